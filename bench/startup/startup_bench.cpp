@@ -1,0 +1,111 @@
+// Start-up of the client against a bare Qt window, both measured here in the same run: the time from
+// process start to the first painted frame of the main window, and the idle resident memory.
+//
+//   bench_startup [runs]      (offscreen unless QT_QPA_PLATFORM says otherwise)
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Sample
+{
+    double ms = 0;
+    long long rssKb = 0;
+};
+
+// The bare reference: one 1280 x 720 window that reports its first paint the way the host does.
+class BareWindow : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (_reported)
+            return;
+        _reported = true;
+        std::printf("first-frame\n");
+        std::fflush(stdout);
+        QTimer::singleShot(500, [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &line : status.readAll().split('\n'))
+                    if (line.startsWith("VmRSS:"))
+                        std::printf("rss-kb %lld\n", line.mid(6).trimmed().split(' ').value(0).toLongLong());
+            }
+            QCoreApplication::quit();
+        });
+    }
+
+private:
+    bool _reported = false;
+};
+
+Sample measure(const QString &program, const QStringList &args, const QString &home)
+{
+    QProcess process;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESK_STARTUP_PROBE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), home);
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    Sample sample;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, args);
+    QByteArray out;
+    while (process.state() != QProcess::NotRunning || process.bytesAvailable()) {
+        process.waitForReadyRead(50);
+        out += process.readAllStandardOutput();
+        if (sample.ms == 0 && out.contains("first-frame"))
+            sample.ms = timer.nsecsElapsed() / 1e6;
+    }
+    const int at = out.indexOf("rss-kb ");
+    if (at >= 0)
+        sample.rssKb = out.mid(at + 7).split('\n').value(0).toLongLong();
+    return sample;
+}
+
+Sample median(std::vector<Sample> samples)
+{
+    std::sort(samples.begin(), samples.end(), [](auto a, auto b) { return a.ms < b.ms; });
+    Sample m = samples[samples.size() / 2];
+    std::sort(samples.begin(), samples.end(), [](auto a, auto b) { return a.rssKb < b.rssKb; });
+    m.rssKb = samples[samples.size() / 2].rssKb;
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--bare") {
+        QApplication app(argc, argv);
+        BareWindow window;
+        window.resize(1280, 720);
+        window.show();
+        return QApplication::exec();
+    }
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
+    QTemporaryDir home;
+    std::vector<Sample> bare, client;
+    for (int i = 0; i < runs; ++i) {
+        bare.push_back(measure(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")}, home.path()));
+        client.push_back(measure(QStringLiteral(VESK_BIN_DIR "/corvanek_vesk"), {}, home.path()));
+    }
+    const Sample b = median(bare), c = median(client);
+    std::printf("startup: bare window   %8.1f ms  %7.1f MB RSS\n", b.ms, b.rssKb / 1024.0);
+    std::printf("startup: corvanek_vesk %8.1f ms  %7.1f MB RSS\n", c.ms, c.rssKb / 1024.0);
+    std::printf("startup: ratio %.2fx (goal < 1.3x), RSS %.1f MB (goal < 60 MB)\n", c.ms / b.ms, c.rssKb / 1024.0);
+    return 0;
+}

@@ -1,0 +1,25 @@
+# Server addresses are compiled in; there is no configuration file. The defaults are the local test
+# service (vesk_test_server listens on exactly these), so a fresh checkout runs end to end.
+set(VESK_CHAT_SERVER_URL "http://127.0.0.1:47801" CACHE STRING "Chat server base address (WebSocket at /ws)")
+set(VESK_ACCOUNT_SERVER_URL "http://127.0.0.1:47802" CACHE STRING "Account server base address (GraphQL at /graphql)")
+set(VESK_DOWNLOAD_SITE_URL "http://127.0.0.1:47803" CACHE STRING "Download site base address (version.json)")
+set(VESK_CALL_ENGINE_NAME "corvanek_call_engine_linux_amd64" CACHE STRING "Call-engine executable file name")
+set(VESK_CODEC_LIBRARY_NAME "libopenh264.so" CACHE STRING "Codec library handed to the call engine")
+
+# Plain http is only acceptable for a service on this machine.
+foreach(var VESK_CHAT_SERVER_URL VESK_ACCOUNT_SERVER_URL VESK_DOWNLOAD_SITE_URL)
+    set(url "${${var}}")
+    if(NOT url MATCHES "^(https?)://([^/:]+|\\[[^]]+\\])(:[0-9]+)?/?$")
+        message(FATAL_ERROR "${var}: '${url}' is not an http(s) base address")
+    endif()
+    set(scheme "${CMAKE_MATCH_1}")
+    set(host "${CMAKE_MATCH_2}")
+    if(scheme STREQUAL "http" AND NOT host MATCHES "^(127\\.[0-9]+\\.[0-9]+\\.[0-9]+|localhost|\\[::1\\])$")
+        message(FATAL_ERROR "${var}: plain http is only allowed for a loopback host, got '${url}'")
+    endif()
+endforeach()
+
+# Written once at configure time; build_settings.h is the only place the code reads them from.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk_build_config.h.in ${CMAKE_BINARY_DIR}/generated/vesk_build_config.h @ONLY)
+add_library(vesk_build_config INTERFACE)
+target_include_directories(vesk_build_config INTERFACE ${CMAKE_BINARY_DIR}/generated)

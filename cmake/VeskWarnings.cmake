@@ -1,0 +1,6 @@
+# One warning set for every target of ours; CI turns it into errors.
+add_library(vesk_warnings INTERFACE)
+target_compile_options(vesk_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+                                               -Woverloaded-virtual $<$<BOOL:${VESK_WERROR}>:-Werror>)
+target_compile_definitions(vesk_warnings INTERFACE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY
+                                                   QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or $VESK_BUILD_DIR). Extra arguments go to cmake's configure step.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VESK_BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build" -G Ninja -DVESK_WERROR=ON "$@" >/dev/null
+cmake --build "$build" --parallel "${VESK_JOBS:-$(nproc)}"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the local test service and then the client against it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VESK_BUILD_DIR:-$root/build}
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+"$build/bin/vesk_test_server" &
+server=$!
+trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true' EXIT
+sleep 0.5
+"$build/bin/corvanek_vesk" "$@"

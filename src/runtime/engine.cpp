@@ -1,0 +1,65 @@
+#include "engine.h"
+
+#include "binary_messenger.h"
+
+#include <QLayout>
+#include <QTimer>
+
+namespace vesk {
+
+Engine::Engine(qint64 windowId, QString launchArgument, QObject *parent)
+    : QObject(parent)
+    , _windowId(windowId)
+    , _launchArgument(std::move(launchArgument))
+    , _view(new QWidget)
+    , _messenger(new Messenger(this))
+{
+    _view->setObjectName(QStringLiteral("vesk_engine_view"));
+}
+
+Engine::~Engine()
+{
+    // The view belongs to its window once embedded; a view never embedded is ours to free.
+    if (_view && !_view->parentWidget())
+        delete _view;
+}
+
+QWidget *Engine::topLevelWindow() const
+{
+    return _view ? _view->window() : nullptr;
+}
+
+BinaryMessenger *Engine::appMessenger() const
+{
+    return _messenger->appSide();
+}
+
+BinaryMessenger *Engine::platformMessenger() const
+{
+    return _messenger->platformSide();
+}
+
+void Engine::setNextFrameCallback(std::function<void()> callback)
+{
+    _nextFrame = std::move(callback);
+}
+
+void Engine::scheduleFrame()
+{
+    if (_frameScheduled)
+        return;
+    _frameScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        _frameScheduled = false;
+        if (_view) {
+            _view->ensurePolished();
+            if (QLayout *layout = _view->layout())
+                layout->activate();
+        }
+        Q_EMIT frameDrawn();
+        if (auto callback = std::exchange(_nextFrame, nullptr))
+            callback();
+    });
+}
+
+} // namespace vesk
