@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -100,12 +99,14 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     std::vector<Sample> bare, client;
     for (int i = 0; i < runs; ++i) {
-        bare.push_back(measure(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")}, home.path()));
+        bare.push_back(
+            measure(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")}, home.path()));
         client.push_back(measure(QStringLiteral(VESK_BIN_DIR "/corvanek_vesk"), {}, home.path()));
     }
     const Sample b = median(bare), c = median(client);
     std::printf("startup: bare window   %8.1f ms  %7.1f MB RSS\n", b.ms, b.rssKb / 1024.0);
     std::printf("startup: corvanek_vesk %8.1f ms  %7.1f MB RSS\n", c.ms, c.rssKb / 1024.0);
-    std::printf("startup: ratio %.2fx (goal < 1.3x), RSS %.1f MB (goal < 60 MB)\n", c.ms / b.ms, c.rssKb / 1024.0);
+    std::printf("startup: ratio %.2fx (goal < 1.3x), RSS %.1f MB (goal < 60 MB)\n", c.ms / b.ms,
+                c.rssKb / 1024.0);
     return 0;
 }

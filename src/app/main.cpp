@@ -1,13 +1,12 @@
-#include "tulvane/tulvane_colors.h"
-
 #include "runtime/engine.h"
+#include "tulvane/tulvane_colors.h"
 
 #include <QPalette>
 #include <QWidget>
 
 // The one symbol the module exports; the host and the multi-window plug-in run it once per window.
 extern "C" __attribute__((visibility("default"))) int vesk_app_main(vesk::Engine *engine, int argc,
-                                                                     const char *const *argv)
+                                                                    const char *const *argv)
 {
     Q_UNUSED(argc);
     Q_UNUSED(argv);

@@ -9,8 +9,7 @@ namespace vesk::host {
 EngineHostWindow::EngineHostWindow(AppEntryFunction entry, std::vector<std::string> arguments)
     : _entry(entry)
     , _arguments(std::move(arguments))
-{
-}
+{ }
 
 EngineHostWindow::~EngineHostWindow()
 {
@@ -26,7 +25,8 @@ bool EngineHostWindow::onCreate()
 
     auto &windows = MultiWindowPlugin::instance();
     windows.setAppEntry(_entry, _arguments);
-    windows.setWindowCreatedCallback([](Engine &engine) { SubWindowSizing::instance().onSubWindowCreated(engine); });
+    windows.setWindowCreatedCallback(
+        [](Engine &engine) { SubWindowSizing::instance().onSubWindowCreated(engine); });
 
     _engine->setNextFrameCallback([this] { show(); });
     std::vector<const char *> argv;

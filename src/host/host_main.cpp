@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QLibrary>
 #include <QTimer>
-
 #include <cstdio>
 #include <memory>
 
@@ -22,7 +21,12 @@ namespace {
 class StartupProbe : public QObject
 {
 public:
-    explicit StartupProbe(QWidget *window) : QObject(window), _window(window) { qApp->installEventFilter(this); }
+    explicit StartupProbe(QWidget *window)
+        : QObject(window)
+        , _window(window)
+    {
+        qApp->installEventFilter(this);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -36,7 +40,8 @@ public:
                 if (status.open(QIODevice::ReadOnly)) {
                     for (const QByteArray &line : status.readAll().split('\n')) {
                         if (line.startsWith("VmRSS:"))
-                            std::printf("rss-kb %lld\n", line.mid(6).trimmed().split(' ').value(0).toLongLong());
+                            std::printf("rss-kb %lld\n",
+                                        line.mid(6).trimmed().split(' ').value(0).toLongLong());
                     }
                 }
                 QCoreApplication::exit(0);
@@ -62,14 +67,16 @@ int hostMain(int argc, char **argv)
 
     const ProjectPaths paths = resolveProjectPaths(QCoreApplication::applicationDirPath());
     QLibrary module(paths.appModule);
-    auto entry = module.load() ? reinterpret_cast<AppEntryFunction>(module.resolve(kAppEntrySymbol)) : nullptr;
+    auto entry
+        = module.load() ? reinterpret_cast<AppEntryFunction>(module.resolve(kAppEntrySymbol)) : nullptr;
     if (!entry) {
-        std::fprintf(stderr, "corvanek_vesk: cannot load the app module %s: %s\n", qPrintable(paths.appModule),
-                     qPrintable(module.errorString()));
+        std::fprintf(stderr, "corvanek_vesk: cannot load the app module %s: %s\n",
+                     qPrintable(paths.appModule), qPrintable(module.errorString()));
         return 1;
     }
 
-    auto window = std::make_unique<EngineHostWindow>(entry, collectEntryArguments(QCoreApplication::arguments()));
+    auto window
+        = std::make_unique<EngineHostWindow>(entry, collectEntryArguments(QCoreApplication::arguments()));
     if (qEnvironmentVariableIsSet("VESK_STARTUP_PROBE"))
         new StartupProbe(window.get());
     if (!window->create(QStringLiteral("Corvanek Vesk"), QPoint(10, 10), QSize(1280, 720))) {

@@ -8,7 +8,8 @@
 
 namespace vesk::host {
 
-HostWindow::HostWindow(QWidget *parent) : QWidget(parent)
+HostWindow::HostWindow(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

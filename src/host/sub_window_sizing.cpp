@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-
 #include <cmath>
 
 namespace vesk::host {
@@ -49,9 +48,10 @@ void SubWindowSizing::attachSizingChannel(Engine &engine)
         return;
     applyWindowKind(window);
     auto channel = std::make_shared<MethodChannel>(kChannelName, engine.platformMessenger());
-    channel->setMethodCallHandler([this, window](const MethodCall &call, MethodChannel::ResultCallback reply) {
-        reply(handleSizingCall(window, call));
-    });
+    channel->setMethodCallHandler(
+        [this, window](const MethodCall &call, MethodChannel::ResultCallback reply) {
+            reply(handleSizingCall(window, call));
+        });
     if (!_channels.contains(window))
         connect(window, &QObject::destroyed, this, &SubWindowSizing::forget);
     _channels.insert(window, std::move(channel));
@@ -85,8 +85,10 @@ void SubWindowSizing::applyWindowKind(QWidget *window)
     const QSize outer = client.grownBy(frame);
     QPoint topLeft = window->frameGeometry().topLeft();
     if (!_centred.contains(window)) {
-        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-        topLeft = screen.topLeft() + QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
+        const QRect screen
+            = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+        topLeft = screen.topLeft()
+            + QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
         _centred.insert(window);
     }
     window->move(topLeft);

@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
-
 #include <memory>
 
 class QWidget;
@@ -28,8 +27,8 @@ class SubWindowSizing : public QObject
 public:
     static inline const QString kChannelName = QStringLiteral("corvanek_zorp/sub_window_sizing");
     static inline const QString kDefaultTitle = QStringLiteral("Tela compartilhada - Vesk");
-    static constexpr QSize kDefaultSize{960, 600};
-    static constexpr QSize kCallControlSize{420, 260};
+    static constexpr QSize kDefaultSize {960, 600};
+    static constexpr QSize kCallControlSize {420, 260};
 
     static SubWindowSizing &instance();
     ~SubWindowSizing() override;

@@ -1,7 +1,6 @@
 #include "binary_messenger.h"
 
 #include <QPointer>
-
 #include <memory>
 
 namespace vesk {
@@ -13,7 +12,9 @@ namespace {
 class ReplyOnce
 {
 public:
-    explicit ReplyOnce(BinaryMessenger::Reply reply) : _reply(std::move(reply)) { }
+    explicit ReplyOnce(BinaryMessenger::Reply reply)
+        : _reply(std::move(reply))
+    { }
     ~ReplyOnce() { answer(QByteArray()); }
     void answer(const QByteArray &bytes)
     {
@@ -30,7 +31,9 @@ private:
 
 } // namespace
 
-BinaryMessenger::BinaryMessenger(QObject *parent) : QObject(parent) { }
+BinaryMessenger::BinaryMessenger(QObject *parent)
+    : QObject(parent)
+{ }
 
 void BinaryMessenger::send(const QString &channel, const QByteArray &message, Reply onReply)
 {
@@ -63,10 +66,12 @@ void BinaryMessenger::deliver(const QString &channel, const QByteArray &message,
         return;
     }
     auto once = std::make_shared<ReplyOnce>(std::move(onReply));
-    handler(message, [once](const QByteArray &reply) { once->answer(reply.isNull() ? QByteArray("") : reply); });
+    handler(message,
+            [once](const QByteArray &reply) { once->answer(reply.isNull() ? QByteArray("") : reply); });
 }
 
-Messenger::Messenger(QObject *parent) : QObject(parent)
+Messenger::Messenger(QObject *parent)
+    : QObject(parent)
 {
     _app.setPeer(&_platform);
     _platform.setPeer(&_app);

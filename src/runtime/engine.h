@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 
 namespace vesk {
@@ -51,7 +50,10 @@ private:
 class PluginRegistrar
 {
 public:
-    PluginRegistrar(Engine &engine, QString pluginName) : _engine(engine), _name(std::move(pluginName)) { }
+    PluginRegistrar(Engine &engine, QString pluginName)
+        : _engine(engine)
+        , _name(std::move(pluginName))
+    { }
 
     Engine &engine() const { return _engine; }
     const QString &pluginName() const { return _name; }

@@ -15,8 +15,7 @@ enum EventEnvelope : qint64 { Event = 0, Error = 1, End = 3 };
 EventSink::EventSink(QString channel, BinaryMessenger *messenger)
     : _channel(std::move(channel))
     , _messenger(messenger)
-{
-}
+{ }
 
 void EventSink::success(const QVariant &event)
 {
@@ -41,16 +40,16 @@ void EventSink::send(const QVariantList &envelope)
     if (const auto bytes = StandardCodec::encode(envelope))
         _messenger->send(_channel, *bytes);
     else
-        _messenger->send(_channel,
-                         *StandardCodec::encode(QVariantList{Error, QStringLiteral("codec-error"),
-                                                             QStringLiteral("event cannot be encoded"), {}}));
+        _messenger->send(
+            _channel,
+            *StandardCodec::encode(QVariantList {
+                Error, QStringLiteral("codec-error"), QStringLiteral("event cannot be encoded"), {}}));
 }
 
 EventChannel::EventChannel(QString name, BinaryMessenger *messenger)
     : _name(std::move(name))
     , _messenger(messenger)
-{
-}
+{ }
 
 EventChannel::~EventChannel()
 {
@@ -69,33 +68,34 @@ void EventChannel::setStreamHandler(StreamHandler handler)
     _producing = true;
     QPointer<BinaryMessenger> messenger = _messenger;
     const QString name = _name;
-    _messenger->setMessageHandler(_name, [this, handler, messenger, name](const QByteArray &message,
-                                                                          BinaryMessenger::Reply reply) {
-        const auto call = MethodChannel::decodeCall(message);
-        if (!call) {
-            reply(MethodChannel::encodeResult(
-                MethodResult::error(QStringLiteral("codec-error"), QStringLiteral("malformed stream request"))));
-            return;
-        }
-        if (call->method == QLatin1String("listen")) {
-            if (_sink)
-                _sink->_active = false;
-            _sink = std::make_shared<EventSink>(name, messenger);
-            const auto refused = handler.onListen ? handler.onListen(call->arguments, _sink) : std::nullopt;
-            if (refused)
-                _sink->_active = false;
-            reply(MethodChannel::encodeResult(refused.value_or(MethodResult::success())));
-        } else if (call->method == QLatin1String("cancel")) {
-            if (_sink)
-                _sink->_active = false;
-            _sink.reset();
-            if (handler.onCancel)
-                handler.onCancel(call->arguments);
-            reply(MethodChannel::encodeResult(MethodResult::success()));
-        } else {
-            reply(MethodChannel::encodeResult(MethodResult::notImplemented()));
-        }
-    });
+    _messenger->setMessageHandler(
+        _name, [this, handler, messenger, name](const QByteArray &message, BinaryMessenger::Reply reply) {
+            const auto call = MethodChannel::decodeCall(message);
+            if (!call) {
+                reply(MethodChannel::encodeResult(MethodResult::error(
+                    QStringLiteral("codec-error"), QStringLiteral("malformed stream request"))));
+                return;
+            }
+            if (call->method == QLatin1String("listen")) {
+                if (_sink)
+                    _sink->_active = false;
+                _sink = std::make_shared<EventSink>(name, messenger);
+                const auto refused
+                    = handler.onListen ? handler.onListen(call->arguments, _sink) : std::nullopt;
+                if (refused)
+                    _sink->_active = false;
+                reply(MethodChannel::encodeResult(refused.value_or(MethodResult::success())));
+            } else if (call->method == QLatin1String("cancel")) {
+                if (_sink)
+                    _sink->_active = false;
+                _sink.reset();
+                if (handler.onCancel)
+                    handler.onCancel(call->arguments);
+                reply(MethodChannel::encodeResult(MethodResult::success()));
+            } else {
+                reply(MethodChannel::encodeResult(MethodResult::notImplemented()));
+            }
+        });
 }
 
 void EventChannel::listen(const QVariant &arguments, Listener listener)
@@ -111,16 +111,17 @@ void EventChannel::listen(const QVariant &arguments, Listener listener)
         else if (kind == End && listener.onDone)
             listener.onDone();
         else if (kind != Event && kind != End && listener.onError)
-            listener.onError(kind == Error ? MethodResult::error(envelope.value(1).toString(),
-                                                                 envelope.value(2).toString(), envelope.value(3))
-                                           : MethodResult::error(QStringLiteral("codec-error"),
-                                                                 QStringLiteral("malformed event")));
+            listener.onError(
+                kind == Error
+                    ? MethodResult::error(envelope.value(1).toString(), envelope.value(2).toString(),
+                                          envelope.value(3))
+                    : MethodResult::error(QStringLiteral("codec-error"), QStringLiteral("malformed event")));
     });
-    MethodChannel(_name, _messenger).invokeMethod(QStringLiteral("listen"), arguments,
-                                                  [listener](const MethodResult &result) {
-                                                      if (!result.isSuccess() && listener.onError)
-                                                          listener.onError(result);
-                                                  });
+    MethodChannel(_name, _messenger)
+        .invokeMethod(QStringLiteral("listen"), arguments, [listener](const MethodResult &result) {
+            if (!result.isSuccess() && listener.onError)
+                listener.onError(result);
+        });
 }
 
 void EventChannel::cancel(const QVariant &arguments)

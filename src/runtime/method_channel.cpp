@@ -16,8 +16,7 @@ enum Envelope : qint64 { SuccessEnvelope = 0, ErrorEnvelope = 1, NotImplementedE
 MethodChannel::MethodChannel(QString name, BinaryMessenger *messenger)
     : _name(std::move(name))
     , _messenger(messenger)
-{
-}
+{ }
 
 MethodChannel::~MethodChannel()
 {
@@ -27,7 +26,7 @@ MethodChannel::~MethodChannel()
 
 QByteArray MethodChannel::encodeCall(const QString &method, const QVariant &arguments)
 {
-    return StandardCodec::encode(QVariantList{method, arguments}).value_or(QByteArray());
+    return StandardCodec::encode(QVariantList {method, arguments}).value_or(QByteArray());
 }
 
 std::optional<MethodCall> MethodChannel::decodeCall(const QByteArray &bytes)
@@ -38,7 +37,7 @@ std::optional<MethodCall> MethodChannel::decodeCall(const QByteArray &bytes)
     const QVariantList list = value->toList();
     if (list.size() != 2 || list[0].typeId() != QMetaType::QString)
         return std::nullopt;
-    return MethodCall{list[0].toString(), list[1]};
+    return MethodCall {list[0].toString(), list[1]};
 }
 
 QByteArray MethodChannel::encodeResult(const MethodResult &result)
@@ -57,8 +56,8 @@ QByteArray MethodChannel::encodeResult(const MethodResult &result)
     }
     if (auto bytes = StandardCodec::encode(envelope))
         return *bytes;
-    return *StandardCodec::encode(
-        QVariantList{ErrorEnvelope, QStringLiteral("codec-error"), QStringLiteral("result cannot be encoded"), {}});
+    return *StandardCodec::encode(QVariantList {
+        ErrorEnvelope, QStringLiteral("codec-error"), QStringLiteral("result cannot be encoded"), {}});
 }
 
 MethodResult MethodChannel::decodeResult(const QString &channel, const QByteArray &bytes)
@@ -84,7 +83,8 @@ MethodResult MethodChannel::decodeResult(const QString &channel, const QByteArra
     }
 }
 
-void MethodChannel::invokeMethod(const QString &method, const QVariant &arguments, ResultCallback onResult) const
+void MethodChannel::invokeMethod(const QString &method, const QVariant &arguments,
+                                 ResultCallback onResult) const
 {
     const QString channel = _name;
     const QByteArray message = encodeCall(method, arguments);
@@ -114,15 +114,16 @@ void MethodChannel::setMethodCallHandler(Handler handler)
         _messenger->setMessageHandler(_name, {});
         return;
     }
-    _messenger->setMessageHandler(_name, [handler = std::move(handler)](const QByteArray &message,
-                                                                        BinaryMessenger::Reply reply) {
-        const auto call = decodeCall(message);
-        if (!call) {
-            reply(encodeResult(MethodResult::error(QStringLiteral("codec-error"), QStringLiteral("malformed call"))));
-            return;
-        }
-        handler(*call, [reply](const MethodResult &result) { reply(encodeResult(result)); });
-    });
+    _messenger->setMessageHandler(
+        _name, [handler = std::move(handler)](const QByteArray &message, BinaryMessenger::Reply reply) {
+            const auto call = decodeCall(message);
+            if (!call) {
+                reply(encodeResult(
+                    MethodResult::error(QStringLiteral("codec-error"), QStringLiteral("malformed call"))));
+                return;
+            }
+            handler(*call, [reply](const MethodResult &result) { reply(encodeResult(result)); });
+        });
 }
 
 } // namespace vesk

@@ -113,7 +113,8 @@ void MultiWindowPlugin::setMethodHandler(qint64 windowId, CallHandler handler)
 
 QVariant MultiWindowPlugin::jsonRoundTrip(const QVariant &value)
 {
-    const QByteArray text = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+    const QByteArray text
+        = QJsonDocument(QJsonArray {QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
     return QJsonDocument::fromJson(text).array().at(0).toVariant();
 }
 
@@ -141,7 +142,7 @@ void MultiWindowPlugin::invokeMethod(qint64 fromWindowId, qint64 toWindowId, con
                                        QStringLiteral("window %1 handles no calls").arg(toWindowId)));
             return;
         }
-        handler(fromWindowId, MethodCall{method, crossed}, answer);
+        handler(fromWindowId, MethodCall {method, crossed}, answer);
     });
 }
 

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,8 +47,8 @@ public:
     bool close(qint64 windowId);
 
     void setMethodHandler(qint64 windowId, CallHandler handler);
-    void invokeMethod(qint64 fromWindowId, qint64 toWindowId, const QString &method, const QVariant &arguments,
-                      MethodChannel::ResultCallback onResult = {});
+    void invokeMethod(qint64 fromWindowId, qint64 toWindowId, const QString &method,
+                      const QVariant &arguments, MethodChannel::ResultCallback onResult = {});
 
     // What crosses between windows: the value after a JSON text round-trip.
     static QVariant jsonRoundTrip(const QVariant &value);
@@ -74,7 +73,9 @@ private:
 class WindowController
 {
 public:
-    explicit WindowController(qint64 windowId) : _id(windowId) { }
+    explicit WindowController(qint64 windowId)
+        : _id(windowId)
+    { }
 
     static std::optional<WindowController> create(const QString &launchArgument);
 

@@ -7,7 +7,17 @@ namespace vesk {
 
 namespace {
 
-enum Tag : quint8 { Null = 0, False = 1, True = 2, Int64 = 3, Double = 4, String = 5, Bytes = 6, List = 7, Map = 8 };
+enum Tag : quint8 {
+    Null = 0,
+    False = 1,
+    True = 2,
+    Int64 = 3,
+    Double = 4,
+    String = 5,
+    Bytes = 6,
+    List = 7,
+    Map = 8
+};
 
 // Nesting deeper than this is refused on both sides so a hostile payload cannot exhaust the stack.
 constexpr int kMaxDepth = 64;

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -36,9 +35,12 @@ int main(int argc, char **argv)
     std::signal(SIGINT, onSignal);
 
     using vesk::fakes::ServiceAddresses;
-    std::printf("vesk_test_server: chat server      %s\n", qPrintable(ServiceAddresses::chatServer().toString()));
-    std::printf("vesk_test_server: account server   %s\n", qPrintable(ServiceAddresses::accountServer().toString()));
-    std::printf("vesk_test_server: download site    %s\n", qPrintable(ServiceAddresses::downloadSite().toString()));
+    std::printf("vesk_test_server: chat server      %s\n",
+                qPrintable(ServiceAddresses::chatServer().toString()));
+    std::printf("vesk_test_server: account server   %s\n",
+                qPrintable(ServiceAddresses::accountServer().toString()));
+    std::printf("vesk_test_server: download site    %s\n",
+                qPrintable(ServiceAddresses::downloadSite().toString()));
     std::printf("vesk_test_server: ready\n");
     std::fflush(stdout);
     const int code = QCoreApplication::exec();

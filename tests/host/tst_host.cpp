@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-
 #include <limits>
 
 using namespace vesk;
@@ -38,7 +37,8 @@ MethodResult announce(Engine &engine, const QString &method, const QVariant &arg
 QPoint centredOnPrimary(QSize size)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    return screen.topLeft() + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
+    return screen.topLeft()
+        + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
 }
 
 } // namespace
@@ -69,7 +69,8 @@ void TestHost::initTestCase()
     QVERIFY(QGuiApplication::primaryScreen()->geometry().width() >= 1280);
     auto &windows = MultiWindowPlugin::instance();
     windows.setAppEntry(emptyEntry, {});
-    windows.setWindowCreatedCallback([](Engine &engine) { SubWindowSizing::instance().onSubWindowCreated(engine); });
+    windows.setWindowCreatedCallback(
+        [](Engine &engine) { SubWindowSizing::instance().onSubWindowCreated(engine); });
 }
 
 void TestHost::wideToUtf8Table_data()
@@ -80,7 +81,9 @@ void TestHost::wideToUtf8Table_data()
     QTest::newRow("empty") << std::u16string() << QByteArray();
     QTest::newRow("accents") << std::u16string(u"ação") << QByteArray("a\xc3\xa7\xc3\xa3o");
     QTest::newRow("pair") << std::u16string(u"\U0001F415") << QByteArray("\xf0\x9f\x90\x95");
-    QTest::newRow("lone high") << std::u16string(u"a\xD83D" u"b") << QByteArray();
+    QTest::newRow("lone high") << std::u16string(u"a\xD83D"
+                                                 u"b")
+                               << QByteArray();
     QTest::newRow("lone low") << std::u16string(u"\xDC15") << QByteArray();
     QTest::newRow("high at end") << std::u16string(u"ab\xD83D") << QByteArray();
     QTest::newRow("over limit") << std::u16string(40000, u'x') << QByteArray(32767, 'x');
@@ -100,13 +103,15 @@ void TestHost::entryArgumentsSkipProgramPath()
 {
     const auto args = collectEntryArguments({QStringLiteral("/opt/vesk/corvanek_vesk"), QStringLiteral("a"),
                                              QStringLiteral("b"), QString(QChar(0xD800))});
-    QCOMPARE(args, (std::vector<std::string>{"a", "b", ""}));
-    QCOMPARE(resolveProjectPaths(QStringLiteral("/opt/vesk")).appModule, QStringLiteral("/opt/vesk/data/libapp.so"));
+    QCOMPARE(args, (std::vector<std::string> {"a", "b", ""}));
+    QCOMPARE(resolveProjectPaths(QStringLiteral("/opt/vesk")).appModule,
+             QStringLiteral("/opt/vesk/data/libapp.so"));
 }
 
 Engine *TestHost::createSecondary()
 {
-    const qint64 id = MultiWindowPlugin::instance().createWindow(QStringLiteral(R"({"kind":"call_control"})"));
+    const qint64 id
+        = MultiWindowPlugin::instance().createWindow(QStringLiteral(R"({"kind":"call_control"})"));
     return MultiWindowPlugin::instance().engine(id);
 }
 
@@ -130,36 +135,38 @@ void TestHost::callControlAnnouncements()
     const QString kind = QStringLiteral("kind");
 
     QVERIFY(announce(*engine, QStringLiteral("announceKind"),
-                     QVariantMap{{kind, QStringLiteral("call_control")},
-                                 {QStringLiteral("width"), 500.9},
-                                 {QStringLiteral("height"), 300.2}})
+                     QVariantMap {{kind, QStringLiteral("call_control")},
+                                  {QStringLiteral("width"), 500.9},
+                                  {QStringLiteral("height"), 300.2}})
                 .isSuccess());
     QCOMPARE(window->windowTitle(), QString());
     QCOMPARE(window->size(), QSize(500, 300));
     QCOMPARE(window->pos(), centred);
 
     // Integers, a lone dimension, NaN and infinity keep the announced size.
-    const QVariantList keep{QVariantMap{{kind, QStringLiteral("call_control")},
-                                        {QStringLiteral("width"), 700},
-                                        {QStringLiteral("height"), 400}},
-                            QVariantMap{{kind, QStringLiteral("call_control")}, {QStringLiteral("width"), 800.0}},
-                            QVariantMap{{QStringLiteral("width"), std::numeric_limits<double>::quiet_NaN()},
-                                        {QStringLiteral("height"), 400.0}},
-                            QVariantMap{{QStringLiteral("width"), std::numeric_limits<double>::infinity()},
-                                        {QStringLiteral("height"), 400.0}},
-                            QStringLiteral("not a map")};
+    const QVariantList keep {
+        QVariantMap {{kind, QStringLiteral("call_control")},
+                     {QStringLiteral("width"), 700},
+                     {QStringLiteral("height"), 400}},
+        QVariantMap {{kind, QStringLiteral("call_control")}, {QStringLiteral("width"), 800.0}},
+        QVariantMap {{QStringLiteral("width"), std::numeric_limits<double>::quiet_NaN()},
+                     {QStringLiteral("height"), 400.0}},
+        QVariantMap {{QStringLiteral("width"), std::numeric_limits<double>::infinity()},
+                     {QStringLiteral("height"), 400.0}},
+        QStringLiteral("not a map")};
     for (const QVariant &args : keep) {
         QVERIFY(announce(*engine, QStringLiteral("announceKind"), args).isSuccess());
         QCOMPARE(window->size(), QSize(500, 300));
     }
 
     // Another method changes nothing.
-    QVERIFY(announce(*engine, QStringLiteral("resize"), QVariantMap{{kind, QStringLiteral("remote_screen")}})
+    QVERIFY(announce(*engine, QStringLiteral("resize"), QVariantMap {{kind, QStringLiteral("remote_screen")}})
                 .isNotImplemented());
     QCOMPARE(window->size(), QSize(500, 300));
 
     // Another kind re-titles and re-sizes without moving the corner.
-    QVERIFY(announce(*engine, QStringLiteral("announceKind"), QVariantMap{{kind, QStringLiteral("presenter_overlay")}})
+    QVERIFY(announce(*engine, QStringLiteral("announceKind"),
+                     QVariantMap {{kind, QStringLiteral("presenter_overlay")}})
                 .isSuccess());
     QCOMPARE(window->windowTitle(), QStringLiteral("Tela compartilhada - Vesk"));
     QCOMPARE(window->size(), QSize(960, 600));
@@ -167,8 +174,9 @@ void TestHost::callControlAnnouncements()
     window->close();
 
     Engine *fresh = createSecondary();
-    QVERIFY(announce(*fresh, QStringLiteral("announceKind"), QVariantMap{{kind, QStringLiteral("call_control")}})
-                .isSuccess());
+    QVERIFY(
+        announce(*fresh, QStringLiteral("announceKind"), QVariantMap {{kind, QStringLiteral("call_control")}})
+            .isSuccess());
     QCOMPARE(fresh->topLevelWindow()->size(), QSize(420, 260));
     fresh->topLevelWindow()->close();
 }
@@ -177,10 +185,10 @@ void TestHost::otherKindsKeepDefaults()
 {
     Engine *engine = createSecondary();
     QVERIFY(announce(*engine, QStringLiteral("announceKind"),
-                     QVariantMap{{QStringLiteral("kind"), QStringLiteral("presenter_overlay")},
-                                 {QStringLiteral("displayId"), 2},
-                                 {QStringLiteral("width"), 300.0},
-                                 {QStringLiteral("height"), 200.0}})
+                     QVariantMap {{QStringLiteral("kind"), QStringLiteral("presenter_overlay")},
+                                  {QStringLiteral("displayId"), 2},
+                                  {QStringLiteral("width"), 300.0},
+                                  {QStringLiteral("height"), 200.0}})
                 .isSuccess());
     QCOMPARE(engine->topLevelWindow()->windowTitle(), QStringLiteral("Tela compartilhada - Vesk"));
     QCOMPARE(engine->topLevelWindow()->size(), QSize(960, 600));
@@ -205,7 +213,8 @@ void TestHost::hostWithoutAppModuleExitsOne()
     const QString program = dir.filePath(QStringLiteral("corvanek_vesk"));
     QVERIFY(QFile::copy(QStringLiteral(VESK_BIN_DIR "/corvanek_vesk"), program));
     QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
-    QVERIFY(QFile::copy(QStringLiteral(VESK_BIN_DIR "/libvesk_runtime.so"), dir.filePath(QStringLiteral("libvesk_runtime.so"))));
+    QVERIFY(QFile::copy(QStringLiteral(VESK_BIN_DIR "/libvesk_runtime.so"),
+                        dir.filePath(QStringLiteral("libvesk_runtime.so"))));
     QProcess host;
     host.start(program, {});
     QVERIFY(host.waitForFinished(20000));

@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
-
 #include <limits>
 
 using namespace vesk;
@@ -17,7 +16,8 @@ using namespace vesk;
 namespace {
 
 // Waits for a method result delivered on a later turn of the event loop.
-MethodResult await(const std::function<void(MethodChannel::ResultCallback)> &invoke, bool *wasSynchronous = nullptr)
+MethodResult await(const std::function<void(MethodChannel::ResultCallback)> &invoke,
+                   bool *wasSynchronous = nullptr)
 {
     std::optional<MethodResult> result;
     invoke([&result](const MethodResult &r) { result = r; });
@@ -75,9 +75,10 @@ void TestRuntime::codecRoundTrip_data()
     QTest::newRow("string") << QVariant(QStringLiteral("Olá 🐕")) << int(QMetaType::QString);
     QTest::newRow("empty string") << QVariant(QString()) << int(QMetaType::QString);
     QTest::newRow("bytes") << QVariant(QByteArray("\x00\x01\xff", 3)) << int(QMetaType::QByteArray);
-    QTest::newRow("list") << QVariant(QVariantList{1, 2.5, QStringLiteral("x"), QVariant()})
+    QTest::newRow("list") << QVariant(QVariantList {1, 2.5, QStringLiteral("x"), QVariant()})
                           << int(QMetaType::QVariantList);
-    QTest::newRow("map") << QVariant(QVariantMap{{QStringLiteral("w"), 1.0}, {QStringLiteral("h"), qint64(2)}})
+    QTest::newRow("map") << QVariant(
+        QVariantMap {{QStringLiteral("w"), 1.0}, {QStringLiteral("h"), qint64(2)}})
                          << int(QMetaType::QVariantMap);
 }
 
@@ -102,7 +103,7 @@ void TestRuntime::codecRoundTrip()
 void TestRuntime::codecRejects()
 {
     QVERIFY(!StandardCodec::encode(QVariant(QPoint(1, 2))));
-    QVERIFY(!StandardCodec::encode(QVariantList{QVariant(QRect())}));
+    QVERIFY(!StandardCodec::encode(QVariantList {QVariant(QRect())}));
     QVERIFY(!StandardCodec::decode(QByteArray()));
     QVERIFY(!StandardCodec::decode(QByteArray("\x63", 1)));
     // A list claiming more elements than bytes left, and trailing garbage after a value.
@@ -121,12 +122,13 @@ void TestRuntime::echoOverChannel()
     QFETCH(int, typeId);
     Messenger messenger;
     MethodChannel platform(QStringLiteral("test/echo"), messenger.platformSide());
-    platform.setMethodCallHandler(
-        [](const MethodCall &call, MethodChannel::ResultCallback reply) { reply(MethodResult::success(call.arguments)); });
+    platform.setMethodCallHandler([](const MethodCall &call, MethodChannel::ResultCallback reply) {
+        reply(MethodResult::success(call.arguments));
+    });
     MethodChannel app(QStringLiteral("test/echo"), messenger.appSide());
     bool synchronous = true;
-    const MethodResult result =
-        await([&](auto cb) { app.invokeMethod(QStringLiteral("echo"), value, cb); }, &synchronous);
+    const MethodResult result
+        = await([&](auto cb) { app.invokeMethod(QStringLiteral("echo"), value, cb); }, &synchronous);
     QVERIFY(!synchronous);
     QVERIFY(result.isSuccess());
     QCOMPARE(result.value.typeId(), typeId);
@@ -195,7 +197,8 @@ void TestRuntime::eventStream()
     EventChannel consumer(QStringLiteral("test/stream"), messenger.appSide());
     QVariantList events;
     bool done = false;
-    consumer.listen(QStringLiteral("camera-1"), {[&](const QVariant &e) { events.append(e); }, {}, [&] { done = true; }});
+    consumer.listen(QStringLiteral("camera-1"),
+                    {[&](const QVariant &e) { events.append(e); }, {}, [&] { done = true; }});
     QVERIFY(QTest::qWaitFor([&] { return bool(sink); }));
     QCOMPARE(listenArguments, QVariant(QStringLiteral("camera-1")));
     sink->success(1);
@@ -203,7 +206,7 @@ void TestRuntime::eventStream()
     sink->endOfStream();
     sink->success(3); // after the end nothing more arrives
     QVERIFY(QTest::qWaitFor([&] { return done; }));
-    QCOMPARE(events, (QVariantList{qint64(1), QByteArray("frame")}));
+    QCOMPARE(events, (QVariantList {qint64(1), QByteArray("frame")}));
     consumer.cancel();
     QVERIFY(QTest::qWaitFor([&] { return cancelled; }));
 }
@@ -254,15 +257,19 @@ void TestRuntime::interWindowCallsAreQueuedJson()
     windows.setMethodHandler(b->windowId(), [&](qint64 sender, const MethodCall &call, auto reply) {
         from = sender;
         received = call.arguments;
-        reply(MethodResult::success(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("ratio"), 0.8}}));
+        reply(MethodResult::success(
+            QVariantMap {{QStringLiteral("ok"), true}, {QStringLiteral("ratio"), 0.8}}));
     });
     bool synchronous = true;
-    const QVariantMap sent{{QStringLiteral("muted"), true},
-                           {QStringLiteral("width"), 500.0},
-                           {QStringLiteral("name"), QStringLiteral("Ana")},
-                           {QStringLiteral("strokes"), QVariantList{QVariantMap{{QStringLiteral("x"), 0.25}}}}};
+    const QVariantMap sent {
+        {QStringLiteral("muted"), true},
+        {QStringLiteral("width"), 500.0},
+        {QStringLiteral("name"), QStringLiteral("Ana")},
+        {QStringLiteral("strokes"), QVariantList {QVariantMap {{QStringLiteral("x"), 0.25}}}}};
     const MethodResult result = await(
-        [&](auto cb) { windows.invokeMethod(a->windowId(), b->windowId(), QStringLiteral("updateState"), sent, cb); },
+        [&](auto cb) {
+            windows.invokeMethod(a->windowId(), b->windowId(), QStringLiteral("updateState"), sent, cb);
+        },
         &synchronous);
     QVERIFY(!synchronous);
     QVERIFY(result.isSuccess());
@@ -271,7 +278,9 @@ void TestRuntime::interWindowCallsAreQueuedJson()
     const QVariantMap got = received.toMap();
     QCOMPARE(got.value(QStringLiteral("width")).toDouble(), 500.0);
     QCOMPARE(got.value(QStringLiteral("name")).toString(), QStringLiteral("Ana"));
-    QCOMPARE(got.value(QStringLiteral("strokes")).toList().value(0).toMap().value(QStringLiteral("x")).toDouble(), 0.25);
+    QCOMPARE(
+        got.value(QStringLiteral("strokes")).toList().value(0).toMap().value(QStringLiteral("x")).toDouble(),
+        0.25);
     QCOMPARE(result.value.toMap().value(QStringLiteral("ratio")).toDouble(), 0.8);
 
     // A call to a window with no handler fails instead of waiting.

@@ -1,7 +1,6 @@
 #include "host_platform.h"
 
 #include <QWidget>
-
 #include <cstdio>
 
 namespace vesk::host {
