@@ -1,0 +1,269 @@
+#include "fake_account_server.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace vesk::fakes {
+
+namespace {
+
+using Answer = FakeAccountServer::Answer;
+
+Answer data(const QString &field, const QJsonValue &value)
+{
+    return {200, QJsonDocument(QJsonObject {{QStringLiteral("data"), QJsonObject {{field, value}}}}).toJson(),
+            0};
+}
+
+Answer error(const QString &message, int status = 200)
+{
+    const QJsonArray errors {QJsonObject {{QStringLiteral("message"), message}}};
+    return {status,
+            QJsonDocument(QJsonObject {{QStringLiteral("errors"), errors}, {QStringLiteral("data"), {}}})
+                .toJson(),
+            0};
+}
+
+QString operationName(const QString &document)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(?:query|mutation)\\s+(\\w+)"));
+    return pattern.match(document).captured(1);
+}
+
+} // namespace
+
+FakeAccountServer::FakeAccountServer(QObject *parent)
+    : QObject(parent)
+    , _server(std::make_unique<QHttpServer>())
+{
+    _server->route(QStringLiteral("/graphql"),
+                   [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                       handle(request, std::move(responder));
+                   });
+}
+
+FakeAccountServer::~FakeAccountServer() = default;
+
+bool FakeAccountServer::listen(quint16 port)
+{
+    _port = _server->listen(QHostAddress::LocalHost, port);
+    return _port != 0;
+}
+
+QUrl FakeAccountServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_port));
+}
+
+void FakeAccountServer::addUser(const User &user)
+{
+    _users.append(user);
+}
+
+const FakeAccountServer::User *FakeAccountServer::user(const QString &id) const
+{
+    for (const User &u : _users) {
+        if (u.id == id)
+            return &u;
+    }
+    return nullptr;
+}
+
+QString FakeAccountServer::issueToken(const QString &userId)
+{
+    const QString token = QStringLiteral("tok-%1-%2").arg(userId).arg(++_serial);
+    _tokens.insert(token, userId);
+    Q_EMIT tokenIssued(token, userId);
+    return token;
+}
+
+void FakeAccountServer::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    Request received;
+    received.body = request.body();
+    for (const auto &[name, value] : request.headers())
+        received.headers.insert(name.toLower(), value);
+    const QJsonObject body = QJsonDocument::fromJson(received.body).object();
+    received.operation = operationName(body.value(QStringLiteral("query")).toString());
+    received.variables = body.value(QStringLiteral("variables")).toObject();
+    _received.append(received);
+
+    const Answer reply = answer(received);
+    auto send = [reply](QHttpServerResponder &r) {
+        r.write(reply.body, "application/json", QHttpServerResponder::StatusCode(reply.status));
+    };
+    if (reply.delayMs <= 0) {
+        send(responder);
+        return;
+    }
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    QTimer::singleShot(reply.delayMs, this, [held, send] { send(*held); });
+}
+
+FakeAccountServer::Answer FakeAccountServer::answer(const Request &request)
+{
+    if (_scripts.contains(request.operation))
+        return _scripts.value(request.operation);
+    const QString token = QString::fromUtf8(request.headers.value("x-auth-token"));
+    return dispatch(request, user(_tokens.value(token)));
+}
+
+QJsonObject FakeAccountServer::sessionObject(const User &u, const QString &token) const
+{
+    auto orNull = [](const QString &s) { return s.isEmpty() ? QJsonValue() : QJsonValue(s); };
+    return {{QStringLiteral("id"), u.id},
+            {QStringLiteral("token"), token},
+            {QStringLiteral("role"), orNull(u.role)},
+            {QStringLiteral("email"), orNull(u.email)},
+            {QStringLiteral("name"), orNull(u.name)},
+            {QStringLiteral("companyName"), orNull(u.companyName)},
+            {QStringLiteral("corporationId"), orNull(u.corporationId)},
+            {QStringLiteral("personId"), orNull(u.personId)},
+            {QStringLiteral("avatarUrl"), orNull(u.avatarUrl)}};
+}
+
+FakeAccountServer::Answer FakeAccountServer::dispatch(const Request &request, const User *caller)
+{
+    const QString op = request.operation;
+    const QJsonObject &vars = request.variables;
+    auto var = [&vars](const char *name) { return vars.value(QLatin1String(name)).toString(); };
+    auto mutableUser = [this](const QString &id) -> User * {
+        for (User &u : _users) {
+            if (u.id == id)
+                return &u;
+        }
+        return nullptr;
+    };
+
+    if (op == QLatin1String("Login")) {
+        for (const User &u : _users) {
+            if (u.email.compare(var("email"), Qt::CaseInsensitive) == 0 && u.password == var("password"))
+                return data(QStringLiteral("login"), sessionObject(u, issueToken(u.id)));
+        }
+        return error(QStringLiteral("Unauthorized: invalid credentials"));
+    }
+    if (op == QLatin1String("RedeemPairingCode")) {
+        const QString id = _pairingCodes.take(var("code"));
+        if (const User *u = user(id))
+            return data(QStringLiteral("redeemPairingCode"), sessionObject(*u, issueToken(id)));
+        return error(QStringLiteral("Código de pareamento não encontrado."));
+    }
+    if (op == QLatin1String("PersonProfileStatus")) {
+        for (const User &u : _users) {
+            if (!u.personId.isEmpty() && u.personId == var("personId"))
+                return data(QStringLiteral("personProfileStatus"), u.profileCompleted);
+        }
+        return data(QStringLiteral("personProfileStatus"), false);
+    }
+    if (!caller)
+        return error(QStringLiteral("UNAUTHENTICATED"), 401);
+
+    if (op == QLatin1String("ValidateSessionToken"))
+        return data(QStringLiteral("allUsers"),
+                    QJsonArray {QJsonObject {{QStringLiteral("id"), caller->id}}});
+    if (op == QLatin1String("GetAllUsers")) {
+        const QString corporation = QString::fromUtf8(request.headers.value("x-corporation-id"));
+        QJsonArray users;
+        for (const User &u : _users) {
+            if (u.id == caller->id || (!corporation.isEmpty() && u.corporationId == corporation))
+                users.append(QJsonObject {{QStringLiteral("id"), u.id},
+                                          {QStringLiteral("username"), u.username},
+                                          {QStringLiteral("email"), u.email},
+                                          {QStringLiteral("name"), u.name},
+                                          {QStringLiteral("role"), u.role},
+                                          {QStringLiteral("inviteAccepted"), true},
+                                          {QStringLiteral("avatarUrl"), u.avatarUrl}});
+        }
+        return data(QStringLiteral("allUsers"), users);
+    }
+    if (op == QLatin1String("PersonByCpf")) {
+        for (const User &u : _users) {
+            if (!u.cpf.isEmpty() && u.cpf == var("cpf"))
+                return data(QStringLiteral("personByCpf"),
+                            QJsonObject {{QStringLiteral("personId"), u.personId}});
+        }
+        return data(QStringLiteral("personByCpf"), QJsonValue());
+    }
+    User *self = mutableUser(caller->id);
+    if (op == QLatin1String("CompleteMyProfile")) {
+        self->personId
+            = var("personId").isEmpty() ? QStringLiteral("person-%1").arg(++_serial) : var("personId");
+        self->profileCompleted = true;
+        self->cpf = var("cpf");
+        return data(QStringLiteral("completeMyProfile"),
+                    QJsonObject {{QStringLiteral("personId"), self->personId}});
+    }
+    if (op == QLatin1String("UpdateMyAvatar")) {
+        self->avatarUrl = var("avatarUrl");
+        return data(QStringLiteral("updateMyAvatar"),
+                    QJsonObject {{QStringLiteral("avatarUrl"), self->avatarUrl}});
+    }
+    if (op == QLatin1String("CreatePairingCode")) {
+        User dependent;
+        dependent.id = QStringLiteral("dep-%1").arg(++_serial);
+        dependent.name = var("dependentName");
+        dependent.username = dependent.id;
+        dependent.dependentType = var("dependentType");
+        dependent.guardianId = caller->id;
+        dependent.role = QStringLiteral("DEPENDENT");
+        _users.append(dependent);
+        const QString code = QStringLiteral("%1").arg(100000 + _serial * 7919 % 900000);
+        _pairingCodes.insert(code, dependent.id);
+        return data(QStringLiteral("createPairingCode"), QJsonObject {{QStringLiteral("code"), code}});
+    }
+    User *dependent = mutableUser(var("dependentUserId"));
+    const bool guards = dependent && dependent->guardianId == caller->id;
+    if (op == QLatin1String("ReleaseDependent")) {
+        if (!guards)
+            return error(QStringLiteral("Dependente não encontrado."));
+        dependent->guardianId.clear();
+        return data(QStringLiteral("releaseDependent"), true);
+    }
+    if (op == QLatin1String("SetSupervisionLevel")) {
+        if (!guards)
+            return error(QStringLiteral("Dependente não encontrado."));
+        const QString id = QStringLiteral("req-%1").arg(++_serial);
+        _supervisionRequests.insert(id,
+                                    {{QStringLiteral("requestId"), id},
+                                     {QStringLiteral("requestedLevel"), vars.value(QStringLiteral("level"))},
+                                     {QStringLiteral("dependentUserId"), dependent->id}});
+        return data(QStringLiteral("setSupervisionLevel"),
+                    QJsonObject {{QStringLiteral("applied"), false}, {QStringLiteral("requestId"), id}});
+    }
+    if (op == QLatin1String("RespondSupervisionLevel")) {
+        const QJsonObject pending = _supervisionRequests.value(var("requestId"));
+        if (pending.value(QStringLiteral("dependentUserId")).toString() != caller->id)
+            return error(QStringLiteral("Solicitação não encontrada."));
+        _supervisionRequests.remove(var("requestId"));
+        if (vars.value(QStringLiteral("approve")).toBool())
+            self->supervisionLevel = pending.value(QStringLiteral("requestedLevel")).toInt();
+        return data(QStringLiteral("respondSupervisionLevel"), true);
+    }
+    if (op == QLatin1String("PendingSupervisionRequests")) {
+        QJsonArray list;
+        for (const QJsonObject &r : std::as_const(_supervisionRequests)) {
+            if (r.value(QStringLiteral("dependentUserId")).toString() == caller->id)
+                list.append(r);
+        }
+        return data(QStringLiteral("pendingSupervisionRequests"), list);
+    }
+    if (op == QLatin1String("MyDependents")) {
+        QJsonArray list;
+        for (const User &u : _users) {
+            if (u.guardianId == caller->id)
+                list.append(QJsonObject {{QStringLiteral("dependentUserId"), u.id},
+                                         {QStringLiteral("username"), u.name},
+                                         {QStringLiteral("dependentType"), u.dependentType},
+                                         {QStringLiteral("supervisionLevel"), u.supervisionLevel}});
+        }
+        return data(QStringLiteral("myDependents"), list);
+    }
+    return error(QStringLiteral("Unknown operation %1").arg(op), 400);
+}
+
+} // namespace vesk::fakes

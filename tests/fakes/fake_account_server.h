@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <memory>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+namespace vesk::fakes {
+
+// The account server's stand-in: GraphQL over HTTP on 127.0.0.1, serving the client's fourteen
+// operations from a small in-memory directory. Tests can script any operation's answer and read
+// what arrived.
+class FakeAccountServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct User
+    {
+        QString id;
+        QString email;
+        QString password;
+        QString name;
+        QString companyName;
+        QString role;
+        QString corporationId;
+        QString personId;
+        QString avatarUrl;
+        QString username;
+        QString cpf;
+        bool profileCompleted = false;
+        QString dependentType; // set on accounts made by a pairing code
+        QString guardianId;
+        int supervisionLevel = 0;
+    };
+    struct Answer
+    {
+        int status = 200;
+        QByteArray body;
+        int delayMs = 0;
+    };
+    struct Request
+    {
+        QString operation;
+        QJsonObject variables;
+        QHash<QByteArray, QByteArray> headers; // names lower-cased
+        QByteArray body;
+    };
+
+    explicit FakeAccountServer(QObject *parent = nullptr);
+    ~FakeAccountServer() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    QUrl baseUrl() const;
+
+    void addUser(const User &user);
+    const User *user(const QString &id) const;
+    QString issueToken(const QString &userId);
+    void revokeToken(const QString &token) { _tokens.remove(token); }
+    QString userForToken(const QString &token) const { return _tokens.value(token); }
+    void addPairingCode(const QString &code, const QString &userId) { _pairingCodes.insert(code, userId); }
+
+    // Every request for `operation` gets `answer` until cleared; a delay holds the answer back.
+    void script(const QString &operation, const Answer &answer) { _scripts.insert(operation, answer); }
+    void clearScripts() { _scripts.clear(); }
+    const QList<Request> &received() const { return _received; }
+    void clearReceived() { _received.clear(); }
+
+Q_SIGNALS:
+    void tokenIssued(const QString &token, const QString &userId);
+
+private:
+    void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    Answer answer(const Request &request);
+    Answer dispatch(const Request &request, const User *caller);
+    QJsonObject sessionObject(const User &user, const QString &token) const;
+
+    std::unique_ptr<QHttpServer> _server;
+    quint16 _port = 0;
+    QList<User> _users;
+    QHash<QString, QString> _tokens; // token -> user id
+    QHash<QString, QString> _pairingCodes; // code -> user id
+    QHash<QString, QJsonObject> _supervisionRequests;
+    QHash<QString, Answer> _scripts;
+    QList<Request> _received;
+    int _serial = 0;
+};
+
+} // namespace vesk::fakes
