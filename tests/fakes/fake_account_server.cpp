@@ -1,12 +1,8 @@
 #include "fake_account_server.h"
 
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace vesk::fakes {
 
@@ -39,25 +35,47 @@ QString operationName(const QString &document)
 
 FakeAccountServer::FakeAccountServer(QObject *parent)
     : QObject(parent)
-    , _server(std::make_unique<QHttpServer>())
 {
-    _server->route(QStringLiteral("/graphql"),
-                   [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-                       handle(request, std::move(responder));
-                   });
+    _http.setHandler(QStringLiteral("/graphql"), [this](const HttpFakeServer::Request &raw) {
+        const Request request = parse(raw);
+        const Answer answer = _scripts.contains(request.operation)
+            ? _scripts.value(request.operation)
+            : dispatch(request,
+                       user(_tokens.value(QString::fromUtf8(request.headers.value("x-auth-token")))));
+        HttpFakeServer::Reply reply = HttpFakeServer::Reply::json(answer.body, answer.status);
+        reply.delay = std::chrono::milliseconds(answer.delayMs);
+        return reply;
+    });
 }
-
-FakeAccountServer::~FakeAccountServer() = default;
 
 bool FakeAccountServer::listen(quint16 port)
 {
-    _port = _server->listen(QHostAddress::LocalHost, port);
-    return _port != 0;
+    return _http.listenOnLoopback(port);
 }
 
 QUrl FakeAccountServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_port));
+    return _http.baseUrl();
+}
+
+FakeAccountServer::Request FakeAccountServer::parse(const HttpFakeServer::Request &raw)
+{
+    Request request;
+    request.body = raw.body;
+    for (const auto &[name, value] : raw.headers)
+        request.headers.insert(name.toLower(), value);
+    const QJsonObject body = QJsonDocument::fromJson(raw.body).object();
+    request.operation = operationName(body.value(QStringLiteral("query")).toString());
+    request.variables = body.value(QStringLiteral("variables")).toObject();
+    return request;
+}
+
+QList<FakeAccountServer::Request> FakeAccountServer::received() const
+{
+    QList<Request> list;
+    for (const auto &raw : _http.requestsTo(QStringLiteral("/graphql")))
+        list.append(parse(raw));
+    return list;
 }
 
 void FakeAccountServer::addUser(const User &user)
@@ -80,37 +98,6 @@ QString FakeAccountServer::issueToken(const QString &userId)
     _tokens.insert(token, userId);
     Q_EMIT tokenIssued(token, userId);
     return token;
-}
-
-void FakeAccountServer::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder)
-{
-    Request received;
-    received.body = request.body();
-    for (const auto &[name, value] : request.headers())
-        received.headers.insert(name.toLower(), value);
-    const QJsonObject body = QJsonDocument::fromJson(received.body).object();
-    received.operation = operationName(body.value(QStringLiteral("query")).toString());
-    received.variables = body.value(QStringLiteral("variables")).toObject();
-    _received.append(received);
-
-    const Answer reply = answer(received);
-    auto send = [reply](QHttpServerResponder &r) {
-        r.write(reply.body, "application/json", QHttpServerResponder::StatusCode(reply.status));
-    };
-    if (reply.delayMs <= 0) {
-        send(responder);
-        return;
-    }
-    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-    QTimer::singleShot(reply.delayMs, this, [held, send] { send(*held); });
-}
-
-FakeAccountServer::Answer FakeAccountServer::answer(const Request &request)
-{
-    if (_scripts.contains(request.operation))
-        return _scripts.value(request.operation);
-    const QString token = QString::fromUtf8(request.headers.value("x-auth-token"));
-    return dispatch(request, user(_tokens.value(token)));
 }
 
 QJsonObject FakeAccountServer::sessionObject(const User &u, const QString &token) const

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "fakes/http_fake_server.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QUrl>
-#include <memory>
-
-class QHttpServer;
-class QHttpServerRequest;
-class QHttpServerResponder;
 
 namespace vesk::fakes {
 
@@ -54,7 +51,6 @@ public:
     };
 
     explicit FakeAccountServer(QObject *parent = nullptr);
-    ~FakeAccountServer() override;
 
     // Listens on 127.0.0.1; port 0 picks a free one.
     bool listen(quint16 port = 0);
@@ -70,26 +66,24 @@ public:
     // Every request for `operation` gets `answer` until cleared; a delay holds the answer back.
     void script(const QString &operation, const Answer &answer) { _scripts.insert(operation, answer); }
     void clearScripts() { _scripts.clear(); }
-    const QList<Request> &received() const { return _received; }
-    void clearReceived() { _received.clear(); }
+    // Every GraphQL request received so far, oldest first.
+    QList<Request> received() const;
+    void clearReceived() { _http.clearRequests(); }
 
 Q_SIGNALS:
     void tokenIssued(const QString &token, const QString &userId);
 
 private:
-    void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
-    Answer answer(const Request &request);
+    static Request parse(const HttpFakeServer::Request &request);
     Answer dispatch(const Request &request, const User *caller);
     QJsonObject sessionObject(const User &user, const QString &token) const;
 
-    std::unique_ptr<QHttpServer> _server;
-    quint16 _port = 0;
+    HttpFakeServer _http;
     QList<User> _users;
     QHash<QString, QString> _tokens; // token -> user id
     QHash<QString, QString> _pairingCodes; // code -> user id
     QHash<QString, QJsonObject> _supervisionRequests;
     QHash<QString, Answer> _scripts;
-    QList<Request> _received;
     int _serial = 0;
 };
 

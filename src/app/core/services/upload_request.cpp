@@ -1,0 +1,55 @@
+#include "upload_request.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vesk {
+
+std::optional<QUrl> UploadRequest::joinStoredPath(const QUrl &base, const QJsonValue &url)
+{
+    const QString path = url.toString();
+    // "//host/x" would name another server; a path with a scheme or a backslash is not ours either.
+    if (!url.isString() || !path.startsWith(QLatin1Char('/')) || path.startsWith(QStringLiteral("//"))
+        || path.contains(QLatin1Char('\\')))
+        return std::nullopt;
+    QString root = base.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    const QUrl joined(root + path, QUrl::StrictMode);
+    if (!joined.isValid() || joined.scheme() != base.scheme() || joined.host() != base.host()
+        || joined.port() != base.port())
+        return std::nullopt;
+    return joined;
+}
+
+QCoro::Task<UploadResult> UploadRequest::send(HttpClient &http, QUrl chatBase, std::optional<QString> token,
+                                              QList<MultipartPart> parts,
+                                              std::function<void(qint64, qint64)> progress)
+{
+    for (const MultipartPart &part : parts) {
+        if (!part.filePath.isEmpty() && !QFileInfo(part.filePath).isReadable())
+            co_return UploadResult {0, {}, QStringLiteral("arquivo indisponível: %1").arg(part.fileName), {}};
+    }
+    QUrl address = chatBase;
+    address.setPath(address.path().chopped(address.path().endsWith(QLatin1Char('/')) ? 1 : 0)
+                    + QStringLiteral("/api/upload"));
+    HttpRequestOptions options;
+    options.token = std::move(token);
+    options.uploadProgress = std::move(progress);
+    const HttpResponse response = co_await http.postMultipart(address, std::move(parts), options);
+
+    UploadResult result {response.status, response.body, {}, {}};
+    if (response.status == 0) {
+        result.error
+            = response.errorText.isEmpty() ? QStringLiteral("sem resposta do servidor") : response.errorText;
+        co_return result;
+    }
+    if (response.status == 200) {
+        const QJsonDocument document = QJsonDocument::fromJson(response.body);
+        result.storedUrl = joinStoredPath(chatBase, document.object().value(QStringLiteral("url")));
+        if (!result.storedUrl)
+            result.error = QStringLiteral("resposta de upload sem endereço válido");
+    }
+    co_return result;
+}
+
+} // namespace vesk

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/auth/domain/user_session_entity.h"
+
+#include <QString>
+#include <optional>
+
+namespace vesk {
+
+// Sign-in state: initial, loading, authenticated (with the session), unauthenticated, or failure (with
+// the text shown to the user). Only the kind's own content takes part in equality.
+struct AuthState
+{
+    enum class Kind { Initial, Loading, Authenticated, Unauthenticated, Failure };
+
+    Kind kind = Kind::Initial;
+    std::optional<UserSessionEntity> session;
+    QString message;
+
+    static AuthState initial() { return {}; }
+    static AuthState loading() { return {Kind::Loading, std::nullopt, {}}; }
+    static AuthState authenticated(UserSessionEntity session)
+    {
+        return {Kind::Authenticated, std::move(session), {}};
+    }
+    static AuthState unauthenticated() { return {Kind::Unauthenticated, std::nullopt, {}}; }
+    static AuthState failure(QString message) { return {Kind::Failure, std::nullopt, std::move(message)}; }
+
+    bool isAuthenticated() const { return kind == Kind::Authenticated; }
+
+    bool operator==(const AuthState &) const = default;
+};
+
+} // namespace vesk
