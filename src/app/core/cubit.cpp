@@ -12,8 +12,13 @@ void CubitBase::close()
     for (const auto &connection : _connections)
         QObject::disconnect(connection);
     _connections.clear();
-    for (const auto &timer : _timers)
-        delete timer.data();
+    // Stopped and cut off rather than deleted: the subclass may still hold the pointer.
+    for (const auto &timer : _timers) {
+        if (timer) {
+            timer->stop();
+            timer->disconnect();
+        }
+    }
     _timers.clear();
 }
 

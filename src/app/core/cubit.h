@@ -17,7 +17,8 @@ public:
     using QObject::QObject;
     ~CubitBase() override;
 
-    // Cancels every owned subscription and timer; later emits are ignored.
+    // Cancels every owned subscription and stops every owned timer (cutting its connections, so a
+    // later start does nothing); later emits are ignored.
     virtual void close();
     bool isClosed() const { return _closed; }
 
