@@ -27,6 +27,10 @@ bool isSecondaryKind(const QString &kind)
 int startMainApplication(Engine &engine)
 {
     AppConstants::loadPackageInfo();
+    logLine("AppEntry",
+            QStringLiteral("window %1: starting Corvanek Vesk %2")
+                .arg(engine.windowId())
+                .arg(AppConstants::runningVersion()));
     auto preferences = PreferencesStore::open(AppPaths::preferencesFile());
     new CorvanekZorpApp(engine, std::move(preferences));
     return 0;
