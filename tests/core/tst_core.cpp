@@ -204,6 +204,11 @@ void TestCore::cubitCloseCancelsConnectionsAndTimers()
     source.setObjectName(QStringLiteral("x"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(alive);
+    // A subscription handed over after close is cut at once.
+    cubit->follow(&source, SIGNAL(objectNameChanged(QString)));
+    source.setObjectName(QStringLiteral("y"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(alive);
 }
 
 void TestCore::scopeCreatesNothingBeforeFirstRead()
@@ -377,6 +382,12 @@ void TestCore::orderedJsonNestedRecords()
         .add(QStringLiteral("none"), std::vector<OrderedJsonObject> {});
     QCOMPARE(outer.toJson(),
              QByteArray(R"({"inner":{"b":2,"a":1},"records":[{"b":2,"a":1},{"y":true}],"none":[]})"));
+    // A repeated key keeps its place and takes the last value, never appearing twice.
+    OrderedJsonObject repeated;
+    repeated.add(QStringLiteral("type"), QStringLiteral("a"))
+        .add(QStringLiteral("id"), 1)
+        .add(QStringLiteral("type"), QStringLiteral("b"));
+    QCOMPARE(repeated.toJson(), QByteArray(R"({"type":"b","id":1})"));
     QVERIFY(OrderedJsonObject().isEmpty());
     QCOMPARE(OrderedJsonObject().toJson(), QByteArray("{}"));
 }

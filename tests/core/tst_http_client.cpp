@@ -122,23 +122,28 @@ void TestHttpClient::tokenGoesOnlyToConfiguredServers_data()
 {
     QTest::addColumn<bool>("toConfigured");
     QTest::addColumn<bool>("withToken");
+    QTest::addColumn<bool>("asPlainHeader");
     QTest::addColumn<bool>("expectHeader");
-    QTest::newRow("configured server") << true << true << true;
-    QTest::newRow("foreign host") << false << true << false;
-    QTest::newRow("configured, no token stored") << true << false << false;
+    QTest::newRow("configured server") << true << true << false << true;
+    QTest::newRow("foreign host") << false << true << false << false;
+    QTest::newRow("configured, no token stored") << true << false << false << false;
+    QTest::newRow("foreign host, token as a plain header") << false << true << true << false;
 }
 
 void TestHttpClient::tokenGoesOnlyToConfiguredServers()
 {
     QFETCH(bool, toConfigured);
     QFETCH(bool, withToken);
+    QFETCH(bool, asPlainHeader);
     QFETCH(bool, expectHeader);
     HttpFakeServer &target = toConfigured ? *_server : *_foreign;
     target.setReply(QStringLiteral("/api/upload"), HttpFakeServer::Reply::json("{}"));
     // The configured chat server is _server; _foreign differs only in its port.
     HttpClient http({_server->baseUrl(), QUrl(QStringLiteral("https://accounts.example"))});
     HttpRequestOptions options;
-    if (withToken)
+    if (withToken && asPlainHeader)
+        options.headers.append(std::pair {QByteArray("x-auth-token"), QByteArray("tok-123")});
+    else if (withToken)
         options.token = QStringLiteral("tok-123");
     QCoro::waitFor(http.get(target.url(QStringLiteral("/api/upload")), options));
     const auto received = target.requestsTo(QStringLiteral("/api/upload"));

@@ -43,7 +43,10 @@ public:
             if (entry.type == type)
                 return *static_cast<T *>(entry.object.get());
         }
-        // A creation that reads its own type again would recurse forever: a wiring mistake.
+        // Reads during teardown would bring back what was just destroyed; a creation that reads its
+        // own type again would recurse forever. Both are wiring mistakes.
+        if (_tearingDown)
+            qFatal("AppScope: %s read during teardown", typeid(T).name());
         for (const std::type_index &pending : _creating) {
             if (pending == type)
                 qFatal("AppScope: %s depends on itself", typeid(T).name());
@@ -69,6 +72,7 @@ public:
     // Closes the holders, then destroys everything, newest first. The scope is empty afterwards.
     void teardown()
     {
+        _tearingDown = true;
         while (!_entries.empty()) {
             Entry last = std::move(_entries.back());
             _entries.pop_back();
@@ -76,6 +80,7 @@ public:
                 last.close();
             last.object.reset();
         }
+        _tearingDown = false;
     }
 
 private:
@@ -96,6 +101,7 @@ private:
 
     std::vector<Entry> _entries;
     std::vector<std::type_index> _creating;
+    bool _tearingDown = false;
 };
 
 } // namespace vesk

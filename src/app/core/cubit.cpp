@@ -22,6 +22,14 @@ void CubitBase::close()
     _timers.clear();
 }
 
+void CubitBase::own(const QMetaObject::Connection &connection)
+{
+    if (_closed)
+        QObject::disconnect(connection);
+    else
+        _connections.push_back(connection);
+}
+
 QTimer *CubitBase::ownTimer(int intervalMs, bool singleShot)
 {
     auto *timer = new QTimer(this);

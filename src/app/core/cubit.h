@@ -27,7 +27,8 @@ Q_SIGNALS:
 
 protected:
     // Subscriptions and timers owned by the holder, ended by close().
-    void own(const QMetaObject::Connection &connection) { _connections.push_back(connection); }
+    // A connection handed over after close() is cut at once.
+    void own(const QMetaObject::Connection &connection);
     QTimer *ownTimer(int intervalMs = 0, bool singleShot = true);
 
 private:

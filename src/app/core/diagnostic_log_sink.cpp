@@ -76,6 +76,7 @@ QString DiagnosticLogSink::previousLogPath() const
 
 bool DiagnosticLogSink::ensureOpen(bool freshStart)
 {
+    const std::lock_guard lock(_writing);
     if (_opened)
         return *_opened;
     _opened = false;
@@ -105,11 +106,12 @@ bool DiagnosticLogSink::ensureOpen(bool freshStart)
 
 bool DiagnosticLogSink::isOpen() const
 {
-    return _file != nullptr;
+    return _opened.value_or(false);
 }
 
 void DiagnosticLogSink::writeLine(const QString &text)
 {
+    const std::lock_guard lock(_writing);
     if (!_file)
         return;
     // One write per entry on a file opened for appending: the kernel puts it at the current end.

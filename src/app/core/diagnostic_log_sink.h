@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QFile;
@@ -48,6 +49,8 @@ private:
     std::optional<QString> _logsDir;
     std::unique_ptr<QFile> _file;
     std::optional<bool> _opened;
+    // Qt's own threads can log too; entries must not interleave inside one another.
+    std::mutex _writing;
 };
 
 } // namespace vesk

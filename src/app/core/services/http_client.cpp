@@ -15,6 +15,7 @@ namespace vesk {
 namespace {
 
 constexpr const char *kTimedOutProperty = "vesk_deadline_passed";
+const QByteArray kTokenHeader = QByteArrayLiteral("X-Auth-Token");
 
 int effectivePort(const QUrl &url)
 {
@@ -104,12 +105,15 @@ bool HttpClient::isTrustedOrigin(const QUrl &url) const
 QNetworkRequest HttpClient::prepare(const QUrl &url, const HttpRequestOptions &options) const
 {
     QNetworkRequest request(url);
-    for (const auto &[name, value] : options.headers)
-        request.setRawHeader(name, value);
+    for (const auto &[name, value] : options.headers) {
+        // The token travels only through `options.token`, where the origin rule applies.
+        if (name.compare(kTokenHeader, Qt::CaseInsensitive) != 0)
+            request.setRawHeader(name, value);
+    }
     if (options.token && isTrustedOrigin(url)) {
         // A stored but empty token is still sent, as an empty value.
         const QByteArray value = options.token->toUtf8();
-        request.setRawHeader("X-Auth-Token", value.isNull() ? QByteArray("", 0) : value);
+        request.setRawHeader(kTokenHeader, value.isNull() ? QByteArray("", 0) : value);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::SameOriginRedirectPolicy);
     }

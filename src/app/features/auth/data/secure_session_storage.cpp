@@ -22,6 +22,17 @@ const QString SecureSessionStorage::kCorporationId = QStringLiteral("zorp_corpor
 const QString SecureSessionStorage::kPersonId = QStringLiteral("zorp_person_id");
 const QString SecureSessionStorage::kAvatarUrl = QStringLiteral("zorp_avatar_url");
 
+namespace {
+
+// One per process, so the key is fetched from the secret service once, whichever window asks.
+std::shared_ptr<DataProtector> userProtector()
+{
+    static const std::shared_ptr<DataProtector> protector = std::make_shared<KeychainDataProtector>();
+    return protector;
+}
+
+} // namespace
+
 const QStringList &SecureSessionStorage::sessionKeys()
 {
     static const QStringList keys {kUserId,      kUserEmail,     kUserName, kAuthToken, kUserRole,
@@ -30,8 +41,7 @@ const QStringList &SecureSessionStorage::sessionKeys()
 }
 
 SecureSessionStorage::SecureSessionStorage()
-    : SecureSessionStorage(AppPaths::appDataDir() + QStringLiteral("/.zorp_session.json"),
-                           std::make_shared<KeychainDataProtector>())
+    : SecureSessionStorage(AppPaths::appDataDir() + QStringLiteral("/.zorp_session.json"), userProtector())
 { }
 
 SecureSessionStorage::SecureSessionStorage(QString filePath, std::shared_ptr<DataProtector> protector)
