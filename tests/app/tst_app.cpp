@@ -1,6 +1,9 @@
 // The app module as the host runs it: the real libapp.so is loaded and its exported entry point run
 // for the main window and for secondary windows made by the multi-window plug-in.
 
+#include "core/cubit.h"
+#include "core/preferences_store.h"
+#include "corvanek_zorp_app.h"
 #include "runtime/engine.h"
 #include "runtime/multi_window.h"
 
@@ -29,6 +32,26 @@ QString readText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
 }
 
+// A holder that notes, when it is closed, whether the screens were already gone.
+class ProbeCubit : public Cubit<int>
+{
+public:
+    ProbeCubit(QPointer<QWidget> home, bool &homeGoneAtClose)
+        : Cubit(0)
+        , _home(std::move(home))
+        , _homeGoneAtClose(homeGoneAtClose)
+    { }
+    void close() override
+    {
+        _homeGoneAtClose = _home.isNull();
+        Cubit::close();
+    }
+
+private:
+    QPointer<QWidget> _home;
+    bool &_homeGoneAtClose;
+};
+
 QList<std::pair<QtMsgType, QString>> forwarded;
 QtMessageHandler testHandler = nullptr;
 
@@ -56,6 +79,7 @@ private Q_SLOTS:
     void otherArgumentsStartAnotherMainApplication();
     void hookIsInstalledOnceAndForwardsAbsentText();
     void programStartsOffscreenAndWritesTheLog();
+    void rootRemovesScreensBeforeClosingHolders();
 
 private:
     QString logsDir() const { return _home.filePath(QStringLiteral("data/Corvanek/Vesk/logs")); }
@@ -241,6 +265,24 @@ void TestApp::programStartsOffscreenAndWritesTheLog()
              qPrintable(log));
     QVERIFY(
         !QFile::exists(home.filePath(QStringLiteral("share/Corvanek/Vesk/logs/call_engine.previous.log"))));
+}
+
+void TestApp::rootRemovesScreensBeforeClosingHolders()
+{
+    // The view sits in its window and outlives the engine, as in the host's main window.
+    QWidget window;
+    auto *engine = new Engine(99, QString());
+    (new QVBoxLayout(&window))->addWidget(engine->view());
+    auto *root = new CorvanekZorpApp(*engine, PreferencesStore::inMemory());
+    bool homeGoneAtClose = false;
+    QPointer<QWidget> home = root->home();
+    QVERIFY(home);
+    root->scope().provide<ProbeCubit>([&] { return std::make_unique<ProbeCubit>(home, homeGoneAtClose); });
+    QPointer<CorvanekZorpApp> alive(root);
+    delete engine;
+    QVERIFY(!alive);
+    QVERIFY(homeGoneAtClose);
+    QVERIFY(!home);
 }
 
 QTEST_MAIN(TestApp)
