@@ -52,8 +52,9 @@ QByteArray entryFor(const QString &text)
 
 DiagnosticLogSink &DiagnosticLogSink::instance()
 {
-    static DiagnosticLogSink sink {QString()};
-    return sink;
+    // Never destroyed: Qt may still log through the hook while the process's statics are torn down.
+    static auto *sink = new DiagnosticLogSink(QString());
+    return *sink;
 }
 
 DiagnosticLogSink::DiagnosticLogSink(QString logsDir)
