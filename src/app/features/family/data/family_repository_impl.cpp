@@ -82,8 +82,9 @@ ZorpFamilyMemberEntity FamilyRepositoryImpl::addFamilyMember(ZorpAccountModeEnum
     for (const ZorpFamilyMemberEntity &member : plan.members)
         taken.append(member.id);
 
+    const QDateTime now = _clock();
     ZorpFamilyMemberEntity member;
-    member.id = newId(QStringLiteral("mem_"), taken);
+    member.id = newId(QStringLiteral("mem_"), now, taken);
     member.name = name;
     member.phone = phone;
     member.avatar = avatarForRole(role);
@@ -91,7 +92,7 @@ ZorpFamilyMemberEntity FamilyRepositoryImpl::addFamilyMember(ZorpAccountModeEnum
     member.mode = mode;
     member.isOnline = true;
     member.batteryLevel = 90;
-    member.lastActiveAt = _clock();
+    member.lastActiveAt = now;
     member.privacySettings = ZorpMemberPrivacySettingsEntity::defaultForRole(role);
 
     plan.members.append(member);
@@ -180,8 +181,9 @@ FamilyRepositoryImpl::requestFriendshipViaQrOrTag(const QString &dependentMember
     for (const ZorpContactPermissionEntity &existing : permissions)
         taken.append(existing.id);
 
+    const QDateTime now = _clock();
     ZorpContactPermissionEntity request;
-    request.id = newId(QStringLiteral("perm_"), taken);
+    request.id = newId(QStringLiteral("perm_"), now, taken);
     request.dependentMemberId = dependentMemberId;
     request.dependentName = dependentName;
     request.contactId = contactId;
@@ -189,7 +191,7 @@ FamilyRepositoryImpl::requestFriendshipViaQrOrTag(const QString &dependentMember
     request.contactZorpTag = tag;
     request.handshakeStage = ZorpDoubleHandshakeStageEnum::waitingRequesterParent;
     request.status = ZorpContactApprovalStatusEnum::pending;
-    request.requestedAt = _clock();
+    request.requestedAt = now;
 
     permissions.prepend(request);
     _store.saveContactPermissions(permissions);
@@ -204,13 +206,14 @@ ZorpSosAlertEntity FamilyRepositoryImpl::triggerSosAlert(const QString &memberId
     if (const auto stored = _store.getActiveSosAlert())
         taken.append(stored->alertId);
 
+    const QDateTime now = _clock();
     ZorpSosAlertEntity alert;
-    alert.alertId = newId(QStringLiteral("sos_"), taken);
+    alert.alertId = newId(QStringLiteral("sos_"), now, taken);
     alert.memberId = memberId;
     alert.memberName = memberName;
     alert.memberPhone = memberPhone;
     alert.memberAvatar = memberAvatar;
-    alert.triggeredAt = _clock();
+    alert.triggeredAt = now;
     // The device's position is not read: the alert carries this fixed place.
     alert.latitude = -23.561684;
     alert.longitude = -46.655981;
@@ -240,9 +243,9 @@ void FamilyRepositoryImpl::resolveSosAlert(const QString &alertId)
     _store.saveActiveSosAlert(std::nullopt);
 }
 
-QString FamilyRepositoryImpl::newId(const QString &prefix, const QStringList &taken)
+QString FamilyRepositoryImpl::newId(const QString &prefix, const QDateTime &now, const QStringList &taken)
 {
-    qint64 ms = std::max(_clock().toMSecsSinceEpoch(), _lastIdMs + 1);
+    qint64 ms = std::max(now.toMSecsSinceEpoch(), _lastIdMs + 1);
     while (taken.contains(prefix + QString::number(ms)))
         ++ms;
     _lastIdMs = ms;

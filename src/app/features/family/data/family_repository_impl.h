@@ -45,7 +45,7 @@ public:
 private:
     // Prefix and milliseconds since the epoch; bumped past the last id issued and past `taken`, so two
     // ids made within one millisecond still differ.
-    QString newId(const QString &prefix, const QStringList &taken);
+    QString newId(const QString &prefix, const QDateTime &now, const QStringList &taken);
 
     FamilyLocalDataSource &_store;
     Clock _clock;
