@@ -10,16 +10,7 @@ namespace {
 
 const QString saveFailure = QStringLiteral("Não foi possível salvar os dados da família neste dispositivo.");
 
-// Every state the holder emits, in order.
-struct Recorder
-{
-    explicit Recorder(FamilyCubit &cubit)
-    {
-        QObject::connect(&cubit, &CubitBase::changed, &cubit,
-                         [this, &cubit] { states.append(cubit.state()); });
-    }
-    QList<FamilyState> states;
-};
+using Recorder = StateRecorder<FamilyState>;
 
 ZorpContactPermissionEntity request(const QString &id, ZorpDoubleHandshakeStageEnum stage,
                                     ZorpContactApprovalStatusEnum status)

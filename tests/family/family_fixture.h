@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/cubit.h"
 #include "core/preferences_store.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -28,3 +30,14 @@ struct FamilyFixture
 
 // 14 March 2026, 10:20:30.456 local time.
 QDateTime fixtureTime();
+
+// Every state a holder emits, in order.
+template<typename State> struct StateRecorder
+{
+    explicit StateRecorder(vesk::Cubit<State> &cubit)
+    {
+        QObject::connect(&cubit, &vesk::CubitBase::changed, &cubit,
+                         [this, &cubit] { states.append(cubit.state()); });
+    }
+    QList<State> states;
+};

@@ -14,13 +14,9 @@ const QString saveFailure = QStringLiteral("Não foi possível salvar os dados d
 // The countdown ticks on every turn of the event loop in these tests.
 constexpr int instantTicks = 0;
 
-struct Recorder
+struct Recorder : StateRecorder<SosState>
 {
-    explicit Recorder(SosCubit &cubit)
-    {
-        QObject::connect(&cubit, &CubitBase::changed, &cubit,
-                         [this, &cubit] { states.append(cubit.state()); });
-    }
+    using StateRecorder::StateRecorder;
     // "triggering 5" and the like, for comparing whole runs.
     QStringList trace() const
     {
@@ -29,7 +25,6 @@ struct Recorder
             out.append(enumName(s.status) + QLatin1Char(' ') + QString::number(s.countdownSeconds));
         return out;
     }
-    QList<SosState> states;
 };
 
 // Turns the event loop enough for any running countdown to finish.
