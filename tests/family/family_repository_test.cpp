@@ -254,6 +254,13 @@ void TestFamilyRepository::idsDifferWithinOneMillisecond()
     const auto b = f.repository.addFamilyMember(ZorpAccountModeEnum::senior, QStringLiteral("B"),
                                                 std::nullopt, ZorpAccountRoleEnum::dependentSenior);
     QVERIFY(a.id != b.id);
+
+    // An alert raised right after another was resolved is not reachable through the old id.
+    const auto resolved = f.repository.triggerSosAlert(QStringLiteral("m"), QStringLiteral("M"), {}, {});
+    f.repository.resolveSosAlert(resolved.alertId);
+    const auto raised = f.repository.triggerSosAlert(QStringLiteral("m"), QStringLiteral("M"), {}, {});
+    f.repository.resolveSosAlert(resolved.alertId);
+    QCOMPARE(f.store.getActiveSosAlert(), std::optional(raised));
 }
 
 void TestFamilyRepository::removeAndUpdateEveryMemberOfTheId()
