@@ -48,6 +48,7 @@ private Q_SLOTS:
     void acknowledgeThenResolve();
     void nothingToAcknowledgeOrResolve();
     void failuresKeepTheirText();
+    void cancelAsSoonAsItStarts();
     void closeStopsTheCountdown();
 };
 
@@ -191,6 +192,20 @@ void TestSosCubit::failuresKeepTheirText()
     cubit.resolve();
     QCOMPARE(cubit.state(),
              active.copyWith({.errorMessage = QStringLiteral("Erro ao encerrar SOS: ") + saveFailure}));
+}
+
+void TestSosCubit::cancelAsSoonAsItStarts()
+{
+    FamilyFixture f;
+    SosCubit cubit(f.repository, instantTicks);
+    QObject::connect(&cubit, &CubitBase::changed, &cubit, [&cubit] {
+        if (cubit.state().status == ZorpSosAlertStatusEnum::triggering)
+            cubit.cancelSosCountdown();
+    });
+    cubit.startSosCountdown(QStringLiteral("mem_2"), QStringLiteral("Vovô"));
+    spin();
+    QCOMPARE(cubit.state(), SosState {});
+    QVERIFY(!f.prefs->contains(FamilyLocalDataSource::activeSosKey));
 }
 
 void TestSosCubit::closeStopsTheCountdown()

@@ -25,9 +25,10 @@ void SosCubit::startSosCountdown(const QString &memberId, const QString &memberN
     PlatformHapticsService::instance().heavyImpact();
     _countdownMemberId = memberId;
     _countdownMemberName = memberName;
+    // Started before followers hear of it, so a cancel from a follower sticks.
+    _countdown->start();
     emit(state().copyWith(
         {.status = ZorpSosAlertStatusEnum::triggering, .countdownSeconds = SosState::countdownStart}));
-    _countdown->start();
 }
 
 void SosCubit::triggerImmediately(const QString &memberId, const QString &memberName)
