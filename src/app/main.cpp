@@ -1,5 +1,6 @@
 #include "runtime/engine.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_theme.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -10,6 +11,8 @@ extern "C" __attribute__((visibility("default"))) int vesk_app_main(vesk::Engine
 {
     Q_UNUSED(argc);
     Q_UNUSED(argv);
+    // Process-wide: the first window installs it, later windows share it.
+    vesk::tulvane::TulvaneTheme::install();
     QWidget *view = engine->view();
     QPalette palette = view->palette();
     palette.setColor(QPalette::Window, vesk::tulvane::colors::page);
