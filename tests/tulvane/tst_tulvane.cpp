@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void layerClosesWithEscapeAndReturnsFocus();
     void tabStaysInsideTheLayer();
     void barrierClickAndEscapeOptions();
+    void windowShortcutsWaitWhileLayerIsOpen();
     void layerPlacement_data();
     void layerPlacement();
     void layersStayAboveLaterChildren();
@@ -379,6 +381,24 @@ void TestTulvane::barrierClickAndEscapeOptions()
     QCOMPARE(finished.count(), 1);
 }
 
+void TestTulvane::windowShortcutsWaitWhileLayerIsOpen()
+{
+    Window window;
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    int searches = 0;
+    auto *search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &window.widget);
+    connect(search, &QShortcut::activated, this, [&] { ++searches; });
+    QTest::keyClick(window.outside, Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(searches, 1);
+
+    TulvaneModalLayer *dialog = TulvaneOverlay::of(&window.widget).showDialog(twoFieldContent());
+    QTest::keyClick(window.widget.focusWidget(), Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(searches, 1);
+    dialog->dismiss();
+    QTest::keyClick(window.outside, Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(searches, 2);
+}
+
 void TestTulvane::layerPlacement_data()
 {
     QTest::addColumn<QSize>("windowSize");
@@ -440,9 +460,8 @@ void TestTulvane::layersStayAboveLaterChildren()
     const QObjectList order = window.widget.children();
     QVERIFY(order.indexOf(screen) < order.indexOf(dialog));
     QVERIFY(order.indexOf(dialog) < order.indexOf(overlay.snackbars()));
-    QCOMPARE(window.widget.childAt(dialog->surface()->geometry().center())->window(), &window.widget);
-    QVERIFY(dialog->isAncestorOf(window.widget.childAt(dialog->surface()->geometry().center()))
-            || window.widget.childAt(dialog->surface()->geometry().center()) == dialog->surface());
+    QVERIFY(dialog->isAncestorOf(window.widget.childAt(dialog->surface()->geometry().center())));
+    QCOMPARE(window.widget.childAt(overlay.snackbars()->geometry().center()), overlay.snackbars()->label());
 }
 
 void TestTulvane::textFieldLabelFloatsAndShowsError()

@@ -24,6 +24,9 @@ struct TulvaneLayerOptions
     std::optional<int> cornerRadius;
     // The content draws its own background: no surface colour and no shadow.
     bool bareContent = false;
+    // The surface's shadow. Content with native child windows (video, camera previews) needs it off:
+    // a shadow renders the surface through an offscreen pixmap.
+    bool shadow = true;
     // Bottom sheets: the highest they may be, and a fixed height, as fractions of the window height.
     qreal sheetMaxHeightFraction = 9.0 / 16.0;
     std::optional<qreal> sheetHeightFraction;

@@ -75,6 +75,8 @@ void TulvaneModalLayer::styleSurface()
         return;
     }
     applyRole(_surface, surfaceRole(_kind));
+    if (!_options.shadow)
+        _surface->setGraphicsEffect(nullptr);
     if (!_options.surface && !_options.cornerRadius)
         return;
     QString rule = QStringLiteral("#tulvaneLayerSurface {");
@@ -182,6 +184,16 @@ TulvaneModalLayer *TulvaneModalLayer::enclosing(const QWidget *widget)
             return layer;
     }
     return nullptr;
+}
+
+bool TulvaneModalLayer::event(QEvent *event)
+{
+    // Keys typed inside the layer are the layer's: the window's shortcuts below it must not fire.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 bool TulvaneModalLayer::eventFilter(QObject *watched, QEvent *event)
