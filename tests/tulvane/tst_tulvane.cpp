@@ -117,6 +117,9 @@ void TestTulvane::initTestCase()
 {
     TulvaneTheme::install();
     QVERIFY(TulvaneTheme::isInstalled());
+    // Inter is really the face used, not a silent fallback.
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Inter"));
+    QCOMPARE(QApplication::font().pixelSize(), 14);
 }
 
 void TestTulvane::barHeights_data()

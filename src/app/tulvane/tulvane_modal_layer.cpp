@@ -140,9 +140,9 @@ void TulvaneModalLayer::moveFocusIn()
     QWidget *target = _options.initialFocus && isAncestorOf(_options.initialFocus)
         ? _options.initialFocus.data()
         : nullptr;
-    for (QWidget *w = nextInFocusChain(); !target && w != this && isAncestorOf(w);
-         w = w->nextInFocusChain()) {
-        if (takesTabFocus(w))
+    // Widgets added to the content later sit elsewhere in the window's chain: walk all of it.
+    for (QWidget *w = nextInFocusChain(); !target && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && takesTabFocus(w))
             target = w;
     }
     (target ? target : this)->setFocus(Qt::PopupFocusReason);

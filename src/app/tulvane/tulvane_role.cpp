@@ -7,15 +7,9 @@
 
 namespace vesk::tulvane {
 
-void applyRole(QWidget *widget, TulvaneRole role)
-{
-    widget->setProperty("tulvaneRole", QString::fromLatin1(roleStyleName(role)));
-    // Property selectors are evaluated at polish time only.
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    TulvaneElevation::apply(widget, roleElevation(role));
-}
+namespace {
 
+// In logical pixels.
 qreal roleElevation(TulvaneRole role)
 {
     switch (role) {
@@ -59,6 +53,17 @@ const char *roleStyleName(TulvaneRole role)
         return "appbar";
     }
     return "";
+}
+
+} // namespace
+
+void applyRole(QWidget *widget, TulvaneRole role)
+{
+    widget->setProperty("tulvaneRole", QString::fromLatin1(roleStyleName(role)));
+    // Property selectors are evaluated at polish time only.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    TulvaneElevation::apply(widget, roleElevation(role));
 }
 
 } // namespace vesk::tulvane

@@ -18,13 +18,8 @@ enum class TulvaneRole {
     AppBar, // QFrame
 };
 
-// Sets the role's style name and shadow on `widget` and re-polishes it.
+// Sets the role's style name (the "tulvaneRole" property the stylesheet selects on) and the role's
+// shadow on `widget`, and re-polishes it.
 void applyRole(QWidget *widget, TulvaneRole role);
-
-// The elevation of each role, in logical pixels.
-qreal roleElevation(TulvaneRole role);
-
-// The name the stylesheet selects on, in the "tulvaneRole" property.
-const char *roleStyleName(TulvaneRole role);
 
 } // namespace vesk::tulvane
