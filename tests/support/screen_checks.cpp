@@ -46,7 +46,8 @@ QSize textSize(const QLabel *label, int availableWidth)
                      qCeil(document.size().height()));
     }
     const QFontMetrics metrics = label->fontMetrics();
-    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    // Measured from the top left: a centring alignment in an unbounded rectangle only adds rounding.
+    const int flags = Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0);
     const int boundWidth = label->wordWrap() ? availableWidth : QWIDGETSIZE_MAX;
     return metrics.boundingRect(QRect(0, 0, boundWidth, QWIDGETSIZE_MAX), flags, text).size();
 }

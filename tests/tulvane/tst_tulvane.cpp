@@ -595,6 +595,31 @@ void TestTulvane::sampleDialogScreenshot()
     QVERIFY(!path.isEmpty());
     const QImage saved(path);
     QCOMPARE(saved.size(), QSize(1280, 720));
+
+    // The same window with a bottom sheet and a panel anchored at the card.
+    dialog->dismiss();
+    overlay.snackbars()->dismissCurrent();
+    auto *sheet = new QWidget;
+    auto *sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(24, 24, 24, 24);
+    auto *sheetTitle = new QLabel(QStringLiteral("Selecione seu Workspace"));
+    sheetTitle->setFont(TulvaneFonts::font(18, QFont::DemiBold));
+    sheetLayout->addWidget(sheetTitle);
+    for (const QString &text : {QStringLiteral("🏢 Corvanek"), QStringLiteral("🏠 Pessoal")})
+        sheetLayout->addWidget(new QLabel(text));
+    auto *menu = new QWidget;
+    auto *menuLayout = new QVBoxLayout(menu);
+    menuLayout->setContentsMargins(12, 12, 12, 12);
+    for (const QString &text : {QStringLiteral("✏️ Renomear contato"), QStringLiteral("📞 Ligar")})
+        menuLayout->addWidget(new QLabel(text));
+    TulvaneModalLayer *sheetLayer = overlay.showBottomSheet(sheet);
+    QCOMPARE(sheetLayer->surface()->geometry().bottom(), window.widget.rect().bottom());
+    overlay.showAnchoredPanel(card, menu);
+    QVERIFY(ScreenChecks::widgetsWithDefaultPalette(&window.widget).isEmpty());
+    QVERIFY2(ScreenChecks::labelsThatDoNotFit(&window.widget).isEmpty(),
+             qPrintable(ScreenChecks::labelsThatDoNotFit(&window.widget).join(QLatin1Char('\n'))));
+    QVERIFY(
+        !ScreenArtifacts::saveScreenshot(&window.widget, QStringLiteral("tulvane_sample_sheet")).isEmpty());
 }
 
 QTEST_MAIN(TestTulvane)
