@@ -78,6 +78,7 @@ void TulvaneTextField::setErrorText(const QString &error)
         return;
     const bool lineChanged = error.isEmpty() != _error.isEmpty();
     _error = error;
+    _edit->setAccessibleDescription(error);
     if (lineChanged)
         updateGeometry();
     update();
@@ -144,6 +145,13 @@ void TulvaneTextField::changeEvent(QEvent *event)
         updateGeometry();
     }
     QWidget::changeEvent(event);
+}
+
+void TulvaneTextField::mousePressEvent(QMouseEvent *event)
+{
+    // The padding and the label belong to the field too.
+    _edit->setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
 }
 
 void TulvaneTextField::paintEvent(QPaintEvent *)
