@@ -436,6 +436,25 @@ void TestTulvane::layerPlacement()
     sheet->dismiss();
     window.widget.resize(windowSize);
 
+    // A screen's own sheet: darker barrier, its own surface colour, a fixed share of the height.
+    TulvaneLayerOptions own;
+    own.barrier = colors::black;
+    own.barrier->setAlphaF(0.87f);
+    own.surface = colors::rail;
+    own.cornerRadius = 28;
+    own.sheetMaxHeightFraction = 1.0;
+    own.sheetHeightFraction = 0.84;
+    TulvaneModalLayer *tall = overlay.showBottomSheet(twoFieldContent(), own);
+    QCOMPARE(tall->surface()->height(), int(area.height() * 0.84));
+    const QImage image = window.widget.grab().toImage();
+    QVERIFY(near(
+        image.pixelColor(tall->surface()->geometry().center().x(), tall->surface()->geometry().bottom() - 4),
+        colors::rail, 2));
+    QVERIFY(near(image.pixelColor(area.width() - 4, 4), colors::black, 6));
+    // The top corner is rounded: its outermost pixel shows the barrier, not the surface.
+    QVERIFY(near(image.pixelColor(tall->surface()->geometry().topLeft() + QPoint(1, 1)), colors::black, 6));
+    tall->dismiss();
+
     // An anchor near the bottom right: the panel opens above it and stays inside the window.
     auto *anchor = new QPushButton(QStringLiteral("⋮"), &window.widget);
     anchor->setGeometry(area.width() - 40, area.height() - 40, 32, 32);
