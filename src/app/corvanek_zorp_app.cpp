@@ -2,7 +2,7 @@
 
 #include "core/preferences_store.h"
 #include "runtime/engine.h"
-#include "tulvane/dark_palette.h"
+#include "tulvane/tulvane_theme.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -18,7 +18,7 @@ CorvanekZorpApp::CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStor
     if (QWidget *window = engine.topLevelWindow(); window && window != view)
         window->setWindowTitle(QLatin1String(kTitle));
     view->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    view->setPalette(tulvane::darkPalette());
+    view->setPalette(tulvane::TulvaneTheme::buildDark().palette());
     view->setAutoFillBackground(true);
 
     auto *layout = new QVBoxLayout(view);

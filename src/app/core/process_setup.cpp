@@ -1,11 +1,10 @@
 #include "process_setup.h"
 
-#include "tulvane/dark_palette.h"
+#include "tulvane/tulvane_theme.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStyleFactory>
 #include <QTranslator>
 
 namespace vesk {
@@ -37,10 +36,8 @@ bool ProcessSetup::installOnce()
     else
         delete translator;
 
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(tulvane::darkPalette());
-    }
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        tulvane::TulvaneTheme::install();
     return true;
 }
 
