@@ -75,7 +75,15 @@ QString AppPaths::recordingsDir()
 bool AppPaths::isInRecordingsDir(const QString &path)
 {
     const QString root = QFileInfo(recordingsDir()).canonicalFilePath();
-    const QString file = QFileInfo(path).canonicalFilePath();
+    const QFileInfo info(path);
+    QString file = info.canonicalFilePath();
+    // A file not written yet: its folder must resolve inside, and its name must be a plain name.
+    if (file.isEmpty() && !info.exists() && !info.isSymLink() && info.fileName() != QLatin1String("..")
+        && info.fileName() != QLatin1String(".") && !info.fileName().isEmpty()) {
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        if (!folder.isEmpty())
+            file = folder + QLatin1Char('/') + info.fileName();
+    }
     return !root.isEmpty() && !file.isEmpty() && file.startsWith(root + QLatin1Char('/'));
 }
 

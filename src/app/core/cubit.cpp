@@ -12,9 +12,22 @@ void CubitBase::close()
     for (const auto &connection : _connections)
         QObject::disconnect(connection);
     _connections.clear();
-    for (const auto &timer : _timers)
-        delete timer.data();
+    // Stopped and cut off rather than deleted: the subclass may still hold the pointer.
+    for (const auto &timer : _timers) {
+        if (timer) {
+            timer->stop();
+            timer->disconnect();
+        }
+    }
     _timers.clear();
+}
+
+void CubitBase::own(const QMetaObject::Connection &connection)
+{
+    if (_closed)
+        QObject::disconnect(connection);
+    else
+        _connections.push_back(connection);
 }
 
 QTimer *CubitBase::ownTimer(int intervalMs, bool singleShot)

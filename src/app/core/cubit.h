@@ -17,7 +17,8 @@ public:
     using QObject::QObject;
     ~CubitBase() override;
 
-    // Cancels every owned subscription and timer; later emits are ignored.
+    // Cancels every owned subscription and stops every owned timer (cutting its connections, so a
+    // later start does nothing); later emits are ignored.
     virtual void close();
     bool isClosed() const { return _closed; }
 
@@ -26,7 +27,8 @@ Q_SIGNALS:
 
 protected:
     // Subscriptions and timers owned by the holder, ended by close().
-    void own(const QMetaObject::Connection &connection) { _connections.push_back(connection); }
+    // A connection handed over after close() is cut at once.
+    void own(const QMetaObject::Connection &connection);
     QTimer *ownTimer(int intervalMs = 0, bool singleShot = true);
 
 private:

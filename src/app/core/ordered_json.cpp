@@ -14,14 +14,12 @@ QByteArray OrderedJsonObject::encodeValue(const QJsonValue &value)
 
 OrderedJsonObject &OrderedJsonObject::add(const QString &key, const QJsonValue &value)
 {
-    _members.emplace_back(key, encodeValue(value));
-    return *this;
+    return set(key, encodeValue(value));
 }
 
 OrderedJsonObject &OrderedJsonObject::add(const QString &key, const OrderedJsonObject &object)
 {
-    _members.emplace_back(key, object.toJson());
-    return *this;
+    return set(key, object.toJson());
 }
 
 OrderedJsonObject &OrderedJsonObject::add(const QString &key, const std::vector<OrderedJsonObject> &objects)
@@ -33,7 +31,20 @@ OrderedJsonObject &OrderedJsonObject::add(const QString &key, const std::vector<
         text += objects[i].toJson();
     }
     text += ']';
-    _members.emplace_back(key, text);
+    return set(key, text);
+}
+
+OrderedJsonObject &OrderedJsonObject::set(const QString &key, QByteArray encoded)
+{
+    // A key given twice keeps its first place and takes the last value: duplicate keys would leave
+    // readers to pick either one.
+    for (auto &member : _members) {
+        if (member.first == key) {
+            member.second = std::move(encoded);
+            return *this;
+        }
+    }
+    _members.emplace_back(key, std::move(encoded));
     return *this;
 }
 

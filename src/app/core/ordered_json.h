@@ -13,6 +13,7 @@ namespace vesk {
 class OrderedJsonObject
 {
 public:
+    // Adding a key that is already there replaces its value in place.
     OrderedJsonObject &add(const QString &key, const QJsonValue &value);
     OrderedJsonObject &add(const QString &key, const OrderedJsonObject &object);
     // A list of ordered objects, for records that nest records.
@@ -25,6 +26,8 @@ public:
     static QByteArray encodeValue(const QJsonValue &value);
 
 private:
+    OrderedJsonObject &set(const QString &key, QByteArray encoded);
+
     std::vector<std::pair<QString, QByteArray>> _members;
 };
 

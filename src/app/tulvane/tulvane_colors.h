@@ -2,9 +2,10 @@
 
 #include <QColor>
 
-// The dark palette. The only colour literals of the client live in tulvane/.
+// The only colour literals of the client live in tulvane/.
 namespace vesk::tulvane::colors {
 
+// The dark palette the screens paint with.
 inline const QColor page {0x0F, 0x17, 0x2A};
 inline const QColor panel {0x1E, 0x29, 0x3B};
 inline const QColor border {0x33, 0x41, 0x55};
@@ -13,5 +14,20 @@ inline const QColor accent {0x5D, 0xAD, 0xE2};
 inline const QColor onlineGreen {0x16, 0xA3, 0x4A};
 inline const QColor badgeRed {0xEF, 0x44, 0x44};
 inline const QColor dangerRed {0xDC, 0x26, 0x26};
+
+// The theme's colour schemes.
+inline const QColor navyPrimary {0x16, 0x20, 0x33};
+inline const QColor schemeError {0xEF, 0x44, 0x44};
+inline const QColor slateSurface {0x1E, 0x29, 0x3B};
+inline const QColor nearWhite {0xF8, 0xFA, 0xFC};
+inline const QColor darkBackground {0x12, 0x12, 0x12};
+inline const QColor white {0xFF, 0xFF, 0xFF};
+inline const QColor black {0x00, 0x00, 0x00};
+
+// Layers: the dimming behind modal dialogs and sheets, the neutral notice and the elevation shadow.
+inline const QColor barrier {0x00, 0x00, 0x00, 0x8A};
+inline const QColor noticeNeutral {0x33, 0x41, 0x55};
+inline const QColor shadow {0x00, 0x00, 0x00, 0x99};
+inline const QColor transparent {0x00, 0x00, 0x00, 0x00};
 
 } // namespace vesk::tulvane::colors

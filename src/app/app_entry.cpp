@@ -1,0 +1,81 @@
+#include "app_entry.h"
+
+#include "core/app_paths.h"
+#include "core/constants/app_constants.h"
+#include "core/debug_line_hook.h"
+#include "core/diagnostic_log_sink.h"
+#include "core/log.h"
+#include "core/preferences_store.h"
+#include "core/process_setup.h"
+#include "corvanek_zorp_app.h"
+#include "runtime/engine.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vesk {
+
+namespace {
+
+// Secondary-window kinds whose applications are not part of this build yet.
+bool isSecondaryKind(const QString &kind)
+{
+    return kind == QLatin1String("call_control") || kind == QLatin1String("remote_screen")
+        || kind == QLatin1String("presenter_overlay");
+}
+
+int startMainApplication(Engine &engine)
+{
+    AppConstants::loadPackageInfo();
+    logLine("AppEntry",
+            QStringLiteral("window %1: starting Corvanek Vesk %2")
+                .arg(engine.windowId())
+                .arg(AppConstants::runningVersion()));
+    auto preferences = PreferencesStore::open(AppPaths::preferencesFile());
+    new CorvanekZorpApp(engine, std::move(preferences));
+    return 0;
+}
+
+} // namespace
+
+int runAppEntry(Engine &engine)
+{
+    const QString &argument = engine.launchArgument();
+    const bool firstSetup = ProcessSetup::installOnce();
+
+    DiagnosticLogSink &sink = DiagnosticLogSink::instance();
+    sink.ensureOpen(argument.isEmpty());
+    DebugLineHook::install(sink);
+    if (firstSetup && !ProcessSetup::qtTranslationsLoaded())
+        logLine("AppEntry", QStringLiteral("Qt's pt_BR translations (qtbase_pt_BR) could not be loaded"));
+
+    if (argument.isEmpty())
+        return startMainApplication(engine);
+
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(argument.toUtf8(), &error);
+    if (!document.isObject()) {
+        logLine("AppEntry",
+                QStringLiteral("window %1: launch argument is not a JSON object; starting the "
+                               "main application")
+                    .arg(engine.windowId()));
+        return startMainApplication(engine);
+    }
+    const QString kind = document.object().value(QStringLiteral("kind")).toString();
+    if (isSecondaryKind(kind)) {
+        logLine("AppEntry",
+                QStringLiteral("window %1: no application for kind \"%2\" in this build; closing "
+                               "the window")
+                    .arg(engine.windowId())
+                    .arg(kind));
+        return 1;
+    }
+    logLine("AppEntry",
+            QStringLiteral("window %1: kind \"%2\" is none of the secondary windows; starting the "
+                           "main application")
+                .arg(engine.windowId())
+                .arg(kind));
+    return startMainApplication(engine);
+}
+
+} // namespace vesk

@@ -1,0 +1,49 @@
+#include "process_setup.h"
+
+#include "tulvane/tulvane_theme.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace vesk {
+
+namespace {
+
+bool installed = false;
+bool translationsLoaded = false;
+
+} // namespace
+
+bool ProcessSetup::installOnce()
+{
+    if (installed)
+        return false;
+    installed = true;
+
+    QCoreApplication::setOrganizationName(QLatin1String(kOrganizationName));
+    QCoreApplication::setApplicationName(QLatin1String(kApplicationName));
+
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(brazil);
+    // Owned by the application: translators are shared by every window for the rest of the run.
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    translationsLoaded = translator->load(brazil, QStringLiteral("qtbase"), QStringLiteral("_"), folder);
+    if (translationsLoaded)
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        tulvane::TulvaneTheme::install();
+    return true;
+}
+
+bool ProcessSetup::qtTranslationsLoaded()
+{
+    return translationsLoaded;
+}
+
+} // namespace vesk

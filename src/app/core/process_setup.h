@@ -1,0 +1,21 @@
+#pragma once
+
+namespace vesk {
+
+// What Qt makes process-wide: the application's names (they choose the data folders), the Brazilian
+// Portuguese locale with Qt's own translations, and the application style and palette. The first
+// window installs them; later windows share them.
+class ProcessSetup
+{
+public:
+    // Installs everything on the first call; later calls do nothing. True on the installing call.
+    static bool installOnce();
+
+    // Whether Qt's translations of its own texts (qtbase_pt_BR) were loaded.
+    static bool qtTranslationsLoaded();
+
+    static constexpr const char *kOrganizationName = "Corvanek";
+    static constexpr const char *kApplicationName = "Vesk";
+};
+
+} // namespace vesk

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <utility>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+class QHttpMultiPart;
+class QJsonDocument;
+
+namespace vesk {
+
+// One answer, or what stopped it. `status` is 0 when no HTTP answer arrived.
+struct HttpResponse
+{
+    int status = 0;
+    QByteArray body;
+    QList<QNetworkReply::RawHeaderPair> headers;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+    // The whole answer did not arrive before the request's deadline; the request was aborted.
+    bool timedOut = false;
+
+    bool isHttpOk() const { return status >= 200 && status < 300; }
+    QByteArray header(const QByteArray &name) const;
+};
+
+// One part of a multipart/form-data body: a plain field, bytes in memory, or a file streamed from disk.
+struct MultipartPart
+{
+    QString name;
+    QString fileName;
+    QByteArray contentType;
+    QByteArray data;
+    QString filePath;
+
+    static MultipartPart field(const QString &name, const QString &value);
+    static MultipartPart bytes(const QString &name, const QString &fileName, QByteArray data,
+                               QByteArray contentType = "application/octet-stream");
+    static MultipartPart file(const QString &name, const QString &fileName, QString filePath,
+                              QByteArray contentType = "application/octet-stream");
+};
+
+struct HttpRequestOptions
+{
+    // Sent as X-Auth-Token, but only to the configured chat and account servers.
+    std::optional<QString> token;
+    // For the whole answer, not for silence on the line; zero waits as long as it takes.
+    std::chrono::milliseconds deadline {0};
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    std::function<void(qint64 sent, qint64 total)> uploadProgress;
+};
+
+// The client's HTTP requests: JSON and multipart bodies, upload progress, a deadline for the whole
+// answer (a timer that aborts the request) and the token rule: X-Auth-Token goes only to an address
+// whose scheme, host and port equal the chat server's or the account server's. A request carrying the
+// token follows no redirect to another origin.
+//
+// Destroying the client aborts what is in flight; its awaiting callers then get an aborted answer.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Trusts the chat and account servers of this build.
+    explicit HttpClient(QObject *parent = nullptr);
+    HttpClient(QList<QUrl> trustedOrigins, QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    bool isTrustedOrigin(const QUrl &url) const;
+
+    QCoro::Task<HttpResponse> get(QUrl url, HttpRequestOptions options = {});
+    QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray json, HttpRequestOptions options = {});
+    QCoro::Task<HttpResponse> postMultipart(QUrl url, QList<MultipartPart> parts,
+                                            HttpRequestOptions options = {});
+
+private:
+    QNetworkRequest prepare(const QUrl &url, const HttpRequestOptions &options) const;
+    static QCoro::Task<HttpResponse> finish(QNetworkReply *reply, HttpRequestOptions options);
+
+    QNetworkAccessManager *_network;
+    QList<QUrl> _trustedOrigins;
+};
+
+} // namespace vesk

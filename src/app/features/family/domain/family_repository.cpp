@@ -1,0 +1,7 @@
+#include "family_repository.h"
+
+namespace vesk {
+
+FamilyRepository::~FamilyRepository() = default;
+
+} // namespace vesk

@@ -1,0 +1,63 @@
+#include "tulvane/tulvane_fonts.h"
+
+#include "core/log.h"
+
+#include <QDir>
+#include <QFontDatabase>
+
+namespace vesk::tulvane {
+
+namespace {
+
+const QString kInter = QStringLiteral("Inter");
+const QString kDejaVu = QStringLiteral("DejaVu Sans");
+const QString kEmoji = QStringLiteral("Noto Color Emoji");
+// Where Debian's fonts-inter puts the files, used only when fontconfig does not list the family.
+const QString kInterFolder = QStringLiteral("/usr/share/fonts/opentype/inter");
+
+void loadInterFiles()
+{
+    const QStringList files
+        = QDir(kInterFolder).entryList({QStringLiteral("Inter-*.otf"), QStringLiteral("Inter-*.ttf")});
+    for (const QString &file : files)
+        QFontDatabase::addApplicationFont(QDir(kInterFolder).filePath(file));
+}
+
+} // namespace
+
+void TulvaneFonts::load()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    if (!QFontDatabase::hasFamily(kInter))
+        loadInterFiles();
+    for (const QString &family : families()) {
+        if (!QFontDatabase::hasFamily(family))
+            logLine("TulvaneFonts", QStringLiteral("font family missing: ") + family);
+    }
+}
+
+QStringList TulvaneFonts::families()
+{
+    // Emoji before DejaVu: symbols both have (⚠️, ✅, ▶️) are meant as emoji in chat texts.
+    return {kInter, kEmoji, kDejaVu};
+}
+
+QFont TulvaneFonts::bodyFont()
+{
+    return font(14);
+}
+
+QFont TulvaneFonts::font(int pixelSize, QFont::Weight weight)
+{
+    QFont result;
+    result.setFamilies(families());
+    result.setPixelSize(pixelSize);
+    result.setWeight(weight);
+    result.setStyleStrategy(QFont::PreferAntialias);
+    return result;
+}
+
+} // namespace vesk::tulvane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFont>
+#include <QStringList>
+
+namespace vesk::tulvane {
+
+// The typeface of the client: Inter, with Noto Color Emoji for emoji (so they come out in colour) and
+// DejaVu Sans for any other character Inter lacks.
+class TulvaneFonts
+{
+public:
+    // Makes sure the families are known to the font database (loading Inter's files when fontconfig
+    // does not list it). Runs once per process; later calls return at once.
+    static void load();
+
+    static QStringList families();
+    // The body text font (14 px) with the fallback chain set.
+    static QFont bodyFont();
+    // A font of the given pixel size and weight with the same fallback chain.
+    static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+};
+
+} // namespace vesk::tulvane

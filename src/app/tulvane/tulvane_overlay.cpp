@@ -1,0 +1,110 @@
+#include "tulvane/tulvane_overlay.h"
+
+#include "tulvane/tulvane_snackbar_host.h"
+
+#include <QChildEvent>
+#include <QEvent>
+#include <QWidget>
+
+namespace vesk::tulvane {
+
+TulvaneOverlay &TulvaneOverlay::of(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    if (auto *existing = window->findChild<TulvaneOverlay *>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new TulvaneOverlay(window);
+}
+
+TulvaneOverlay::TulvaneOverlay(QWidget *window)
+    : QObject(window)
+    , _window(window)
+{
+    window->installEventFilter(this);
+}
+
+TulvaneModalLayer *TulvaneOverlay::showDialog(QWidget *content, const TulvaneLayerOptions &options)
+{
+    return open(content, TulvaneModalLayer::Kind::Dialog, options, nullptr);
+}
+
+TulvaneModalLayer *TulvaneOverlay::showBottomSheet(QWidget *content, const TulvaneLayerOptions &options)
+{
+    return open(content, TulvaneModalLayer::Kind::BottomSheet, options, nullptr);
+}
+
+TulvaneModalLayer *TulvaneOverlay::showAnchoredPanel(QWidget *anchor, QWidget *content,
+                                                     const TulvaneLayerOptions &options)
+{
+    return open(content, TulvaneModalLayer::Kind::AnchoredPanel, options, anchor);
+}
+
+TulvaneModalLayer *TulvaneOverlay::open(QWidget *content, TulvaneModalLayer::Kind kind,
+                                        const TulvaneLayerOptions &options, QWidget *anchor)
+{
+    auto *layer = new TulvaneModalLayer(_window, content, kind, options, anchor);
+    _layers.append(layer);
+    connect(layer, &TulvaneModalLayer::finished, this, [this, layer] { _layers.removeAll(layer); });
+    restack();
+    return layer;
+}
+
+void TulvaneOverlay::showSnackbar(const TulvaneNotice &notice)
+{
+    snackbars()->enqueue(notice);
+    restack();
+}
+
+TulvaneSnackbarHost *TulvaneOverlay::snackbars()
+{
+    if (!_snackbars)
+        _snackbars = new TulvaneSnackbarHost(_window);
+    return _snackbars;
+}
+
+QList<TulvaneModalLayer *> TulvaneOverlay::layers() const
+{
+    QList<TulvaneModalLayer *> open;
+    for (const QPointer<TulvaneModalLayer> &layer : _layers) {
+        if (layer && !layer->isFinished())
+            open.append(layer);
+    }
+    return open;
+}
+
+TulvaneModalLayer *TulvaneOverlay::topLayer() const
+{
+    const QList<TulvaneModalLayer *> open = layers();
+    return open.isEmpty() ? nullptr : open.last();
+}
+
+void TulvaneOverlay::restack()
+{
+    for (const QPointer<TulvaneModalLayer> &layer : std::as_const(_layers)) {
+        if (layer)
+            layer->raise();
+    }
+    if (_snackbars)
+        _snackbars->raise();
+}
+
+bool TulvaneOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _window) {
+        if (event->type() == QEvent::Resize) {
+            for (const QPointer<TulvaneModalLayer> &layer : std::as_const(_layers)) {
+                if (layer)
+                    layer->relayout();
+            }
+            if (_snackbars)
+                _snackbars->relayout();
+        } else if (event->type() == QEvent::ChildAdded
+                   && static_cast<QChildEvent *>(event)->child()->isWidgetType()) {
+            // A screen added to the window later must not cover open layers.
+            restack();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace vesk::tulvane

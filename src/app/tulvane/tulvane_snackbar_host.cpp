@@ -1,0 +1,111 @@
+#include "tulvane/tulvane_snackbar_host.h"
+
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_elevation.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vesk::tulvane {
+
+namespace {
+
+constexpr int kWindowMargin = 16;
+constexpr int kMaxWidth = 720;
+constexpr int kPaddingX = 16;
+constexpr int kPaddingY = 14;
+constexpr qreal kRadius = 12;
+constexpr qreal kElevation = 6;
+
+} // namespace
+
+TulvaneSnackbarHost::TulvaneSnackbarHost(QWidget *window)
+    : QWidget(window)
+    , _label(new QLabel(this))
+    , _timer(new QTimer(this))
+{
+    _label->setTextFormat(Qt::PlainText);
+    _label->setWordWrap(true);
+    QPalette palette = _label->palette();
+    palette.setColor(QPalette::WindowText, colors::white);
+    _label->setPalette(palette);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
+    layout->addWidget(_label);
+    _timer->setSingleShot(true);
+    connect(_timer, &QTimer::timeout, this, &TulvaneSnackbarHost::dismissCurrent);
+    TulvaneElevation::apply(this, kElevation);
+    hide();
+}
+
+QColor TulvaneSnackbarHost::backgroundFor(const TulvaneNotice &notice)
+{
+    if (notice.background)
+        return *notice.background;
+    switch (notice.kind) {
+    case TulvaneNotice::Kind::Failure:
+        return colors::dangerRed;
+    case TulvaneNotice::Kind::Success:
+        return colors::onlineGreen;
+    case TulvaneNotice::Kind::Info:
+        return colors::noticeNeutral;
+    }
+    return colors::noticeNeutral;
+}
+
+void TulvaneSnackbarHost::enqueue(const TulvaneNotice &notice)
+{
+    _pending.append(notice);
+    if (!_current)
+        showNext();
+}
+
+void TulvaneSnackbarHost::dismissCurrent()
+{
+    _timer->stop();
+    _current.reset();
+    showNext();
+}
+
+void TulvaneSnackbarHost::showNext()
+{
+    if (_pending.isEmpty()) {
+        hide();
+        Q_EMIT currentChanged();
+        return;
+    }
+    _current = _pending.takeFirst();
+    _label->setText(_current->text);
+    relayout();
+    show();
+    raise();
+    update();
+    _timer->start(qMax(0, _current->durationMs));
+    Q_EMIT currentChanged();
+}
+
+void TulvaneSnackbarHost::relayout()
+{
+    const QWidget *window = parentWidget();
+    if (!window)
+        return;
+    const int w = qMin(window->width() - 2 * kWindowMargin, kMaxWidth);
+    const int textHeight = _label->heightForWidth(w - 2 * kPaddingX);
+    const int h = qMax(textHeight, _label->sizeHint().height()) + 2 * kPaddingY;
+    setGeometry((window->width() - w) / 2, window->height() - kWindowMargin - h, w, h);
+}
+
+void TulvaneSnackbarHost::paintEvent(QPaintEvent *)
+{
+    if (!_current)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(backgroundFor(*_current));
+    painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+}
+
+} // namespace vesk::tulvane

@@ -1,0 +1,137 @@
+#include "http_fake_server.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
+
+namespace vesk::fakes {
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    default:
+        return "OTHER";
+    }
+}
+
+QByteArray findHeader(const HttpFakeServer::Headers &headers, const QByteArray &name, bool *found)
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            *found = true;
+            return value;
+        }
+    }
+    *found = false;
+    return {};
+}
+
+} // namespace
+
+bool HttpFakeServer::Request::hasHeader(const QByteArray &name) const
+{
+    bool found = false;
+    findHeader(headers, name, &found);
+    return found;
+}
+
+QByteArray HttpFakeServer::Request::header(const QByteArray &name) const
+{
+    bool found = false;
+    return findHeader(headers, name, &found);
+}
+
+HttpFakeServer::HttpFakeServer(QObject *parent)
+    : QAbstractHttpServer(parent)
+{ }
+
+bool HttpFakeServer::listenOnLoopback(quint16 port)
+{
+    _port = listen(QHostAddress::LocalHost, port);
+    return _port != 0;
+}
+
+QUrl HttpFakeServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_port));
+}
+
+QUrl HttpFakeServer::url(const QString &path) const
+{
+    return baseUrl().resolved(QUrl(path));
+}
+
+void HttpFakeServer::setReply(const QString &path, Reply reply)
+{
+    _handlers.insert(path, [reply](const Request &) { return reply; });
+}
+
+void HttpFakeServer::setHandler(const QString &path, Handler handler)
+{
+    _handlers.insert(path, std::move(handler));
+}
+
+QList<HttpFakeServer::Request> HttpFakeServer::requestsTo(const QString &path) const
+{
+    QList<Request> matching;
+    for (const Request &request : _requests) {
+        if (request.path() == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+bool HttpFakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    Request recorded {methodName(request.method()), request.url(), request.headers(), request.body()};
+    _requests.append(recorded);
+    Q_EMIT requestReceived(recorded.path());
+
+    const Handler handler = _handlers.value(recorded.path());
+    const Reply reply = handler ? handler(recorded) : Reply::text("not found", 404);
+
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    const QPointer<QTcpSocket> alive(socket);
+    auto answer = [responder, alive, reply] {
+        // A client that gave up has closed its socket; there is nobody left to answer.
+        if (!alive || alive->state() != QAbstractSocket::ConnectedState)
+            return;
+        responder->writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+        responder->writeHeader("Content-Type", reply.contentType);
+        responder->writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        for (const auto &[name, value] : reply.headers)
+            responder->writeHeader(name, value);
+        responder->writeBody(reply.body);
+    };
+    if (reply.delay.count() > 0)
+        QTimer::singleShot(reply.delay, this, answer);
+    else
+        answer();
+    return true;
+}
+
+void HttpFakeServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)
+{
+    // Every request is handled in handleRequest.
+}
+
+} // namespace vesk::fakes

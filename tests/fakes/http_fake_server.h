@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <utility>
+
+namespace vesk::fakes {
+
+// A scriptable HTTP server on loopback. A test sets the answer per path (status, body, headers and a
+// delay before answering, or a handler that builds the answer from the request); the server records
+// every request it receives, headers and body included. Unscripted paths answer 404.
+class HttpFakeServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+
+public:
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        Headers headers;
+        std::chrono::milliseconds delay {0};
+
+        static Reply json(QByteArray body, int status = 200)
+        {
+            return {status, std::move(body), "application/json", {}, {}};
+        }
+        static Reply text(QByteArray body, int status = 200)
+        {
+            return {status, std::move(body), "text/plain", {}, {}};
+        }
+        Reply after(std::chrono::milliseconds wait) const
+        {
+            Reply delayed = *this;
+            delayed.delay = wait;
+            return delayed;
+        }
+        Reply withHeader(const QByteArray &name, const QByteArray &value) const
+        {
+            Reply more = *this;
+            more.headers.append({name, value});
+            return more;
+        }
+    };
+
+    struct Request
+    {
+        QByteArray method;
+        QUrl url;
+        Headers headers;
+        QByteArray body;
+
+        QString path() const { return url.path(); }
+        bool hasHeader(const QByteArray &name) const;
+        QByteArray header(const QByteArray &name) const;
+    };
+
+    using Handler = std::function<Reply(const Request &request)>;
+
+    explicit HttpFakeServer(QObject *parent = nullptr);
+
+    // Listens on 127.0.0.1; port 0 takes any free port. False when the port is taken.
+    bool listenOnLoopback(quint16 port = 0);
+    quint16 port() const { return _port; }
+    QUrl baseUrl() const;
+    QUrl url(const QString &path) const;
+
+    void setReply(const QString &path, Reply reply);
+    void setHandler(const QString &path, Handler handler);
+
+    const QList<Request> &requests() const { return _requests; }
+    QList<Request> requestsTo(const QString &path) const;
+    void clearRequests() { _requests.clear(); }
+
+Q_SIGNALS:
+    void requestReceived(const QString &path);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    QHash<QString, Handler> _handlers;
+    QList<Request> _requests;
+    quint16 _port = 0;
+};
+
+} // namespace vesk::fakes

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace vesk::testsupport {
+
+// Screenshots of screens under test, kept as PNG files for review.
+class ScreenArtifacts
+{
+public:
+    // The folder the test run keeps artefacts in: $VESK_ARTIFACT_DIR (set by ctest), or "artifacts"
+    // under the working folder when the suite runs on its own.
+    static QString folder();
+    // Saves widget->grab() as <folder>/<name>.png and returns the path, or an empty string on failure.
+    static QString saveScreenshot(QWidget *widget, const QString &name);
+};
+
+} // namespace vesk::testsupport

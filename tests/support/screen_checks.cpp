@@ -1,0 +1,123 @@
+#include "support/screen_checks.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTextDocument>
+#include <memory>
+
+namespace vesk::testsupport {
+
+namespace {
+
+QList<const QWidget *> visibleWidgets(const QWidget *root)
+{
+    QList<const QWidget *> result {root};
+    for (const QWidget *child : root->findChildren<QWidget *>()) {
+        if (child->isVisibleTo(root) && !child->isWindow())
+            result.append(child);
+    }
+    return result;
+}
+
+const QPalette &toolkitPalette()
+{
+    static const QPalette palette = [] {
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        return fusion->standardPalette();
+    }();
+    return palette;
+}
+
+QSize textSize(const QLabel *label, int availableWidth)
+{
+    const QString text = label->text();
+    const bool rich = label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (rich) {
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        document.setDefaultFont(label->font());
+        document.setHtml(text);
+        if (label->wordWrap())
+            document.setTextWidth(availableWidth);
+        return QSize(qCeil(label->wordWrap() ? document.idealWidth() : document.size().width()),
+                     qCeil(document.size().height()));
+    }
+    const QFontMetrics metrics = label->fontMetrics();
+    // Measured from the top left: a centring alignment in an unbounded rectangle only adds rounding.
+    const int flags = Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const int boundWidth = label->wordWrap() ? availableWidth : QWIDGETSIZE_MAX;
+    return metrics.boundingRect(QRect(0, 0, boundWidth, QWIDGETSIZE_MAX), flags, text).size();
+}
+
+} // namespace
+
+QString ScreenChecks::describe(const QWidget *widget)
+{
+    return QStringLiteral("%1 '%2'").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                         widget->objectName());
+}
+
+QStringList ScreenChecks::widgetsWithDefaultPalette(const QWidget *root)
+{
+    const QPalette &standard = toolkitPalette();
+    QStringList offenders;
+    for (const QWidget *widget : visibleWidgets(root)) {
+        const QPalette &palette = widget->palette();
+        QStringList roles;
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+            if (palette.color(QPalette::Active, role) == standard.color(QPalette::Active, role))
+                roles.append(
+                    QStringLiteral("background role %1 %2").arg(int(role)).arg(palette.color(role).name()));
+        }
+        bool allTextDefault = true;
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            allTextDefault = allTextDefault
+                && palette.color(QPalette::Active, role) == standard.color(QPalette::Active, role);
+        if (allTextDefault)
+            roles.append(QStringLiteral("default text colours"));
+        if (!roles.isEmpty())
+            offenders.append(describe(widget) + QStringLiteral(": ") + roles.join(QStringLiteral(", ")));
+    }
+    return offenders;
+}
+
+QStringList ScreenChecks::labelsThatDoNotFit(const QWidget *root)
+{
+    QStringList offenders;
+    for (const QWidget *widget : visibleWidgets(root)) {
+        const auto *label = qobject_cast<const QLabel *>(widget);
+        if (!label || label->text().isEmpty())
+            continue;
+        const int margin = label->margin();
+        const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+        const QSize needed = textSize(label, room.width());
+        if (needed.width() > room.width() || needed.height() > room.height())
+            offenders.append(QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6")
+                                 .arg(describe(label), label->text())
+                                 .arg(needed.width())
+                                 .arg(needed.height())
+                                 .arg(room.width())
+                                 .arg(room.height()));
+    }
+    return offenders;
+}
+
+int ScreenChecks::colouredPixelCount(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor colour = QColor::fromRgba(line[x]);
+            if (colour.alpha() > 200 && colour.hsvSaturation() > 100 && colour.value() > 80)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace vesk::testsupport

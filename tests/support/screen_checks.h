@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+
+class QImage;
+class QWidget;
+
+namespace vesk::testsupport {
+
+// Checks a rendered screen against the design. Each returns a description per offending widget, so a
+// failing test says which widget broke the rule.
+class ScreenChecks
+{
+public:
+    // Visible widgets under `root` (itself included) whose palette still has the toolkit's default
+    // colours: a light background, or dark text on every text role.
+    static QStringList widgetsWithDefaultPalette(const QWidget *root);
+    // Visible labels under `root` whose text needs more room than the label has.
+    static QStringList labelsThatDoNotFit(const QWidget *root);
+    // Pixels that are clearly coloured (not grey, not transparent), e.g. of a colour emoji.
+    static int colouredPixelCount(const QImage &image);
+    // "QLabel 'name'" for messages.
+    static QString describe(const QWidget *widget);
+};
+
+} // namespace vesk::testsupport

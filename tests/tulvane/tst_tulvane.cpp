@@ -1,0 +1,645 @@
+#include "support/screen_artifacts.h"
+#include "support/screen_checks.h"
+#include "tulvane/audio_wave_indicator.h"
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_overlay.h"
+#include "tulvane/tulvane_role.h"
+#include "tulvane/tulvane_snackbar_host.h"
+#include "tulvane/tulvane_text_field.h"
+#include "tulvane/tulvane_theme.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+#include <memory>
+
+using namespace vesk;
+using namespace vesk::tulvane;
+using vesk::testsupport::ScreenArtifacts;
+using vesk::testsupport::ScreenChecks;
+
+Q_DECLARE_METATYPE(TulvaneModalLayer::Kind)
+
+namespace {
+
+// A 1280 x 720 window on the page colour with one focused field, the way screens sit in the main window.
+struct Window
+{
+    Window()
+    {
+        QPalette palette = widget.palette();
+        palette.setColor(QPalette::Window, colors::page);
+        widget.setPalette(palette);
+        widget.setAutoFillBackground(true);
+        widget.resize(1280, 720);
+        outside = new QLineEdit(&widget);
+        outside->setObjectName(QStringLiteral("outside"));
+        outside->setGeometry(24, 24, 300, 44);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        outside->setFocus();
+    }
+    QWidget widget;
+    QLineEdit *outside = nullptr;
+};
+
+// Content with two fields, so focus movement inside the layer can be seen.
+QWidget *twoFieldContent()
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto *first = new QLineEdit;
+    first->setObjectName(QStringLiteral("first"));
+    auto *second = new QLineEdit;
+    second->setObjectName(QStringLiteral("second"));
+    layout->addWidget(first);
+    layout->addWidget(second);
+    content->setMinimumSize(320, 140);
+    return content;
+}
+
+QImage rendered(QWidget *widget, const QColor &background)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestTulvane : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void barHeights_data();
+    void barHeights();
+    void paintedBarsFollowTheFormula();
+    void waveAnimatesOnlyWhileShown();
+    void darkFormReadsDarkSchemeButKeepsComponents();
+    void elevatedButtonDrawsWhiteTextOnNavy();
+    void emojiRendersInColour();
+    void snackbarsShowInOrderWithFailureRed();
+    void snackbarExpiresAfterItsDuration();
+    void layerClosesWithEscapeAndReturnsFocus_data();
+    void layerClosesWithEscapeAndReturnsFocus();
+    void tabStaysInsideTheLayer();
+    void barrierClickAndEscapeOptions();
+    void windowShortcutsWaitWhileLayerIsOpen();
+    void layerPlacement_data();
+    void layerPlacement();
+    void layersStayAboveLaterChildren();
+    void textFieldLabelFloatsAndShowsError();
+    void checksCatchOffThemeWidgetsAndClippedLabels();
+    void sampleDialogScreenshot();
+};
+
+void TestTulvane::initTestCase()
+{
+    TulvaneTheme::install();
+    QVERIFY(TulvaneTheme::isInstalled());
+    // Inter is really the face used, not a silent fallback.
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Inter"));
+    QCOMPARE(QApplication::font().pixelSize(), 14);
+}
+
+void TestTulvane::barHeights_data()
+{
+    QTest::addColumn<qreal>("value");
+    QTest::addColumn<qreal>("height");
+    QTest::addColumn<QList<qreal>>("expected");
+    QTest::newRow("value 0, four bars") << 0.0 << 16.0 << QList<qreal> {4, 7, 10, 13};
+    QTest::newRow("value 0.5 wraps the third bar") << 0.5 << 16.0 << QList<qreal> {10, 13, 4, 7};
+    QTest::newRow("value 1 equals value 0") << 1.0 << 16.0 << QList<qreal> {4, 7, 10, 13};
+    QTest::newRow("value 0.1, height 20") << 0.1 << 20.0 << QList<qreal> {6.5, 10.25, 14};
+    QTest::newRow("just below the wrap") << 0.99 << 16.0 << QList<qreal> {15.88};
+}
+
+void TestTulvane::barHeights()
+{
+    QFETCH(qreal, value);
+    QFETCH(qreal, height);
+    QFETCH(QList<qreal>, expected);
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(
+            qAbs(AudioWaveIndicator::barHeight(i, value, height) - expected[i]) < 1e-9,
+            qPrintable(
+                QStringLiteral("bar %1: %2").arg(i).arg(AudioWaveIndicator::barHeight(i, value, height))));
+}
+
+void TestTulvane::paintedBarsFollowTheFormula()
+{
+    // Not shown, so the animation stays at 0.
+    AudioWaveIndicator indicator(4, colors::accent, 16);
+    QCOMPARE(indicator.sizeHint(), QSize(24, 16));
+    indicator.resize(indicator.sizeHint());
+    const QImage image = rendered(&indicator, colors::black);
+    const QList<int> expected {4, 7, 10, 13};
+    for (int i = 0; i < 4; ++i) {
+        const int x = 3 + 6 * i; // bar centre: margin 1.5 + half of 3, then 6 per bar
+        int solid = 0;
+        for (int y = 0; y < image.height(); ++y)
+            solid += near(image.pixelColor(x, y), colors::accent, 40) ? 1 : 0;
+        QVERIFY2(qAbs(solid - expected[i]) <= 1,
+                 qPrintable(QStringLiteral("bar %1 is %2 high").arg(i).arg(solid)));
+        // The glow tints the margin beside the bar.
+        QVERIFY(image.pixelColor(x - 2, 8).blue() > 0);
+    }
+}
+
+void TestTulvane::waveAnimatesOnlyWhileShown()
+{
+    QWidget host;
+    auto *indicator = new AudioWaveIndicator(3, colors::accent, 16, &host);
+    QVERIFY(!indicator->isAnimating());
+    host.show();
+    QVERIFY(indicator->isAnimating());
+    QVERIFY(QTest::qWaitFor([&] { return indicator->animationValue() > 0; }, 2000));
+    indicator->hide();
+    QVERIFY(!indicator->isAnimating());
+}
+
+void TestTulvane::darkFormReadsDarkSchemeButKeepsComponents()
+{
+    const TulvaneTheme light = TulvaneTheme::build();
+    const TulvaneTheme dark = TulvaneTheme::buildDark();
+    QVERIFY(!light.colorScheme().isDark);
+    QVERIFY(dark.colorScheme().isDark);
+    QCOMPARE(dark.colorScheme().background, QColor(0x12, 0x12, 0x12));
+    QCOMPARE(light.colorScheme().background, QColor(Qt::white));
+    QCOMPARE(dark.colorScheme().onPrimary, QColor(Qt::black));
+    QCOMPARE(dark.colorScheme().onError, QColor(Qt::black));
+    QCOMPARE(dark.colorScheme().outline(), QColor(0xF8, 0xFA, 0xFC));
+    QCOMPARE(dark.colorScheme().secondary, QColor(0x5D, 0xAD, 0xE2));
+    QCOMPARE(dark.styleSheet(), light.styleSheet());
+    // A screen reading the installed palette sees the dark scheme.
+    const QPalette installed = QApplication::palette();
+    QCOMPARE(installed.color(QPalette::Window), dark.colorScheme().background);
+    QCOMPARE(installed.color(QPalette::Highlight), dark.colorScheme().secondary);
+    QCOMPARE(installed.color(QPalette::ButtonText), QColor(Qt::white));
+}
+
+void TestTulvane::elevatedButtonDrawsWhiteTextOnNavy()
+{
+    QWidget host;
+    auto *button = new QPushButton(QStringLiteral("ENTRAR"), &host);
+    QFont bold = TulvaneFonts::font(20, QFont::Bold);
+    button->setFont(bold);
+    host.resize(300, 120);
+    button->setGeometry(20, 20, 200, 60);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const QImage image = button->grab().toImage();
+    int navy = 0;
+    int white = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            navy += near(c, colors::navyPrimary, 6) ? 1 : 0;
+            white += (c.red() > 235 && c.green() > 235 && c.blue() > 235) ? 1 : 0;
+        }
+    }
+    QVERIFY2(navy > image.width() * image.height() / 2, qPrintable(QString::number(navy)));
+    QVERIFY2(white > 30, qPrintable(QString::number(white)));
+}
+
+void TestTulvane::emojiRendersInColour()
+{
+    // The application font as installed, only larger.
+    QFont large = QApplication::font();
+    large.setPixelSize(48);
+    QLabel label(QStringLiteral("🐕"));
+    label.setFont(large);
+    label.adjustSize();
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    const QImage image = label.grab().toImage();
+    QVERIFY2(ScreenChecks::colouredPixelCount(image) > 100,
+             qPrintable(QString::number(ScreenChecks::colouredPixelCount(image))));
+    // The same check on plain text in the theme's text colour finds nothing: the count comes from the
+    // emoji's own colours.
+    QLabel text(QStringLiteral("Vesk"));
+    text.setFont(large);
+    text.adjustSize();
+    QCOMPARE(ScreenChecks::colouredPixelCount(text.grab().toImage()), 0);
+}
+
+void TestTulvane::snackbarsShowInOrderWithFailureRed()
+{
+    Window window;
+    TulvaneOverlay &overlay = TulvaneOverlay::of(window.outside);
+    QCOMPARE(&TulvaneOverlay::of(&window.widget), &overlay);
+    TulvaneSnackbarHost *bar = overlay.snackbars();
+    QVERIFY(!bar->isVisible());
+
+    const TulvaneNotice sending(QStringLiteral("Enviando foto.png..."), TulvaneNotice::Kind::Info, 60000);
+    const TulvaneNotice failed(QStringLiteral("⚠️ Não foi possível carregar o áudio."),
+                               TulvaneNotice::Kind::Failure, 60000);
+    const TulvaneNotice copied(QStringLiteral("Copiado para a área de transferência!"),
+                               TulvaneNotice::Kind::Info, 60000, colors::accent);
+    overlay.showSnackbar(sending);
+    overlay.showSnackbar(failed);
+    overlay.showSnackbar(copied);
+    QCOMPARE(bar->current(), sending);
+    QCOMPARE(bar->pending(), (QList<TulvaneNotice> {failed, copied}));
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->label()->text(), sending.text);
+    // At the bottom of the window, clear of the edges.
+    QVERIFY(window.widget.rect().contains(bar->geometry()));
+    QCOMPARE(bar->geometry().bottom(), window.widget.height() - 17);
+
+    bar->dismissCurrent();
+    QCOMPARE(bar->current(), failed);
+    QCOMPARE(bar->label()->text(), failed.text);
+    const QImage image = bar->grab().toImage();
+    QVERIFY(near(image.pixelColor(4, image.height() / 2), colors::dangerRed, 4));
+    QVERIFY(ScreenChecks::labelsThatDoNotFit(bar).isEmpty());
+
+    bar->dismissCurrent();
+    QCOMPARE(bar->current(), copied);
+    QCOMPARE(TulvaneSnackbarHost::backgroundFor(copied), colors::accent);
+    QCOMPARE(
+        TulvaneSnackbarHost::backgroundFor(TulvaneNotice(QStringLiteral("ok"), TulvaneNotice::Kind::Success)),
+        colors::onlineGreen);
+    bar->dismissCurrent();
+    QVERIFY(!bar->current());
+    QVERIFY(!bar->isVisible());
+}
+
+void TestTulvane::snackbarExpiresAfterItsDuration()
+{
+    Window window;
+    TulvaneOverlay &overlay = TulvaneOverlay::of(&window.widget);
+    overlay.showSnackbar(TulvaneNotice(QStringLiteral("primeiro"), TulvaneNotice::Kind::Info, 5));
+    overlay.showSnackbar(TulvaneNotice(QStringLiteral("segundo"), TulvaneNotice::Kind::Failure, 60000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return overlay.snackbars()->current()->text == QStringLiteral("segundo"); }));
+    QVERIFY(overlay.snackbars()->isVisible());
+}
+
+void TestTulvane::layerClosesWithEscapeAndReturnsFocus_data()
+{
+    QTest::addColumn<TulvaneModalLayer::Kind>("kind");
+    QTest::newRow("dialog") << TulvaneModalLayer::Kind::Dialog;
+    QTest::newRow("bottom sheet") << TulvaneModalLayer::Kind::BottomSheet;
+    QTest::newRow("anchored panel") << TulvaneModalLayer::Kind::AnchoredPanel;
+}
+
+void TestTulvane::layerClosesWithEscapeAndReturnsFocus()
+{
+    QFETCH(TulvaneModalLayer::Kind, kind);
+    Window window;
+    QCOMPARE(window.widget.focusWidget(), window.outside);
+    TulvaneOverlay &overlay = TulvaneOverlay::of(&window.widget);
+    QWidget *content = twoFieldContent();
+    TulvaneModalLayer *layer = nullptr;
+    switch (kind) {
+    case TulvaneModalLayer::Kind::Dialog:
+        layer = overlay.showDialog(content);
+        break;
+    case TulvaneModalLayer::Kind::BottomSheet:
+        layer = overlay.showBottomSheet(content);
+        break;
+    case TulvaneModalLayer::Kind::AnchoredPanel:
+        layer = overlay.showAnchoredPanel(window.outside, content);
+        break;
+    }
+    QSignalSpy finished(layer, &TulvaneModalLayer::finished);
+    QPointer<TulvaneModalLayer> guard(layer);
+    QCOMPARE(overlay.topLayer(), layer);
+    QCOMPARE(window.widget.focusWidget()->objectName(), QStringLiteral("first"));
+    QCOMPARE(TulvaneModalLayer::enclosing(window.widget.focusWidget()), layer);
+
+    QTest::keyClick(window.widget.focusWidget(), Qt::Key_Escape);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 0);
+    QVERIFY(!layer->isVisible());
+    QCOMPARE(overlay.topLayer(), nullptr);
+    QCOMPARE(window.widget.focusWidget(), window.outside);
+    QTRY_VERIFY(guard.isNull());
+}
+
+void TestTulvane::tabStaysInsideTheLayer()
+{
+    Window window;
+    TulvaneOverlay &overlay = TulvaneOverlay::of(&window.widget);
+    QWidget *content = twoFieldContent();
+    auto *second = content->findChild<QLineEdit *>(QStringLiteral("second"));
+    TulvaneLayerOptions options;
+    options.initialFocus = second;
+    overlay.showDialog(content, options);
+    QCOMPARE(window.widget.focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Tab);
+    QCOMPARE(window.widget.focusWidget()->objectName(), QStringLiteral("first"));
+    QTest::keyClick(window.widget.focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(window.widget.focusWidget(), second);
+    // A dialog opened from a dialog returns focus into the first one.
+    TulvaneModalLayer *inner = overlay.showDialog(new QPushButton(QStringLiteral("OK")));
+    QCOMPARE(overlay.layers().size(), 2);
+    inner->dismiss(1);
+    QCOMPARE(window.widget.focusWidget(), second);
+}
+
+void TestTulvane::barrierClickAndEscapeOptions()
+{
+    Window window;
+    TulvaneOverlay &overlay = TulvaneOverlay::of(&window.widget);
+    TulvaneLayerOptions fixed;
+    fixed.dismissOnBarrierClick = false;
+    fixed.closeOnEscape = false;
+    TulvaneModalLayer *stays = overlay.showDialog(twoFieldContent(), fixed);
+    QTest::mouseClick(stays, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(window.widget.focusWidget(), Qt::Key_Escape);
+    QVERIFY(!stays->isFinished());
+    // The barrier takes the click: nothing under it is reached.
+    QCOMPARE(stays->childAt(QPoint(30, 40)), nullptr);
+    QCOMPARE(window.widget.childAt(QPoint(30, 40)), stays);
+    stays->dismiss(2);
+
+    TulvaneModalLayer *dialog = overlay.showDialog(twoFieldContent());
+    QSignalSpy finished(dialog, &TulvaneModalLayer::finished);
+    // A click on the surface keeps it open, a click on the barrier closes it.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->surface()->geometry().center());
+    QCOMPARE(finished.count(), 0);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestTulvane::windowShortcutsWaitWhileLayerIsOpen()
+{
+    Window window;
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    int searches = 0;
+    auto *search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &window.widget);
+    connect(search, &QShortcut::activated, this, [&] { ++searches; });
+    QTest::keyClick(window.outside, Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(searches, 1);
+
+    TulvaneModalLayer *dialog = TulvaneOverlay::of(&window.widget).showDialog(twoFieldContent());
+    QTest::keyClick(window.widget.focusWidget(), Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(searches, 1);
+    dialog->dismiss();
+    QTest::keyClick(window.outside, Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(searches, 2);
+}
+
+void TestTulvane::layerPlacement_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("main window") << QSize(1280, 720);
+    QTest::newRow("narrow window") << QSize(420, 500);
+}
+
+void TestTulvane::layerPlacement()
+{
+    QFETCH(QSize, windowSize);
+    Window window;
+    window.widget.resize(windowSize);
+    TulvaneOverlay &overlay = TulvaneOverlay::of(&window.widget);
+    const QRect area = window.widget.rect();
+
+    TulvaneModalLayer *dialog = overlay.showDialog(twoFieldContent());
+    const QRect d = dialog->surface()->geometry();
+    QCOMPARE(dialog->geometry(), area);
+    QVERIFY(area.contains(d));
+    QVERIFY(qAbs(d.center().x() - area.center().x()) <= 1);
+    QVERIFY(qAbs(d.center().y() - area.center().y()) <= 1);
+    dialog->dismiss();
+
+    TulvaneModalLayer *sheet = overlay.showBottomSheet(twoFieldContent());
+    const QRect s = sheet->surface()->geometry();
+    QCOMPARE(s.bottom(), area.bottom());
+    QCOMPARE(s.width(), qMin(area.width(), 640));
+    QVERIFY(s.height() <= area.height() * 9 / 16);
+    // The sheet follows the window.
+    window.widget.resize(windowSize + QSize(0, 100));
+    QCOMPARE(sheet->surface()->geometry().bottom(), window.widget.rect().bottom());
+    sheet->dismiss();
+    window.widget.resize(windowSize);
+
+    // A screen's own sheet: darker barrier, its own surface colour, a fixed share of the height.
+    TulvaneLayerOptions own;
+    own.barrier = colors::black;
+    own.barrier->setAlphaF(0.87f);
+    own.surface = colors::rail;
+    own.cornerRadius = 28;
+    own.sheetMaxHeightFraction = 1.0;
+    own.sheetHeightFraction = 0.84;
+    TulvaneModalLayer *tall = overlay.showBottomSheet(twoFieldContent(), own);
+    QCOMPARE(tall->surface()->height(), int(area.height() * 0.84));
+    const QImage image = window.widget.grab().toImage();
+    QVERIFY(near(
+        image.pixelColor(tall->surface()->geometry().center().x(), tall->surface()->geometry().bottom() - 4),
+        colors::rail, 2));
+    QVERIFY(near(image.pixelColor(area.width() - 4, 4), colors::black, 6));
+    // The top corner is rounded: its outermost pixel shows the barrier, not the surface.
+    QVERIFY(near(image.pixelColor(tall->surface()->geometry().topLeft() + QPoint(1, 1)), colors::black, 6));
+    tall->dismiss();
+
+    // An anchor near the bottom right: the panel opens above it and stays inside the window.
+    auto *anchor = new QPushButton(QStringLiteral("⋮"), &window.widget);
+    anchor->setGeometry(area.width() - 40, area.height() - 40, 32, 32);
+    anchor->show();
+    TulvaneModalLayer *panel = overlay.showAnchoredPanel(anchor, twoFieldContent());
+    const QRect p = panel->surface()->geometry();
+    QVERIFY(area.contains(p));
+    QVERIFY(p.bottom() < anchor->geometry().top());
+    panel->dismiss();
+    TulvaneModalLayer *below = overlay.showAnchoredPanel(window.outside, twoFieldContent());
+    QCOMPARE(below->surface()->geometry().top(), window.outside->geometry().bottom() + 5);
+    QCOMPARE(below->surface()->geometry().left(), window.outside->geometry().left());
+}
+
+void TestTulvane::layersStayAboveLaterChildren()
+{
+    Window window;
+    TulvaneOverlay &overlay = TulvaneOverlay::of(&window.widget);
+    TulvaneModalLayer *dialog = overlay.showDialog(twoFieldContent());
+    overlay.showSnackbar(TulvaneNotice(QStringLiteral("Salvo"), TulvaneNotice::Kind::Success, 60000));
+    // A screen swapped in after the layers opened.
+    auto *screen = new QFrame(&window.widget);
+    screen->setGeometry(window.widget.rect());
+    screen->show();
+    const QObjectList order = window.widget.children();
+    QVERIFY(order.indexOf(screen) < order.indexOf(dialog));
+    QVERIFY(order.indexOf(dialog) < order.indexOf(overlay.snackbars()));
+    QVERIFY(dialog->isAncestorOf(window.widget.childAt(dialog->surface()->geometry().center())));
+    QCOMPARE(window.widget.childAt(overlay.snackbars()->geometry().center()), overlay.snackbars()->label());
+}
+
+void TestTulvane::textFieldLabelFloatsAndShowsError()
+{
+    Window window;
+    auto *field = new TulvaneTextField(QStringLiteral("E-mail"), &window.widget);
+    field->setGeometry(24, 100, 320, field->sizeHint().height());
+    field->show();
+    QVERIFY(!field->isLabelFloating());
+    field->setHintText(QStringLiteral("voce@empresa.com"));
+    QVERIFY(field->lineEdit()->placeholderText().isEmpty());
+    field->setFocus();
+    QVERIFY(field->lineEdit()->hasFocus());
+    QVERIFY(field->isLabelFloating());
+    QCOMPARE(field->lineEdit()->placeholderText(), QStringLiteral("voce@empresa.com"));
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("ana@vesk.com"));
+    QCOMPARE(field->text(), QStringLiteral("ana@vesk.com"));
+    window.outside->setFocus();
+    QVERIFY(field->isLabelFloating());
+    field->setText(QString());
+    QVERIFY(!field->isLabelFloating());
+
+    const int plainHeight = field->sizeHint().height();
+    field->setErrorText(QStringLiteral("Informe seu e-mail"));
+    QVERIFY(field->sizeHint().height() > plainHeight);
+    field->resize(field->width(), field->sizeHint().height());
+    const QImage image = field->grab().toImage();
+    // The outline turns to the error colour.
+    QVERIFY(near(image.pixelColor(field->width() / 2, QFontMetrics(TulvaneFonts::font(12)).height() / 2),
+                 colors::schemeError, 40));
+    field->setErrorText(QString());
+    QCOMPARE(field->sizeHint().height(), plainHeight);
+}
+
+void TestTulvane::checksCatchOffThemeWidgetsAndClippedLabels()
+{
+    QWidget root;
+    root.resize(400, 200);
+    auto *themed = new QLabel(QStringLiteral("Canal Privado"), &root);
+    themed->setObjectName(QStringLiteral("themed"));
+    themed->adjustSize();
+    auto *stray = new QFrame(&root);
+    stray->setObjectName(QStringLiteral("stray"));
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    stray->setPalette(fusion->standardPalette());
+    auto *clipped = new QLabel(QStringLiteral("Apenas convidados podem participar"), &root);
+    clipped->setObjectName(QStringLiteral("clipped"));
+    clipped->setGeometry(0, 40, 60, 20);
+    auto *wrapped = new QLabel(QStringLiteral("Qualquer pessoa da empresa pode entrar"), &root);
+    wrapped->setObjectName(QStringLiteral("wrapped"));
+    wrapped->setWordWrap(true);
+    wrapped->setGeometry(0, 80, 120, wrapped->heightForWidth(120));
+    root.show();
+
+    const QStringList offTheme = ScreenChecks::widgetsWithDefaultPalette(&root);
+    QCOMPARE(offTheme.size(), 1);
+    QVERIFY(offTheme.first().startsWith(QStringLiteral("QFrame 'stray'")));
+    const QStringList tooSmall = ScreenChecks::labelsThatDoNotFit(&root);
+    QCOMPARE(tooSmall.size(), 1);
+    QVERIFY(tooSmall.first().startsWith(QStringLiteral("QLabel 'clipped'")));
+    wrapped->resize(120, wrapped->height() - 4);
+    QCOMPARE(ScreenChecks::labelsThatDoNotFit(&root).size(), 2);
+}
+
+void TestTulvane::sampleDialogScreenshot()
+{
+    Window window;
+    auto *card = new QFrame(&window.widget);
+    applyRole(card, TulvaneRole::Card);
+    card->setGeometry(360, 24, 480, 120);
+    auto *cardLayout = new QHBoxLayout(card);
+    cardLayout->setContentsMargins(16, 16, 16, 16);
+    cardLayout->addWidget(new QLabel(QStringLiteral("🐕 Huddle em andamento")));
+    cardLayout->addWidget(new AudioWaveIndicator(4, colors::accent, 16));
+    card->show();
+
+    auto *content = new QWidget;
+    content->setMinimumWidth(440);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    auto *title = new QLabel(QStringLiteral("📢 Novo Canal"));
+    title->setFont(TulvaneFonts::font(22, QFont::DemiBold));
+    layout->addWidget(title);
+    auto *name = new TulvaneTextField(QStringLiteral("Nome"));
+    name->setText(QStringLiteral("mobile-engineering"));
+    layout->addWidget(name);
+    auto *topic = new TulvaneTextField(QStringLiteral("Tópico / Descrição (opcional)"));
+    topic->setErrorText(QStringLiteral("Use no máximo 120 caracteres"));
+    layout->addWidget(topic);
+    auto *chips = new QHBoxLayout;
+    for (const QString &text : {QStringLiteral("Público"), QStringLiteral("Privado")}) {
+        auto *chip = new QPushButton(text);
+        chip->setCheckable(true);
+        chip->setChecked(text == QStringLiteral("Público"));
+        applyRole(chip, TulvaneRole::Chip);
+        chips->addWidget(chip);
+    }
+    chips->addStretch();
+    layout->addLayout(chips);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Cancelar"));
+    applyRole(cancel, TulvaneRole::OutlinedButton);
+    auto *create = new QPushButton(QStringLiteral("Criar"));
+    applyRole(create, TulvaneRole::ElevatedButton);
+    buttons->addWidget(cancel);
+    buttons->addWidget(create);
+    layout->addLayout(buttons);
+
+    TulvaneOverlay &overlay = TulvaneOverlay::of(&window.widget);
+    TulvaneLayerOptions options;
+    options.initialFocus = name;
+    TulvaneModalLayer *dialog = overlay.showDialog(content, options);
+    overlay.showSnackbar(TulvaneNotice(QStringLiteral("⚠️ Não foi possível carregar o áudio."),
+                                       TulvaneNotice::Kind::Failure, 60000));
+    QVERIFY(dialog->surface()->width() >= 440);
+    QVERIFY(name->isLabelFloating());
+
+    QVERIFY2(ScreenChecks::widgetsWithDefaultPalette(&window.widget).isEmpty(),
+             qPrintable(ScreenChecks::widgetsWithDefaultPalette(&window.widget).join(QLatin1Char('\n'))));
+    QVERIFY2(ScreenChecks::labelsThatDoNotFit(&window.widget).isEmpty(),
+             qPrintable(ScreenChecks::labelsThatDoNotFit(&window.widget).join(QLatin1Char('\n'))));
+    QVERIFY(ScreenChecks::colouredPixelCount(title->grab().toImage()) > 20);
+
+    const QString path
+        = ScreenArtifacts::saveScreenshot(&window.widget, QStringLiteral("tulvane_sample_dialog"));
+    QVERIFY(!path.isEmpty());
+    const QImage saved(path);
+    QCOMPARE(saved.size(), QSize(1280, 720));
+
+    // The same window with a bottom sheet and a panel anchored at the card.
+    dialog->dismiss();
+    overlay.snackbars()->dismissCurrent();
+    auto *sheet = new QWidget;
+    auto *sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(24, 24, 24, 24);
+    auto *sheetTitle = new QLabel(QStringLiteral("Selecione seu Workspace"));
+    sheetTitle->setFont(TulvaneFonts::font(18, QFont::DemiBold));
+    sheetLayout->addWidget(sheetTitle);
+    for (const QString &text : {QStringLiteral("🏢 Corvanek"), QStringLiteral("🏠 Pessoal")})
+        sheetLayout->addWidget(new QLabel(text));
+    auto *menu = new QWidget;
+    auto *menuLayout = new QVBoxLayout(menu);
+    menuLayout->setContentsMargins(12, 12, 12, 12);
+    for (const QString &text : {QStringLiteral("✏️ Renomear contato"), QStringLiteral("📞 Ligar")})
+        menuLayout->addWidget(new QLabel(text));
+    TulvaneModalLayer *sheetLayer = overlay.showBottomSheet(sheet);
+    QCOMPARE(sheetLayer->surface()->geometry().bottom(), window.widget.rect().bottom());
+    overlay.showAnchoredPanel(card, menu);
+    QVERIFY(ScreenChecks::widgetsWithDefaultPalette(&window.widget).isEmpty());
+    QVERIFY2(ScreenChecks::labelsThatDoNotFit(&window.widget).isEmpty(),
+             qPrintable(ScreenChecks::labelsThatDoNotFit(&window.widget).join(QLatin1Char('\n'))));
+    QVERIFY(
+        !ScreenArtifacts::saveScreenshot(&window.widget, QStringLiteral("tulvane_sample_sheet")).isEmpty());
+}
+
+QTEST_MAIN(TestTulvane)
+#include "tst_tulvane.moc"
