@@ -39,8 +39,9 @@ QCoro::Task<UploadResult> UploadRequest::send(HttpClient &http, QUrl chatBase, s
 
     UploadResult result {response.status, response.body, {}, {}};
     if (response.status == 0) {
-        result.error
-            = response.errorText.isEmpty() ? QStringLiteral("sem resposta do servidor") : response.errorText;
+        result.error = response.errorText;
+        if (result.error.isEmpty())
+            result.error = QStringLiteral("sem resposta do servidor");
         co_return result;
     }
     if (response.status == 200) {

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <qcoro/qcorosignal.h>
 
@@ -80,6 +79,11 @@ Outcome<UserSessionEntity> loginFailure(const QString &error)
     return Outcome<UserSessionEntity>::failure(error);
 }
 
+QString describeFailure(const HttpResponse &response)
+{
+    return response.status == 0 ? transportError(response) : decodeError(response.body);
+}
+
 QJsonValue orNull(const std::optional<QString> &value)
 {
     return value ? QJsonValue(*value) : QJsonValue();
@@ -113,8 +117,7 @@ QCoro::Task<HttpResponse> AuthRepositoryImpl::post(QString document, QJsonObject
     co_return co_await _http.postJson(_graphql, QJsonDocument(body).toJson(QJsonDocument::Compact), options);
 }
 
-QCoro::Task<bool> AuthRepositoryImpl::writeSession(quint64 generation,
-                                                   std::function<QCoro::Task<bool>()> write)
+QCoro::Task<bool> AuthRepositoryImpl::writeSession(quint64 generation, SessionWrite write)
 {
     while (_writing)
         co_await qCoro(this, &AuthRepositoryImpl::sessionWritesIdle);
@@ -123,7 +126,13 @@ QCoro::Task<bool> AuthRepositoryImpl::writeSession(quint64 generation,
         co_return false;
     }
     _writing = true;
-    const bool written = co_await write();
+    bool written = false;
+    if (write.clear)
+        written = co_await _session.clearSession();
+    else if (!write.key.isEmpty())
+        written = co_await _session.write(write.key, write.value);
+    else
+        written = co_await _session.replaceSession(write.session);
     _writing = false;
     Q_EMIT sessionWritesIdle();
     co_return written;
@@ -151,13 +160,18 @@ UserSessionEntity AuthRepositoryImpl::sessionFromUser(const QJsonObject &user, c
     return session;
 }
 
+QString AuthRepositoryImpl::writeFailure(quint64 generation, const QString &fallback) const
+{
+    return generation != _generation ? kSuperseded : fallback;
+}
+
 QCoro::Task<Outcome<UserSessionEntity>> AuthRepositoryImpl::establish(quint64 generation, QJsonObject user,
                                                                       QString fallbackEmail)
 {
     const UserSessionEntity session = sessionFromUser(user, fallbackEmail);
-    const auto values = session.toStoredValues();
-    const bool stored
-        = co_await writeSession(generation, [this, values]() { return _session.replaceSession(values); });
+    SessionWrite write;
+    write.session = session.toStoredValues();
+    const bool stored = co_await writeSession(generation, write);
     if (generation != _generation)
         co_return Outcome<UserSessionEntity>::failure(kSuperseded);
     if (!stored)
@@ -173,13 +187,17 @@ QCoro::Task<Outcome<UserSessionEntity>> AuthRepositoryImpl::login(QString email,
     const HttpResponse response = co_await post(account_documents::login, variables, false);
     if (response.status == 0)
         co_return loginFailure(transportError(response));
-    const auto body = response.status == 200 ? parseObject(response.body) : std::nullopt;
+    std::optional<QJsonObject> body;
+    if (response.status == 200)
+        body = parseObject(response.body);
     if (response.status == 200 && !body)
         co_return loginFailure(decodeError(response.body));
     if (body && dataField(*body, QStringLiteral("login")).isObject()) {
         const QJsonObject user = dataField(*body, QStringLiteral("login")).toObject();
         auto outcome = co_await establish(generation, user, email);
-        co_return outcome.ok() ? outcome : loginFailure(outcome.error());
+        if (!outcome.ok())
+            co_return loginFailure(outcome.error());
+        co_return outcome;
     }
     if (body && hasErrorList(*body)) {
         const QString message = firstError(*body, QStringLiteral("Credenciais inválidas"));
@@ -207,8 +225,7 @@ QCoro::Task<Outcome<UserSessionEntity>> AuthRepositoryImpl::redeemPairing(QStrin
     const QJsonValue user = dataField(*body, QStringLiteral("redeemPairingCode"));
     if (user.isObject())
         co_return co_await establish(generation, user.toObject(), QString());
-    co_return Outcome<UserSessionEntity>::failure(hasErrorList(*body) ? firstError(*body, fallback)
-                                                                      : fallback);
+    co_return Outcome<UserSessionEntity>::failure(firstError(*body, fallback));
 }
 
 QCoro::Task<std::optional<UserSessionEntity>> AuthRepositoryImpl::restoreSession()
@@ -258,7 +275,9 @@ QCoro::Task<std::optional<UserSessionEntity>> AuthRepositoryImpl::restoreSession
 QCoro::Task<Outcome<Done>> AuthRepositoryImpl::logout()
 {
     const quint64 generation = ++_generation;
-    const bool cleared = co_await writeSession(generation, [this]() { return _session.clearSession(); });
+    SessionWrite write;
+    write.clear = true;
+    const bool cleared = co_await writeSession(generation, write);
     if (cleared)
         co_return Outcome<Done>::success({});
     // Keys that cannot be removed must not outlive the sign-out: the whole file goes.
@@ -277,11 +296,12 @@ QCoro::Task<bool> AuthRepositoryImpl::checkProfileComplete(QString personId)
     const QJsonObject variables {{QStringLiteral("personId"), personId}};
     const HttpResponse response
         = co_await post(account_documents::personProfileStatus, variables, false, _deadlines.profileLookup);
-    const auto body = response.status == 0 ? std::nullopt : parseObject(response.body);
+    std::optional<QJsonObject> body;
+    if (response.status != 0)
+        body = parseObject(response.body);
     if (!body) {
         logLine("AuthRepositoryImpl",
-                QStringLiteral("checkProfileComplete error: ")
-                    + (response.status == 0 ? transportError(response) : decodeError(response.body)));
+                QStringLiteral("checkProfileComplete error: ") + describeFailure(response));
         co_return false;
     }
     co_return dataField(*body, QStringLiteral("personProfileStatus")) == QJsonValue(true);
@@ -292,16 +312,18 @@ QCoro::Task<std::optional<QJsonObject>> AuthRepositoryImpl::findPersonByCpf(QStr
     const QJsonObject variables {{QStringLiteral("cpf"), cpf}};
     const HttpResponse response
         = co_await post(account_documents::personByCpf, variables, true, _deadlines.profileLookup);
-    const auto body = response.status == 0 ? std::nullopt : parseObject(response.body);
+    std::optional<QJsonObject> body;
+    if (response.status != 0)
+        body = parseObject(response.body);
     if (!body) {
         // The CPF itself never reaches the log.
-        logLine("AuthRepositoryImpl",
-                QStringLiteral("findPersonByCpf error: ")
-                    + (response.status == 0 ? transportError(response) : decodeError(response.body)));
+        logLine("AuthRepositoryImpl", QStringLiteral("findPersonByCpf error: ") + describeFailure(response));
         co_return std::nullopt;
     }
     const QJsonValue person = dataField(*body, QStringLiteral("personByCpf"));
-    co_return person.isObject() ? std::optional<QJsonObject>(person.toObject()) : std::nullopt;
+    if (!person.isObject())
+        co_return std::nullopt;
+    co_return person.toObject();
 }
 
 QCoro::Task<Outcome<QString>> AuthRepositoryImpl::completeProfile(ProfileCompletion profile)
@@ -330,9 +352,11 @@ QCoro::Task<Outcome<QString>> AuthRepositoryImpl::completeProfile(ProfileComplet
     if (!personId || personId->isEmpty())
         co_return Outcome<QString>::failure(fallback);
     const QString id = *personId;
-    if (!co_await writeSession(generation,
-                               [this, id]() { return _session.write(SecureSessionStorage::kPersonId, id); }))
-        co_return Outcome<QString>::failure(generation != _generation ? kSuperseded : fallback);
+    SessionWrite write;
+    write.key = SecureSessionStorage::kPersonId;
+    write.value = id;
+    if (!co_await writeSession(generation, write))
+        co_return Outcome<QString>::failure(writeFailure(generation, fallback));
     co_return Outcome<QString>::success(id);
 }
 
@@ -360,11 +384,12 @@ QCoro::Task<Outcome<QString>> AuthRepositoryImpl::updateMyAvatar(QString filePat
         co_return Outcome<QString>::failure(decodeError(response.body));
     if (body->contains(QStringLiteral("errors")))
         co_return Outcome<QString>::failure(firstError(*body, QStringLiteral("Falha ao salvar a foto.")));
-    if (!co_await writeSession(generation, [this, photoUrl]() {
-            return _session.write(SecureSessionStorage::kAvatarUrl, photoUrl);
-        }))
+    SessionWrite write;
+    write.key = SecureSessionStorage::kAvatarUrl;
+    write.value = photoUrl;
+    if (!co_await writeSession(generation, write))
         co_return Outcome<QString>::failure(
-            generation != _generation ? kSuperseded : QStringLiteral("Falha ao salvar a foto."));
+            writeFailure(generation, QStringLiteral("Falha ao salvar a foto.")));
     co_return Outcome<QString>::success(photoUrl);
 }
 
@@ -380,30 +405,11 @@ QString AuthRepositoryImpl::memberEmoji(const QString &address)
     return QStringLiteral("👤");
 }
 
-QCoro::Task<QList<WorkspaceMemberEntity>> AuthRepositoryImpl::getWorkspaceMembers()
+QList<WorkspaceMemberEntity> AuthRepositoryImpl::membersFromUsers(const QJsonArray &users)
 {
-    QList<std::pair<QByteArray, QByteArray>> headers;
-    if (const auto corporation = co_await _session.read(SecureSessionStorage::kCorporationId))
-        headers.append({"X-Corporation-Id", corporation->toUtf8()});
-    const HttpResponse response
-        = co_await post(account_documents::getAllUsers, {}, true, _deadlines.memberList, headers);
-    if (response.status == 0) {
-        logLine("AuthRepositoryImpl",
-                QStringLiteral("getWorkspaceMembers error: ") + transportError(response));
-        co_return {};
-    }
-    if (response.status != 200)
-        co_return {};
-    const auto body = parseObject(response.body);
-    if (!body) {
-        logLine("AuthRepositoryImpl",
-                QStringLiteral("getWorkspaceMembers error: ") + decodeError(response.body));
-        co_return {};
-    }
-
     QList<WorkspaceMemberEntity> members;
     QHash<QString, qsizetype> placeOf;
-    for (const QJsonValue &element : dataField(*body, QStringLiteral("allUsers")).toArray()) {
+    for (const QJsonValue &element : users) {
         const QJsonObject user = element.toObject();
         const QString address
             = textOf(user.value(QStringLiteral("email")))
@@ -431,7 +437,31 @@ QCoro::Task<QList<WorkspaceMemberEntity>> AuthRepositoryImpl::getWorkspaceMember
             members.append(member);
         }
     }
-    co_return members;
+    return members;
+}
+
+QCoro::Task<QList<WorkspaceMemberEntity>> AuthRepositoryImpl::getWorkspaceMembers()
+{
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    if (const auto corporation = co_await _session.read(SecureSessionStorage::kCorporationId))
+        headers.append({"X-Corporation-Id", corporation->toUtf8()});
+    const HttpResponse response
+        = co_await post(account_documents::getAllUsers, {}, true, _deadlines.memberList, headers);
+    if (response.status == 0) {
+        logLine("AuthRepositoryImpl",
+                QStringLiteral("getWorkspaceMembers error: ") + transportError(response));
+        co_return {};
+    }
+    if (response.status != 200)
+        co_return {};
+    const auto body = parseObject(response.body);
+    if (!body) {
+        logLine("AuthRepositoryImpl",
+                QStringLiteral("getWorkspaceMembers error: ") + decodeError(response.body));
+        co_return {};
+    }
+
+    co_return membersFromUsers(dataField(*body, QStringLiteral("allUsers")).toArray());
 }
 
 QCoro::Task<Outcome<QString>> AuthRepositoryImpl::createPairingCode(QString dependentName,
@@ -450,7 +480,9 @@ QCoro::Task<Outcome<QString>> AuthRepositoryImpl::createPairingCode(QString depe
         co_return Outcome<QString>::failure(firstError(*body, fallback));
     const auto code = textOf(
         dataField(*body, QStringLiteral("createPairingCode")).toObject().value(QStringLiteral("code")));
-    co_return code ? Outcome<QString>::success(*code) : Outcome<QString>::failure(fallback);
+    if (!code)
+        co_return Outcome<QString>::failure(fallback);
+    co_return Outcome<QString>::success(*code);
 }
 
 QCoro::Task<Outcome<Done>> AuthRepositoryImpl::releaseDependent(QString dependentUserId)
@@ -482,8 +514,9 @@ QCoro::Task<Outcome<QJsonObject>> AuthRepositoryImpl::setSupervisionLevel(QStrin
     if (hasErrorList(*body))
         co_return Outcome<QJsonObject>::failure(firstError(*body, fallback));
     const QJsonValue result = dataField(*body, QStringLiteral("setSupervisionLevel"));
-    co_return result.isObject() ? Outcome<QJsonObject>::success(result.toObject())
-                                : Outcome<QJsonObject>::failure(fallback);
+    if (!result.isObject())
+        co_return Outcome<QJsonObject>::failure(fallback);
+    co_return Outcome<QJsonObject>::success(result.toObject());
 }
 
 QCoro::Task<Outcome<Done>> AuthRepositoryImpl::respondSupervisionLevel(bool approve, QString requestId)

@@ -3,10 +3,10 @@
 #include "features/auth/data/secure_session_storage.h"
 #include "features/auth/domain/auth_repository.h"
 
+#include <QJsonArray>
 #include <QObject>
 #include <QUrl>
 #include <chrono>
-#include <functional>
 
 namespace vesk {
 
@@ -52,6 +52,8 @@ public:
 
     // The account's session built from a user object of the server (sign-in or pairing).
     static UserSessionEntity sessionFromUser(const QJsonObject &user, const QString &fallbackEmail);
+    // The member list from the server's users: keyed by the address's local part, in first-seen order.
+    static QList<WorkspaceMemberEntity> membersFromUsers(const QJsonArray &users);
     // A member's emoji: the first name of a small table found in the address, else "👤".
     static QString memberEmoji(const QString &address);
 
@@ -63,9 +65,19 @@ private:
                                    std::chrono::milliseconds deadline = std::chrono::milliseconds(0),
                                    QList<std::pair<QByteArray, QByteArray>> headers = {});
     // Writes to the session file one after another, and only for the sign-in state `generation`.
-    QCoro::Task<bool> writeSession(quint64 generation, std::function<QCoro::Task<bool>()> write);
+    // One change of the session file: the whole session, one key, or sign-out.
+    struct SessionWrite
+    {
+        QHash<QString, QString> session;
+        QString key;
+        QString value;
+        bool clear = false;
+    };
+    QCoro::Task<bool> writeSession(quint64 generation, SessionWrite write);
     QCoro::Task<Outcome<UserSessionEntity>> establish(quint64 generation, QJsonObject user,
                                                       QString fallbackEmail);
+    // What a failed session write tells: superseded by a newer sign-in state, or `fallback`.
+    QString writeFailure(quint64 generation, const QString &fallback) const;
     QCoro::Task<Outcome<QList<QJsonObject>>> listOperation(QString document, QString field, QString fallback);
 
     HttpClient &_http;

@@ -21,6 +21,22 @@ bool AuthCubit::isCurrent(quint64 attempt, const QString &userId) const
     return attempt == _attempt && state().isAuthenticated() && state().session->id == userId;
 }
 
+void AuthCubit::logRestore(const std::optional<UserSessionEntity> &session)
+{
+    logLine("AuthCubit",
+            QStringLiteral("checkAuthStatus: ")
+                + (session ? QStringLiteral("restored session for ") + session->email
+                           : QStringLiteral("no valid stored session, falling back to login")));
+}
+
+void AuthCubit::publish(const Outcome<UserSessionEntity> &outcome)
+{
+    if (outcome.ok())
+        emit(AuthState::authenticated(outcome.value()));
+    else
+        emit(AuthState::failure(failureText(outcome.error())));
+}
+
 void AuthCubit::applySession(quint64 attempt, const QString &userId, const UserSessionEntity &updated,
                              const char *what)
 {
@@ -41,13 +57,13 @@ QCoro::Task<void> AuthCubit::checkAuthStatus()
     const auto session = co_await _repository.restoreSession();
     if (!self)
         co_return;
-    logLine("AuthCubit",
-            QStringLiteral("checkAuthStatus: ")
-                + (session ? QStringLiteral("restored session for ") + session->email
-                           : QStringLiteral("no valid stored session, falling back to login")));
+    logRestore(session);
     if (attempt != _attempt)
         co_return;
-    emit(session ? AuthState::authenticated(*session) : AuthState::unauthenticated());
+    if (session)
+        emit(AuthState::authenticated(*session));
+    else
+        emit(AuthState::unauthenticated());
 }
 
 QCoro::Task<void> AuthCubit::login(QString email, QString password)
@@ -66,8 +82,7 @@ QCoro::Task<void> AuthCubit::login(QString email, QString password)
         logLine("AuthCubit", QStringLiteral("login: late answer dropped"));
         co_return;
     }
-    emit(outcome.ok() ? AuthState::authenticated(outcome.value())
-                      : AuthState::failure(failureText(outcome.error())));
+    publish(outcome);
 }
 
 QCoro::Task<void> AuthCubit::redeemPairing(QString code)
@@ -82,8 +97,7 @@ QCoro::Task<void> AuthCubit::redeemPairing(QString code)
         logLine("AuthCubit", QStringLiteral("redeemPairing: late answer dropped"));
         co_return;
     }
-    emit(outcome.ok() ? AuthState::authenticated(outcome.value())
-                      : AuthState::failure(failureText(outcome.error())));
+    publish(outcome);
 }
 
 QCoro::Task<Outcome<Done>> AuthCubit::logout()
@@ -121,9 +135,11 @@ QCoro::Task<Outcome<Done>> AuthCubit::completeProfile(ProfileForm form)
     const UserSessionEntity session = *state().session;
     const quint64 attempt = _attempt;
     QPointer<AuthCubit> self(this);
-    const auto outcome = co_await _repository.completeProfile(
-        {form.city, form.cpf, form.firstName, form.nickname, form.personId ? form.personId : session.personId,
-         form.socialName, form.state, form.surName, session.email});
+    ProfileCompletion profile {form.city,       form.cpf,   form.firstName, form.nickname, session.personId,
+                               form.socialName, form.state, form.surName,   session.email};
+    if (form.personId)
+        profile.personId = form.personId;
+    const auto outcome = co_await _repository.completeProfile(profile);
     if (!outcome.ok())
         co_return Outcome<Done>::failure(outcome.error());
     if (self && state().isAuthenticated())

@@ -57,6 +57,8 @@ public:
 private:
     // Starts a sign-in attempt; answers of earlier attempts are ignored from now on.
     quint64 beginAttempt() { return ++_attempt; }
+    void logRestore(const std::optional<UserSessionEntity> &session);
+    void publish(const Outcome<UserSessionEntity> &outcome);
     bool isCurrent(quint64 attempt, const QString &userId) const;
     void applySession(quint64 attempt, const QString &userId, const UserSessionEntity &updated,
                       const char *what);
