@@ -59,9 +59,9 @@ void TestFrameSockets::reassembly_data()
     QTest::newRow("zero length") << QList<QByteArray> {frame({}) + a}
                                  << QList<QByteArray> {QByteArray(), "hello"} << qint64(0);
     QTest::newRow("frame and a half")
-        << QList<QByteArray> {a + b.left(6)} << QList<QByteArray> {"hello"} << qint64(6);
+        << QList<QByteArray> {a + b.left(6)} << QList<QByteArray> {"hello"} << qint64(2);
     QTest::newRow("length never satisfied")
-        << QList<QByteArray> {FrameReassembler::header(1000) + "abc"} << QList<QByteArray> {} << qint64(7);
+        << QList<QByteArray> {FrameReassembler::header(1000) + "abc"} << QList<QByteArray> {} << qint64(3);
 }
 
 void TestFrameSockets::reassembly()

@@ -1,5 +1,6 @@
 #include "frame_reassembler.h"
 
+#include <QIODevice>
 #include <QtEndian>
 #include <cstring>
 
@@ -14,79 +15,81 @@ QByteArray FrameReassembler::header(quint32 length)
 
 bool FrameReassembler::append(const QByteArray &chunk, QList<QByteArray> &frames)
 {
-    if (_broken)
-        return false;
-    if (!chunk.isEmpty()) {
-        _chunks.push_back(chunk);
-        _buffered += chunk.size();
-    }
-    quint32 length = 0;
-    while (peekLength(length)) {
-        if (length > kMaxFrameBytes) {
-            _broken = true;
-            clear();
+    qint64 offset = 0;
+    while (!_broken && offset < chunk.size()) {
+        qint64 wanted = 0;
+        char *to = target(wanted);
+        const qint64 n = qMin(wanted, chunk.size() - offset);
+        std::memcpy(to, chunk.constData() + offset, size_t(n));
+        offset += n;
+        if (!advance(n, frames))
             return false;
-        }
-        if (_buffered < qint64(length) + 4)
-            break;
-        take(4);
-        frames.append(take(length));
     }
-    return true;
+    return !_broken;
+}
+
+bool FrameReassembler::readFrom(QIODevice &device, QList<QByteArray> &frames)
+{
+    while (!_broken && device.bytesAvailable() > 0) {
+        qint64 wanted = 0;
+        char *to = target(wanted);
+        const qint64 n = device.read(to, wanted);
+        if (n <= 0)
+            break;
+        if (!advance(n, frames))
+            return false;
+    }
+    return !_broken;
 }
 
 void FrameReassembler::clear()
 {
-    _chunks.clear();
-    _frontOffset = 0;
-    _buffered = 0;
+    _headerFilled = 0;
+    _inFrame = false;
+    _frame = QByteArray();
+    _spare = QByteArray();
+    _frameFilled = 0;
 }
 
-bool FrameReassembler::peekLength(quint32 &length) const
+char *FrameReassembler::target(qint64 &wanted)
 {
-    if (_buffered < 4)
-        return false;
-    uchar bytes[4];
-    qint64 copied = 0;
-    qint64 offset = _frontOffset;
-    for (const QByteArray &chunk : _chunks) {
-        const qint64 n = qMin<qint64>(4 - copied, chunk.size() - offset);
-        std::memcpy(bytes + copied, chunk.constData() + offset, size_t(n));
-        copied += n;
-        offset = 0;
-        if (copied == 4)
-            break;
+    if (!_inFrame) {
+        wanted = 4 - _headerFilled;
+        return _header + _headerFilled;
     }
-    length = qFromBigEndian<quint32>(bytes);
-    return true;
+    wanted = _frame.size() - _frameFilled;
+    return _frame.data() + _frameFilled;
 }
 
-QByteArray FrameReassembler::take(qint64 count)
+bool FrameReassembler::advance(qint64 count, QList<QByteArray> &frames)
 {
-    if (count == 0)
-        return QByteArray();
-    _buffered -= count;
-    QByteArray &front = _chunks.front();
-    // The common case of one frame per chunk hands the chunk on without a copy.
-    if (_frontOffset == 0 && front.size() == count) {
-        QByteArray whole = std::move(front);
-        _chunks.pop_front();
-        return whole;
-    }
-    QByteArray out(count, Qt::Uninitialized);
-    qint64 written = 0;
-    while (written < count) {
-        QByteArray &chunk = _chunks.front();
-        const qint64 n = qMin(count - written, chunk.size() - _frontOffset);
-        std::memcpy(out.data() + written, chunk.constData() + _frontOffset, size_t(n));
-        written += n;
-        _frontOffset += n;
-        if (_frontOffset == chunk.size()) {
-            _chunks.pop_front();
-            _frontOffset = 0;
+    if (_inFrame) {
+        _frameFilled += count;
+    } else {
+        _headerFilled += int(count);
+        if (_headerFilled < 4)
+            return true;
+        const quint32 length = qFromBigEndian<quint32>(_header);
+        _headerFilled = 0;
+        if (length > kMaxFrameBytes) {
+            clear();
+            _broken = true;
+            return false;
         }
+        if (_spare.size() == qsizetype(length) && _spare.isDetached())
+            _frame = std::exchange(_spare, QByteArray());
+        else
+            _frame = QByteArray(qsizetype(length), Qt::Uninitialized);
+        _frameFilled = 0;
+        _inFrame = true;
     }
-    return out;
+    if (_frameFilled == _frame.size()) {
+        _spare = _frame;
+        frames.append(std::exchange(_frame, QByteArray()));
+        _frameFilled = 0;
+        _inFrame = false;
+    }
+    return true;
 }
 
 } // namespace vesk

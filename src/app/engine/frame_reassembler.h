@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QList>
-#include <deque>
+
+class QIODevice;
 
 namespace vesk {
 
 // Cuts the frame-socket byte stream into payloads: each frame is a 4-byte big-endian length and that
-// many bytes. Received chunks are kept as they are (shared, not copied) until a whole frame is there.
+// many bytes. Once a length is known the payload is read straight into a buffer of its final size,
+// so every byte is copied once, from the socket into the frame that is handed on.
 class FrameReassembler
 {
 public:
@@ -16,20 +18,29 @@ public:
 
     static QByteArray header(quint32 length);
 
-    // Adds one chunk and appends every completed payload to `frames`, in order. Returns false once a
-    // length above the maximum was read; the reassembler is then unusable.
+    // Each adds what it is given and appends every completed payload to `frames`, in order. They
+    // return false once a length above the maximum was read; the reassembler is then unusable.
     bool append(const QByteArray &chunk, QList<QByteArray> &frames);
+    bool readFrom(QIODevice &device, QList<QByteArray> &frames);
 
-    qint64 bufferedBytes() const { return _buffered; }
+    // Bytes taken in that belong to a frame not yet complete.
+    qint64 bufferedBytes() const { return _headerFilled + _frameFilled; }
     void clear();
 
 private:
-    bool peekLength(quint32 &length) const;
-    QByteArray take(qint64 count);
+    // Where the next bytes go and how many are still wanted there.
+    char *target(qint64 &wanted);
+    // Accounts for `count` bytes written at target(); false on an oversize length.
+    bool advance(qint64 count, QList<QByteArray> &frames);
 
-    std::deque<QByteArray> _chunks;
-    qint64 _frontOffset = 0;
-    qint64 _buffered = 0;
+    char _header[4] = {};
+    int _headerFilled = 0;
+    bool _inFrame = false;
+    QByteArray _frame;
+    qint64 _frameFilled = 0;
+    // The last frame handed on; once its receivers let go it is filled again, which spares a fresh
+    // multi-megabyte allocation (and its page faults) per frame of a steady stream.
+    QByteArray _spare;
     bool _broken = false;
 };
 

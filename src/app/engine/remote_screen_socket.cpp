@@ -64,7 +64,7 @@ void RemoteScreenSocket::onReadyRead()
 {
     QPointer<RemoteScreenSocket> self(this);
     QList<QByteArray> frames;
-    const bool ok = _reassembler.append(_socket->readAll(), frames);
+    const bool ok = _reassembler.readFrom(*_socket, frames);
     for (const QByteArray &frame : frames) {
         Q_EMIT frameReceived(frame);
         if (!self)
