@@ -194,8 +194,12 @@ void TestLocatorAndBridge::bootsFakeEngineOnce()
     // Two starts at once share one engine.
     QCoro::Task<bool> first = bridge->boot();
     QCoro::Task<bool> second = bridge->boot();
+    // A request made while the engine is still starting waits for it rather than failing.
+    QCoro::Task<CallResult<QList<DisplayInfo>>> early = bridge->listDisplays();
     QCOMPARE(waitTask(std::move(first)), std::optional<bool>(true));
     QCOMPARE(waitTask(std::move(second)), std::optional<bool>(true));
+    const auto displays = waitTask(std::move(early));
+    QVERIFY(displays && displays->ok());
     QVERIFY(bridge->isRunning());
     QVERIFY(ready.wait(5000) || ready.count() == 1);
     QCOMPARE(waitTask(bridge->boot()), std::optional<bool>(true));
