@@ -1,0 +1,387 @@
+// Frame-socket and engine-request throughput. Every figure is printed with its ratio to a baseline
+// measured in the same run, so machines of different speed compare:
+//   (a) framing: 1280 x 720 RGBA frames read through RemoteScreenSocket vs a bare QTcpSocket read of
+//       the same bytes (goal: ratio >= 0.8);
+//   (b) remote screen: JPEG frames reassembled and decoded to QImage, frames per second (goal >= 60
+//       on 2 cores), against decoding the same frames from memory;
+//   (c) camera push: raw 1280 x 720 frames through CameraPushSocket with its back-pressure, against a
+//       bare socket that writes a frame whenever its buffer has drained;
+//   (d) JSON-lines request round trip to the fake engine through CallBridge (median, p99), against
+//       the same request written to the same engine on a bare QProcess.
+// The load generators run on their own threads with blocking sockets, so they do not share the
+// measured event loop.
+
+#include "engine/call_bridge.h"
+#include "engine/camera_push_socket.h"
+#include "engine/remote_screen_socket.h"
+#include "fakes/task_wait.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+
+using namespace vesk;
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr qsizetype kRawFrameBytes = qsizetype(kWidth) * kHeight * 4;
+
+QByteArray prefixed(const QByteArray &payload)
+{
+    QByteArray header(4, Qt::Uninitialized);
+    qToBigEndian(quint32(payload.size()), header.data());
+    return header + payload;
+}
+
+// Serves `frames` copies of `payload` to the first client on its own thread, then closes.
+class FrameWriter
+{
+public:
+    FrameWriter(QByteArray payload, int frames)
+        : _thread(QThread::create([this, payload = std::move(payload), frames] { run(payload, frames); }))
+    {
+        _thread->start();
+        while (_port.load() == 0)
+            QThread::msleep(1);
+    }
+    ~FrameWriter()
+    {
+        _thread->wait();
+        delete _thread;
+    }
+    quint16 port() const { return _port.load(); }
+
+private:
+    void run(const QByteArray &payload, int frames)
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        _port.store(server.serverPort());
+        if (!server.waitForNewConnection(30000))
+            return;
+        QTcpSocket *socket = server.nextPendingConnection();
+        const QByteArray frame = prefixed(payload);
+        for (int i = 0; i < frames; ++i) {
+            socket->write(frame);
+            while (socket->bytesToWrite() > 4 * frame.size())
+                socket->waitForBytesWritten(1000);
+        }
+        while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(1000)) { }
+        socket->disconnectFromHost();
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            socket->waitForDisconnected(5000);
+    }
+
+    std::atomic<quint16> _port {0};
+    QThread *_thread;
+};
+
+// Reads and counts length-prefixed frames from the first client on its own thread.
+class FrameReader
+{
+public:
+    FrameReader()
+        : _thread(QThread::create([this] { run(); }))
+    {
+        _thread->start();
+        while (_port.load() == 0)
+            QThread::msleep(1);
+    }
+    ~FrameReader()
+    {
+        _stop.store(true);
+        _thread->wait();
+        delete _thread;
+    }
+    quint16 port() const { return _port.load(); }
+    qint64 frames() const { return _frames.load(); }
+
+private:
+    void run()
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        _port.store(server.serverPort());
+        if (!server.waitForNewConnection(30000))
+            return;
+        QTcpSocket *socket = server.nextPendingConnection();
+        qint64 pending = -1;
+        QByteArray buffer;
+        while (!_stop.load()) {
+            if (!socket->waitForReadyRead(50) && socket->state() != QAbstractSocket::ConnectedState)
+                break;
+            buffer += socket->readAll();
+            for (;;) {
+                if (pending < 0 && buffer.size() >= 4) {
+                    pending = qFromBigEndian<quint32>(buffer.constData());
+                    buffer.remove(0, 4);
+                }
+                if (pending < 0 || buffer.size() < pending)
+                    break;
+                buffer.remove(0, pending);
+                pending = -1;
+                _frames.fetch_add(1);
+            }
+        }
+    }
+
+    std::atomic<quint16> _port {0};
+    std::atomic<qint64> _frames {0};
+    std::atomic<bool> _stop {false};
+    QThread *_thread;
+};
+
+void waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Runs a task to its end without the fixed sleeps of the test helpers, which would swamp a round trip.
+template<typename T> void runTask(QCoro::Task<T> task)
+{
+    QObject context;
+    bool done = false;
+    QCoro::connect(std::move(task), &context, [&done](const T &) { done = true; });
+    waitUntil([&done] { return done; }, 15000);
+}
+
+void printRatio(const char *label, double value, const char *unit, double baseline, const char *goal)
+{
+    std::printf("%-44s %10.1f %-6s baseline %10.1f  ratio %.2f  %s\n", label, value, unit, baseline,
+                baseline > 0 ? value / baseline : 0.0, goal);
+}
+
+// Bytes per second of a bare socket reading `frames` raw frames.
+double bareRead(const QByteArray &payload, int frames)
+{
+    FrameWriter writer(payload, frames);
+    QTcpSocket socket;
+    qint64 received = 0;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll().size(); });
+    QElapsedTimer timer;
+    timer.start();
+    socket.connectToHost(QHostAddress::LocalHost, writer.port());
+    const qint64 total = qint64(frames) * (payload.size() + 4);
+    waitUntil([&] { return received >= total; }, 60000);
+    return received / (timer.nsecsElapsed() / 1e9);
+}
+
+// Frames per second through RemoteScreenSocket; `onFrame` sees every payload.
+double framedRead(const QByteArray &payload, int frames,
+                  const std::function<void(const QByteArray &)> &onFrame)
+{
+    FrameWriter writer(payload, frames);
+    RemoteScreenSocket socket;
+    int received = 0;
+    QObject::connect(&socket, &RemoteScreenSocket::frameReceived, [&](const QByteArray &frame) {
+        onFrame(frame);
+        ++received;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    vesk::fakes::waitTask(socket.connectToPort(writer.port()));
+    waitUntil([&] { return received >= frames; }, 120000);
+    return received / (timer.nsecsElapsed() / 1e9);
+}
+
+QByteArray rawFrame()
+{
+    QByteArray frame(kRawFrameBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < frame.size(); ++i)
+        frame[i] = char(i * 31 % 251);
+    return frame;
+}
+
+QByteArray jpegFrame()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, kWidth, kHeight);
+    gradient.setColorAt(0, QColor(30, 60, 120));
+    gradient.setColorAt(1, QColor(200, 180, 40));
+    painter.fillRect(image.rect(), gradient);
+    painter.setFont(QFont(QStringLiteral("Sans"), 28));
+    for (int y = 40; y < kHeight; y += 48)
+        painter.drawText(20, y,
+                         QStringLiteral("Planilha trimestral — linha %1: 1234,56  7890,12  3456,78").arg(y));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+void framing()
+{
+    const QByteArray frame = rawFrame();
+    const int frames = 120;
+    const double bare = bareRead(frame, frames) / 1e6;
+    const double fps = framedRead(frame, frames, [](const QByteArray &) {});
+    printRatio("(a) framing, 1280x720 RGBA frames", fps * (frame.size() + 4) / 1e6, "MB/s", bare,
+               "goal ratio >= 0.8");
+}
+
+void remoteScreen()
+{
+    const QByteArray jpeg = jpegFrame();
+    const int frames = 300;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < frames; ++i)
+        QImage::fromData(jpeg, "JPEG");
+    const double decodeOnly = frames / (timer.nsecsElapsed() / 1e9);
+    int bad = 0;
+    const double fps = framedRead(
+        jpeg, frames, [&bad](const QByteArray &payload) { bad += QImage::fromData(payload).isNull(); });
+    std::printf("    JPEG frame %lld bytes, undecodable frames: %d\n", qlonglong(jpeg.size()), bad);
+    printRatio("(b) remote screen, JPEG reassembled+decoded", fps, "fps", decodeOnly,
+               "goal >= 60 fps on 2 cores");
+}
+
+double pushFor(int durationMs, const std::function<bool(const QByteArray &)> &push, const FrameReader &reader,
+               qint64 *skipped)
+{
+    const QByteArray frame = rawFrame();
+    QElapsedTimer timer;
+    timer.start();
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!push(frame))
+            ++*skipped;
+    });
+    tick.start();
+    waitUntil([&] { return timer.elapsed() >= durationMs; }, durationMs + 1000);
+    tick.stop();
+    const qint64 frames = reader.frames();
+    return frames / (timer.nsecsElapsed() / 1e9);
+}
+
+void cameraPush()
+{
+    const int durationMs = 3000;
+    qint64 bareSkipped = 0;
+    double bare = 0;
+    {
+        FrameReader reader;
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, reader.port());
+        socket.waitForConnected(5000);
+        bare = pushFor(
+            durationMs,
+            [&socket](const QByteArray &frame) {
+                if (socket.bytesToWrite() > 0)
+                    return false;
+                socket.write(prefixed(frame));
+                return true;
+            },
+            reader, &bareSkipped);
+    }
+    qint64 skipped = 0;
+    double fps = 0;
+    {
+        FrameReader reader;
+        CameraPushSocket socket;
+        vesk::fakes::waitTask(socket.connectToPort(reader.port()));
+        fps = pushFor(
+            durationMs, [&socket](const QByteArray &frame) { return socket.pushFrame(frame); }, reader,
+            &skipped);
+    }
+    std::printf("    skipped by back-pressure: %lld (bare socket held back %lld)\n", qlonglong(skipped),
+                qlonglong(bareSkipped));
+    printRatio("(c) camera push, raw 1280x720 frames", fps, "fps", bare, "back-pressure on");
+}
+
+struct Percentiles
+{
+    double median;
+    double p99;
+};
+
+Percentiles percentiles(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
+}
+
+void roundTrip()
+{
+    const int requests = 2000;
+    const QString engine = QStringLiteral(VESK_BIN_DIR) + QStringLiteral("/corvanek_call_engine_linux_amd64");
+    std::vector<double> bare;
+    {
+        QProcess process;
+        process.start(engine, {});
+        process.waitForStarted(5000);
+        QByteArray buffer;
+        int lines = 0;
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
+            buffer += process.readAllStandardOutput();
+            lines += int(buffer.count('\n'));
+            buffer = buffer.mid(buffer.lastIndexOf('\n') + 1);
+        });
+        waitUntil([&] { return lines >= 1; }, 5000);
+        for (int i = 0; i < requests; ++i) {
+            const int before = lines;
+            QElapsedTimer timer;
+            timer.start();
+            process.write("{\"id\":\"" + QByteArray::number(i)
+                          + "\",\"type\":\"request\",\"method\":\"screen.stop\",\"payload\":{}}\n");
+            waitUntil([&] { return lines > before; }, 5000);
+            bare.push_back(timer.nsecsElapsed() / 1e3);
+        }
+        process.closeWriteChannel();
+        process.waitForFinished(3000);
+    }
+    std::vector<double> bridged;
+    {
+        CallBridge::Options options;
+        options.executableDir = QStringLiteral(VESK_BIN_DIR);
+        CallBridge bridge(options);
+        runTask(bridge.boot());
+        for (int i = 0; i < requests; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            runTask(bridge.stopScreenCapture());
+            bridged.push_back(timer.nsecsElapsed() / 1e3);
+        }
+    }
+    const Percentiles b = percentiles(bare);
+    const Percentiles m = percentiles(bridged);
+    printRatio("(d) request round trip, median", m.median, "us", b.median, "lower is better");
+    printRatio("(d) request round trip, p99", m.p99, "us", b.p99, "lower is better");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    // Keep the engine's own log lines out of the figures.
+    qSetMessagePattern(QStringLiteral("%{if-critical}%{message}%{endif}"));
+    std::printf("bench_frames on %d cores\n", QThread::idealThreadCount());
+    framing();
+    remoteScreen();
+    cameraPush();
+    roundTrip();
+    return 0;
+}

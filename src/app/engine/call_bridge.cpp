@@ -1,0 +1,581 @@
+#include "call_bridge.h"
+
+#include "core/log.h"
+#include "core/ordered_json.h"
+#include "engine/call_binary_locator.h"
+#include "engine/engine_log_redactor.h"
+#include "engine/pending_engine_request.h"
+#include "engine/remote_screen_socket.h"
+
+#include <QCoroSignal>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringDecoder>
+
+namespace vesk {
+
+namespace {
+
+// An engine line longer than this is broken output; it is dropped rather than buffered further.
+constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
+
+const QString kNotRunning = QStringLiteral("Engine process is not running");
+
+// Cuts the complete lines (ended by LF, CR or both) off the front of `buffer`.
+QList<QByteArray> takeLines(QByteArray &buffer)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < buffer.size(); ++i) {
+        const char c = buffer.at(i);
+        if (c == '\n' || c == '\r') {
+            if (i > start)
+                lines.append(buffer.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    buffer.remove(0, start);
+    return lines;
+}
+
+std::optional<QString> decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool isAbsentOr(const QJsonValue &value, bool (QJsonValue::*check)() const)
+{
+    return value.isUndefined() || value.isNull() || (value.*check)();
+}
+
+// A port announced by the engine; nothing when absent, failure when it is not a valid port number.
+bool readPort(const QJsonObject &payload, std::optional<quint16> &port)
+{
+    const QJsonValue value = payload.value(QStringLiteral("port"));
+    if (value.isUndefined() || value.isNull())
+        return true;
+    const double number = value.toDouble();
+    if (!value.isDouble() || number != double(int(number)) || number < 1 || number > 65535)
+        return false;
+    port = quint16(number);
+    return true;
+}
+
+template<typename T> CallResult<T> failedWith(const CallResult<QJsonObject> &result)
+{
+    return CallResult<T>::failure(result.error());
+}
+
+} // namespace
+
+CallBridge::CallBridge(QObject *parent)
+    : CallBridge(Options {}, parent)
+{ }
+
+CallBridge::CallBridge(Options options, QObject *parent)
+    : QObject(parent)
+    , _options(std::move(options))
+{ }
+
+CallBridge::~CallBridge()
+{
+    if (!_process)
+        return;
+    _process->disconnect(this);
+    // The engine ends with its standard input; a short wait lets it go before it would be killed.
+    _process->closeWriteChannel();
+    _process->waitForFinished(1000);
+}
+
+QCoro::Task<bool> CallBridge::boot()
+{
+    if (_process) {
+        if (_bootOutcome)
+            co_return *_bootOutcome;
+        QPointer<CallBridge> self(this);
+        const auto running = co_await qCoro(this, &CallBridge::bootFinished);
+        co_return self &&running;
+    }
+    const QString program = _options.executableDir.isEmpty()
+        ? CallBinaryLocator::findBinary()
+        : CallBinaryLocator::findBinary(_options.executableDir);
+    if (program.isEmpty()) {
+        logLine("CallBridge", QStringLiteral("corvanek_call_engine binary not found."));
+        co_return false;
+    }
+    startProcess(program);
+    if (_bootOutcome)
+        co_return *_bootOutcome;
+    QPointer<CallBridge> self(this);
+    const auto running = co_await qCoro(this, &CallBridge::bootFinished);
+    co_return self &&running;
+}
+
+void CallBridge::startProcess(const QString &program)
+{
+    const QString codec = _options.executableDir.isEmpty()
+        ? CallBinaryLocator::findOpenH264Library()
+        : CallBinaryLocator::findOpenH264Library(_options.executableDir);
+    if (codec.isEmpty())
+        logLine(
+            "CallBridge",
+            QStringLiteral("OpenH264 library not found — screen sharing will be unavailable this session."));
+    const QStringList arguments = CallBinaryLocator::engineArguments(codec);
+    logLine("CallBridge", QStringLiteral("Spawning engine at: ") + program + u' ' + arguments.join(u' '));
+
+    _bootOutcome.reset();
+    _process = new QProcess(this);
+    _process->setProgram(program);
+    _process->setArguments(arguments);
+    if (!_options.environment.isEmpty())
+        _process->setProcessEnvironment(_options.environment);
+    connect(_process, &QProcess::readyReadStandardOutput, this, &CallBridge::onStdout);
+    connect(_process, &QProcess::readyReadStandardError, this, &CallBridge::onStderr);
+    connect(_process, &QProcess::finished, this, &CallBridge::onProcessFinished);
+    connect(_process, &QProcess::errorOccurred, this, &CallBridge::onProcessError);
+    connect(_process, &QProcess::started, this, [this] {
+        _bootOutcome = true;
+        Q_EMIT bootFinished(true);
+    });
+    // Started directly, never through a shell.
+    _process->start(QIODevice::ReadWrite);
+}
+
+QCoro::Task<CallResult<QJsonObject>> CallBridge::sendCommand(QString method)
+{
+    return sendCommand(method, OrderedJsonObject());
+}
+
+QCoro::Task<CallResult<QJsonObject>> CallBridge::sendCommand(QString method, OrderedJsonObject payload)
+{
+    if (!_process)
+        co_return CallResult<QJsonObject>::failure(kNotRunning);
+    const QString id = nextId();
+    OrderedJsonObject request;
+    request.add(QStringLiteral("id"), id)
+        .add(QStringLiteral("type"), QStringLiteral("request"))
+        .add(QStringLiteral("method"), method)
+        .add(QStringLiteral("payload"), payload);
+    if (_process->write(request.toJson() + '\n') < 0)
+        co_return CallResult<QJsonObject>::failure(QStringLiteral("stdio is not connected"));
+
+    auto *pending = new PendingEngineRequest(method, _options.requestTimeoutMs, this);
+    _pending.insert(id, pending);
+    connect(pending, &PendingEngineRequest::deadlinePassed, this, [this, id, method] {
+        PendingEngineRequest *expired = _pending.take(id);
+        if (!expired)
+            return;
+        expired->finish(CallResult<QJsonObject>::failure(
+            QStringLiteral("Request ") + method + QStringLiteral(" (") + id + QStringLiteral(") timed out")));
+        expired->deleteLater();
+    });
+    // Only the request object is touched after the wait; the bridge may be gone by then.
+    co_return co_await pending->result();
+}
+
+void CallBridge::pushPcmChunk(const QByteArray &pcm)
+{
+    if (!_process)
+        return;
+    const QByteArray line = "{\"id\":\"" + nextId().toLatin1()
+        + "\",\"type\":\"request\",\"method\":\"audio.push_pcm\",\"payload\":{\"pcm\":\"" + pcm.toBase64()
+        + "\"}}\n";
+    _process->write(line);
+}
+
+QString CallBridge::nextId()
+{
+    return QString::number(++_counter);
+}
+
+void CallBridge::onStdout()
+{
+    if (!_process)
+        return;
+    _stdoutBuffer += _process->readAllStandardOutput();
+    const QList<QByteArray> lines = takeLines(_stdoutBuffer);
+    QPointer<CallBridge> self(this);
+    for (const QByteArray &line : lines) {
+        handleStdoutLine(line);
+        if (!self)
+            return;
+    }
+    if (_stdoutBuffer.size() > kMaxLineBytes) {
+        logLine("CallBridge",
+                QStringLiteral("Engine stdout error: line longer than %1 bytes dropped").arg(kMaxLineBytes));
+        _stdoutBuffer.clear();
+    }
+}
+
+void CallBridge::onStderr()
+{
+    if (!_process)
+        return;
+    _stderrBuffer += _process->readAllStandardError();
+    if (_stderrBuffer.size() > kMaxLineBytes)
+        _stderrBuffer.append('\n');
+    for (const QByteArray &bytes : takeLines(_stderrBuffer)) {
+        const QString line = EngineLogRedactor::errorStreamLine(
+            decodeUtf8(bytes).value_or(QStringLiteral("<invalid UTF-8>")));
+        logLine("CallBridge:STDERR", line);
+        qInfo().noquote() << QStringLiteral("[STDERR] ") + line;
+    }
+}
+
+void CallBridge::handleStdoutLine(const QByteArray &bytes)
+{
+    const std::optional<QString> text = decodeUtf8(bytes);
+    if (!text) {
+        logLine("CallBridge",
+                QStringLiteral("Engine stdout error: line of %1 bytes is not UTF-8").arg(bytes.size()));
+        return;
+    }
+    if (text->trimmed().isEmpty())
+        return;
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        const QString reason
+            = error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object");
+        logLine("CallBridge",
+                QStringLiteral("Failed to parse engine message: ") + reason
+                    + QStringLiteral(" | line of %1 bytes").arg(bytes.size()));
+        return;
+    }
+    const QJsonObject message = document.object();
+    const QString type = message.value(QStringLiteral("type")).toString();
+    if (type == QStringLiteral("response"))
+        handleResponse(message);
+    else if (type == QStringLiteral("event"))
+        handleEvent(message);
+    else
+        qInfo().noquote() << EngineLogRedactor::summary(message, {});
+}
+
+void CallBridge::handleResponse(const QJsonObject &message)
+{
+    const QJsonValue idValue = message.value(QStringLiteral("id"));
+    // Unknown ids are pushes, whose answers are not wanted, or requests that already timed out.
+    PendingEngineRequest *pending = idValue.isString() ? _pending.take(idValue.toString()) : nullptr;
+    if (!pending)
+        return;
+    qInfo().noquote() << EngineLogRedactor::summary(message, pending->method());
+    const QJsonValue payload = message.value(QStringLiteral("payload"));
+    const QJsonValue error = message.value(QStringLiteral("error"));
+    const QJsonValue errorText = error.toObject().value(QStringLiteral("message"));
+    if (!isAbsentOr(payload, &QJsonValue::isObject) || !isAbsentOr(error, &QJsonValue::isObject)
+        || !isAbsentOr(errorText, &QJsonValue::isString)) {
+        logLine("CallBridge", QStringLiteral("Malformed engine response to ") + pending->method());
+        pending->finish(
+            CallResult<QJsonObject>::failure(QStringLiteral("Malformed response to ") + pending->method()));
+    } else if (error.isObject()) {
+        pending->finish(CallResult<QJsonObject>::failure(errorText.toString()));
+    } else {
+        pending->finish(CallResult<QJsonObject>::success(payload.toObject()));
+    }
+    pending->deleteLater();
+}
+
+void CallBridge::handleEvent(const QJsonObject &message)
+{
+    const QJsonValue nameValue = message.value(QStringLiteral("event"));
+    const QJsonValue payloadValue = message.value(QStringLiteral("payload"));
+    if (!nameValue.isString() || !isAbsentOr(payloadValue, &QJsonValue::isObject)) {
+        logLine("CallBridge",
+                QStringLiteral("Failed to parse engine message: event without a name or an object payload"));
+        return;
+    }
+    qInfo().noquote() << EngineLogRedactor::summary(message, {});
+    const QString name = nameValue.toString();
+    const QJsonObject payload = payloadValue.toObject();
+    const auto malformed = [&name] {
+        logLine("CallBridge", QStringLiteral("Failed to parse engine message: bad payload of ") + name);
+    };
+
+    if (name == QStringLiteral("engine.ready")) {
+        Q_EMIT onReady(payload);
+    } else if (name == QStringLiteral("call.state_change")) {
+        if (const auto change = CallStateChange::fromJson(payload))
+            Q_EMIT onStateChange(*change);
+        else
+            malformed();
+    } else if (name == QStringLiteral("datachannel.message")) {
+        if (const auto data = CallDataMessage::fromJson(payload))
+            Q_EMIT onDataMessage(*data);
+        else
+            malformed();
+    } else if (name == QStringLiteral("call.ice_candidate")) {
+        Q_EMIT onICECandidate(payload);
+    } else if (name == QStringLiteral("call.remote_screen_available")
+               || name == QStringLiteral("call.remote_camera_available")) {
+        std::optional<quint16> port;
+        if (!readPort(payload, port))
+            malformed();
+        else if (port)
+            connectProbe(name.contains(QStringLiteral("screen")) ? Probe::Screen : Probe::Camera, *port);
+    } else if (name == QStringLiteral("call.remote_screen_stopped")) {
+        dropProbe(Probe::Screen);
+    } else if (name == QStringLiteral("call.remote_camera_stopped")) {
+        dropProbe(Probe::Camera);
+    } else if (name == QStringLiteral("call.frame_stats")) {
+        Q_EMIT onFrameStats(payload);
+    } else if (name == QStringLiteral("call.remote_participant_audio")) {
+        Q_EMIT onRemoteParticipantAudio(payload);
+    } else if (name == QStringLiteral("call.remote_participant_video")) {
+        Q_EMIT onRemoteParticipantVideo(payload);
+    }
+}
+
+QCoro::Task<void> CallBridge::connectProbe(Probe probe, quint16 port)
+{
+    dropProbe(probe);
+    const int generation = ++_probeGeneration[int(probe)];
+    QPointer<CallBridge> self(this);
+    QPointer<RemoteScreenSocket> socket = new RemoteScreenSocket(this);
+    const bool connected = co_await socket->connectToPort(port);
+    if (!self || !socket)
+        co_return;
+    if (_probeGeneration[int(probe)] != generation || !connected) {
+        if (!connected && _probeGeneration[int(probe)] == generation)
+            logLine("CallBridge",
+                    (probe == Probe::Screen
+                         ? QStringLiteral("Failed to connect to remote screen socket on port ")
+                         : QStringLiteral("Failed to connect to remote camera socket on port "))
+                        + QString::number(port));
+        socket->deleteLater();
+        co_return;
+    }
+    // The frames are only parsed here; the windows that show them open their own connections.
+    if (probe == Probe::Screen) {
+        _screenProbe = socket;
+        Q_EMIT onRemoteScreenActiveChanged(true);
+        Q_EMIT onRemoteScreenPortChanged(port);
+    } else {
+        _cameraProbe = socket;
+        Q_EMIT onRemoteCameraActiveChanged(true);
+        Q_EMIT onRemoteCameraPortChanged(port);
+    }
+}
+
+void CallBridge::dropProbe(Probe probe)
+{
+    ++_probeGeneration[int(probe)];
+    QPointer<RemoteScreenSocket> &held = probe == Probe::Screen ? _screenProbe : _cameraProbe;
+    if (!held)
+        return;
+    RemoteScreenSocket *socket = held;
+    held = nullptr;
+    socket->close();
+    socket->deleteLater();
+    if (probe == Probe::Screen) {
+        Q_EMIT onRemoteScreenActiveChanged(false);
+        Q_EMIT onRemoteScreenPortChanged(std::nullopt);
+    } else {
+        Q_EMIT onRemoteCameraActiveChanged(false);
+        Q_EMIT onRemoteCameraPortChanged(std::nullopt);
+    }
+}
+
+void CallBridge::onProcessFinished(int exitCode, QProcess::ExitStatus status)
+{
+    onStdout();
+    onStderr();
+    const int code = status == QProcess::CrashExit ? -1 : exitCode;
+    const QString text = QStringLiteral("Engine process exited with code ") + QString::number(code);
+    logLine("CallBridge", text);
+    dropProcess();
+    failAllPending(text);
+    dropProbe(Probe::Screen);
+    dropProbe(Probe::Camera);
+    Q_EMIT onEngineExited(code);
+}
+
+void CallBridge::onProcessError(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart) {
+        // A crash is followed by finished(); read and write errors show up there too.
+        return;
+    }
+    logLine("CallBridge",
+            QStringLiteral("Failed to boot engine: ") + (_process ? _process->errorString() : QString()));
+    dropProcess();
+    failAllPending(kNotRunning);
+    _bootOutcome = false;
+    Q_EMIT bootFinished(false);
+}
+
+void CallBridge::dropProcess()
+{
+    if (!_process)
+        return;
+    _process->disconnect(this);
+    _process->deleteLater();
+    _process = nullptr;
+    _stdoutBuffer.clear();
+    _stderrBuffer.clear();
+}
+
+void CallBridge::failAllPending(const QString &text)
+{
+    const auto pending = std::exchange(_pending, {});
+    for (PendingEngineRequest *request : pending) {
+        request->finish(CallResult<QJsonObject>::failure(text));
+        request->deleteLater();
+    }
+}
+
+QCoro::Task<CallResult<QString>> CallBridge::requestSdp(QString method, OrderedJsonObject payload)
+{
+    const CallResult<QJsonObject> result = co_await sendCommand(method, payload);
+    if (!result.ok())
+        co_return failedWith<QString>(result);
+    const QJsonValue sdp = result.value().value(QStringLiteral("sdp"));
+    if (!isAbsentOr(sdp, &QJsonValue::isString))
+        co_return CallResult<QString>::failure(QStringLiteral("Malformed response to ") + method);
+    // An empty description can never be sent on as an offer or answer.
+    if (sdp.toString().isEmpty())
+        co_return CallResult<QString>::failure(QStringLiteral("Engine returned no SDP for ") + method);
+    co_return CallResult<QString>::success(sdp.toString());
+}
+
+QCoro::Task<CallResult<QString>> CallBridge::createOffer()
+{
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("audio_enabled"), true)
+        .add(QStringLiteral("screen_enabled"), true)
+        .add(QStringLiteral("camera_enabled"), true);
+    return requestSdp(QStringLiteral("call.create_offer"), payload);
+}
+
+QCoro::Task<CallResult<QString>> CallBridge::createAnswer(const QString &remoteOfferSdp)
+{
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("sdp"), remoteOfferSdp);
+    return requestSdp(QStringLiteral("call.create_answer"), payload);
+}
+
+QCoro::Task<CallResult<NoValue>> CallBridge::setRemoteAnswer(const QString &remoteAnswerSdp)
+{
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("sdp"), remoteAnswerSdp);
+    const auto result = co_await sendCommand(QStringLiteral("call.set_answer"), payload);
+    co_return result.ok() ? CallResult<NoValue>::success({}) : failedWith<NoValue>(result);
+}
+
+QCoro::Task<CallResult<QString>> CallBridge::sfuJoin()
+{
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("audio_enabled"), true)
+        .add(QStringLiteral("screen_enabled"), false)
+        .add(QStringLiteral("camera_enabled"), false);
+    return requestSdp(QStringLiteral("call.sfu_join"), payload);
+}
+
+QCoro::Task<CallResult<QString>> CallBridge::sfuRenegotiate(const QString &serverSdp)
+{
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("sdp"), serverSdp);
+    return requestSdp(QStringLiteral("call.sfu_renegotiate"), payload);
+}
+
+QCoro::Task<CallResult<NoValue>> CallBridge::addICECandidate(const QString &candidate,
+                                                             std::optional<qint64> sdpMLineIndex,
+                                                             const std::optional<QString> &sdpMid)
+{
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("candidate"), candidate)
+        .add(QStringLiteral("sdp_mid"), sdpMid ? QJsonValue(*sdpMid) : QJsonValue())
+        .add(QStringLiteral("sdp_mline_index"), sdpMLineIndex ? QJsonValue(*sdpMLineIndex) : QJsonValue());
+    const auto result = co_await sendCommand(QStringLiteral("call.add_ice"), payload);
+    co_return result.ok() ? CallResult<NoValue>::success({}) : failedWith<NoValue>(result);
+}
+
+template<typename Record>
+static CallResult<QList<Record>> readRecords(const CallResult<QJsonObject> &result, const QString &key,
+                                             const QString &method)
+{
+    if (!result.ok())
+        return CallResult<QList<Record>>::failure(result.error());
+    const QJsonValue value = result.value().value(key);
+    if (value.isUndefined() || value.isNull())
+        return CallResult<QList<Record>>::success({});
+    const auto malformed
+        = CallResult<QList<Record>>::failure(QStringLiteral("Malformed response to ") + method);
+    if (!value.isArray())
+        return malformed;
+    QList<Record> records;
+    for (const QJsonValue &item : value.toArray()) {
+        const std::optional<Record> record
+            = item.isObject() ? Record::fromJson(item.toObject()) : std::nullopt;
+        if (!record)
+            return malformed;
+        records.append(*record);
+    }
+    return CallResult<QList<Record>>::success(records);
+}
+
+QCoro::Task<CallResult<QList<DisplayInfo>>> CallBridge::listDisplays()
+{
+    const QString method = QStringLiteral("screen.list_displays");
+    const auto result = co_await sendCommand(method);
+    co_return readRecords<DisplayInfo>(result, QStringLiteral("displays"), method);
+}
+
+QCoro::Task<CallResult<QList<WindowInfo>>> CallBridge::listWindows()
+{
+    const QString method = QStringLiteral("screen.list_windows");
+    const auto result = co_await sendCommand(method);
+    co_return readRecords<WindowInfo>(result, QStringLiteral("windows"), method);
+}
+
+QCoro::Task<CallResult<NoValue>> CallBridge::startScreenCapture(qint64 targetId, const QString &targetKind)
+{
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("target_kind"), targetKind)
+        .add(QStringLiteral("display_id"), targetId)
+        .add(QStringLiteral("fps"), 15);
+    const auto result = co_await sendCommand(QStringLiteral("screen.start"), payload);
+    co_return result.ok() ? CallResult<NoValue>::success({}) : failedWith<NoValue>(result);
+}
+
+QCoro::Task<CallResult<NoValue>> CallBridge::stopScreenCapture()
+{
+    const auto result = co_await sendCommand(QStringLiteral("screen.stop"));
+    co_return result.ok() ? CallResult<NoValue>::success({}) : failedWith<NoValue>(result);
+}
+
+QCoro::Task<CallResult<quint16>> CallBridge::startCameraCapture()
+{
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("width"), 1280)
+        .add(QStringLiteral("height"), 720)
+        .add(QStringLiteral("fps"), 15);
+    const auto result = co_await sendCommand(QStringLiteral("camera.start"), payload);
+    if (!result.ok())
+        co_return failedWith<quint16>(result);
+    std::optional<quint16> port;
+    if (!readPort(result.value(), port))
+        co_return CallResult<quint16>::failure(QStringLiteral("Malformed response to camera.start"));
+    // Without a port the camera could never deliver a frame; that is not a started camera.
+    if (!port)
+        co_return CallResult<quint16>::failure(QStringLiteral("camera.start answered without a port"));
+    co_return CallResult<quint16>::success(*port);
+}
+
+QCoro::Task<CallResult<NoValue>> CallBridge::stopCameraCapture()
+{
+    const auto result = co_await sendCommand(QStringLiteral("camera.stop"));
+    co_return result.ok() ? CallResult<NoValue>::success({}) : failedWith<NoValue>(result);
+}
+
+QCoro::Task<void> CallBridge::hangup()
+{
+    co_await sendCommand(QStringLiteral("call.hangup"));
+}
+
+} // namespace vesk

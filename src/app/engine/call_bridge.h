@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/ordered_json.h"
+#include "engine/call_result.h"
+#include "features/call/domain/call_data_message.h"
+#include "features/call/domain/call_state_change.h"
+#include "features/call/domain/display_info.h"
+#include "features/call/domain/window_info.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <optional>
+
+namespace vesk {
+
+class PendingEngineRequest;
+class RemoteScreenSocket;
+
+// The main window's client of the call engine: starts it as a child process, speaks JSON lines on its
+// standard streams (requests matched to responses by id, events turned into signals), copies its
+// output into the diagnostic log, and probes the frame ports it announces.
+class CallBridge : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        // Where the engine is looked for; empty means the running program's folder.
+        QString executableDir;
+        // The engine's environment; an empty one inherits the client's.
+        QProcessEnvironment environment;
+        int requestTimeoutMs = 10000;
+    };
+
+    explicit CallBridge(QObject *parent = nullptr);
+    explicit CallBridge(Options options, QObject *parent = nullptr);
+    ~CallBridge() override;
+
+    // True once an engine runs; concurrent calls share one start.
+    QCoro::Task<bool> boot();
+    bool isRunning() const { return _process != nullptr; }
+
+    QCoro::Task<CallResult<QJsonObject>> sendCommand(QString method, OrderedJsonObject payload);
+    QCoro::Task<CallResult<QJsonObject>> sendCommand(QString method);
+    // Fire and forget: the audio path never waits on the engine.
+    void pushPcmChunk(const QByteArray &pcm);
+
+    QCoro::Task<CallResult<QString>> createOffer();
+    QCoro::Task<CallResult<QString>> createAnswer(const QString &remoteOfferSdp);
+    QCoro::Task<CallResult<NoValue>> setRemoteAnswer(const QString &remoteAnswerSdp);
+    QCoro::Task<CallResult<QString>> sfuJoin();
+    QCoro::Task<CallResult<QString>> sfuRenegotiate(const QString &serverSdp);
+    QCoro::Task<CallResult<NoValue>> addICECandidate(const QString &candidate,
+                                                     std::optional<qint64> sdpMLineIndex,
+                                                     const std::optional<QString> &sdpMid);
+    QCoro::Task<CallResult<QList<DisplayInfo>>> listDisplays();
+    QCoro::Task<CallResult<QList<WindowInfo>>> listWindows();
+    QCoro::Task<CallResult<NoValue>> startScreenCapture(qint64 targetId, const QString &targetKind);
+    QCoro::Task<CallResult<NoValue>> stopScreenCapture();
+    // The loopback port the engine takes the local camera's frames on.
+    QCoro::Task<CallResult<quint16>> startCameraCapture();
+    QCoro::Task<CallResult<NoValue>> stopCameraCapture();
+    // Never fails; a missing engine included.
+    QCoro::Task<void> hangup();
+
+Q_SIGNALS:
+    void onReady(const QJsonObject &payload);
+    void onStateChange(const vesk::CallStateChange &change);
+    void onDataMessage(const vesk::CallDataMessage &message);
+    void onICECandidate(const QJsonObject &payload);
+    void onRemoteScreenActiveChanged(bool active);
+    void onRemoteScreenPortChanged(std::optional<quint16> port);
+    void onRemoteCameraActiveChanged(bool active);
+    void onRemoteCameraPortChanged(std::optional<quint16> port);
+    void onFrameStats(const QJsonObject &payload);
+    void onRemoteParticipantAudio(const QJsonObject &payload);
+    void onRemoteParticipantVideo(const QJsonObject &payload);
+    // The engine ended (exit code, or -1 after a crash); every pending request has failed.
+    void onEngineExited(int exitCode);
+    void bootFinished(bool running);
+
+private:
+    enum class Probe { Screen, Camera };
+
+    void startProcess(const QString &program);
+    void onStdout();
+    void onStderr();
+    void onProcessFinished(int exitCode, QProcess::ExitStatus status);
+    void onProcessError(QProcess::ProcessError error);
+    void dropProcess();
+    void handleStdoutLine(const QByteArray &line);
+    void handleResponse(const QJsonObject &message);
+    void handleEvent(const QJsonObject &message);
+    void failAllPending(const QString &text);
+    QString nextId();
+    QCoro::Task<void> connectProbe(Probe probe, quint16 port);
+    void dropProbe(Probe probe);
+    QCoro::Task<CallResult<QString>> requestSdp(QString method, OrderedJsonObject payload);
+
+    Options _options;
+    QPointer<QProcess> _process;
+    std::optional<bool> _bootOutcome;
+    quint64 _counter = 0;
+    QHash<QString, PendingEngineRequest *> _pending;
+    QByteArray _stdoutBuffer;
+    QByteArray _stderrBuffer;
+    QPointer<RemoteScreenSocket> _screenProbe;
+    QPointer<RemoteScreenSocket> _cameraProbe;
+    int _probeGeneration[2] = {0, 0};
+};
+
+} // namespace vesk

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "features/call/domain/audio_input_device.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QAudioSource;
+class QIODevice;
+
+namespace vesk {
+
+// The microphone as the call needs it: 16-bit mono PCM at 48 kHz, delivered in the chunks the audio
+// system hands over. Qt 6.4's audio input offers no switches for gain control, echo cancellation or
+// noise suppression, so the signal is taken as the device gives it.
+class AudioRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AudioRecorder(QObject *parent = nullptr);
+    ~AudioRecorder() override;
+
+    QList<AudioInputDevice> listInputDevices() const;
+    // Starts capture from `deviceId`, or the system default when empty or no longer present;
+    // false, with the reason in `error`, when no stream could be opened.
+    bool start(const QString &deviceId, QString *error);
+    void stop();
+    bool isRecording() const;
+    // The device the current stream reads from; empty when not recording.
+    QString activeDeviceId() const { return _activeDeviceId; }
+
+Q_SIGNALS:
+    void pcmChunk(const QByteArray &chunk);
+    void recordStateChanged(const QString &state);
+    // The stream stopped without stop() being called (device gone, audio server error).
+    void interrupted(const QString &reason);
+
+private:
+    void onStateChanged();
+
+    QAudioSource *_source = nullptr;
+    QPointer<QIODevice> _stream;
+    QString _activeDeviceId;
+    bool _stopping = false;
+};
+
+} // namespace vesk

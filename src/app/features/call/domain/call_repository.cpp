@@ -1,0 +1,7 @@
+#include "call_repository.h"
+
+namespace vesk {
+
+CallRepository::~CallRepository() = default;
+
+} // namespace vesk

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "core/cubit.h"
+#include "engine/call_result.h"
+#include "features/call/domain/audio_input_device.h"
+#include "features/call/domain/display_info.h"
+#include "features/call/domain/window_info.h"
+#include "features/call/presentation/call_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <functional>
+#include <optional>
+
+namespace vesk {
+
+class AudioRecorder;
+class CallRepository;
+class PreferencesStore;
+
+// The media side of calls and huddles in the main window: boots the call engine, produces and takes
+// the session descriptions, relays ICE candidates, hangs up, and follows the engine's events. It also
+// streams the microphone to the engine, and chooses and switches the screen share and the camera.
+// Signalling with the chat server is the chat controller's business.
+class CallCubit : public Cubit<CallState>
+{
+    Q_OBJECT
+
+public:
+    // The microphone watchdog: how often it looks, and how long a silence it accepts.
+    struct MicTimings
+    {
+        int watchdogIntervalMs = 3000;
+        qint64 silenceLimitMs = 3000;
+    };
+
+    CallCubit(CallRepository &repository, PreferencesStore &preferences, QObject *parent = nullptr);
+    CallCubit(CallRepository &repository, PreferencesStore &preferences, MicTimings timings,
+              QObject *parent = nullptr);
+    ~CallCubit() override;
+
+    CallRepository &repository() const { return _repository; }
+    std::optional<quint16> remoteScreenPort() const { return _remoteScreenPort; }
+    std::optional<quint16> remoteCameraPort() const { return _remoteCameraPort; }
+    std::optional<quint16> cameraPushPort() const { return _cameraPushPort; }
+    const std::optional<DisplayInfo> &selectedDisplay() const { return _selectedDisplay; }
+    const std::optional<WindowInfo> &selectedWindow() const { return _selectedWindow; }
+    const std::optional<AudioInputDevice> &selectedMicDevice() const { return _selectedMicDevice; }
+
+    QCoro::Task<void> bootEngine();
+    // Each yields the description to send to the other side, or nothing after a failure (the state
+    // then holds the error).
+    QCoro::Task<std::optional<QString>> startCall(QString calleeId);
+    QCoro::Task<std::optional<QString>> answerCall(QString offerSdp, QString callerId);
+    QCoro::Task<std::optional<QString>> joinHuddleSFU(QString huddleId);
+    QCoro::Task<void> acceptRemoteAnswer(QString answerSdp);
+    QCoro::Task<void> addRemoteICECandidate(QString candidate, std::optional<qint64> sdpMLineIndex,
+                                            std::optional<QString> sdpMid);
+    QCoro::Task<std::optional<QString>> renegotiateSFU(QString serverSdp);
+    QCoro::Task<void> hangup();
+    void close() override;
+
+    // Microphone.
+    QCoro::Task<void> startMicStreaming();
+    QCoro::Task<void> stopMicStreaming();
+    void toggleMic();
+    QList<AudioInputDevice> listInputDevices() const;
+    std::optional<AudioInputDevice> loadPreferredMic() const;
+    QCoro::Task<void> switchMicDevice(AudioInputDevice device);
+
+    // Screen-share target.
+    QCoro::Task<CallResult<QList<DisplayInfo>>> listDisplays();
+    QCoro::Task<CallResult<QList<WindowInfo>>> listWindows();
+    void switchDisplay(const DisplayInfo &display);
+    void switchWindow(const WindowInfo &window);
+    QCoro::Task<void> toggleScreenShare();
+
+    // Camera.
+    QCoro::Task<void> toggleCameraVideo();
+    QCoro::Task<void> stopCamera();
+    void requestCameraOnConnect();
+
+Q_SIGNALS:
+    // Every captured chunk, muted or not (the huddle recorder keeps the local voice).
+    void onMicPcmChunk(const QByteArray &chunk);
+    void onFrameStats(const QJsonObject &payload);
+    void onRemoteParticipantAudio(const QJsonObject &payload);
+    void onRemoteParticipantVideo(const QJsonObject &payload);
+
+private:
+    void initListeners();
+    void initCameraListeners();
+    void updateSession(const std::function<void(CallSessionEntity &)> &change);
+    void onEngineExited(int exitCode);
+    // The shared course of placing a call, answering one and joining a huddle.
+    struct Negotiation
+    {
+        QString operation;
+        QString argument;
+        QString creating;
+        QString created;
+        QString failurePrefix;
+        bool setsOffering;
+        bool setsPeer;
+    };
+    QCoro::Task<std::optional<QString>> negotiate(Negotiation steps,
+                                                  std::function<QCoro::Task<CallResult<QString>>()> request);
+
+    QCoro::Task<void> startMicStreamingImpl();
+    void onPcmChunk(const QByteArray &chunk);
+    void onRecorderStateChanged(const QString &state);
+    void onWatchdogTick();
+    QCoro::Task<CallResult<qint64>> primaryDisplayId();
+
+    CallRepository &_repository;
+    PreferencesStore &_preferences;
+    MicTimings _timings;
+    AudioRecorder *_recorder;
+
+    std::optional<quint16> _remoteScreenPort;
+    std::optional<quint16> _remoteCameraPort;
+    std::optional<quint16> _cameraPushPort;
+    std::optional<DisplayInfo> _selectedDisplay;
+    std::optional<WindowInfo> _selectedWindow;
+    bool _cameraOnConnectRequested = false;
+
+    std::optional<AudioInputDevice> _selectedMicDevice;
+    bool _micMuted = false;
+    bool _micStreamWanted = false;
+    bool _micStartInFlight = false;
+    bool _micSubscribed = false;
+    // Raised by every stop: a start that was waiting when a stop came gives up, so a stop wins.
+    quint64 _micGeneration = 0;
+    QElapsedTimer _lastMicChunkAt;
+    qint64 _micChunkCount = 0;
+    QTimer *_micWatchdog = nullptr;
+};
+
+} // namespace vesk

@@ -1,0 +1,70 @@
+// The camera side of CallCubit: the local camera's video to the engine and the remote camera's
+// announcements.
+#include "call_cubit.h"
+#include "core/log.h"
+#include "features/call/domain/call_repository.h"
+
+#include <QPointer>
+
+namespace vesk {
+
+void CallCubit::initCameraListeners()
+{
+    own(connect(&_repository, &CallRepository::onRemoteCameraActiveChanged, this, [this](bool active) {
+        updateSession([active](CallSessionEntity &s) { s.isReceivingCamera = active; });
+    }));
+    own(connect(&_repository, &CallRepository::onRemoteCameraPortChanged, this,
+                [this](std::optional<quint16> port) {
+                    logLine("CallCubitCamera",
+                            QStringLiteral("onRemoteCameraPortChanged: ")
+                                + (port ? QString::number(*port) : QStringLiteral("null")));
+                    _remoteCameraPort = port;
+                }));
+}
+
+QCoro::Task<void> CallCubit::toggleCameraVideo()
+{
+    QPointer<CallCubit> self(this);
+    if (!state().session.isCameraOn) {
+        const auto port = co_await _repository.startCameraVideo();
+        if (!self)
+            co_return;
+        if (!port.ok()) {
+            updateSession([&port](CallSessionEntity &s) {
+                s.errorMessage = QStringLiteral("Erro ao alternar câmera: ") + port.error();
+            });
+            co_return;
+        }
+        _cameraPushPort = port.value();
+        updateSession([](CallSessionEntity &s) { s.isCameraOn = true; });
+        co_return;
+    }
+    const auto stopped = co_await _repository.stopCameraVideo();
+    if (!self)
+        co_return;
+    if (!stopped.ok()) {
+        updateSession([&stopped](CallSessionEntity &s) {
+            s.errorMessage = QStringLiteral("Erro ao alternar câmera: ") + stopped.error();
+        });
+        co_return;
+    }
+    _cameraPushPort.reset();
+    updateSession([](CallSessionEntity &s) { s.isCameraOn = false; });
+}
+
+QCoro::Task<void> CallCubit::stopCamera()
+{
+    QPointer<CallCubit> self(this);
+    co_await _repository.stopCameraVideo();
+    if (!self)
+        co_return;
+    _cameraPushPort.reset();
+    updateSession([](CallSessionEntity &s) { s.isCameraOn = false; });
+}
+
+void CallCubit::requestCameraOnConnect()
+{
+    _cameraOnConnectRequested = true;
+}
+
+} // namespace vesk

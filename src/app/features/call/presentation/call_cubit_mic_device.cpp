@@ -1,0 +1,158 @@
+// The microphone side of CallCubit: single-flight start, stop, local mute, the silence watchdog and
+// the choice of input device.
+#include "call_cubit.h"
+#include "core/log.h"
+#include "core/preferences_store.h"
+#include "features/call/data/audio_recorder.h"
+#include "features/call/domain/call_repository.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <QTimer>
+
+namespace vesk {
+
+namespace {
+
+const char *const kTag = "CallCubit";
+const QString kPreferredMicKey = QStringLiteral("preferred_microphone_id");
+
+} // namespace
+
+QCoro::Task<void> CallCubit::startMicStreaming()
+{
+    if (_micStartInFlight) {
+        logLine(
+            kTag,
+            QStringLiteral("_startMicStreaming: a restart is already in flight, skipping duplicate call"));
+        co_return;
+    }
+    _micStartInFlight = true;
+    QPointer<CallCubit> self(this);
+    co_await startMicStreamingImpl();
+    if (self)
+        _micStartInFlight = false;
+}
+
+QCoro::Task<void> CallCubit::startMicStreamingImpl()
+{
+    QPointer<CallCubit> self(this);
+    const quint64 generation = _micGeneration;
+    // Restarts are asked for from inside the recorder's own signals; the device is reopened only
+    // after those have returned.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self || isClosed())
+        co_return;
+    if (generation != _micGeneration) {
+        logLine(kTag,
+                QStringLiteral("_startMicStreaming: stopped while starting, not opening the microphone"));
+        co_return;
+    }
+    if (!_selectedMicDevice)
+        _selectedMicDevice = loadPreferredMic();
+    logLine(kTag,
+            QStringLiteral("_startMicStreaming: device=")
+                + (_selectedMicDevice ? _selectedMicDevice->label : QStringLiteral("OS default"))
+                + QStringLiteral(", starting stream"));
+    _micSubscribed = false;
+    QString error;
+    if (!_recorder->start(_selectedMicDevice ? _selectedMicDevice->id : QString(), &error)) {
+        logLine(kTag, QStringLiteral("failed to start mic stream: ") + error);
+        co_return;
+    }
+    logLine(kTag, QStringLiteral("_startMicStreaming: stream started, subscribing"));
+    _micStreamWanted = true;
+    _lastMicChunkAt.start();
+    _micChunkCount = 0;
+    _micSubscribed = true;
+    if (!_micWatchdog) {
+        _micWatchdog = ownTimer(_timings.watchdogIntervalMs, false);
+        connect(_micWatchdog, &QTimer::timeout, this, &CallCubit::onWatchdogTick);
+    }
+    _micWatchdog->start();
+    logLine(kTag, QStringLiteral("_startMicStreaming: subscribed"));
+}
+
+void CallCubit::onPcmChunk(const QByteArray &chunk)
+{
+    if (!_micSubscribed)
+        return;
+    ++_micChunkCount;
+    _lastMicChunkAt.start();
+    if (_micChunkCount <= 3 || _micChunkCount % 50 == 0)
+        logLine(kTag, QStringLiteral("mic chunk #%1 (%2 bytes)").arg(_micChunkCount).arg(chunk.size()));
+    Q_EMIT onMicPcmChunk(chunk);
+    if (!_micMuted)
+        _repository.pushPcmChunk(chunk);
+}
+
+void CallCubit::onRecorderStateChanged(const QString &recordState)
+{
+    logLine(kTag,
+            QStringLiteral("mic record state changed: ") + recordState
+                + QStringLiteral(" (chunks so far: %1, intended=%2)")
+                      .arg(_micChunkCount)
+                      .arg(_micStreamWanted ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void CallCubit::onWatchdogTick()
+{
+    if (!_micStreamWanted || _micMuted)
+        return;
+    if (_lastMicChunkAt.isValid() && _lastMicChunkAt.elapsed() <= _timings.silenceLimitMs)
+        return;
+    logLine(kTag, QStringLiteral("mic watchdog: no chunk in 3s+ — forcing restart"));
+    startMicStreaming();
+}
+
+QCoro::Task<void> CallCubit::stopMicStreaming()
+{
+    _micStreamWanted = false;
+    // A start still waiting sees the new generation and gives up: the stop wins.
+    ++_micGeneration;
+    if (_micWatchdog)
+        _micWatchdog->stop();
+    _micSubscribed = false;
+    if (_recorder->isRecording())
+        _recorder->stop();
+    co_return;
+}
+
+void CallCubit::toggleMic()
+{
+    _micMuted = !_micMuted;
+    updateSession([muted = _micMuted](CallSessionEntity &s) { s.isMicMuted = muted; });
+}
+
+QList<AudioInputDevice> CallCubit::listInputDevices() const
+{
+    return _recorder->listInputDevices();
+}
+
+std::optional<AudioInputDevice> CallCubit::loadPreferredMic() const
+{
+    const QString id = _preferences.stringValue(kPreferredMicKey);
+    if (id.isEmpty())
+        return std::nullopt;
+    for (const AudioInputDevice &device : listInputDevices()) {
+        if (device.id == id)
+            return device;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> CallCubit::switchMicDevice(AudioInputDevice device)
+{
+    QPointer<CallCubit> self(this);
+    _selectedMicDevice = device;
+    if (!_preferences.setValue(kPreferredMicKey, device.id))
+        logLine(kTag, QStringLiteral("could not store the microphone choice; using it for this run"));
+    if (!_micSubscribed)
+        co_return;
+    co_await stopMicStreaming();
+    if (!self)
+        co_return;
+    co_await startMicStreaming();
+}
+
+} // namespace vesk

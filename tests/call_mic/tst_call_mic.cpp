@@ -1,0 +1,237 @@
+#include "core/preferences_store.h"
+#include "engine/call_bridge.h"
+#include "fakes/fake_engine_environment.h"
+#include "fakes/log_capture.h"
+#include "fakes/private_pulse_audio.h"
+#include "fakes/task_wait.h"
+#include "features/call/data/call_repository_impl.h"
+#include "features/call/presentation/call_cubit.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vesk;
+using vesk::fakes::LogCapture;
+using vesk::fakes::waitTask;
+using vesk::fakes::waitVoidTask;
+
+namespace {
+
+// The main window's call stack on the fake engine, with a watchdog that looks every 100 ms and
+// accepts 300 ms of silence.
+struct MicStack
+{
+    MicStack()
+        : bridge([] {
+            CallBridge::Options options;
+            options.executableDir = QStringLiteral(VESK_BIN_DIR);
+            options.environment = vesk::fakes::fakeEngineEnvironment();
+            return options;
+        }())
+        , repository(bridge)
+        , preferences(PreferencesStore::inMemory())
+        , cubit(repository, *preferences, CallCubit::MicTimings {100, 300})
+        , chunks(&cubit, &CallCubit::onMicPcmChunk)
+    { }
+
+    bool waitChunks(int more)
+    {
+        const qsizetype target = chunks.count() + more;
+        return QTest::qWaitFor([&] { return chunks.count() >= target; }, 5000);
+    }
+
+    // PCM pushes the engine has read; a round trip first, so every earlier push has arrived.
+    qint64 pushedToEngine()
+    {
+        const auto result = waitTask(bridge.sendCommand(QStringLiteral("fake.received")));
+        return result && result->ok() ? result->value().value(QStringLiteral("pushed_pcm")).toInteger() : -1;
+    }
+
+    std::optional<AudioInputDevice> device(const QString &idPart)
+    {
+        for (const AudioInputDevice &candidate : cubit.listInputDevices()) {
+            if (candidate.id.contains(idPart))
+                return candidate;
+        }
+        return std::nullopt;
+    }
+
+    CallBridge bridge;
+    CallRepositoryImpl repository;
+    std::unique_ptr<PreferencesStore> preferences;
+    CallCubit cubit;
+    QSignalSpy chunks;
+};
+
+} // namespace
+
+class TestCallMic : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void streamsAndStops();
+    void duplicateStartRunsOnce();
+    void stopDuringStartWins();
+    void mutedChunksAreNotPushed();
+    void watchdogRestartsSilentMicrophone_data();
+    void watchdogRestartsSilentMicrophone();
+    void switchDevice();
+    void preferredMicrophone();
+
+private:
+    vesk::fakes::PrivatePulseAudio _pulse;
+    QString _skipReason;
+};
+
+void TestCallMic::initTestCase()
+{
+    if (!_pulse.start(&_skipReason))
+        return;
+    // The audio system is read once; it must already see our server.
+    bool found = false;
+    const QList<AudioInputDevice> devices = [] {
+        auto preferences = PreferencesStore::inMemory();
+        CallBridge bridge;
+        CallRepositoryImpl repository(bridge);
+        CallCubit cubit(repository, *preferences);
+        return cubit.listInputDevices();
+    }();
+    for (const AudioInputDevice &device : devices)
+        found = found || device.id.contains(QStringLiteral("vesk_mic_a"));
+    if (!found)
+        _skipReason = QStringLiteral("the private PulseAudio's microphones are not visible to Qt");
+}
+
+void TestCallMic::init()
+{
+    if (!_skipReason.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no virtual microphone: ") + _skipReason));
+}
+
+void TestCallMic::streamsAndStops()
+{
+    MicStack stack;
+    stack.cubit.switchMicDevice(*stack.device(QStringLiteral("vesk_mic_a")));
+    QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
+    QVERIFY(stack.waitChunks(3));
+    for (const QList<QVariant> &chunk : stack.chunks)
+        QCOMPARE(chunk.at(0).toByteArray().size() % 2, 0);
+    QVERIFY(waitVoidTask(stack.cubit.stopMicStreaming()));
+    const qsizetype stoppedAt = stack.chunks.count();
+    QTest::qWait(200);
+    QCOMPARE(stack.chunks.count(), stoppedAt);
+}
+
+void TestCallMic::duplicateStartRunsOnce()
+{
+    LogCapture log;
+    MicStack stack;
+    QCoro::Task<void> first = stack.cubit.startMicStreaming();
+    QVERIFY(waitVoidTask(stack.cubit.startMicStreaming(), 100));
+    QVERIFY(waitVoidTask(std::move(first)));
+    QCOMPARE(log.count(QStringLiteral("a restart is already in flight, skipping duplicate call")), 1);
+    QCOMPARE(log.count(QStringLiteral("_startMicStreaming: stream started")), 1);
+    QVERIFY(stack.waitChunks(2));
+}
+
+void TestCallMic::stopDuringStartWins()
+{
+    LogCapture log;
+    MicStack stack;
+    QCoro::Task<void> start = stack.cubit.startMicStreaming();
+    QVERIFY(waitVoidTask(stack.cubit.stopMicStreaming()));
+    QVERIFY(waitVoidTask(std::move(start)));
+    QTest::qWait(300);
+    QCOMPARE(stack.chunks.count(), 0);
+    QVERIFY(!log.contains(QStringLiteral("_startMicStreaming: stream started")));
+    // The watchdog is off too: nothing reopens the microphone after a hang-up.
+    QVERIFY(!log.contains(QStringLiteral("mic watchdog")));
+}
+
+void TestCallMic::mutedChunksAreNotPushed()
+{
+    MicStack stack;
+    QVERIFY(*waitTask(stack.bridge.boot()));
+    stack.cubit.toggleMic();
+    QVERIFY(stack.cubit.state().session.isMicMuted);
+    QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
+    QVERIFY(stack.waitChunks(5));
+    QCOMPARE(stack.pushedToEngine(), 0);
+    stack.cubit.toggleMic();
+    QVERIFY(stack.waitChunks(5));
+    QVERIFY(stack.pushedToEngine() >= 5);
+}
+
+void TestCallMic::watchdogRestartsSilentMicrophone_data()
+{
+    QTest::addColumn<bool>("muted");
+    QTest::newRow("live microphone is restarted") << false;
+    QTest::newRow("muted microphone is left alone") << true;
+}
+
+void TestCallMic::watchdogRestartsSilentMicrophone()
+{
+    QFETCH(bool, muted);
+    LogCapture log;
+    MicStack stack;
+    QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
+    QVERIFY(stack.waitChunks(2));
+    if (muted)
+        stack.cubit.toggleMic();
+    const QString restart = QStringLiteral("mic watchdog: no chunk in 3s+ — forcing restart");
+    QVERIFY(_pulse.freezeFor(1200));
+    if (muted) {
+        QTest::qWait(800);
+        QCOMPARE(log.count(restart), 0);
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return log.count(restart) > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return log.count(QStringLiteral("_startMicStreaming: stream started")) >= 2; }, 5000));
+    }
+    // After the stall the microphone delivers again.
+    QVERIFY(stack.waitChunks(2));
+}
+
+void TestCallMic::switchDevice()
+{
+    LogCapture log;
+    MicStack stack;
+    const auto a = stack.device(QStringLiteral("vesk_mic_a"));
+    const auto b = stack.device(QStringLiteral("vesk_mic_b"));
+    QVERIFY(a && b);
+    // Not streaming: the choice is only kept.
+    QVERIFY(waitVoidTask(stack.cubit.switchMicDevice(*a)));
+    QCOMPARE(log.count(QStringLiteral("_startMicStreaming: device=")), 0);
+    QCOMPARE(stack.preferences->stringValue(QStringLiteral("preferred_microphone_id")), a->id);
+    QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
+    QVERIFY(stack.waitChunks(2));
+    // Streaming: capture moves to the new device at once.
+    QVERIFY(waitVoidTask(stack.cubit.switchMicDevice(*b)));
+    QCOMPARE(stack.cubit.selectedMicDevice(), b);
+    QCOMPARE(stack.preferences->stringValue(QStringLiteral("preferred_microphone_id")), b->id);
+    QVERIFY(log.contains(QStringLiteral("_startMicStreaming: device=") + b->label
+                         + QStringLiteral(", starting stream")));
+    QVERIFY(stack.waitChunks(2));
+}
+
+void TestCallMic::preferredMicrophone()
+{
+    MicStack stack;
+    QCOMPARE(stack.cubit.loadPreferredMic(), std::nullopt);
+    stack.preferences->setValue(QStringLiteral("preferred_microphone_id"),
+                                stack.device(QStringLiteral("vesk_mic_b"))->id);
+    QCOMPARE(stack.cubit.loadPreferredMic(), stack.device(QStringLiteral("vesk_mic_b")));
+    stack.preferences->setValue(QStringLiteral("preferred_microphone_id"),
+                                QStringLiteral("unplugged-headset"));
+    QCOMPARE(stack.cubit.loadPreferredMic(), std::nullopt);
+    // A device that is gone falls back to the system default.
+    QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
+    QVERIFY(stack.waitChunks(2));
+}
+
+QTEST_GUILESS_MAIN(TestCallMic)
+#include "tst_call_mic.moc"

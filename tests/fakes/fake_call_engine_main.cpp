@@ -1,0 +1,323 @@
+// A stand-in for the call engine: speaks its JSON-lines protocol on stdin/stdout, serves synthetic
+// JPEG frames on loopback ports and reads pushed camera frames. Tests shape its behaviour through the
+// environment (the client passes it on only when a test injects it):
+//   VESK_FAKE_ENGINE_BREAK  comma-separated method=mode, mode one of
+//       refuse        answer with an error
+//       silent        never answer
+//       malformed     answer with a payload that is not an object
+//       empty         answer with an empty payload (no sdp, no port, no lists)
+//       slow:<ms>     answer after a delay
+//       exit:<code>   exit at once with that code
+//       crash         abort at once
+//       garbage       write undecodable lines before the answer
+//   VESK_FAKE_ENGINE_STATS_MS  interval of "call.frame_stats" events (none when unset)
+// Test-only requests: "fake.emit" {event, payload} writes that event; "fake.remote_screen" and
+// "fake.remote_camera" {active} start or stop serving frames and announce them; "fake.received"
+// answers with the requests received so far (pushes only counted) and the camera frames read.
+
+#include "fakes/fake_frame_server.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QCoreApplication>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+using vesk::fakes::FakeFrameServer;
+
+namespace {
+
+QString sdp(const QString &kind)
+{
+    return QStringLiteral("v=0\r\no=- 4611731400430051336 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
+                          "a=group:BUNDLE 0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\nc=IN IP4 0.0.0.0\r\n"
+                          "a=ice-ufrag:fake\r\na=ice-pwd:fakepasswordfakepassword\r\n"
+                          "a=fingerprint:sha-256 00:11:22:33\r\na=setup:%1\r\na=mid:0\r\na=sendrecv\r\n"
+                          "a=rtpmap:111 opus/48000/2\r\n")
+        .arg(kind == QStringLiteral("answer") ? QStringLiteral("active") : QStringLiteral("actpass"));
+}
+
+class FakeEngine : public QObject
+{
+public:
+    FakeEngine()
+        : _stdin(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
+    {
+        for (const QString &item :
+             qEnvironmentVariable("VESK_FAKE_ENGINE_BREAK").split(u',', Qt::SkipEmptyParts)) {
+            const qsizetype eq = item.indexOf(u'=');
+            if (eq > 0)
+                _breaks.insert(item.left(eq).trimmed(), item.mid(eq + 1).trimmed());
+        }
+        connect(_stdin, &QSocketNotifier::activated, this, [this] { readInput(); });
+        const int statsMs = qEnvironmentVariableIntValue("VESK_FAKE_ENGINE_STATS_MS");
+        if (statsMs > 0) {
+            auto *stats = new QTimer(this);
+            connect(stats, &QTimer::timeout, this, [this] { emitStats(); });
+            stats->start(statsMs);
+        }
+        std::fprintf(stderr, "fake engine: started\n");
+        std::fflush(stderr);
+        event(QStringLiteral("engine.ready"), {{QStringLiteral("version"), QStringLiteral("fake-1")}});
+    }
+
+private:
+    void readInput()
+    {
+        char chunk[65536];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) {
+            // The client went away: an engine ends with its stdin.
+            QCoreApplication::exit(0);
+            _stdin->setEnabled(false);
+            return;
+        }
+        _input.append(chunk, n);
+        qsizetype newline;
+        while ((newline = _input.indexOf('\n')) >= 0) {
+            const QByteArray line = _input.left(newline);
+            _input.remove(0, newline + 1);
+            handle(line);
+        }
+    }
+
+    void write(const QByteArray &line)
+    {
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+
+    void event(const QString &name, const QJsonObject &payload)
+    {
+        write(QJsonDocument(QJsonObject {{QStringLiteral("type"), QStringLiteral("event")},
+                                         {QStringLiteral("event"), name},
+                                         {QStringLiteral("payload"), payload}})
+                  .toJson(QJsonDocument::Compact));
+    }
+
+    void respond(const QString &id, const QJsonValue &payload, const QString &error = {})
+    {
+        QJsonObject response {{QStringLiteral("type"), QStringLiteral("response")},
+                              {QStringLiteral("id"), id}};
+        response.insert(QStringLiteral("payload"), payload);
+        if (!error.isEmpty())
+            response.insert(QStringLiteral("error"), QJsonObject {{QStringLiteral("message"), error}});
+        write(QJsonDocument(response).toJson(QJsonDocument::Compact));
+    }
+
+    void handle(const QByteArray &line)
+    {
+        const QJsonObject request = QJsonDocument::fromJson(line).object();
+        const QString id = request.value(QStringLiteral("id")).toString();
+        const QString method = request.value(QStringLiteral("method")).toString();
+        const QJsonObject payload = request.value(QStringLiteral("payload")).toObject();
+        if (method == QStringLiteral("audio.push_pcm")) {
+            ++_pushedPcm;
+            _pushedPcmBytes
+                += QByteArray::fromBase64(payload.value(QStringLiteral("pcm")).toString().toLatin1()).size();
+            respond(id, QJsonObject {});
+            return;
+        }
+        _received.append(QJsonObject {{QStringLiteral("id"), id},
+                                      {QStringLiteral("method"), method},
+                                      {QStringLiteral("payload"), payload},
+                                      {QStringLiteral("line"), QString::fromUtf8(line)}});
+        const QString mode = _breaks.value(method);
+        if (mode == QStringLiteral("silent"))
+            return;
+        if (mode.startsWith(QStringLiteral("exit:"))) {
+            std::fflush(stdout);
+            ::_exit(mode.mid(5).toInt());
+        }
+        if (mode == QStringLiteral("crash"))
+            std::abort();
+        if (mode == QStringLiteral("garbage")) {
+            write("this is not json");
+            write("[1,2,3]");
+            write("\xff\xfe{\"type\":\"event\"}");
+            write(R"({"type":"event","event":"call.state_change","payload":"connected"})");
+            write(R"({"type":"response","id":"999999","payload":{}})");
+        }
+        if (mode == QStringLiteral("refuse")) {
+            respond(id, QJsonObject {}, QStringLiteral("refused: ") + method);
+            return;
+        }
+        if (mode == QStringLiteral("malformed")) {
+            respond(id, QStringLiteral("not an object"));
+            return;
+        }
+        if (mode == QStringLiteral("empty")) {
+            respond(id, QJsonObject {});
+            return;
+        }
+        if (mode.startsWith(QStringLiteral("slow:"))) {
+            QTimer::singleShot(mode.mid(5).toInt(), this,
+                               [this, id, method, payload] { answer(id, method, payload); });
+            return;
+        }
+        answer(id, method, payload);
+    }
+
+    void answer(const QString &id, const QString &method, const QJsonObject &payload)
+    {
+        const QString inSdp = payload.value(QStringLiteral("sdp")).toString();
+        if (method == QStringLiteral("call.create_offer") || method == QStringLiteral("call.sfu_join")) {
+            std::fprintf(stderr, "negotiating a=ice-pwd:fakepasswordfakepassword\n");
+            std::fflush(stderr);
+            respond(id, QJsonObject {{QStringLiteral("sdp"), sdp(QStringLiteral("offer"))}});
+            event(QStringLiteral("call.ice_candidate"),
+                  {{QStringLiteral("candidate"),
+                    QStringLiteral("candidate:1 1 udp 2122260223 127.0.0.1 50000 typ host")},
+                   {QStringLiteral("sdp_mid"), QStringLiteral("0")},
+                   {QStringLiteral("sdp_mline_index"), 0}});
+        } else if (method == QStringLiteral("call.create_answer")
+                   || method == QStringLiteral("call.sfu_renegotiate")) {
+            if (inSdp.isEmpty())
+                respond(id, QJsonObject {}, QStringLiteral("missing sdp"));
+            else
+                respond(id, QJsonObject {{QStringLiteral("sdp"), sdp(QStringLiteral("answer"))}});
+        } else if (method == QStringLiteral("call.set_answer")) {
+            respond(id, QJsonObject {}, inSdp.isEmpty() ? QStringLiteral("missing sdp") : QString());
+        } else if (method == QStringLiteral("screen.list_displays")) {
+            respond(
+                id,
+                QJsonObject {
+                    {QStringLiteral("displays"),
+                     QJsonArray {QJsonObject {{QStringLiteral("id"), 1},
+                                              {QStringLiteral("name"), QStringLiteral("Monitor lateral")},
+                                              {QStringLiteral("width"), 1920},
+                                              {QStringLiteral("height"), 1080},
+                                              {QStringLiteral("is_primary"), false}},
+                                 QJsonObject {{QStringLiteral("id"), 2},
+                                              {QStringLiteral("name"), QStringLiteral("Monitor principal")},
+                                              {QStringLiteral("width"), 2560},
+                                              {QStringLiteral("height"), 1440},
+                                              {QStringLiteral("is_primary"), true}}}}});
+        } else if (method == QStringLiteral("screen.list_windows")) {
+            respond(
+                id,
+                QJsonObject {{QStringLiteral("windows"),
+                              QJsonArray {QJsonObject {{QStringLiteral("id"), 4101},
+                                                       {QStringLiteral("title"), QStringLiteral("Planilha")},
+                                                       {QStringLiteral("owner_name"), QStringLiteral("Calc")},
+                                                       {QStringLiteral("width"), 1200},
+                                                       {QStringLiteral("height"), 800}},
+                                          QJsonObject {{QStringLiteral("id"), 4102},
+                                                       {QStringLiteral("title"), QStringLiteral("Terminal")},
+                                                       {QStringLiteral("owner_name"), QJsonValue()},
+                                                       {QStringLiteral("width"), 800},
+                                                       {QStringLiteral("height"), 600}}}}});
+        } else if (method == QStringLiteral("camera.start")) {
+            _camera.reset(new FakeFrameServer);
+            _camera->listen();
+            respond(id, QJsonObject {{QStringLiteral("port"), _camera->port()}});
+        } else if (method == QStringLiteral("camera.stop")) {
+            if (_camera)
+                _cameraFramesBefore += _camera->receivedFrames();
+            _camera.reset();
+            respond(id, QJsonObject {});
+        } else if (method == QStringLiteral("fake.emit")) {
+            event(payload.value(QStringLiteral("event")).toString(),
+                  payload.value(QStringLiteral("payload")).toObject());
+            respond(id, QJsonObject {});
+        } else if (method == QStringLiteral("fake.remote_screen")
+                   || method == QStringLiteral("fake.remote_camera")) {
+            serveRemote(method.endsWith(QStringLiteral("screen")),
+                        payload.value(QStringLiteral("active")).toBool());
+            respond(id, QJsonObject {});
+        } else if (method == QStringLiteral("fake.received")) {
+            respond(id,
+                    QJsonObject {{QStringLiteral("requests"), _received},
+                                 {QStringLiteral("pushed_pcm"), _pushedPcm},
+                                 {QStringLiteral("pushed_pcm_bytes"), _pushedPcmBytes},
+                                 {QStringLiteral("camera_frames"),
+                                  _cameraFramesBefore + (_camera ? _camera->receivedFrames() : 0)}});
+        } else if (method.startsWith(QStringLiteral("call."))
+                   || method.startsWith(QStringLiteral("screen."))) {
+            respond(id, QJsonObject {});
+        } else {
+            respond(id, QJsonObject {}, QStringLiteral("unknown method ") + method);
+        }
+    }
+
+    void serveRemote(bool screen, bool active)
+    {
+        std::unique_ptr<FakeFrameServer> &server = screen ? _remoteScreen : _remoteCamera;
+        const QString prefix
+            = screen ? QStringLiteral("call.remote_screen_") : QStringLiteral("call.remote_camera_");
+        if (!active) {
+            server.reset();
+            event(prefix + QStringLiteral("stopped"), {});
+            return;
+        }
+        server.reset(new FakeFrameServer);
+        server->listen();
+        // Each newly connected reader gets a frame at once, then one every 50 ms.
+        FakeFrameServer *raw = server.get();
+        connect(raw, &FakeFrameServer::clientConnected, raw,
+                [this, raw] { raw->broadcastFrame(jpegFrame()); });
+        auto *timer = new QTimer(raw);
+        connect(timer, &QTimer::timeout, raw, [this, raw] { raw->broadcastFrame(jpegFrame()); });
+        timer->start(50);
+        event(prefix + QStringLiteral("available"), {{QStringLiteral("port"), server->port()}});
+    }
+
+    QByteArray jpegFrame()
+    {
+        QImage image(320, 180, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(int(_frameNumber++ * 7 % 360), 160, 200));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 80);
+        return bytes;
+    }
+
+    void emitStats()
+    {
+        const QJsonObject video {
+            {QStringLiteral("fps"), 15},           {QStringLiteral("width"), 1280},
+            {QStringLiteral("height"), 720},       {QStringLiteral("captured_frames"), 0},
+            {QStringLiteral("dropped_frames"), 0}, {QStringLiteral("encoded_bytes"), 0}};
+        event(QStringLiteral("call.frame_stats"),
+              {{QStringLiteral("screen"), video},
+               {QStringLiteral("camera"), video},
+               {QStringLiteral("audio"),
+                QJsonObject {{QStringLiteral("sample_rate"), 48000},
+                             {QStringLiteral("pushed_frames"), _pushedPcm},
+                             {QStringLiteral("encode_errors"), 0},
+                             {QStringLiteral("write_errors"), 0},
+                             {QStringLiteral("encoded_bytes"), _pushedPcmBytes}}}});
+    }
+
+    QSocketNotifier *_stdin;
+    QByteArray _input;
+    QHash<QString, QString> _breaks;
+    QJsonArray _received;
+    qint64 _pushedPcm = 0;
+    qint64 _pushedPcmBytes = 0;
+    qint64 _cameraFramesBefore = 0;
+    qint64 _frameNumber = 0;
+    std::unique_ptr<FakeFrameServer> _camera;
+    std::unique_ptr<FakeFrameServer> _remoteScreen;
+    std::unique_ptr<FakeFrameServer> _remoteCamera;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    FakeEngine engine;
+    return app.exec();
+}

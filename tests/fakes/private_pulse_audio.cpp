@@ -1,0 +1,72 @@
+#include "private_pulse_audio.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace vesk::fakes {
+
+PrivatePulseAudio::PrivatePulseAudio() = default;
+
+PrivatePulseAudio::~PrivatePulseAudio()
+{
+    if (_server && _server->state() != QProcess::NotRunning) {
+        _server->terminate();
+        if (!_server->waitForFinished(3000))
+            _server->kill();
+        _server->waitForFinished(1000);
+    }
+}
+
+bool PrivatePulseAudio::start(QString *error)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    if (program.isEmpty() || !_dir.isValid()) {
+        *error = QStringLiteral("pulseaudio is not installed");
+        return false;
+    }
+    const QString socket = _dir.filePath(QStringLiteral("native"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"})
+        environment.insert(QString::fromLatin1(name), _dir.path());
+    _server = std::make_unique<QProcess>();
+    _server->setProcessEnvironment(environment);
+    _server->setProcessChannelMode(QProcess::MergedChannels);
+    _server->start(
+        program,
+        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+         QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
+         QStringLiteral("--load=module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket),
+         QStringLiteral("--load=module-null-sink sink_name=vesk_speaker"),
+         QStringLiteral("--load=module-null-source source_name=vesk_mic_a"),
+         QStringLiteral("--load=module-null-source source_name=vesk_mic_b")});
+    if (!_server->waitForStarted(5000)) {
+        *error = QStringLiteral("pulseaudio did not start: ") + _server->errorString();
+        return false;
+    }
+    for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i) {
+        if (_server->waitForFinished(50)) {
+            *error = QStringLiteral("pulseaudio exited: ") + QString::fromLocal8Bit(_server->readAll());
+            return false;
+        }
+    }
+    if (!QFileInfo::exists(socket)) {
+        *error = QStringLiteral("pulseaudio opened no socket");
+        return false;
+    }
+    qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
+    return true;
+}
+
+bool PrivatePulseAudio::freezeFor(int ms)
+{
+    if (!_server || _server->state() != QProcess::Running)
+        return false;
+    const QString pid = QString::number(_server->processId());
+    return QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-STOP"), pid}) == 0
+        && QProcess::startDetached(
+               QStringLiteral("sh"),
+               {QStringLiteral("-c"), QStringLiteral("sleep %1; kill -CONT %2").arg(ms / 1000.0).arg(pid)});
+}
+
+} // namespace vesk::fakes

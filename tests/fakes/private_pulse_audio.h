@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class QProcess;
+
+namespace vesk::fakes {
+
+// A PulseAudio server of our own with two silent microphones ("vesk_mic_a", "vesk_mic_b") and a null
+// speaker, listening on a socket in a temporary folder. Start it before anything touches Qt's audio
+// devices: start() points PULSE_SERVER at it. Stopped by its pid when this object goes.
+class PrivatePulseAudio
+{
+public:
+    PrivatePulseAudio();
+    ~PrivatePulseAudio();
+
+    // False, with the reason in `error`, when the server cannot run here.
+    bool start(QString *error);
+    // Freezes the server for `ms`, so every microphone goes quiet while the streams stay open, as a
+    // stalled device would. The thaw comes from a helper process, so it also ends a client call that
+    // blocks on the server meanwhile.
+    bool freezeFor(int ms);
+
+private:
+    QTemporaryDir _dir;
+    std::unique_ptr<QProcess> _server;
+};
+
+} // namespace vesk::fakes
