@@ -1,0 +1,110 @@
+#include "json_field_reader.h"
+
+namespace vesk {
+
+namespace {
+
+// The widest instant the service's own clients can represent: 100 000 000 days either side of the epoch.
+constexpr qint64 maxEpochMs = 8'640'000'000'000'000;
+
+bool isAbsent(const QJsonValue &value)
+{
+    return value.isNull() || value.isUndefined();
+}
+
+} // namespace
+
+bool JsonFieldReader::has(QLatin1String key) const
+{
+    return !isAbsent(_object.value(key));
+}
+
+void JsonFieldReader::fail(const QString &message)
+{
+    if (_error.isEmpty())
+        _error = message;
+}
+
+void JsonFieldReader::wrongType(QLatin1String key, const char *expected)
+{
+    fail(QStringLiteral("\"%1\" is not %2").arg(key, QLatin1String(expected)));
+}
+
+QString JsonFieldReader::text(QLatin1String key, const QString &fallback)
+{
+    return optionalText(key).value_or(fallback);
+}
+
+std::optional<QString> JsonFieldReader::optionalText(QLatin1String key)
+{
+    const QJsonValue value = _object.value(key);
+    if (isAbsent(value))
+        return std::nullopt;
+    if (!value.isString()) {
+        wrongType(key, "a string");
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+std::optional<qint64> JsonFieldReader::integralValue(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // toInteger gives its default for non-integral or out-of-range numbers: two defaults tell them apart.
+    const qint64 first = value.toInteger(0);
+    if (first != value.toInteger(1))
+        return std::nullopt;
+    return first;
+}
+
+std::optional<qint64> JsonFieldReader::optionalInteger(QLatin1String key)
+{
+    const QJsonValue value = _object.value(key);
+    if (isAbsent(value))
+        return std::nullopt;
+    const auto number = integralValue(value);
+    if (!number)
+        wrongType(key, "an integer");
+    return number;
+}
+
+qint64 JsonFieldReader::integer(QLatin1String key, qint64 fallback)
+{
+    return optionalInteger(key).value_or(fallback);
+}
+
+bool JsonFieldReader::flag(QLatin1String key, bool fallback)
+{
+    const QJsonValue value = _object.value(key);
+    if (isAbsent(value))
+        return fallback;
+    if (!value.isBool()) {
+        wrongType(key, "a flag");
+        return fallback;
+    }
+    return value.toBool();
+}
+
+std::optional<QDateTime> JsonFieldReader::dateTimeFromEpochMs(qint64 ms)
+{
+    if (ms > maxEpochMs || ms < -maxEpochMs)
+        return std::nullopt;
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(ms);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+std::optional<QDateTime> JsonFieldReader::optionalEpochMs(QLatin1String key)
+{
+    const auto ms = optionalInteger(key);
+    if (!ms)
+        return std::nullopt;
+    auto time = dateTimeFromEpochMs(*ms);
+    if (!time)
+        fail(QStringLiteral("\"%1\" is out of range").arg(key));
+    return time;
+}
+
+} // namespace vesk
