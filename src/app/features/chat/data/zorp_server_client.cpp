@@ -3,13 +3,14 @@
 #include "core/build_settings.h"
 #include "core/log.h"
 #include "inbound_event.h"
+#include "socket_open_wait.h"
 #include "zorp_inbound_decoder.h"
 
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
-#include <qcoro/qcorowebsocket.h>
+#include <qcoro/qcorosignal.h>
 
 namespace vesk {
 
@@ -181,7 +182,14 @@ QCoro::Task<bool> ZorpServerClient::runConnection()
     socket->setProperty("vesk_opening", true);
     _socket = socket;
     QPointer<ZorpServerClient> self(this);
-    const bool opened = co_await qCoro(socket.get()).open(QNetworkRequest(url));
+    {
+        // Waits on the state rather than on "connected": an abort while opening must end the wait too.
+        SocketOpenWait wait(socket);
+        socket->open(QNetworkRequest(url));
+        if (!wait.isSettled())
+            co_await qCoro(&wait, &SocketOpenWait::settled);
+    }
+    const bool opened = socket && socket->state() == QAbstractSocket::ConnectedState;
     if (!self)
         co_return false;
     if (socket)

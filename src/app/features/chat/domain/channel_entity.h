@@ -33,13 +33,13 @@ struct ChannelEntity
     // id, type, avatar, creatorId and scope are fixed once the entry exists.
     struct Changes
     {
-        std::optional<QString> name;
-        std::optional<QString> topic;
-        std::optional<int> unreadCount;
-        std::optional<QStringList> activeVoiceUsers;
-        std::optional<bool> isOnline;
-        std::optional<QList<GroupMemberEntity>> members;
-        std::optional<GroupPrivacySettings> privacySettings;
+        std::optional<QString> name = std::nullopt;
+        std::optional<QString> topic = std::nullopt;
+        std::optional<int> unreadCount = std::nullopt;
+        std::optional<QStringList> activeVoiceUsers = std::nullopt;
+        std::optional<bool> isOnline = std::nullopt;
+        std::optional<QList<GroupMemberEntity>> members = std::nullopt;
+        std::optional<GroupPrivacySettings> privacySettings = std::nullopt;
     };
     ChannelEntity copyWith(const Changes &changes) const;
 

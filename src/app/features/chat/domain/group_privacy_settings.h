@@ -17,9 +17,9 @@ struct GroupPrivacySettings
 
     struct Changes
     {
-        std::optional<bool> isPrivate;
-        std::optional<bool> onlyAdminsCanInvite;
-        std::optional<bool> onlyAdminsCanMessage;
+        std::optional<bool> isPrivate = std::nullopt;
+        std::optional<bool> onlyAdminsCanInvite = std::nullopt;
+        std::optional<bool> onlyAdminsCanMessage = std::nullopt;
     };
     GroupPrivacySettings copyWith(const Changes &changes) const;
 

@@ -58,14 +58,14 @@ struct MessageEntity
 
     struct Changes
     {
-        std::optional<QString> content;
-        std::optional<ReactionCounts> reactions;
-        std::optional<QString> attachmentUrl;
-        std::optional<QString> audioTranscript;
-        std::optional<QString> audioSummary;
-        std::optional<bool> isTranscribing;
-        std::optional<QDateTime> editedAt;
-        std::optional<bool> isDeletedForEveryone;
+        std::optional<QString> content = std::nullopt;
+        std::optional<ReactionCounts> reactions = std::nullopt;
+        std::optional<QString> attachmentUrl = std::nullopt;
+        std::optional<QString> audioTranscript = std::nullopt;
+        std::optional<QString> audioSummary = std::nullopt;
+        std::optional<bool> isTranscribing = std::nullopt;
+        std::optional<QDateTime> editedAt = std::nullopt;
+        std::optional<bool> isDeletedForEveryone = std::nullopt;
     };
     MessageEntity copyWith(const Changes &changes) const;
 

@@ -23,9 +23,9 @@ struct WorkspaceMemberEntity
 
     struct Changes
     {
-        std::optional<QString> name;
-        std::optional<bool> isOnline;
-        std::optional<QString> avatarUrl;
+        std::optional<QString> name = std::nullopt;
+        std::optional<bool> isOnline = std::nullopt;
+        std::optional<QString> avatarUrl = std::nullopt;
     };
     WorkspaceMemberEntity copyWith(const Changes &changes) const;
 
