@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const vesk::ChatIdentity identity {QStringLiteral("ana@vesk.test"), QStringLiteral("Ana"),
                                               QStringLiteral("🐕")};
-    const QByteArray frame(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (const QByteArray &line : vesk::ZorpInboundDecoder::splitFrame(frame))
+    const QByteArrayView frame(data, qsizetype(size));
+    for (const QByteArrayView line : vesk::ZorpInboundDecoder::splitFrame(frame))
         vesk::ZorpInboundDecoder::decodeLine(line, identity);
     return 0;
 }

@@ -434,27 +434,28 @@ const QHash<QString, Handler> &signalingHandlers()
 
 } // namespace
 
-QByteArrayList ZorpInboundDecoder::splitFrame(const QByteArray &frame)
+QList<QByteArrayView> ZorpInboundDecoder::splitFrame(QByteArrayView frame)
 {
-    QByteArrayList lines;
+    QList<QByteArrayView> lines;
     qsizetype start = 0;
     while (start <= frame.size()) {
         qsizetype end = frame.indexOf('\n', start);
         if (end < 0)
             end = frame.size();
-        QByteArray line = frame.mid(start, end - start).trimmed();
+        const QByteArrayView line = frame.sliced(start, end - start).trimmed();
         if (!line.isEmpty())
-            lines.append(std::move(line));
+            lines.append(line);
         start = end + 1;
     }
     return lines;
 }
 
-ZorpInboundDecoder::Result ZorpInboundDecoder::decodeLine(const QByteArray &line,
-                                                          const ChatIdentity &identity)
+ZorpInboundDecoder::Result ZorpInboundDecoder::decodeLine(QByteArrayView line, const ChatIdentity &identity)
 {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
+    // The parser copies what it keeps, so the line's bytes need no copy of their own.
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()), &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return failed(parseError.errorString());
     if (!document.isObject())

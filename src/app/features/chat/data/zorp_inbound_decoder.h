@@ -3,8 +3,8 @@
 #include "features/chat/domain/chat_identity.h"
 #include "inbound_event.h"
 
-#include <QByteArray>
-#include <QByteArrayList>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -24,9 +24,9 @@ public:
         QString dropped;
     };
 
-    // One envelope per line; lines are trimmed and blank ones skipped.
-    static QByteArrayList splitFrame(const QByteArray &frame);
-    static Result decodeLine(const QByteArray &line, const ChatIdentity &identity);
+    // One envelope per line; lines are trimmed and blank ones skipped. The views point into the frame.
+    static QList<QByteArrayView> splitFrame(QByteArrayView frame);
+    static Result decodeLine(QByteArrayView line, const ChatIdentity &identity);
 };
 
 } // namespace vesk

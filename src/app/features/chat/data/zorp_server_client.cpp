@@ -298,7 +298,8 @@ void ZorpServerClient::handleFrame(const QString &frame)
 {
     // Decode the whole frame first, then deliver: a listener may disconnect or reconnect us.
     std::vector<InboundEvent> events;
-    for (const QByteArray &line : ZorpInboundDecoder::splitFrame(frame.toUtf8())) {
+    const QByteArray bytes = frame.toUtf8();
+    for (const QByteArrayView line : ZorpInboundDecoder::splitFrame(bytes)) {
         ZorpInboundDecoder::Result result = ZorpInboundDecoder::decodeLine(line, _identity);
         if (!result.error.isEmpty())
             logLine(logName, QStringLiteral("Failed to parse message: ") + result.error);

@@ -1,11 +1,21 @@
 #include "json_field_reader.h"
 
+#include <QTimeZone>
+
 namespace vesk {
 
 namespace {
 
 // The widest instant the service's own clients can represent: 100 000 000 days either side of the epoch.
 constexpr qint64 maxEpochMs = 8'640'000'000'000'000;
+
+// Local time through one zone object: plain local-time conversions ask the C library, which looks the
+// zone file up again on every call, several times slower than the whole rest of a message.
+const QTimeZone &systemZone()
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
+}
 
 bool isAbsent(const QJsonValue &value)
 {
@@ -14,9 +24,25 @@ bool isAbsent(const QJsonValue &value)
 
 } // namespace
 
+JsonFieldReader::JsonFieldReader(const QJsonObject &object)
+{
+    _fields.reserve(std::size_t(object.size()));
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        _fields.emplace_back(it.key(), it.value());
+}
+
+QJsonValue JsonFieldReader::value(QLatin1String key) const
+{
+    for (const auto &[name, value] : _fields) {
+        if (name == key)
+            return value;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
 bool JsonFieldReader::has(QLatin1String key) const
 {
-    return !isAbsent(_object.value(key));
+    return !isAbsent(value(key));
 }
 
 void JsonFieldReader::fail(const QString &message)
@@ -37,7 +63,7 @@ QString JsonFieldReader::text(QLatin1String key, const QString &fallback)
 
 std::optional<QString> JsonFieldReader::optionalText(QLatin1String key)
 {
-    const QJsonValue value = _object.value(key);
+    const QJsonValue value = this->value(key);
     if (isAbsent(value))
         return std::nullopt;
     if (!value.isString()) {
@@ -60,7 +86,7 @@ std::optional<qint64> JsonFieldReader::integralValue(const QJsonValue &value)
 
 std::optional<qint64> JsonFieldReader::optionalInteger(QLatin1String key)
 {
-    const QJsonValue value = _object.value(key);
+    const QJsonValue value = this->value(key);
     if (isAbsent(value))
         return std::nullopt;
     const auto number = integralValue(value);
@@ -76,7 +102,7 @@ qint64 JsonFieldReader::integer(QLatin1String key, qint64 fallback)
 
 bool JsonFieldReader::flag(QLatin1String key, bool fallback)
 {
-    const QJsonValue value = _object.value(key);
+    const QJsonValue value = this->value(key);
     if (isAbsent(value))
         return fallback;
     if (!value.isBool()) {
@@ -90,7 +116,7 @@ std::optional<QDateTime> JsonFieldReader::dateTimeFromEpochMs(qint64 ms)
 {
     if (ms > maxEpochMs || ms < -maxEpochMs)
         return std::nullopt;
-    QDateTime time = QDateTime::fromMSecsSinceEpoch(ms);
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, systemZone());
     if (!time.isValid())
         return std::nullopt;
     return time;

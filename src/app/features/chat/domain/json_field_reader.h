@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vesk {
 
@@ -13,11 +15,11 @@ namespace vesk {
 class JsonFieldReader
 {
 public:
-    explicit JsonFieldReader(const QJsonObject &object)
-        : _object(object)
-    { }
+    explicit JsonFieldReader(const QJsonObject &object);
 
     bool has(QLatin1String key) const;
+    // The raw value; undefined when the key is missing.
+    QJsonValue value(QLatin1String key) const;
     QString text(QLatin1String key, const QString &fallback = {});
     std::optional<QString> optionalText(QLatin1String key);
     // Qt keeps no distinction between 2 and 2.0 once parsed, so only non-integral numbers (and numbers
@@ -39,7 +41,9 @@ public:
 private:
     void wrongType(QLatin1String key, const char *expected);
 
-    QJsonObject _object;
+    // Read once in one pass: a record asks for many keys that are absent, and a scan of a few entries
+    // is cheaper than a keyed search of the object for each of them.
+    std::vector<std::pair<QString, QJsonValue>> _fields;
     QString _error;
 };
 

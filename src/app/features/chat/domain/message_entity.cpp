@@ -145,7 +145,8 @@ std::optional<MessageEntity> MessageEntity::fromServerRecord(const QJsonObject &
     if (!message.replyToContent)
         message.replyToContent = reply.content;
 
-    message.id = reader.text(QLatin1String("id"), QString::number(QDateTime::currentMSecsSinceEpoch()));
+    const auto id = reader.optionalText(QLatin1String("id"));
+    message.id = id ? *id : QString::number(QDateTime::currentMSecsSinceEpoch());
     const auto avatar = reader.optionalText(QLatin1String("sender_avatar"));
     if (avatar)
         message.senderAvatar = *avatar;
@@ -156,12 +157,12 @@ std::optional<MessageEntity> MessageEntity::fromServerRecord(const QJsonObject &
 
     if (const auto seconds = reader.optionalInteger(QLatin1String("audio_duration")))
         message.audioDuration = std::chrono::seconds(*seconds);
-    message.timestamp = envelope.timestamp.value_or(QDateTime::currentDateTime());
+    message.timestamp = envelope.timestamp ? *envelope.timestamp : QDateTime::currentDateTime();
     message.isRead = true;
     message.attachmentUrl = reader.optionalText(QLatin1String("attachment_url"));
     message.attachmentName = reader.optionalText(QLatin1String("attachment_name"));
     message.attachmentSize = reader.optionalInteger(QLatin1String("attachment_size"));
-    const QJsonValue minutes = payload.value(QLatin1String("meeting_minutes"));
+    const QJsonValue minutes = reader.value(QLatin1String("meeting_minutes"));
     if (minutes.isObject())
         message.meetingMinutes = minutes.toObject();
 

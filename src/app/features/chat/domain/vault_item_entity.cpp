@@ -30,8 +30,8 @@ std::optional<VaultItemEntity> VaultItemEntity::fromJson(const QJsonObject &json
     item.isCompleted = reader.flag(QLatin1String("isCompleted"), false);
     item.isPersonal = reader.flag(QLatin1String("isPersonal"), true);
     item.workspaceId = reader.text(QLatin1String("workspaceId"), QStringLiteral("default"));
-    item.createdAt
-        = reader.optionalEpochMs(QLatin1String("createdAt")).value_or(QDateTime::currentDateTime());
+    const auto createdAt = reader.optionalEpochMs(QLatin1String("createdAt"));
+    item.createdAt = createdAt ? *createdAt : QDateTime::currentDateTime();
     if (!reader.ok()) {
         if (error)
             *error = reader.error();
