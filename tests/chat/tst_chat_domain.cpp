@@ -308,7 +308,8 @@ void TestChatDomain::vaultItemRules()
     QVERIFY(item);
     QCOMPARE(item->type, VaultItemType::note);
     QCOMPARE(item->createdAt, QDateTime::fromMSecsSinceEpoch(0));
-    QCOMPARE(item->createdAt.timeSpec(), Qt::LocalTime);
+    // Shown in the machine's own zone.
+    QCOMPARE(item->createdAt.offsetFromUtc(), QDateTime::fromMSecsSinceEpoch(0).offsetFromUtc());
     QCOMPARE(parse(item->toJson()).value(QLatin1String("createdAt")).toInteger(), 0);
     QCOMPARE(item->workspaceId, QStringLiteral("default"));
     QVERIFY(item->isPersonal);
