@@ -116,6 +116,19 @@ int main(int argc, char **argv)
         }
         decoded = std::max(decoded, rate(messages, timer.nsecsElapsed()));
     }
+    {
+        double viewRate = 0;
+        for (int round = 0; round < rounds; ++round) {
+            timer.start();
+            qsizetype n = 0;
+            for (const QByteArrayView line : ZorpInboundDecoder::splitFrame(frame))
+                n += QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()))
+                         .object()
+                         .size();
+            viewRate = std::max(viewRate, rate(count, timer.nsecsElapsed()));
+        }
+        std::printf("views parse %10.0f\n", viewRate);
+    }
     const double delivered = endToEnd(lines);
 
     std::printf("bench_ingest: %d chat_message lines\n", count);

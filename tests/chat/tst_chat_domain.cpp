@@ -1,4 +1,5 @@
 #include "features/chat/domain/channel_entity.h"
+#include "features/chat/domain/json_field_reader.h"
 #include "features/chat/domain/message_entity.h"
 #include "features/chat/domain/resolve_display_name.h"
 #include "features/chat/domain/vault_item_entity.h"
@@ -6,6 +7,8 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <QTimeZone>
+#include <ctime>
 
 using namespace vesk;
 
@@ -38,6 +41,9 @@ class TestChatDomain : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void localTimesAcrossDaylightSaving_data();
+    void localTimesAcrossDaylightSaving();
     void recordsWriteTheirKeysInOrder();
     void recordsRoundTrip();
     void wrongTypeFailsTheRead_data();
@@ -59,6 +65,43 @@ private Q_SLOTS:
     void serverRecordKind();
     void serverRecordReplyPrecedence();
 };
+
+void TestChatDomain::initTestCase()
+{
+    // A zone with daylight saving, so remembered offsets have transitions to get wrong.
+    qputenv("TZ", "Europe/Lisbon");
+    tzset();
+}
+
+void TestChatDomain::localTimesAcrossDaylightSaving_data()
+{
+    QTest::addColumn<qint64>("ms");
+    const auto at = [](const char *iso) {
+        return QDateTime::fromString(QLatin1String(iso), Qt::ISODateWithMs).toMSecsSinceEpoch();
+    };
+    // Out of time order on purpose: each row may fall outside the span the previous one remembered.
+    QTest::newRow("winter") << at("2026-01-15T12:00:00.000Z");
+    QTest::newRow("summer") << at("2026-07-15T12:00:00.000Z");
+    QTest::newRow("just before the spring change") << at("2026-03-29T00:59:59.999Z");
+    QTest::newRow("at the spring change") << at("2026-03-29T01:00:00.000Z");
+    QTest::newRow("winter again") << at("2026-12-01T00:00:00.000Z");
+    QTest::newRow("just before the autumn change") << at("2026-10-25T00:59:59.999Z");
+    QTest::newRow("at the autumn change") << at("2026-10-25T01:00:00.000Z");
+    QTest::newRow("epoch") << qint64(0);
+    QTest::newRow("far future") << at("2200-07-01T00:00:00.000Z");
+}
+
+void TestChatDomain::localTimesAcrossDaylightSaving()
+{
+    QFETCH(qint64, ms);
+    const QTimeZone lisbon(QByteArrayLiteral("Europe/Lisbon"));
+    if (!lisbon.isValid())
+        QSKIP("no time-zone data on this machine");
+    const auto time = JsonFieldReader::dateTimeFromEpochMs(ms);
+    QVERIFY(time);
+    QCOMPARE(time->toMSecsSinceEpoch(), ms);
+    QCOMPARE(time->offsetFromUtc(), QDateTime::fromMSecsSinceEpoch(ms, lisbon).offsetFromUtc());
+}
 
 void TestChatDomain::recordsWriteTheirKeysInOrder()
 {

@@ -23,9 +23,11 @@ std::optional<QString> optionalString(const QJsonObject &object, QLatin1String k
     return std::nullopt;
 }
 
-QString normalisedId(const QString &id)
+// Ids compare trimmed and without regard to case, as the server and the account server spell them
+// differently.
+bool sameId(const QString &a, const QString &b)
 {
-    return id.trimmed().toLower();
+    return QStringView(a).trimmed().compare(QStringView(b).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 MessageType messageTypeOf(const QString &kind, const std::optional<QString> &attachmentType)
@@ -54,7 +56,7 @@ bool isOwnMessage(const QString &senderName, const std::optional<QString> &sende
 {
     // The server stamps sender_id; a display name can be chosen by anyone, so it only decides without one.
     if (senderId && identity.userId)
-        return normalisedId(*senderId) == normalisedId(*identity.userId);
+        return sameId(*senderId, *identity.userId);
     return senderName == ownName || (identity.userName && senderName == *identity.userName);
 }
 
