@@ -130,6 +130,7 @@ private Q_SLOTS:
     void sendsWhileDownArriveInOrderAfterReconnect();
     void queueIsDroppedOnDisconnectAndOnUserChange();
     void messagesReachEveryMemberThroughTheFake();
+    void contactsAndCallsAreRelayedWithTheStampedSender();
 };
 
 void TestChatClient::init()
@@ -665,6 +666,44 @@ void TestChatClient::messagesReachEveryMemberThroughTheFake()
     QCOMPARE(history.size(), 1);
     QCOMPARE(history.first().toObject().value(QLatin1String("content")).toString(), QStringLiteral("oi Bia"));
     QVERIFY(!history.first().toObject().contains(QLatin1String("is_mine")));
+}
+
+void TestChatClient::contactsAndCallsAreRelayedWithTheStampedSender()
+{
+    Harness harness;
+    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
+    auto biaClient = harness.makeClient(QStringLiteral("tok-bia"));
+    QVERIFY(connectSettled(harness, *anaClient, ana));
+    QVERIFY(connectSettled(harness, *biaClient, bia));
+    ChatEventRecorder anaEvents(anaClient.get());
+    ChatEventRecorder biaEvents(biaClient.get());
+
+    anaClient->sendContactRequest(std::nullopt, ana.userId, ana.name, bia.email);
+    QVERIFY(
+        QTest::qWaitFor([&] { return !anaEvents.events.isEmpty() && !biaEvents.events.isEmpty(); }, 5000));
+    QCOMPARE(anaEvents.events.first().first, QStringLiteral("onContactRequestResult"));
+    QVERIFY(anaEvents.events.first().second.toObject().value(QLatin1String("exists")).toBool());
+    QCOMPARE(biaEvents.events.first().first, QStringLiteral("onContactRequest"));
+    QCOMPARE(biaEvents.events.first().second.toObject().value(QLatin1String("sender_email")).toString(),
+             ana.userId);
+
+    // A request that claims to come from someone else arrives stamped with Ana's id and is refused.
+    biaEvents.events.clear();
+    OrderedJsonObject forged;
+    forged.add(QStringLiteral("sender_email"), QStringLiteral("chefe@vesk.test"))
+        .add(QStringLiteral("sender_name"), QStringLiteral("Chefe"));
+    anaClient->sendEnvelope("contact_request", EnvelopeAddress {std::nullopt, bia.email, std::nullopt},
+                            forged);
+    anaClient->sendEnvelope("call_invite", EnvelopeAddress {std::nullopt, bia.email, std::nullopt});
+    QVERIFY(QTest::qWaitFor([&] { return !biaEvents.events.isEmpty(); }, 5000));
+    QCOMPARE(biaEvents.events.size(), 1);
+    QCOMPARE(biaEvents.events.first().first, QStringLiteral("onCallControl"));
+    QCOMPARE(biaEvents.events.first().second.toObject().value(QLatin1String("sender_id")).toString(),
+             ana.userId);
+    QCOMPARE(logCount(QStringLiteral(
+                 ">>> [ZorpServerClient] Dropped contact_request whose \"sender_email\" differs "
+                 "from the sender the server stamped")),
+             1);
 }
 
 QTEST_GUILESS_MAIN(TestChatClient)
