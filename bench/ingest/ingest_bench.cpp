@@ -91,22 +91,20 @@ int main(int argc, char **argv)
     const QByteArrayList lines = makeLines(count);
     const ChatIdentity identity {QStringLiteral("ana@vesk.test"), QStringLiteral("Ana"), QStringLiteral("🐕")};
 
-    // Best of a few rounds each, so a busy machine disturbs the ratio less.
-    constexpr int rounds = 5;
+    // Rounds alternate between the two, and each keeps its best, so a busy machine disturbs the ratio less.
+    constexpr int rounds = 7;
+    const QByteArray frame = lines.join('\n');
     QElapsedTimer timer;
     double bare = 0;
+    double decoded = 0;
+    qsizetype messages = 0;
     for (int round = 0; round < rounds; ++round) {
         timer.start();
         qsizetype objects = 0;
         for (const QByteArray &line : lines)
             objects += QJsonDocument::fromJson(line).isObject() ? 1 : 0;
         bare = std::max(bare, rate(objects, timer.nsecsElapsed()));
-    }
 
-    const QByteArray frame = lines.join('\n');
-    double decoded = 0;
-    qsizetype messages = 0;
-    for (int round = 0; round < rounds; ++round) {
         timer.start();
         messages = 0;
         for (const QByteArrayView line : ZorpInboundDecoder::splitFrame(frame)) {
@@ -115,19 +113,6 @@ int main(int argc, char **argv)
                 ++messages;
         }
         decoded = std::max(decoded, rate(messages, timer.nsecsElapsed()));
-    }
-    {
-        double viewRate = 0;
-        for (int round = 0; round < rounds; ++round) {
-            timer.start();
-            qsizetype n = 0;
-            for (const QByteArrayView line : ZorpInboundDecoder::splitFrame(frame))
-                n += QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()))
-                         .object()
-                         .size();
-            viewRate = std::max(viewRate, rate(count, timer.nsecsElapsed()));
-        }
-        std::printf("views parse %10.0f\n", viewRate);
     }
     const double delivered = endToEnd(lines);
 

@@ -126,58 +126,70 @@ std::optional<MessageEntity> MessageEntity::fromServerRecord(const QJsonObject &
                                                              QString *error)
 {
     JsonFieldReader reader(payload);
+    // The keys every message carries come first. When they are all the payload holds, the optional keys
+    // are known to be absent and are not searched for: at thousands of messages a second that search
+    // costs more than the rest of the record.
+    qsizetype basicKeys = 0;
+    const auto basic = [&basicKeys](std::optional<QString> value) {
+        basicKeys += value ? 1 : 0;
+        return value;
+    };
+    const auto senderName = basic(reader.optionalText(QLatin1String("sender_name")));
+    const auto kind = basic(reader.optionalText(QLatin1String("kind")));
+    const auto content = basic(reader.optionalText(QLatin1String("content")));
+    const auto id = basic(reader.optionalText(QLatin1String("id")));
+    const auto avatar = basic(reader.optionalText(QLatin1String("sender_avatar")));
+    basicKeys += reader.has(QLatin1String("workspace_scope")) ? 1 : 0;
+    const bool hasExtras = basicKeys < payload.size();
+
     MessageEntity message;
-    const QString senderName = reader.text(QLatin1String("sender_name"), QStringLiteral("Usuário"));
-    message.isMine = isOwnMessage(senderName, envelope.senderId, identity);
-    message.senderName = message.isMine ? ownName : senderName;
-
-    const QString kind = reader.text(QLatin1String("kind"));
-    message.attachmentType = reader.optionalText(QLatin1String("attachment_type"));
-    message.type = messageTypeOf(kind, message.attachmentType);
-
-    const ReplyMeta reply = extractReplyMeta(reader.text(QLatin1String("content")));
-    message.content = reply.text;
-    message.replyToId = reader.optionalText(QLatin1String("reply_to_id"));
-    message.replyToSender = reader.optionalText(QLatin1String("reply_to_sender"));
-    message.replyToContent = reader.optionalText(QLatin1String("reply_to_content"));
-    if (!message.replyToId)
-        message.replyToId = reply.id;
-    if (!message.replyToSender)
-        message.replyToSender = reply.sender;
-    if (!message.replyToContent)
-        message.replyToContent = reply.content;
-
-    const auto id = reader.optionalText(QLatin1String("id"));
+    message.isMine
+        = isOwnMessage(senderName.value_or(QStringLiteral("Usuário")), envelope.senderId, identity);
+    message.senderName = message.isMine ? ownName : senderName.value_or(QStringLiteral("Usuário"));
     message.id = id ? *id : QString::number(QDateTime::currentMSecsSinceEpoch());
-    const auto avatar = reader.optionalText(QLatin1String("sender_avatar"));
     if (avatar)
         message.senderAvatar = *avatar;
     else if (message.isMine)
         message.senderAvatar = identity.avatar.value_or(QStringLiteral("🐕"));
     else
         message.senderAvatar = QStringLiteral("👤");
-
-    if (const auto seconds = reader.optionalInteger(QLatin1String("audio_duration")))
-        message.audioDuration = std::chrono::seconds(*seconds);
     message.timestamp = envelope.timestamp ? *envelope.timestamp : QDateTime::currentDateTime();
     message.isRead = true;
-    message.attachmentUrl = reader.optionalText(QLatin1String("attachment_url"));
-    message.attachmentName = reader.optionalText(QLatin1String("attachment_name"));
-    message.attachmentSize = reader.optionalInteger(QLatin1String("attachment_size"));
-    const QJsonValue minutes = reader.value(QLatin1String("meeting_minutes"));
-    if (minutes.isObject())
-        message.meetingMinutes = minutes.toObject();
-
-    if (form == RecordForm::live) {
+    if (form == RecordForm::live)
         message.channelId = envelope.channelId;
-        const auto editedAt = reader.optionalText(QLatin1String("edited_at"));
-        if (editedAt && !editedAt->isEmpty()) {
-            const QDateTime parsed = QDateTime::fromString(*editedAt, Qt::ISODateWithMs);
-            if (parsed.isValid())
-                message.editedAt = parsed;
+
+    const ReplyMeta reply = extractReplyMeta(content.value_or(QString()));
+    message.content = reply.text;
+    if (hasExtras) {
+        message.attachmentType = reader.optionalText(QLatin1String("attachment_type"));
+        message.replyToId = reader.optionalText(QLatin1String("reply_to_id"));
+        message.replyToSender = reader.optionalText(QLatin1String("reply_to_sender"));
+        message.replyToContent = reader.optionalText(QLatin1String("reply_to_content"));
+        if (const auto seconds = reader.optionalInteger(QLatin1String("audio_duration")))
+            message.audioDuration = std::chrono::seconds(*seconds);
+        message.attachmentUrl = reader.optionalText(QLatin1String("attachment_url"));
+        message.attachmentName = reader.optionalText(QLatin1String("attachment_name"));
+        message.attachmentSize = reader.optionalInteger(QLatin1String("attachment_size"));
+        const QJsonValue minutes = reader.value(QLatin1String("meeting_minutes"));
+        if (minutes.isObject())
+            message.meetingMinutes = minutes.toObject();
+        if (form == RecordForm::live) {
+            const auto editedAt = reader.optionalText(QLatin1String("edited_at"));
+            if (editedAt && !editedAt->isEmpty()) {
+                const QDateTime parsed = QDateTime::fromString(*editedAt, Qt::ISODateWithMs);
+                if (parsed.isValid())
+                    message.editedAt = parsed;
+            }
+            message.isDeletedForEveryone = reader.flag(QLatin1String("deleted_for_everyone"), false);
         }
-        message.isDeletedForEveryone = reader.flag(QLatin1String("deleted_for_everyone"), false);
     }
+    message.type = messageTypeOf(kind.value_or(QString()), message.attachmentType);
+    if (!message.replyToId)
+        message.replyToId = reply.id;
+    if (!message.replyToSender)
+        message.replyToSender = reply.sender;
+    if (!message.replyToContent)
+        message.replyToContent = reply.content;
 
     if (!reader.ok()) {
         if (error)
