@@ -1,6 +1,7 @@
 // vesk_test_server: the local stand-in for the service, for running the client on one machine.
 // Prints the addresses it serves on and runs until SIGTERM or SIGINT.
 
+#include "fakes/fake_chat_server.h"
 #include "fakes/service_addresses.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,28 @@ int main(int argc, char **argv)
     std::signal(SIGINT, onSignal);
 
     using vesk::fakes::ServiceAddresses;
+    const QUrl chatUrl = ServiceAddresses::chatServer();
+    vesk::fakes::FakeChatServer chatServer;
+    if (!chatServer.listen(QHostAddress(chatUrl.host()), quint16(chatUrl.port()))) {
+        std::fprintf(stderr, "vesk_test_server: cannot listen on %s\n", qPrintable(chatUrl.toString()));
+        return 1;
+    }
+    // Until the account server stands beside it, these sessions are the ones the chat server knows.
+    const struct
+    {
+        const char *token;
+        vesk::fakes::FakeChatUser user;
+    } demoSessions[] = {
+        {"demo-token-ana",
+         {QStringLiteral("ana@vesk.local"), QStringLiteral("ana@vesk.local"), QStringLiteral("Ana")}},
+        {"demo-token-bruno",
+         {QStringLiteral("bruno@vesk.local"), QStringLiteral("bruno@vesk.local"), QStringLiteral("Bruno")}},
+    };
+    for (const auto &session : demoSessions) {
+        chatServer.addToken(QString::fromLatin1(session.token), session.user);
+        std::printf("vesk_test_server: chat token       %s -> %s\n", session.token,
+                    qPrintable(session.user.userId));
+    }
     std::printf("vesk_test_server: chat server      %s\n",
                 qPrintable(ServiceAddresses::chatServer().toString()));
     std::printf("vesk_test_server: account server   %s\n",

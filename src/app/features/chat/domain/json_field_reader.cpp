@@ -1,6 +1,7 @@
 #include "json_field_reader.h"
 
 #include <QTimeZone>
+#include <limits>
 
 namespace vesk {
 
@@ -9,12 +10,25 @@ namespace {
 // The widest instant the service's own clients can represent: 100 000 000 days either side of the epoch.
 constexpr qint64 maxEpochMs = 8'640'000'000'000'000;
 
-// Local time through one zone object: plain local-time conversions ask the C library, which looks the
-// zone file up again on every call, several times slower than the whole rest of a message.
-const QTimeZone &systemZone()
+// The local offset at an instant, remembered for the span between the zone's transitions around it.
+// Messages come in runs of near times, and asking the zone (or the C library, which reads the zone file
+// again on every call) for each of them costs more than all the rest of a message.
+int localOffsetAt(qint64 ms)
 {
     static const QTimeZone zone = QTimeZone::systemTimeZone();
-    return zone;
+    static qint64 spanStart = 1;
+    static qint64 spanEnd = 0;
+    static int offset = 0;
+    if (ms >= spanStart && ms < spanEnd)
+        return offset;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    offset = zone.offsetFromUtc(at);
+    const QTimeZone::OffsetData previous = zone.previousTransition(at.addMSecs(1));
+    const QTimeZone::OffsetData next = zone.nextTransition(at);
+    spanStart
+        = previous.atUtc.isValid() ? previous.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    spanEnd = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    return offset;
 }
 
 bool isAbsent(const QJsonValue &value)
@@ -24,20 +38,9 @@ bool isAbsent(const QJsonValue &value)
 
 } // namespace
 
-JsonFieldReader::JsonFieldReader(const QJsonObject &object)
-{
-    _fields.reserve(std::size_t(object.size()));
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-        _fields.emplace_back(it.key(), it.value());
-}
-
 QJsonValue JsonFieldReader::value(QLatin1String key) const
 {
-    for (const auto &[name, value] : _fields) {
-        if (name == key)
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
+    return _object.value(key);
 }
 
 bool JsonFieldReader::has(QLatin1String key) const
@@ -116,7 +119,7 @@ std::optional<QDateTime> JsonFieldReader::dateTimeFromEpochMs(qint64 ms)
 {
     if (ms > maxEpochMs || ms < -maxEpochMs)
         return std::nullopt;
-    QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, systemZone());
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, localOffsetAt(ms));
     if (!time.isValid())
         return std::nullopt;
     return time;

@@ -4,8 +4,6 @@
 #include <QJsonObject>
 #include <QString>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace vesk {
 
@@ -15,7 +13,9 @@ namespace vesk {
 class JsonFieldReader
 {
 public:
-    explicit JsonFieldReader(const QJsonObject &object);
+    explicit JsonFieldReader(const QJsonObject &object)
+        : _object(object)
+    { }
 
     bool has(QLatin1String key) const;
     // The raw value; undefined when the key is missing.
@@ -41,9 +41,7 @@ public:
 private:
     void wrongType(QLatin1String key, const char *expected);
 
-    // Read once in one pass: a record asks for many keys that are absent, and a scan of a few entries
-    // is cheaper than a keyed search of the object for each of them.
-    std::vector<std::pair<QString, QJsonValue>> _fields;
+    QJsonObject _object;
     QString _error;
 };
 

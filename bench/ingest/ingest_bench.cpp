@@ -1,0 +1,126 @@
+// Message ingest: 100 000 "chat_message" lines decoded and dispatched into typed messages, against bare
+// QJsonDocument::fromJson of the same lines, both measured here in the same run. The end-to-end figure
+// sends the same lines through the chat-server fake and a connected client, frames of 1000 lines each,
+// and counts the messages its onMessage signal delivers.
+//
+//   bench_ingest [lines]      (goal: decode + dispatch at least 0.5 of bare parsing speed)
+
+#include "fakes/fake_chat_server.h"
+#include "features/chat/data/zorp_inbound_decoder.h"
+#include "features/chat/data/zorp_server_client.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <algorithm>
+#include <cstdio>
+#include <qcoro/qcorotask.h>
+
+using namespace vesk;
+
+namespace {
+
+QByteArrayList makeLines(int count)
+{
+    QByteArrayList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        OrderedJsonObject payload;
+        payload
+            .add(QStringLiteral("id"),
+                 QStringLiteral("6f1c2a4e-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')))
+            .add(QStringLiteral("sender_name"), QStringLiteral("Pessoa %1").arg(i % 50))
+            .add(QStringLiteral("sender_avatar"), QStringLiteral("🐱"))
+            .add(QStringLiteral("content"),
+                 QStringLiteral("Mensagem número %1: bom dia, equipe! Reunião às 10h.").arg(i))
+            .add(QStringLiteral("kind"), QStringLiteral("text"))
+            .add(QStringLiteral("workspace_scope"), QStringLiteral("personal"));
+        OrderedJsonObject envelope;
+        envelope.add(QStringLiteral("type"), QStringLiteral("chat_message"))
+            .add(QStringLiteral("channel_id"), QStringLiteral("chan-geral"))
+            .add(QStringLiteral("sender_id"), QStringLiteral("pessoa%1@vesk.test").arg(i % 50))
+            .add(QStringLiteral("timestamp"), qint64(1700000000000) + i)
+            .add(QStringLiteral("payload"), payload);
+        lines.append(envelope.toJson());
+    }
+    return lines;
+}
+
+double rate(qsizetype count, qint64 ns)
+{
+    return ns > 0 ? double(count) * 1e9 / double(ns) : 0;
+}
+
+// Frames of many lines through a real socket into the client's signal.
+double endToEnd(const QByteArrayList &lines)
+{
+    fakes::FakeChatServer server;
+    server.addToken(
+        QStringLiteral("bench"),
+        {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@vesk.test"), QStringLiteral("Ana")});
+    if (!server.listen())
+        return 0;
+    ZorpServerClient client([] { return std::optional<QString>(QStringLiteral("bench")); }, server.baseUrl(),
+                            {});
+    if (!QCoro::waitFor(client.connect(std::nullopt, QStringLiteral("ana@vesk.test"), QStringLiteral("Ana"))))
+        return 0;
+    QCoreApplication::processEvents();
+    QStringList frames;
+    constexpr int perFrame = 1000;
+    for (qsizetype i = 0; i < lines.size(); i += perFrame)
+        frames.append(QString::fromUtf8(lines.mid(i, perFrame).join('\n')));
+
+    qsizetype received = 0;
+    QObject::connect(&client, &ZorpServerClient::onMessage,
+                     [&received](const MessageEntity &) { ++received; });
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &frame : frames)
+        server.sendToAll(frame);
+    while (received < lines.size() && timer.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return rate(received, timer.nsecsElapsed());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 100'000;
+    const QByteArrayList lines = makeLines(count);
+    const ChatIdentity identity {QStringLiteral("ana@vesk.test"), QStringLiteral("Ana"), QStringLiteral("🐕")};
+
+    // Rounds alternate between the two, and each keeps its best, so a busy machine disturbs the ratio less.
+    constexpr int rounds = 7;
+    const QByteArray frame = lines.join('\n');
+    QElapsedTimer timer;
+    double bare = 0;
+    double decoded = 0;
+    qsizetype messages = 0;
+    for (int round = 0; round < rounds; ++round) {
+        timer.start();
+        qsizetype objects = 0;
+        for (const QByteArray &line : lines)
+            objects += QJsonDocument::fromJson(line).isObject() ? 1 : 0;
+        bare = std::max(bare, rate(objects, timer.nsecsElapsed()));
+
+        timer.start();
+        messages = 0;
+        for (const QByteArrayView line : ZorpInboundDecoder::splitFrame(frame)) {
+            const ZorpInboundDecoder::Result result = ZorpInboundDecoder::decodeLine(line, identity);
+            if (result.event && result.event->family == InboundFamily::message)
+                ++messages;
+        }
+        decoded = std::max(decoded, rate(messages, timer.nsecsElapsed()));
+    }
+    const double delivered = endToEnd(lines);
+
+    std::printf("bench_ingest: %d chat_message lines\n", count);
+    std::printf("  bare QJsonDocument::fromJson   %10.0f msgs/s\n", bare);
+    std::printf("  decode + dispatch              %10.0f msgs/s   ratio %.2f (goal >= 0.50)\n", decoded,
+                bare > 0 ? decoded / bare : 0);
+    std::printf("  socket to onMessage, 1000/frame %9.0f msgs/s   ratio %.2f\n", delivered,
+                bare > 0 ? delivered / bare : 0);
+    return messages == count ? 0 : 1;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "channel_history_event.h"
+#include "features/chat/domain/channel_entity.h"
+#include "features/chat/domain/message_entity.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <variant>
+
+namespace vesk {
+
+// The families of inbound messages, one per event signal of ZorpServerClient.
+enum class InboundFamily {
+    message,
+    chatReaction,
+    chatMessageEdited,
+    chatMessageDeleted,
+    chatMessageActionResult,
+    nudge,
+    huddleUpdate,
+    presence,
+    avatarChanged,
+    signaling,
+    callControl,
+    channelList,
+    channelCreated,
+    channelUpdated,
+    groupInvite,
+    channelDeleted,
+    channelHistory,
+    contactRequest,
+    contactResponse,
+    contactRequestResult,
+    contactsList,
+    huddleRecordingState,
+    huddleRecordDenied,
+    authError,
+};
+
+// One decoded envelope: its family and the typed value its signal carries.
+struct InboundEvent
+{
+    using Value = std::variant<QJsonObject, MessageEntity, QList<ChannelEntity>, ChannelEntity, QString,
+                               QList<QJsonObject>, ChannelHistoryEvent>;
+
+    InboundFamily family = InboundFamily::message;
+    Value value;
+    // The envelope's own ids, for listeners that need them beyond the payload (avatar changes, nudges).
+    QString envelopeSenderId;
+    QString envelopeChannelId;
+};
+
+} // namespace vesk

@@ -1,0 +1,479 @@
+#include "zorp_inbound_decoder.h"
+
+#include "features/chat/domain/json_field_reader.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace vesk {
+
+namespace {
+
+using Result = ZorpInboundDecoder::Result;
+
+// What one handler sees of an envelope. Typed reads of the envelope and the payload share the rule of
+// the records: a value of another JSON type fails the line.
+struct Envelope
+{
+    QString type;
+    QJsonObject object;
+    QJsonValue payload;
+    const ChatIdentity &identity;
+    JsonFieldReader envelopeReader;
+
+    QJsonObject payloadObject() const { return payload.toObject(); }
+};
+
+QJsonValue textOrNull(const std::optional<QString> &text)
+{
+    return text ? QJsonValue(*text) : QJsonValue();
+}
+
+QJsonValue orValue(const QJsonValue &value, const QJsonValue &fallback)
+{
+    return value.isNull() || value.isUndefined() ? fallback : value;
+}
+
+InboundEvent event(InboundFamily family, InboundEvent::Value value)
+{
+    InboundEvent built;
+    built.family = family;
+    built.value = std::move(value);
+    return built;
+}
+
+Result failed(const QString &error)
+{
+    return Result {std::nullopt, error, {}};
+}
+
+Result fromReaders(InboundEvent built, JsonFieldReader &payloadReader, Envelope &envelope)
+{
+    if (!envelope.envelopeReader.ok())
+        return failed(envelope.envelopeReader.error());
+    if (!payloadReader.ok())
+        return failed(payloadReader.error());
+    return Result {std::move(built), {}, {}};
+}
+
+Result chatMessage(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    MessageEntity::ServerEnvelope server;
+    server.senderId = envelope.envelopeReader.optionalText(QLatin1String("sender_id"));
+    server.channelId = envelope.envelopeReader.optionalText(QLatin1String("channel_id"));
+    server.timestamp = envelope.envelopeReader.optionalEpochMs(QLatin1String("timestamp"));
+    if (!envelope.envelopeReader.ok())
+        return failed(envelope.envelopeReader.error());
+    QString error;
+    auto message = MessageEntity::fromServerRecord(envelope.payloadObject(), server, envelope.identity,
+                                                   MessageEntity::RecordForm::live, &error);
+    if (!message)
+        return failed(error);
+    return Result {event(InboundFamily::message, std::move(*message)), {}, {}};
+}
+
+// The envelope's sender and channel, the fields every message action event starts with.
+void addEnvelopeIds(QJsonObject &map, Envelope &envelope)
+{
+    map.insert(QLatin1String("sender_id"),
+               textOrNull(envelope.envelopeReader.optionalText(QLatin1String("sender_id"))));
+    map.insert(QLatin1String("channel_id"),
+               textOrNull(envelope.envelopeReader.optionalText(QLatin1String("channel_id"))));
+}
+
+Result chatReaction(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    JsonFieldReader payload(envelope.payloadObject());
+    QJsonObject map;
+    addEnvelopeIds(map, envelope);
+    map.insert(QLatin1String("message_id"), textOrNull(payload.optionalText(QLatin1String("message_id"))));
+    map.insert(QLatin1String("emoji"), textOrNull(payload.optionalText(QLatin1String("emoji"))));
+    map.insert(QLatin1String("count"), payload.integer(QLatin1String("count"), 0));
+    return fromReaders(event(InboundFamily::chatReaction, map), payload, envelope);
+}
+
+Result chatMessageEdit(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    JsonFieldReader payload(envelope.payloadObject());
+    QJsonObject map;
+    addEnvelopeIds(map, envelope);
+    map.insert(QLatin1String("message_id"), textOrNull(payload.optionalText(QLatin1String("message_id"))));
+    map.insert(QLatin1String("content"), textOrNull(payload.optionalText(QLatin1String("content"))));
+    map.insert(QLatin1String("edited_at"), textOrNull(payload.optionalText(QLatin1String("edited_at"))));
+    return fromReaders(event(InboundFamily::chatMessageEdited, map), payload, envelope);
+}
+
+Result chatMessageDelete(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    JsonFieldReader payload(envelope.payloadObject());
+    QJsonObject map;
+    addEnvelopeIds(map, envelope);
+    map.insert(QLatin1String("message_id"), textOrNull(payload.optionalText(QLatin1String("message_id"))));
+    return fromReaders(event(InboundFamily::chatMessageDeleted, map), payload, envelope);
+}
+
+Result chatMessageActionResult(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    JsonFieldReader payload(envelope.payloadObject());
+    QJsonObject map;
+    map.insert(QLatin1String("message_id"), textOrNull(payload.optionalText(QLatin1String("message_id"))));
+    map.insert(QLatin1String("action"), textOrNull(payload.optionalText(QLatin1String("action"))));
+    map.insert(QLatin1String("success"), payload.flag(QLatin1String("success"), false));
+    map.insert(QLatin1String("reason"), textOrNull(payload.optionalText(QLatin1String("reason"))));
+    return fromReaders(event(InboundFamily::chatMessageActionResult, map), payload, envelope);
+}
+
+Result chatNudge(Envelope &envelope)
+{
+    JsonFieldReader payload(envelope.payloadObject());
+    QJsonObject map;
+    const auto senderId = envelope.envelopeReader.optionalText(QLatin1String("sender_id"));
+    map.insert(QLatin1String("sender_id"), senderId.value_or(QStringLiteral("Alguém")));
+    map.insert(QLatin1String("kind"), payload.text(QLatin1String("kind"), QStringLiteral("shake")));
+    InboundEvent built = event(InboundFamily::nudge, map);
+    built.envelopeChannelId = envelope.envelopeReader.text(QLatin1String("channel_id"));
+    return fromReaders(std::move(built), payload, envelope);
+}
+
+QList<QJsonObject> objectList(const QJsonArray &array)
+{
+    QList<QJsonObject> list;
+    list.reserve(array.size());
+    for (const QJsonValue &element : array)
+        list.append(element.toObject());
+    return list;
+}
+
+Result contactsList(Envelope &envelope)
+{
+    if (!envelope.payload.isArray())
+        return {};
+    return Result {event(InboundFamily::contactsList, objectList(envelope.payload.toArray())), {}, {}};
+}
+
+Result passObject(Envelope &envelope, InboundFamily family)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    return Result {event(family, envelope.payloadObject()), {}, {}};
+}
+
+Result channelList(Envelope &envelope)
+{
+    if (!envelope.payload.isArray())
+        return {};
+    QList<ChannelEntity> channels;
+    for (const QJsonValue &element : envelope.payload.toArray()) {
+        if (!element.isObject())
+            continue;
+        QString error;
+        auto channel = ChannelEntity::fromJson(element.toObject(), &error);
+        if (!channel)
+            return failed(error);
+        channels.append(std::move(*channel));
+    }
+    return Result {event(InboundFamily::channelList, std::move(channels)), {}, {}};
+}
+
+Result singleChannel(Envelope &envelope, InboundFamily family)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    QString error;
+    auto channel = ChannelEntity::fromJson(envelope.payloadObject(), &error);
+    if (!channel)
+        return failed(error);
+    return Result {event(family, std::move(*channel)), {}, {}};
+}
+
+Result channelHistory(Envelope &envelope)
+{
+    if (!envelope.payload.isArray())
+        return {};
+    ChannelHistoryEvent history;
+    history.channelId
+        = envelope.envelopeReader.text(QLatin1String("channel_id"), QStringLiteral("chan-geral"));
+    if (!envelope.envelopeReader.ok())
+        return failed(envelope.envelopeReader.error());
+    for (const QJsonValue &element : envelope.payload.toArray()) {
+        const QJsonObject entry = element.toObject();
+        const QJsonValue payload = entry.value(QLatin1String("payload"));
+        if (!element.isObject() || !payload.isObject())
+            continue;
+        JsonFieldReader entryReader(entry);
+        MessageEntity::ServerEnvelope server;
+        server.senderId = entryReader.optionalText(QLatin1String("sender_id"));
+        server.timestamp = entryReader.optionalEpochMs(QLatin1String("timestamp"));
+        if (!entryReader.ok())
+            return failed(entryReader.error());
+        QString error;
+        auto message = MessageEntity::fromServerRecord(payload.toObject(), server, envelope.identity,
+                                                       MessageEntity::RecordForm::history, &error);
+        if (!message)
+            return failed(error);
+        history.messages.append(std::move(*message));
+    }
+    return Result {event(InboundFamily::channelHistory, std::move(history)), {}, {}};
+}
+
+Result channelDeleted(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    JsonFieldReader payload(envelope.payloadObject());
+    const auto channelId = payload.optionalText(QLatin1String("channel_id"));
+    if (!payload.ok())
+        return failed(payload.error());
+    if (!channelId)
+        return {};
+    return Result {event(InboundFamily::channelDeleted, *channelId), {}, {}};
+}
+
+Result presenceList(Envelope &envelope)
+{
+    if (envelope.payload.isArray()) {
+        QJsonObject map;
+        map.insert(QLatin1String("users"), envelope.payload);
+        return Result {event(InboundFamily::presence, map), {}, {}};
+    }
+    return passObject(envelope, InboundFamily::presence);
+}
+
+Result avatarChanged(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    InboundEvent built = event(InboundFamily::avatarChanged, envelope.payloadObject());
+    built.envelopeSenderId = envelope.envelopeReader.text(QLatin1String("sender_id"));
+    if (!envelope.envelopeReader.ok())
+        return failed(envelope.envelopeReader.error());
+    return Result {std::move(built), {}, {}};
+}
+
+// Who a contact request or response is from: the server stamps sender_id on what it relays, so a payload
+// naming someone else is a forgery and is refused; without a stamp the payload's own field stands.
+bool contactSender(Envelope &envelope, QLatin1String payloadKey, QJsonValue *sender, QString *dropped)
+{
+    const QJsonValue stamped = envelope.object.value(QLatin1String("sender_id"));
+    const QJsonValue claimed = envelope.payloadObject().value(payloadKey);
+    const bool hasStamp = stamped.isString() && !stamped.toString().trimmed().isEmpty();
+    if (!hasStamp) {
+        *sender = orValue(claimed, orValue(stamped, QString()));
+        return true;
+    }
+    const bool claimsOther = !claimed.isNull() && !claimed.isUndefined()
+        && (!claimed.isString()
+            || claimed.toString().trimmed().toLower() != stamped.toString().trimmed().toLower());
+    if (claimsOther) {
+        *dropped = QStringLiteral("%1 whose \"%2\" differs from the sender the server stamped")
+                       .arg(envelope.type, payloadKey);
+        return false;
+    }
+    *sender = stamped;
+    return true;
+}
+
+Result contactRequest(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    Result result;
+    QJsonValue sender;
+    if (!contactSender(envelope, QLatin1String("sender_email"), &sender, &result.dropped))
+        return result;
+    const QJsonObject payload = envelope.payloadObject();
+    QJsonObject map;
+    map.insert(QLatin1String("sender_email"), sender);
+    map.insert(QLatin1String("sender_name"),
+               orValue(payload.value(QLatin1String("sender_name")), QStringLiteral("Contato")));
+    map.insert(QLatin1String("sender_avatar"),
+               orValue(payload.value(QLatin1String("sender_avatar")), QStringLiteral("👤")));
+    if (payload.contains(QLatin1String("sender_avatar_url")))
+        map.insert(QLatin1String("sender_avatar_url"), payload.value(QLatin1String("sender_avatar_url")));
+    map.insert(QLatin1String("target_identifier"),
+               orValue(payload.value(QLatin1String("target_identifier")), QString()));
+    map.insert(QLatin1String("timestamp"),
+               orValue(payload.value(QLatin1String("timestamp")), QDateTime::currentMSecsSinceEpoch()));
+    result.event = event(InboundFamily::contactRequest, map);
+    return result;
+}
+
+Result contactResponse(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    Result result;
+    QJsonValue responder;
+    if (!contactSender(envelope, QLatin1String("responder_email"), &responder, &result.dropped))
+        return result;
+    const QJsonObject payload = envelope.payloadObject();
+    QJsonObject map;
+    map.insert(QLatin1String("accepted"), payload.value(QLatin1String("accepted")) == QJsonValue(true));
+    map.insert(QLatin1String("responder_email"), responder);
+    map.insert(QLatin1String("responder_name"),
+               orValue(payload.value(QLatin1String("responder_name")), QStringLiteral("Contato")));
+    map.insert(QLatin1String("responder_avatar"),
+               orValue(payload.value(QLatin1String("responder_avatar")), QStringLiteral("👤")));
+    if (payload.contains(QLatin1String("responder_avatar_url")))
+        map.insert(QLatin1String("responder_avatar_url"),
+                   payload.value(QLatin1String("responder_avatar_url")));
+    result.event = event(InboundFamily::contactResponse, map);
+    return result;
+}
+
+Result contactRequestResult(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    const QJsonObject payload = envelope.payloadObject();
+    QJsonObject map;
+    map.insert(QLatin1String("target_identifier"),
+               orValue(payload.value(QLatin1String("target_identifier")), QString()));
+    map.insert(QLatin1String("exists"), payload.value(QLatin1String("exists")) == QJsonValue(true));
+    if (payload.contains(QLatin1String("reason")))
+        map.insert(QLatin1String("reason"), payload.value(QLatin1String("reason")));
+    return Result {event(InboundFamily::contactRequestResult, map), {}, {}};
+}
+
+Result signalingOrCall(Envelope &envelope, InboundFamily family, bool withChannel)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    QJsonObject map;
+    map.insert(QLatin1String("type"), envelope.type);
+    map.insert(QLatin1String("data"), envelope.payload);
+    map.insert(QLatin1String("sender_id"),
+               textOrNull(envelope.envelopeReader.optionalText(QLatin1String("sender_id"))));
+    if (withChannel)
+        map.insert(QLatin1String("channel_id"),
+                   textOrNull(envelope.envelopeReader.optionalText(QLatin1String("channel_id"))));
+    if (!envelope.envelopeReader.ok())
+        return failed(envelope.envelopeReader.error());
+    return Result {event(family, map), {}, {}};
+}
+
+Result serverError(Envelope &envelope)
+{
+    JsonFieldReader payload(envelope.payloadObject());
+    const QString text = payload.text(QLatin1String("error"), QStringLiteral("unknown error"));
+    if (!payload.ok())
+        return failed(payload.error());
+    return Result {event(InboundFamily::authError, text), {}, {}};
+}
+
+using Handler = Result (*)(Envelope &);
+
+const QHash<QString, Handler> &handlers()
+{
+    static const QHash<QString, Handler> table {
+        {QStringLiteral("chat_message"), chatMessage},
+        {QStringLiteral("chat_reaction"), chatReaction},
+        {QStringLiteral("chat_message_edit"), chatMessageEdit},
+        {QStringLiteral("chat_message_delete"), chatMessageDelete},
+        {QStringLiteral("chat_message_action_result"), chatMessageActionResult},
+        {QStringLiteral("chat_nudge"), chatNudge},
+        {QStringLiteral("contacts_list"), contactsList},
+        {QStringLiteral("huddle_update"),
+         [](Envelope &e) { return passObject(e, InboundFamily::huddleUpdate); }},
+        {QStringLiteral("huddle_recording_state"),
+         [](Envelope &e) { return passObject(e, InboundFamily::huddleRecordingState); }},
+        {QStringLiteral("huddle_record_denied"),
+         [](Envelope &e) { return passObject(e, InboundFamily::huddleRecordDenied); }},
+        {QStringLiteral("channel_list"), channelList},
+        {QStringLiteral("create_channel"),
+         [](Envelope &e) { return singleChannel(e, InboundFamily::channelCreated); }},
+        {QStringLiteral("channel_updated"),
+         [](Envelope &e) { return singleChannel(e, InboundFamily::channelUpdated); }},
+        {QStringLiteral("group_invite"),
+         [](Envelope &e) { return passObject(e, InboundFamily::groupInvite); }},
+        {QStringLiteral("channel_history"), channelHistory},
+        {QStringLiteral("channel_deleted"), channelDeleted},
+        {QStringLiteral("presence_update"),
+         [](Envelope &e) { return passObject(e, InboundFamily::presence); }},
+        {QStringLiteral("presence_list"), presenceList},
+        {QStringLiteral("avatar_changed"), avatarChanged},
+        {QStringLiteral("contact_request"), contactRequest},
+        {QStringLiteral("contact_response"), contactResponse},
+        {QStringLiteral("contact_request_result"), contactRequestResult},
+        {QStringLiteral("error"), serverError},
+    };
+    return table;
+}
+
+const QHash<QString, Handler> &signalingHandlers()
+{
+    static const QHash<QString, Handler> table = [] {
+        QHash<QString, Handler> built;
+        for (const char *type :
+             {"webrtc_offer", "webrtc_answer", "webrtc_ice", "screen_annotation", "camera_layout_change"})
+            built.insert(QLatin1String(type),
+                         [](Envelope &e) { return signalingOrCall(e, InboundFamily::signaling, false); });
+        for (const char *type : {"sfu_offer", "sfu_answer", "sfu_ice", "sfu_camera_state"})
+            built.insert(QLatin1String(type),
+                         [](Envelope &e) { return signalingOrCall(e, InboundFamily::signaling, true); });
+        for (const char *type : {"call_invite", "call_accept", "call_decline", "call_cancel", "call_end",
+                                 "huddle_invite", "huddle_invite_declined"})
+            built.insert(QLatin1String(type),
+                         [](Envelope &e) { return signalingOrCall(e, InboundFamily::callControl, false); });
+        return built;
+    }();
+    return table;
+}
+
+} // namespace
+
+QList<QByteArrayView> ZorpInboundDecoder::splitFrame(QByteArrayView frame)
+{
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    while (start <= frame.size()) {
+        qsizetype end = frame.indexOf('\n', start);
+        if (end < 0)
+            end = frame.size();
+        const QByteArrayView line = frame.sliced(start, end - start).trimmed();
+        if (!line.isEmpty())
+            lines.append(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+ZorpInboundDecoder::Result ZorpInboundDecoder::decodeLine(QByteArrayView line, const ChatIdentity &identity)
+{
+    QJsonParseError parseError;
+    // The parser copies what it keeps, so the line's bytes need no copy of their own.
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return failed(parseError.errorString());
+    if (!document.isObject())
+        return failed(QStringLiteral("the envelope is not an object"));
+    const QJsonObject object = document.object();
+    const QJsonValue type = object.value(QLatin1String("type"));
+    if (!type.isString()) {
+        if (type.isNull() || type.isUndefined())
+            return {};
+        return failed(QStringLiteral("\"type\" is not a string"));
+    }
+    Envelope envelope {type.toString(), object, object.value(QLatin1String("payload")), identity,
+                       JsonFieldReader(object)};
+    if (const auto handler = handlers().value(envelope.type))
+        return handler(envelope);
+    if (const auto handler = signalingHandlers().value(envelope.type))
+        return handler(envelope);
+    return {};
+}
+
+} // namespace vesk

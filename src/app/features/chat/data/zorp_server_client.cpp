@@ -1,0 +1,403 @@
+#include "zorp_server_client.h"
+
+#include "core/build_settings.h"
+#include "core/log.h"
+#include "inbound_event.h"
+#include "socket_open_wait.h"
+#include "zorp_inbound_decoder.h"
+
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <qcoro/qcorosignal.h>
+
+namespace vesk {
+
+namespace {
+
+constexpr const char *logName = "ZorpServerClient";
+
+// What waits for the socket while it is down: messages, their edits and reactions, contact, channel and
+// group changes. Call, huddle, media and annotation signalling is stale by then and is never replayed.
+bool isQueueable(const QString &type)
+{
+    static const QSet<QString> types {
+        QStringLiteral("chat_message"),
+        QStringLiteral("chat_message_edit"),
+        QStringLiteral("chat_message_delete"),
+        QStringLiteral("chat_reaction"),
+        QStringLiteral("chat_nudge"),
+        QStringLiteral("get_contacts"),
+        QStringLiteral("save_contact"),
+        QStringLiteral("delete_contact"),
+        QStringLiteral("contact_request"),
+        QStringLiteral("contact_response"),
+        QStringLiteral("create_channel"),
+        QStringLiteral("delete_channel"),
+        QStringLiteral("join_channel"),
+        QStringLiteral("add_group_member"),
+        QStringLiteral("remove_group_member"),
+        QStringLiteral("update_group_role"),
+        QStringLiteral("update_group_info"),
+        QStringLiteral("update_group_privacy"),
+        QStringLiteral("group_invite_response"),
+    };
+    return types.contains(type);
+}
+
+QJsonValue textOrNull(const std::optional<QString> &text)
+{
+    return text ? QJsonValue(*text) : QJsonValue();
+}
+
+QString normalisedId(const QString &id)
+{
+    return id.trimmed().toLower();
+}
+
+} // namespace
+
+ZorpServerClient::ZorpServerClient(TokenSource tokenSource, QObject *parent)
+    : ZorpServerClient(std::move(tokenSource), BuildSettings::chatServerUrl(), Timing {}, parent)
+{ }
+
+ZorpServerClient::ZorpServerClient(TokenSource tokenSource, const QUrl &serverBaseUrl, Timing timing,
+                                   QObject *parent)
+    : QObject(parent)
+    , _tokenSource(std::move(tokenSource))
+    , _serverBaseUrl(serverBaseUrl)
+    , _timing(timing)
+    , _reconnectTimer(new QTimer(this))
+    , _pingTimer(new QTimer(this))
+{
+    _reconnectTimer->setSingleShot(true);
+    _reconnectTimer->setInterval(_timing.reconnectDelay);
+    QObject::connect(_reconnectTimer, &QTimer::timeout, this, [this] {
+        if (_isConnected || _manualDisconnect)
+            return;
+        logLine(logName, QStringLiteral("Attempting auto-reconnect..."));
+        runConnection();
+    });
+    _pingTimer->setInterval(_timing.pingInterval);
+    QObject::connect(_pingTimer, &QTimer::timeout, this, [this] {
+        if (_socket && _isConnected)
+            _socket->ping();
+    });
+}
+
+ZorpServerClient::~ZorpServerClient()
+{
+    if (_socket) {
+        _socket->QObject::disconnect(this);
+        _socket->abort();
+    }
+}
+
+QCoro::Task<bool> ZorpServerClient::connect(std::optional<QString> avatarUrl, QString userId,
+                                            QString userName)
+{
+    // Whatever was waiting belongs to the previous user.
+    if (_identity.userId && normalisedId(*_identity.userId) != normalisedId(userId))
+        _queue.clear();
+    QUrl server = _serverBaseUrl;
+    server.setScheme(server.scheme() == QLatin1String("https") ? QStringLiteral("wss")
+                                                               : QStringLiteral("ws"));
+    server.setPath(QStringLiteral("/ws"));
+    _serverUrl = server;
+    _identity.userId = std::move(userId);
+    _identity.userName = std::move(userName);
+    _identity.avatar = QStringLiteral("🐕");
+    _avatarUrl = std::move(avatarUrl);
+    _manualDisconnect = false;
+    _hasConnected = true;
+    _reconnectTimer->stop();
+    // A token that cannot be read is not replaced by the previous session's: the server refuses instead.
+    _token = _tokenSource ? _tokenSource() : std::nullopt;
+    return runConnection();
+}
+
+QCoro::Task<bool> ZorpServerClient::forceReconnect()
+{
+    if (!_serverUrl || !_identity.userId || _manualDisconnect)
+        co_return false;
+    logLine(logName, QStringLiteral("forceReconnect() requested"));
+    _reconnectTimer->stop();
+    _isConnected = false;
+    co_return co_await runConnection();
+}
+
+void ZorpServerClient::disconnect()
+{
+    _manualDisconnect = true;
+    _reconnectTimer->stop();
+    _queue.clear();
+    retireSocket();
+    _isConnected = false;
+}
+
+QUrl ZorpServerClient::socketUrl() const
+{
+    QUrl url = *_serverUrl;
+    if (_token && !_token->isEmpty()) {
+        QUrlQuery query(url);
+        query.removeAllQueryItems(QStringLiteral("token"));
+        query.addQueryItem(QStringLiteral("token"), *_token);
+        url.setQuery(query);
+    }
+    return url;
+}
+
+QString ZorpServerClient::redacted(const QString &text) const
+{
+    if (!_token || _token->isEmpty())
+        return text;
+    QString copy = text;
+    return copy.replace(*_token, QStringLiteral("***"));
+}
+
+void ZorpServerClient::retireSocket()
+{
+    _pingTimer->stop();
+    _authenticated = false;
+    if (!_socket)
+        return;
+    // Unhooked first, so closing it schedules no reconnection; a routine still opening it deletes it.
+    QWebSocket *old = _socket;
+    old->QObject::disconnect(this);
+    const bool opening = old->property("vesk_opening").toBool();
+    old->abort();
+    if (!opening)
+        old->deleteLater();
+    _socket = nullptr;
+}
+
+QCoro::Task<bool> ZorpServerClient::runConnection()
+{
+    if (!_serverUrl || !_identity.userId)
+        co_return false;
+    retireSocket();
+    const QUrl url = socketUrl();
+    QPointer<QWebSocket> socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setProperty("vesk_opening", true);
+    _socket = socket;
+    QPointer<ZorpServerClient> self(this);
+    {
+        // Waits on the state rather than on "connected": an abort while opening must end the wait too.
+        SocketOpenWait wait(socket);
+        socket->open(QNetworkRequest(url));
+        if (!wait.isSettled())
+            co_await qCoro(&wait, &SocketOpenWait::settled);
+    }
+    const bool opened = socket && socket->state() == QAbstractSocket::ConnectedState;
+    if (!self)
+        co_return false;
+    if (socket)
+        socket->setProperty("vesk_opening", false);
+    if (!socket || _socket != socket) {
+        // Replaced while opening: the newer routine owns the connection now.
+        if (socket)
+            socket->deleteLater();
+        co_return false;
+    }
+    if (!opened) {
+        logLine(logName, QStringLiteral("Failed to connect: ") + redacted(socket->errorString()));
+        _isConnected = false;
+        scheduleReconnect();
+        co_return false;
+    }
+
+    _isConnected = true;
+    logLine(logName,
+            QStringLiteral("Connected to %1 as %2 (%3)")
+                .arg(_serverUrl->toString(), _identity.userName.value_or(QString()), *_identity.userId));
+    QObject::connect(socket, &QWebSocket::textMessageReceived, this, &ZorpServerClient::handleFrame);
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                     [this, socket](QAbstractSocket::SocketError) {
+                         onSocketLost(QStringLiteral("Connection error: ")
+                                      + redacted(socket ? socket->errorString() : QString()));
+                     });
+    QObject::connect(socket, &QWebSocket::disconnected, this,
+                     [this] { onSocketLost(QStringLiteral("Disconnected from server")); });
+
+    OrderedJsonObject auth;
+    auth.add(QStringLiteral("user_id"), *_identity.userId)
+        .add(QStringLiteral("user_name"), textOrNull(_identity.userName))
+        .add(QStringLiteral("avatar"), textOrNull(_identity.avatar))
+        .add(QStringLiteral("token"), _token.value_or(QString()));
+    OrderedJsonObject envelope;
+    envelope.add(QStringLiteral("type"), QStringLiteral("auth"))
+        .add(QStringLiteral("channel_id"), QJsonValue())
+        .add(QStringLiteral("target_id"), QJsonValue())
+        .add(QStringLiteral("payload"), auth);
+    socket->sendTextMessage(QString::fromUtf8(envelope.toJson()));
+    _authenticated = true;
+    _pingTimer->start();
+    while (!_queue.empty() && canWrite()) {
+        write(_queue.front());
+        _queue.pop_front();
+    }
+    co_return true;
+}
+
+void ZorpServerClient::onSocketLost(const QString &logText)
+{
+    logLine(logName, logText);
+    _isConnected = false;
+    _authenticated = false;
+    _pingTimer->stop();
+    scheduleReconnect();
+}
+
+void ZorpServerClient::scheduleReconnect()
+{
+    if (_manualDisconnect || _reconnectTimer->isActive())
+        return;
+    _reconnectTimer->start();
+}
+
+bool ZorpServerClient::canWrite() const
+{
+    return _socket && _isConnected && _authenticated && _socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void ZorpServerClient::write(const QByteArray &envelope)
+{
+    _socket->sendTextMessage(QString::fromUtf8(envelope));
+}
+
+void ZorpServerClient::sendEnvelope(const QString &type, const EnvelopeAddress &address,
+                                    const OrderedJsonObject &payload)
+{
+    if (!_hasConnected)
+        return;
+    OrderedJsonObject envelope;
+    envelope.add(QStringLiteral("type"), type)
+        .add(QStringLiteral("channel_id"), textOrNull(address.channelId))
+        .add(QStringLiteral("target_id"), textOrNull(address.targetId));
+    if (address.senderId)
+        envelope.add(QStringLiteral("sender_id"), *address.senderId);
+    envelope.add(QStringLiteral("payload"), payload);
+
+    if (canWrite()) {
+        write(envelope.toJson());
+        return;
+    }
+    if (_manualDisconnect || !isQueueable(type)) {
+        logLine(logName, QStringLiteral("Not connected, dropped ") + type);
+        return;
+    }
+    if (int(_queue.size()) >= maxQueuedEnvelopes) {
+        logLine(logName, QStringLiteral("Outbound queue full, dropped ") + type);
+        return;
+    }
+    _queue.push_back(envelope.toJson());
+}
+
+void ZorpServerClient::handleFrame(const QString &frame)
+{
+    // Decode the whole frame first, then deliver: a listener may disconnect or reconnect us.
+    std::vector<InboundEvent> events;
+    const QByteArray bytes = frame.toUtf8();
+    for (const QByteArrayView line : ZorpInboundDecoder::splitFrame(bytes)) {
+        ZorpInboundDecoder::Result result = ZorpInboundDecoder::decodeLine(line, _identity);
+        if (!result.error.isEmpty())
+            logLine(logName, QStringLiteral("Failed to parse message: ") + result.error);
+        else if (!result.dropped.isEmpty())
+            logLine(logName, QStringLiteral("Dropped ") + result.dropped);
+        else if (result.event)
+            events.push_back(std::move(*result.event));
+    }
+    QPointer<ZorpServerClient> self(this);
+    for (const InboundEvent &event : events) {
+        dispatch(event);
+        if (!self)
+            return;
+    }
+}
+
+void ZorpServerClient::dispatch(const InboundEvent &event)
+{
+    const auto map = [&event] { return std::get<QJsonObject>(event.value); };
+    switch (event.family) {
+    case InboundFamily::message:
+        Q_EMIT onMessage(std::get<MessageEntity>(event.value));
+        break;
+    case InboundFamily::chatReaction:
+        Q_EMIT onChatReaction(map());
+        break;
+    case InboundFamily::chatMessageEdited:
+        Q_EMIT onChatMessageEdited(map());
+        break;
+    case InboundFamily::chatMessageDeleted:
+        Q_EMIT onChatMessageDeleted(map());
+        break;
+    case InboundFamily::chatMessageActionResult:
+        Q_EMIT onChatMessageActionResult(map());
+        break;
+    case InboundFamily::nudge:
+        Q_EMIT onNudge(map(), event.envelopeChannelId);
+        break;
+    case InboundFamily::huddleUpdate:
+        Q_EMIT onHuddleUpdate(map());
+        break;
+    case InboundFamily::presence:
+        Q_EMIT onPresence(map());
+        break;
+    case InboundFamily::avatarChanged:
+        Q_EMIT onAvatarChanged(map(), event.envelopeSenderId);
+        break;
+    case InboundFamily::signaling:
+        Q_EMIT onSignaling(map());
+        break;
+    case InboundFamily::callControl:
+        Q_EMIT onCallControl(map());
+        break;
+    case InboundFamily::channelList: {
+        QPointer<ZorpServerClient> self(this);
+        Q_EMIT onChannelList(std::get<QList<ChannelEntity>>(event.value));
+        if (self)
+            sendEnvelope(QStringLiteral("get_contacts"));
+        break;
+    }
+    case InboundFamily::channelCreated:
+        Q_EMIT onChannelCreated(std::get<ChannelEntity>(event.value));
+        break;
+    case InboundFamily::channelUpdated:
+        Q_EMIT onChannelUpdated(std::get<ChannelEntity>(event.value));
+        break;
+    case InboundFamily::groupInvite:
+        Q_EMIT onGroupInvite(map());
+        break;
+    case InboundFamily::channelDeleted:
+        Q_EMIT onChannelDeleted(std::get<QString>(event.value));
+        break;
+    case InboundFamily::channelHistory:
+        Q_EMIT onChannelHistory(std::get<ChannelHistoryEvent>(event.value));
+        break;
+    case InboundFamily::contactRequest:
+        Q_EMIT onContactRequest(map());
+        break;
+    case InboundFamily::contactResponse:
+        Q_EMIT onContactResponse(map());
+        break;
+    case InboundFamily::contactRequestResult:
+        Q_EMIT onContactRequestResult(map());
+        break;
+    case InboundFamily::contactsList:
+        Q_EMIT onContactsList(std::get<QList<QJsonObject>>(event.value));
+        break;
+    case InboundFamily::huddleRecordingState:
+        Q_EMIT onHuddleRecordingState(map());
+        break;
+    case InboundFamily::huddleRecordDenied:
+        Q_EMIT onHuddleRecordDenied(map());
+        break;
+    case InboundFamily::authError:
+        logLine(logName, QStringLiteral("Server error: ") + std::get<QString>(event.value));
+        Q_EMIT onAuthError(std::get<QString>(event.value));
+        break;
+    }
+}
+
+} // namespace vesk

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "channel_history_event.h"
+#include "chat_message_options.h"
+#include "contact_details.h"
+#include "core/ordered_json.h"
+#include "envelope_address.h"
+#include "features/chat/domain/channel_entity.h"
+#include "features/chat/domain/chat_identity.h"
+#include "features/chat/domain/group_privacy_settings.h"
+#include "features/chat/domain/message_entity.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QTimer;
+class QWebSocket;
+
+namespace vesk {
+
+struct InboundEvent;
+
+// The client's one WebSocket to the chat server: authenticates, pings, reconnects every few seconds
+// until told to stop, writes every outbound envelope and turns inbound frames into one signal per family.
+class ZorpServerClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Reads the stored session token; empty when there is none or it cannot be read.
+    using TokenSource = std::function<std::optional<QString>()>;
+
+    struct Timing
+    {
+        std::chrono::milliseconds pingInterval {20'000};
+        std::chrono::milliseconds reconnectDelay {3'000};
+    };
+
+    // Envelopes kept while the socket is down; beyond this a send is refused with a log line.
+    static constexpr int maxQueuedEnvelopes = 500;
+
+    // serverBaseUrl is the chat server's http(s) base; the socket goes to its ws(s) "/ws".
+    explicit ZorpServerClient(TokenSource tokenSource, QObject *parent = nullptr);
+    ZorpServerClient(TokenSource tokenSource, const QUrl &serverBaseUrl, Timing timing,
+                     QObject *parent = nullptr);
+    ~ZorpServerClient() override;
+
+    QCoro::Task<bool> connect(std::optional<QString> avatarUrl, QString userId, QString userName);
+    QCoro::Task<bool> forceReconnect();
+    void disconnect();
+
+    void sendEnvelope(const QString &type, const EnvelopeAddress &address = {},
+                      const OrderedJsonObject &payload = {});
+
+    void sendChatMessage(const QString &channelId, const QString &content, const QString &messageId,
+                         const QString &workspaceScope, const ChatMessageOptions &options = {});
+    void sendEditMessage(const QString &channelId, const QString &newContent, const QString &messageId,
+                         const QString &workspaceScope);
+    void sendDeleteMessageForEveryone(const QString &channelId, const QString &messageId,
+                                      const QString &workspaceScope);
+    void sendReaction(const QString &channelId, const QString &messageId, const QString &emoji, qint64 count,
+                      const QString &workspaceScope);
+    void sendNudge(const QString &channelId, const QString &effectKind, const QString &workspaceScope);
+    void requestContacts();
+    void saveContact(const QString &contactEmail, const ContactDetails &details = {});
+    void deleteContact(const QString &contactEmail);
+    void sendContactRequest(const std::optional<QString> &myAvatarUrl, const QString &myId,
+                            const QString &myName, const QString &targetIdentifier);
+    void sendContactResponse(bool accepted, const QString &myId, const QString &myName,
+                             const QString &requesterId,
+                             const std::optional<QString> &myAvatarUrl = std::nullopt);
+    void createChannel(const QString &channelId, const QStringList &initialMembers, bool isPrivate,
+                       const QString &name, const GroupPrivacySettings &privacy,
+                       const std::optional<QString> &topic, const QString &typeName,
+                       const QString &workspaceScope);
+    void deleteChannel(const QString &channelId, const QString &workspaceScope);
+    void addGroupMember(const QString &channelId, const QString &roleName, const QString &email);
+    void removeGroupMember(const QString &channelId, const QString &userId);
+    void updateGroupRole(const QString &channelId, const QString &roleName, const QString &userId);
+    void updateGroupInfo(const QString &channelId, const QString &name, const QString &topic);
+    void updateGroupPrivacy(const QString &channelId, const GroupPrivacySettings &privacy);
+    void respondToGroupInvite(bool accept, const QString &channelId);
+    void startHuddleRecording(const QString &channelId,
+                              const std::optional<QString> &workspaceScope = std::nullopt);
+    void stopHuddleRecording(const QString &channelId,
+                             const std::optional<QString> &workspaceScope = std::nullopt);
+
+    bool isConnected() const { return _isConnected; }
+    const std::optional<QString> &userId() const { return _identity.userId; }
+    const std::optional<QString> &userName() const { return _identity.userName; }
+    const std::optional<QString> &avatar() const { return _identity.avatar; }
+    const std::optional<QString> &avatarUrl() const { return _avatarUrl; }
+    void setAvatarUrl(const std::optional<QString> &avatarUrl) { _avatarUrl = avatarUrl; }
+    int queuedEnvelopeCount() const { return int(_queue.size()); }
+
+Q_SIGNALS:
+    void onMessage(const vesk::MessageEntity &message);
+    void onChatReaction(const QJsonObject &reaction);
+    void onChatMessageEdited(const QJsonObject &edit);
+    void onChatMessageDeleted(const QJsonObject &deletion);
+    void onChatMessageActionResult(const QJsonObject &result);
+    // channelId: the envelope's channel, empty when it has none.
+    void onNudge(const QJsonObject &nudge, const QString &channelId);
+    void onHuddleUpdate(const QJsonObject &update);
+    void onPresence(const QJsonObject &presence);
+    // senderId: the envelope's server-stamped sender, empty when it has none.
+    void onAvatarChanged(const QJsonObject &change, const QString &senderId);
+    void onSignaling(const QJsonObject &signal);
+    void onCallControl(const QJsonObject &control);
+    void onChannelList(const QList<vesk::ChannelEntity> &channels);
+    void onChannelCreated(const vesk::ChannelEntity &channel);
+    void onChannelUpdated(const vesk::ChannelEntity &channel);
+    void onGroupInvite(const QJsonObject &invite);
+    void onChannelDeleted(const QString &channelId);
+    void onChannelHistory(const vesk::ChannelHistoryEvent &history);
+    void onContactRequest(const QJsonObject &request);
+    void onContactResponse(const QJsonObject &response);
+    void onContactRequestResult(const QJsonObject &result);
+    void onContactsList(const QList<QJsonObject> &contacts);
+    void onHuddleRecordingState(const QJsonObject &state);
+    void onHuddleRecordDenied(const QJsonObject &denial);
+    void onAuthError(const QString &error);
+
+private:
+    QCoro::Task<bool> runConnection();
+    void retireSocket();
+    void onSocketLost(const QString &logText);
+    void scheduleReconnect();
+    void handleFrame(const QString &frame);
+    void dispatch(const InboundEvent &event);
+    QUrl socketUrl() const;
+    QString redacted(const QString &text) const;
+    bool canWrite() const;
+    void write(const QByteArray &envelope);
+
+    TokenSource _tokenSource;
+    QUrl _serverBaseUrl;
+    Timing _timing;
+    QTimer *_reconnectTimer = nullptr;
+    QTimer *_pingTimer = nullptr;
+    QPointer<QWebSocket> _socket;
+    bool _hasConnected = false;
+    bool _isConnected = false;
+    bool _authenticated = false;
+    bool _manualDisconnect = false;
+    std::optional<QUrl> _serverUrl;
+    std::optional<QString> _token;
+    ChatIdentity _identity;
+    std::optional<QString> _avatarUrl;
+    std::deque<QByteArray> _queue;
+};
+
+} // namespace vesk

@@ -1,0 +1,531 @@
+#include "fake_chat_server.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace vesk::fakes {
+
+namespace {
+
+QString key(const QString &id)
+{
+    return id.trimmed().toLower();
+}
+
+QJsonObject makeEnvelope(const QString &type, const QJsonValue &payload, const QString &channelId = {})
+{
+    QJsonObject envelope {{QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}};
+    if (!channelId.isEmpty())
+        envelope.insert(QStringLiteral("channel_id"), channelId);
+    return envelope;
+}
+
+QString str(const QJsonObject &object, const char *name)
+{
+    return object.value(QLatin1String(name)).toString();
+}
+
+} // namespace
+
+FakeChatServer::FakeChatServer(QObject *parent)
+    : QObject(parent)
+    , _server(new QWebSocketServer(QStringLiteral("fake chat server"), QWebSocketServer::NonSecureMode, this))
+{
+    connect(_server, &QWebSocketServer::newConnection, this, &FakeChatServer::onNewConnection);
+}
+
+FakeChatServer::~FakeChatServer()
+{
+    for (const Client &client : std::as_const(_clients)) {
+        client.socket->disconnect(this);
+        client.socket->abort();
+    }
+}
+
+bool FakeChatServer::listen(const QHostAddress &address, quint16 port)
+{
+    return _server->listen(address, port);
+}
+
+QUrl FakeChatServer::baseUrl() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(_server->serverAddress().toString());
+    url.setPort(_server->serverPort());
+    return url;
+}
+
+void FakeChatServer::addToken(const QString &token, const FakeChatUser &user)
+{
+    _tokens.insert(token, user);
+}
+
+QList<QJsonObject> FakeChatServer::receivedOfType(const QString &type) const
+{
+    QList<QJsonObject> envelopes;
+    for (const ReceivedEnvelope &received : _received) {
+        if (str(received.envelope, "type") == type)
+            envelopes.append(received.envelope);
+    }
+    return envelopes;
+}
+
+int FakeChatServer::openConnectionCount() const
+{
+    return int(_clients.size());
+}
+
+void FakeChatServer::sendToAll(const QString &frame)
+{
+    for (const Client &client : std::as_const(_clients))
+        client.socket->sendTextMessage(frame);
+}
+
+void FakeChatServer::sendTo(int connection, const QString &frame)
+{
+    if (_clients.contains(connection))
+        _clients[connection].socket->sendTextMessage(frame);
+}
+
+void FakeChatServer::dropAll()
+{
+    const QList<int> connections = _clients.keys();
+    for (int connection : connections) {
+        if (_clients.contains(connection))
+            _clients[connection].socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+    }
+}
+
+void FakeChatServer::setStalled(bool stalled)
+{
+    if (stalled)
+        _server->pauseAccepting();
+    else
+        _server->resumeAccepting();
+}
+
+void FakeChatServer::onNewConnection()
+{
+    while (QWebSocket *socket = _server->nextPendingConnection()) {
+        const int connection = _nextConnection++;
+        socket->setParent(this);
+        _clients.insert(connection, Client {socket, std::nullopt, {}});
+        _handshakeUrls.append(socket->requestUrl());
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, connection](const QString &frame) { onFrame(connection, frame); });
+        connect(socket, &QWebSocket::disconnected, this, [this, connection] {
+            const Client client = _clients.take(connection);
+            client.socket->deleteLater();
+            if (!client.user)
+                return;
+            for (const Client &other : std::as_const(_clients)) {
+                if (other.user && key(other.user->userId) == key(client.user->userId))
+                    return;
+            }
+            broadcastPresence(*client.user, false, connection);
+        });
+        Q_EMIT clientConnected(connection);
+        if (_closeAfterHandshake)
+            socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+    }
+}
+
+void FakeChatServer::onFrame(int connection, const QString &frame)
+{
+    const QStringList lines = frame.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QJsonObject envelope = QJsonDocument::fromJson(line.toUtf8()).object();
+        _received.append(ReceivedEnvelope {connection, envelope, line});
+        Q_EMIT envelopeReceived(connection, envelope);
+        if (_clients.contains(connection))
+            handle(connection, envelope);
+    }
+}
+
+void FakeChatServer::handle(int connection, QJsonObject envelope)
+{
+    const QString type = str(envelope, "type");
+    if (type == QLatin1String("auth")) {
+        authenticate(connection, envelope);
+        return;
+    }
+    const std::optional<FakeChatUser> user = _clients[connection].user;
+    if (!user)
+        return;
+    // Whatever a client claims, the server says who sent it.
+    envelope.insert(QStringLiteral("sender_id"), user->userId);
+    const QString channelId = str(envelope, "channel_id");
+    const QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
+
+    if (type == QLatin1String("join_channel")) {
+        _clients[connection].joinedChannels.insert(channelId);
+        sendEnvelope(connection,
+                     makeEnvelope(QStringLiteral("channel_history"), _history.value(channelId), channelId));
+    } else if (type == QLatin1String("chat_message")) {
+        onChatMessage(connection, envelope);
+    } else if (type == QLatin1String("chat_message_edit") || type == QLatin1String("chat_message_delete")) {
+        onMessageAction(connection, envelope, type == QLatin1String("chat_message_edit"));
+    } else if (type == QLatin1String("chat_reaction") || type == QLatin1String("chat_nudge")) {
+        sendToUsers(channelMembers(channelId) | QSet<QString> {key(user->userId)}, envelope);
+    } else if (type == QLatin1String("get_contacts")) {
+        sendContacts(connection);
+    } else if (type == QLatin1String("save_contact")) {
+        QList<Contact> &contacts = _contacts[key(user->userId)];
+        const QString email = str(payload, "contact_email");
+        auto found = std::find_if(contacts.begin(), contacts.end(),
+                                  [&](const Contact &c) { return key(c.email) == key(email); });
+        if (found == contacts.end())
+            found = contacts.insert(contacts.end(), Contact {email, email, {}, {}, {}});
+        if (payload.contains(QLatin1String("contact_name")))
+            found->name = str(payload, "contact_name");
+        if (payload.contains(QLatin1String("contact_avatar")))
+            found->avatar = str(payload, "contact_avatar");
+        if (payload.contains(QLatin1String("contact_avatar_url")))
+            found->avatarUrl = str(payload, "contact_avatar_url");
+        if (payload.contains(QLatin1String("nickname")))
+            found->nickname = str(payload, "nickname");
+    } else if (type == QLatin1String("delete_contact")) {
+        const QString email = key(str(payload, "contact_email"));
+        _contacts[key(user->userId)].removeIf([&](const Contact &c) { return key(c.email) == email; });
+    } else if (type == QLatin1String("contact_request")) {
+        onContactRequest(connection, envelope);
+    } else if (type == QLatin1String("contact_response")) {
+        onContactResponse(connection, envelope);
+    } else if (type == QLatin1String("create_channel")) {
+        onCreateChannel(connection, envelope);
+    } else if (type == QLatin1String("delete_channel")) {
+        const QSet<QString> members = channelMembers(channelId);
+        _channels.remove(channelId);
+        sendToUsers(members,
+                    makeEnvelope(QStringLiteral("channel_deleted"),
+                                 QJsonObject {{QStringLiteral("channel_id"), channelId}}, channelId));
+    } else if (type.startsWith(QLatin1String("update_group_")) || type == QLatin1String("add_group_member")
+               || type == QLatin1String("remove_group_member")
+               || type == QLatin1String("group_invite_response")) {
+        onGroupChange(connection, envelope);
+    } else if (type == QLatin1String("huddle_join") || type == QLatin1String("huddle_leave")) {
+        onHuddle(connection, envelope, type == QLatin1String("huddle_join"));
+    } else if (type == QLatin1String("avatar_changed")) {
+        for (auto it = _clients.cbegin(); it != _clients.cend(); ++it) {
+            if (it.key() != connection && it->user)
+                sendEnvelope(it.key(), envelope);
+        }
+    } else if (envelope.value(QLatin1String("target_id")).isString()) {
+        // Call control, media negotiation and annotations go to the person they name.
+        if (const auto target = findUser(str(envelope, "target_id")))
+            sendToUsers({key(target->userId)}, envelope);
+    }
+}
+
+void FakeChatServer::authenticate(int connection, const QJsonObject &envelope)
+{
+    QString token = str(envelope.value(QLatin1String("payload")).toObject(), "token");
+    if (token.isEmpty())
+        token = QUrlQuery(_clients[connection].socket->requestUrl()).queryItemValue(QStringLiteral("token"));
+    if (!_tokens.contains(token)) {
+        sendEnvelope(connection,
+                     makeEnvelope(QStringLiteral("error"),
+                                  QJsonObject {{QStringLiteral("error"), QStringLiteral("invalid token")}}));
+        return;
+    }
+    const FakeChatUser user = _tokens.value(token);
+    _clients[connection].user = user;
+    sendChannelList(connection);
+    QJsonArray online;
+    for (const Client &client : std::as_const(_clients)) {
+        if (client.user)
+            online.append(client.user->userId);
+    }
+    sendEnvelope(connection, makeEnvelope(QStringLiteral("presence_list"), online));
+    broadcastPresence(user, true, connection);
+}
+
+void FakeChatServer::onChatMessage(int connection, QJsonObject envelope)
+{
+    const QString channelId = str(envelope, "channel_id");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    envelope.insert(QStringLiteral("timestamp"), now);
+    QJsonArray &history = _history[channelId];
+    history.append(QJsonObject {{QStringLiteral("sender_id"), envelope.value(QLatin1String("sender_id"))},
+                                {QStringLiteral("timestamp"), now},
+                                {QStringLiteral("payload"), envelope.value(QLatin1String("payload"))}});
+    sendToUsers(channelMembers(channelId) | QSet<QString> {key(_clients[connection].user->userId)}, envelope);
+}
+
+void FakeChatServer::onMessageAction(int connection, QJsonObject envelope, bool isEdit)
+{
+    const QString channelId = str(envelope, "channel_id");
+    const QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
+    const QString messageId = str(payload, "message_id");
+    const QString sender = str(envelope, "sender_id");
+    QJsonArray &history = _history[channelId];
+    QString reason;
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        if (str(history[i].toObject().value(QLatin1String("payload")).toObject(), "id") == messageId)
+            index = i;
+    }
+    if (index < 0)
+        reason = QStringLiteral("not_found");
+    else if (key(str(history[index].toObject(), "sender_id")) != key(sender))
+        reason = QStringLiteral("not_owner");
+    QJsonObject result {
+        {QStringLiteral("message_id"), messageId},
+        {QStringLiteral("action"), isEdit ? QStringLiteral("edit") : QStringLiteral("delete")},
+        {QStringLiteral("success"), reason.isEmpty()}};
+    if (!reason.isEmpty())
+        result.insert(QStringLiteral("reason"), reason);
+    sendEnvelope(connection, makeEnvelope(QStringLiteral("chat_message_action_result"), result, channelId));
+    if (!reason.isEmpty())
+        return;
+    QJsonObject entry = history[index].toObject();
+    QJsonObject stored = entry.value(QLatin1String("payload")).toObject();
+    if (isEdit) {
+        const QString editedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        stored.insert(QStringLiteral("content"), payload.value(QLatin1String("content")));
+        stored.insert(QStringLiteral("edited_at"), editedAt);
+        QJsonObject relayed = payload;
+        relayed.insert(QStringLiteral("edited_at"), editedAt);
+        envelope.insert(QStringLiteral("payload"), relayed);
+    } else {
+        stored.insert(QStringLiteral("deleted_for_everyone"), true);
+    }
+    entry.insert(QStringLiteral("payload"), stored);
+    history[index] = entry;
+    sendToUsers(channelMembers(channelId), envelope);
+}
+
+void FakeChatServer::onContactRequest(int connection, QJsonObject envelope)
+{
+    const QString target = str(envelope, "target_id");
+    const std::optional<FakeChatUser> targetUser = findUser(target);
+    QJsonObject result {{QStringLiteral("target_identifier"), target},
+                        {QStringLiteral("exists"), targetUser.has_value()}};
+    if (!targetUser)
+        result.insert(QStringLiteral("reason"), QStringLiteral("not_found"));
+    sendEnvelope(connection, makeEnvelope(QStringLiteral("contact_request_result"), result));
+    if (targetUser)
+        sendToUsers({key(targetUser->userId)}, envelope);
+}
+
+void FakeChatServer::onContactResponse(int connection, QJsonObject envelope)
+{
+    const std::optional<FakeChatUser> requester = findUser(str(envelope, "target_id"));
+    if (!requester)
+        return;
+    const FakeChatUser responder = *_clients[connection].user;
+    if (envelope.value(QLatin1String("payload")).toObject().value(QLatin1String("accepted")).toBool()) {
+        _contacts[key(responder.userId)].append(Contact {requester->email, requester->name, {}, {}, {}});
+        _contacts[key(requester->userId)].append(Contact {responder.email, responder.name, {}, {}, {}});
+    }
+    sendToUsers({key(requester->userId)}, envelope);
+}
+
+void FakeChatServer::onCreateChannel(int connection, const QJsonObject &envelope)
+{
+    const FakeChatUser creator = *_clients[connection].user;
+    const QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
+    const QString channelId = str(payload, "id");
+    QJsonArray members {QJsonObject {{QStringLiteral("user_id"), creator.userId},
+                                     {QStringLiteral("email"), creator.email},
+                                     {QStringLiteral("user_name"), creator.name},
+                                     {QStringLiteral("role"), QStringLiteral("admin")},
+                                     {QStringLiteral("status"), QStringLiteral("accepted")}}};
+    for (const QJsonValue &invitee : payload.value(QLatin1String("initial_members")).toArray()) {
+        const std::optional<FakeChatUser> user = findUser(invitee.toString());
+        members.append(QJsonObject {{QStringLiteral("user_id"), user ? user->userId : QString()},
+                                    {QStringLiteral("email"), invitee.toString()},
+                                    {QStringLiteral("user_name"), user ? user->name : invitee.toString()},
+                                    {QStringLiteral("role"), QStringLiteral("member")},
+                                    {QStringLiteral("status"), QStringLiteral("pending")}});
+    }
+    QJsonObject channel {{QStringLiteral("id"), channelId},
+                         {QStringLiteral("name"), payload.value(QLatin1String("name"))},
+                         {QStringLiteral("type"), payload.value(QLatin1String("type"))},
+                         {QStringLiteral("topic"), payload.value(QLatin1String("topic"))},
+                         {QStringLiteral("creator_id"), creator.userId},
+                         {QStringLiteral("members"), members},
+                         {QStringLiteral("privacy"), payload.value(QLatin1String("privacy"))},
+                         {QStringLiteral("is_private"), payload.value(QLatin1String("is_private"))},
+                         {QStringLiteral("scope"), payload.value(QLatin1String("workspace_scope"))}};
+    _channels.insert(channelId, channel);
+    sendToUsers({key(creator.userId)}, makeEnvelope(QStringLiteral("create_channel"), channel, channelId));
+    for (const QJsonValue &invitee : payload.value(QLatin1String("initial_members")).toArray()) {
+        if (const auto user = findUser(invitee.toString())) {
+            sendToUsers({key(user->userId)},
+                        makeEnvelope(QStringLiteral("group_invite"),
+                                     QJsonObject {{QStringLiteral("channel_id"), channelId},
+                                                  {QStringLiteral("channel_name"),
+                                                   payload.value(QLatin1String("name"))},
+                                                  {QStringLiteral("inviter_name"), creator.name}},
+                                     channelId));
+        }
+    }
+}
+
+void FakeChatServer::onGroupChange(int connection, const QJsonObject &envelope)
+{
+    Q_UNUSED(connection);
+    const QString type = str(envelope, "type");
+    const QString channelId = str(envelope, "channel_id");
+    if (!_channels.contains(channelId))
+        return;
+    QJsonObject channel = _channels.value(channelId);
+    const QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
+    QJsonArray members = channel.value(QLatin1String("members")).toArray();
+    const auto memberIndex = [&members](const QString &id) {
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            const QJsonObject member = members[i].toObject();
+            if (key(str(member, "user_id")) == key(id) || key(str(member, "email")) == key(id))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const QSet<QString> before = channelMembers(channelId);
+    if (type == QLatin1String("update_group_info")) {
+        channel.insert(QStringLiteral("name"), payload.value(QLatin1String("name")));
+        channel.insert(QStringLiteral("topic"), payload.value(QLatin1String("topic")));
+    } else if (type == QLatin1String("update_group_privacy")) {
+        channel.insert(QStringLiteral("privacy"), payload);
+        channel.insert(QStringLiteral("is_private"), payload.value(QLatin1String("is_private")));
+    } else if (type == QLatin1String("add_group_member")) {
+        const QString email = str(payload, "target_email");
+        const std::optional<FakeChatUser> user = findUser(email);
+        members.append(QJsonObject {{QStringLiteral("user_id"), user ? user->userId : QString()},
+                                    {QStringLiteral("email"), email},
+                                    {QStringLiteral("user_name"), user ? user->name : email},
+                                    {QStringLiteral("role"), payload.value(QLatin1String("role"))},
+                                    {QStringLiteral("status"), QStringLiteral("pending")}});
+    } else if (type == QLatin1String("remove_group_member")) {
+        const qsizetype index = memberIndex(str(payload, "target_user_id"));
+        if (index >= 0)
+            members.removeAt(index);
+    } else if (type == QLatin1String("update_group_role")) {
+        const qsizetype index = memberIndex(str(payload, "target_user_id"));
+        if (index >= 0) {
+            QJsonObject member = members[index].toObject();
+            member.insert(QStringLiteral("role"), payload.value(QLatin1String("role")));
+            members[index] = member;
+        }
+    } else if (type == QLatin1String("group_invite_response")) {
+        const qsizetype index = memberIndex(str(envelope, "sender_id"));
+        if (index >= 0) {
+            if (str(payload, "action") == QLatin1String("accept")) {
+                QJsonObject member = members[index].toObject();
+                member.insert(QStringLiteral("status"), QStringLiteral("accepted"));
+                members[index] = member;
+            } else {
+                members.removeAt(index);
+            }
+        }
+    }
+    channel.insert(QStringLiteral("members"), members);
+    _channels.insert(channelId, channel);
+    sendToUsers(before | channelMembers(channelId),
+                makeEnvelope(QStringLiteral("channel_updated"), channel, channelId));
+}
+
+void FakeChatServer::onHuddle(int connection, const QJsonObject &envelope, bool join)
+{
+    const QString channelId = str(envelope, "channel_id");
+    const QString userId = _clients[connection].user->userId;
+    QStringList &participants = _huddles[channelId];
+    participants.removeAll(userId);
+    if (join)
+        participants.append(userId);
+    const QJsonObject update {{QStringLiteral("huddle_id"), channelId},
+                              {QStringLiteral("user_ids"), QJsonArray::fromStringList(participants)},
+                              {QStringLiteral("use_sfu"), false}};
+    for (auto it = _clients.cbegin(); it != _clients.cend(); ++it) {
+        if (it->user)
+            sendEnvelope(it.key(), makeEnvelope(QStringLiteral("huddle_update"), update, channelId));
+    }
+}
+
+void FakeChatServer::sendContacts(int connection)
+{
+    QJsonArray list;
+    for (const Contact &contact : _contacts.value(key(_clients[connection].user->userId))) {
+        list.append(QJsonObject {{QStringLiteral("email"), contact.email},
+                                 {QStringLiteral("name"), contact.name},
+                                 {QStringLiteral("avatar"), contact.avatar},
+                                 {QStringLiteral("avatar_url"), contact.avatarUrl},
+                                 {QStringLiteral("nickname"), contact.nickname}});
+    }
+    sendEnvelope(connection, makeEnvelope(QStringLiteral("contacts_list"), list));
+}
+
+void FakeChatServer::sendChannelList(int connection)
+{
+    const QString userId = key(_clients[connection].user->userId);
+    QJsonArray list;
+    for (auto it = _channels.cbegin(); it != _channels.cend(); ++it) {
+        if (channelMembers(it.key()).contains(userId))
+            list.append(*it);
+    }
+    sendEnvelope(connection, makeEnvelope(QStringLiteral("channel_list"), list));
+}
+
+std::optional<FakeChatUser> FakeChatServer::findUser(const QString &identifier) const
+{
+    for (const FakeChatUser &user : _tokens) {
+        if (key(user.userId) == key(identifier) || key(user.email) == key(identifier))
+            return user;
+    }
+    return std::nullopt;
+}
+
+QSet<QString> FakeChatServer::channelMembers(const QString &channelId) const
+{
+    QSet<QString> members;
+    for (const Client &client : _clients) {
+        if (client.user && client.joinedChannels.contains(channelId))
+            members.insert(key(client.user->userId));
+    }
+    for (const QJsonValue &member : _channels.value(channelId).value(QLatin1String("members")).toArray()) {
+        const QJsonObject object = member.toObject();
+        if (const auto user
+            = findUser(str(object, "user_id").isEmpty() ? str(object, "email") : str(object, "user_id")))
+            members.insert(key(user->userId));
+    }
+    // "dm_<scope>::<first>::<second>" names both people of a direct conversation.
+    if (channelId.startsWith(QLatin1String("dm_"))) {
+        const QStringList parts = channelId.split(QStringLiteral("::"));
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            if (const auto user = findUser(parts[i]))
+                members.insert(key(user->userId));
+        }
+    }
+    return members;
+}
+
+void FakeChatServer::sendToUsers(const QSet<QString> &userIds, const QJsonObject &envelope)
+{
+    for (auto it = _clients.cbegin(); it != _clients.cend(); ++it) {
+        if (it->user && userIds.contains(key(it->user->userId)))
+            sendEnvelope(it.key(), envelope);
+    }
+}
+
+void FakeChatServer::sendEnvelope(int connection, const QJsonObject &envelope)
+{
+    if (_clients.contains(connection))
+        _clients[connection].socket->sendTextMessage(
+            QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact)));
+}
+
+void FakeChatServer::broadcastPresence(const FakeChatUser &user, bool online, int except)
+{
+    const QJsonObject update {{QStringLiteral("user_id"), user.userId},
+                              {QStringLiteral("is_online"), online}};
+    for (auto it = _clients.cbegin(); it != _clients.cend(); ++it) {
+        if (it.key() != except && it->user)
+            sendEnvelope(it.key(), makeEnvelope(QStringLiteral("presence_update"), update));
+    }
+}
+
+} // namespace vesk::fakes

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class QWebSocket;
+class QWebSocketServer;
+
+namespace vesk::fakes {
+
+// Who a session token belongs to on the fake chat server.
+struct FakeChatUser
+{
+    QString userId;
+    QString email;
+    QString name;
+};
+
+// One envelope a client wrote, in arrival order, with the connection it came on (handshake order).
+struct ReceivedEnvelope
+{
+    int connection = 0;
+    QJsonObject envelope;
+    QString raw;
+};
+
+// A real WebSocket chat server on loopback. It records every envelope it receives and sends what a test
+// scripts, can drop or stall connections, and behaves like a minimal server: authenticates by token,
+// stamps sender_id, answers joins with history, delivers messages to every member of a channel (sender
+// included) and relays reactions, edits, deletions, nudges, presence, contacts, channels, huddles and call
+// signalling to the connected clients they concern. History and contacts are kept in memory.
+class FakeChatServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FakeChatServer(QObject *parent = nullptr);
+    ~FakeChatServer() override;
+
+    bool listen(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0);
+    // The http base address a client is configured with; the socket itself is at "/ws".
+    QUrl baseUrl() const;
+
+    void addToken(const QString &token, const FakeChatUser &user);
+
+    const QList<ReceivedEnvelope> &received() const { return _received; }
+    QList<QJsonObject> receivedOfType(const QString &type) const;
+    void clearReceived() { _received.clear(); }
+    // The request URL of each handshake, in order.
+    const QList<QUrl> &handshakeUrls() const { return _handshakeUrls; }
+    int openConnectionCount() const;
+
+    void sendToAll(const QString &frame);
+    void sendTo(int connection, const QString &frame);
+    // Closes every open connection from the server's side.
+    void dropAll();
+    // A stalled server takes no new handshakes until released; open connections stay.
+    void setStalled(bool stalled);
+    // Every new connection is closed right after its handshake.
+    void setCloseAfterHandshake(bool close) { _closeAfterHandshake = close; }
+
+Q_SIGNALS:
+    void envelopeReceived(int connection, const QJsonObject &envelope);
+    void clientConnected(int connection);
+
+private:
+    struct Client
+    {
+        QWebSocket *socket = nullptr;
+        std::optional<FakeChatUser> user;
+        QSet<QString> joinedChannels;
+    };
+    struct Contact
+    {
+        QString email;
+        QString name;
+        QString avatar;
+        QString avatarUrl;
+        QString nickname;
+    };
+
+    void onNewConnection();
+    void onFrame(int connection, const QString &frame);
+    void handle(int connection, QJsonObject envelope);
+    void authenticate(int connection, const QJsonObject &envelope);
+    void onChatMessage(int connection, QJsonObject envelope);
+    void onMessageAction(int connection, QJsonObject envelope, bool isEdit);
+    void onContactRequest(int connection, QJsonObject envelope);
+    void onContactResponse(int connection, QJsonObject envelope);
+    void onCreateChannel(int connection, const QJsonObject &envelope);
+    void onGroupChange(int connection, const QJsonObject &envelope);
+    void onHuddle(int connection, const QJsonObject &envelope, bool join);
+    void sendContacts(int connection);
+    void sendChannelList(int connection);
+
+    std::optional<FakeChatUser> findUser(const QString &identifier) const;
+    QSet<QString> channelMembers(const QString &channelId) const;
+    void sendToUsers(const QSet<QString> &userIds, const QJsonObject &envelope);
+    void sendEnvelope(int connection, const QJsonObject &envelope);
+    void broadcastPresence(const FakeChatUser &user, bool online, int except);
+
+    QWebSocketServer *_server;
+    QHash<int, Client> _clients;
+    int _nextConnection = 0;
+    QHash<QString, FakeChatUser> _tokens;
+    QList<ReceivedEnvelope> _received;
+    QList<QUrl> _handshakeUrls;
+    QHash<QString, QJsonArray> _history;
+    QHash<QString, QJsonObject> _channels;
+    QHash<QString, QList<Contact>> _contacts;
+    QHash<QString, QStringList> _huddles;
+    bool _closeAfterHandshake = false;
+};
+
+} // namespace vesk::fakes
