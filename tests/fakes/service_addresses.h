@@ -9,7 +9,6 @@ struct ServiceAddresses
 {
     static QUrl chatServer();
     static QUrl accountServer();
-    static QUrl downloadSite();
 };
 
 } // namespace vesk::fakes

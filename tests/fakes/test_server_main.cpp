@@ -1,9 +1,12 @@
 // vesk_test_server: the local stand-in for the service, for running the client on one machine.
-// Prints the addresses it serves on and runs until SIGTERM or SIGINT.
+// Prints the addresses it serves on and the demo accounts, and runs until SIGTERM or SIGINT.
+//
+//   vesk_test_server [--chat-port N] [--account-port N]    (0 takes any free port)
 
-#include "fakes/fake_chat_server.h"
+#include "fakes/demo_service.h"
 #include "fakes/service_addresses.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
@@ -26,6 +29,18 @@ void onSignal(int)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    using vesk::fakes::ServiceAddresses;
+    QCommandLineParser options;
+    const QCommandLineOption chatPort(QStringLiteral("chat-port"), QStringLiteral("Chat server port."),
+                                      QStringLiteral("port"),
+                                      QString::number(ServiceAddresses::chatServer().port()));
+    const QCommandLineOption accountPort(QStringLiteral("account-port"),
+                                         QStringLiteral("Account server port."), QStringLiteral("port"),
+                                         QString::number(ServiceAddresses::accountServer().port()));
+    options.addOptions({chatPort, accountPort});
+    options.addHelpOption();
+    options.process(app);
+
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
         std::perror("vesk_test_server: socketpair");
         return 1;
@@ -35,35 +50,20 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
 
-    using vesk::fakes::ServiceAddresses;
-    const QUrl chatUrl = ServiceAddresses::chatServer();
-    vesk::fakes::FakeChatServer chatServer;
-    if (!chatServer.listen(QHostAddress(chatUrl.host()), quint16(chatUrl.port()))) {
-        std::fprintf(stderr, "vesk_test_server: cannot listen on %s\n", qPrintable(chatUrl.toString()));
+    vesk::fakes::DemoService service;
+    if (!service.listen(
+            {quint16(options.value(chatPort).toUInt()), quint16(options.value(accountPort).toUInt())})) {
+        std::fprintf(stderr, "vesk_test_server: cannot listen on the chat or account port\n");
         return 1;
     }
-    // Until the account server stands beside it, these sessions are the ones the chat server knows.
-    const struct
-    {
-        const char *token;
-        vesk::fakes::FakeChatUser user;
-    } demoSessions[] = {
-        {"demo-token-ana",
-         {QStringLiteral("ana@vesk.local"), QStringLiteral("ana@vesk.local"), QStringLiteral("Ana")}},
-        {"demo-token-bruno",
-         {QStringLiteral("bruno@vesk.local"), QStringLiteral("bruno@vesk.local"), QStringLiteral("Bruno")}},
-    };
-    for (const auto &session : demoSessions) {
-        chatServer.addToken(QString::fromLatin1(session.token), session.user);
-        std::printf("vesk_test_server: chat token       %s -> %s\n", session.token,
-                    qPrintable(session.user.userId));
-    }
-    std::printf("vesk_test_server: chat server      %s\n",
-                qPrintable(ServiceAddresses::chatServer().toString()));
+    std::printf("vesk_test_server: chat server      %s\n", qPrintable(service.chat().baseUrl().toString()));
     std::printf("vesk_test_server: account server   %s\n",
-                qPrintable(ServiceAddresses::accountServer().toString()));
-    std::printf("vesk_test_server: download site    %s\n",
-                qPrintable(ServiceAddresses::downloadSite().toString()));
+                qPrintable(service.account().baseUrl().toString()));
+    for (const auto &user : vesk::fakes::DemoService::demoAccounts())
+        std::printf(
+            "vesk_test_server: demo account     %s / %s (%s)\n", qPrintable(user.email),
+            qPrintable(user.password),
+            qPrintable(user.companyName.isEmpty() ? QStringLiteral("conta pessoal") : user.companyName));
     std::printf("vesk_test_server: ready\n");
     std::fflush(stdout);
     const int code = QCoreApplication::exec();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "fakes/fake_account_server.h"
+#include "fakes/fake_chat_server.h"
+
+#include <QList>
+
+namespace vesk::fakes {
+
+// The local service as vesk_test_server runs it: the account and chat fakes side by side, with demo
+// accounts to sign in with. A session the account server opens is known to the chat server at once.
+class DemoService : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Ports
+    {
+        quint16 chat = 0;
+        quint16 account = 0;
+    };
+
+    // Two accounts of one company and one personal account.
+    static QList<FakeAccountServer::User> demoAccounts();
+
+    explicit DemoService(QObject *parent = nullptr);
+    // False when a port cannot be taken; port 0 takes any free one.
+    bool listen(Ports ports);
+
+    FakeAccountServer &account() { return _account; }
+    FakeChatServer &chat() { return _chat; }
+
+private:
+    FakeAccountServer _account;
+    FakeChatServer _chat;
+};
+
+} // namespace vesk::fakes
