@@ -411,15 +411,14 @@ void TestAuth::profileCompletionFeedsAvatarChange()
                     HttpFakeServer::Reply::json(R"({"url":"/uploads/me.png"})"));
 
     run(f.cubit.login(QStringLiteral("ana@acme.com"), QStringLiteral("segredo")));
-    QVERIFY(run(f.cubit.completeProfile({QStringLiteral("Recife"),
-                                         QStringLiteral("12345678900"),
-                                         QStringLiteral("Ana"),
-                                         {},
-                                         {},
-                                         {},
-                                         QStringLiteral("PE"),
-                                         QStringLiteral("Souza")}))
-                .ok());
+    ProfileCompletion form;
+    form.city = QStringLiteral("Recife");
+    form.cpf = QStringLiteral("12345678900");
+    form.firstName = QStringLiteral("Ana");
+    form.state = QStringLiteral("PE");
+    form.surName = QStringLiteral("Souza");
+    form.username = QStringLiteral("ignored@example.com"); // the session's e-mail is sent
+    QVERIFY(run(f.cubit.completeProfile(form)).ok());
     const auto personId = f.cubit.state().session->personId;
     QVERIFY(personId && !personId->isEmpty());
     QVERIFY(f.cubit.state().session->profileCompleted);

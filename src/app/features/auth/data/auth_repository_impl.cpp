@@ -117,6 +117,21 @@ QCoro::Task<HttpResponse> AuthRepositoryImpl::post(QString document, QJsonObject
     co_return co_await _http.postJson(_graphql, QJsonDocument(body).toJson(QJsonDocument::Compact), options);
 }
 
+QCoro::Task<Outcome<QJsonObject>> AuthRepositoryImpl::operation(QString document, QJsonObject variables,
+                                                                QString fallback, ErrorRule rule)
+{
+    const HttpResponse response = co_await post(document, variables);
+    if (response.status == 0)
+        co_return Outcome<QJsonObject>::failure(transportError(response));
+    const auto body = parseObject(response.body);
+    if (!body)
+        co_return Outcome<QJsonObject>::failure(decodeError(response.body));
+    const bool failed = rule == AnyErrors ? body->contains(QStringLiteral("errors")) : hasErrorList(*body);
+    if (failed)
+        co_return Outcome<QJsonObject>::failure(firstError(*body, fallback));
+    co_return Outcome<QJsonObject>::success(body->value(QStringLiteral("data")).toObject());
+}
+
 QCoro::Task<bool> AuthRepositoryImpl::writeSession(quint64 generation, SessionWrite write)
 {
     while (_writing)
@@ -339,29 +354,25 @@ QCoro::Task<Outcome<QString>> AuthRepositoryImpl::completeProfile(ProfileComplet
                                  {QStringLiteral("cpf"), profile.cpf},
                                  {QStringLiteral("city"), orNull(profile.city)},
                                  {QStringLiteral("state"), orNull(profile.state)}};
-    const HttpResponse response = co_await post(account_documents::completeMyProfile, variables);
-    if (response.status == 0)
-        co_return Outcome<QString>::failure(transportError(response));
-    const auto body = parseObject(response.body);
-    if (!body)
-        co_return Outcome<QString>::failure(decodeError(response.body));
-    if (body->contains(QStringLiteral("errors")))
-        co_return Outcome<QString>::failure(firstError(*body, fallback));
+    const auto data
+        = co_await operation(account_documents::completeMyProfile, variables, fallback, AnyErrors);
+    if (!data.ok())
+        co_return Outcome<QString>::failure(data.error());
     const auto personId = textOf(
-        dataField(*body, QStringLiteral("completeMyProfile")).toObject().value(QStringLiteral("personId")));
+        data.value().value(QStringLiteral("completeMyProfile")).toObject().value(QStringLiteral("personId")));
     if (!personId || personId->isEmpty())
         co_return Outcome<QString>::failure(fallback);
-    const QString id = *personId;
     SessionWrite write;
     write.key = SecureSessionStorage::kPersonId;
-    write.value = id;
+    write.value = *personId;
     if (!co_await writeSession(generation, write))
         co_return Outcome<QString>::failure(writeFailure(generation, fallback));
-    co_return Outcome<QString>::success(id);
+    co_return Outcome<QString>::success(*personId);
 }
 
 QCoro::Task<Outcome<QString>> AuthRepositoryImpl::updateMyAvatar(QString filePath, QString personId)
 {
+    const QString fallback = QStringLiteral("Falha ao salvar a foto.");
     const quint64 generation = _generation;
     const auto token = co_await _session.read(SecureSessionStorage::kAuthToken);
     const QList<MultipartPart> parts {
@@ -376,20 +387,14 @@ QCoro::Task<Outcome<QString>> AuthRepositoryImpl::updateMyAvatar(QString filePat
     const QString photoUrl = upload.storedUrl->toString();
     const QJsonObject variables {{QStringLiteral("personId"), personId},
                                  {QStringLiteral("avatarUrl"), photoUrl}};
-    const HttpResponse response = co_await post(account_documents::updateMyAvatar, variables);
-    if (response.status == 0)
-        co_return Outcome<QString>::failure(transportError(response));
-    const auto body = parseObject(response.body);
-    if (!body)
-        co_return Outcome<QString>::failure(decodeError(response.body));
-    if (body->contains(QStringLiteral("errors")))
-        co_return Outcome<QString>::failure(firstError(*body, QStringLiteral("Falha ao salvar a foto.")));
+    const auto data = co_await operation(account_documents::updateMyAvatar, variables, fallback, AnyErrors);
+    if (!data.ok())
+        co_return Outcome<QString>::failure(data.error());
     SessionWrite write;
     write.key = SecureSessionStorage::kAvatarUrl;
     write.value = photoUrl;
     if (!co_await writeSession(generation, write))
-        co_return Outcome<QString>::failure(
-            writeFailure(generation, QStringLiteral("Falha ao salvar a foto.")));
+        co_return Outcome<QString>::failure(writeFailure(generation, fallback));
     co_return Outcome<QString>::success(photoUrl);
 }
 
@@ -470,16 +475,11 @@ QCoro::Task<Outcome<QString>> AuthRepositoryImpl::createPairingCode(QString depe
     const QString fallback = QStringLiteral("Não foi possível gerar o código.");
     const QJsonObject variables {{QStringLiteral("dependentType"), dependentType},
                                  {QStringLiteral("dependentName"), dependentName}};
-    const HttpResponse response = co_await post(account_documents::createPairingCode, variables);
-    if (response.status == 0)
-        co_return Outcome<QString>::failure(transportError(response));
-    const auto body = parseObject(response.body);
-    if (!body)
-        co_return Outcome<QString>::failure(decodeError(response.body));
-    if (hasErrorList(*body))
-        co_return Outcome<QString>::failure(firstError(*body, fallback));
+    const auto data = co_await operation(account_documents::createPairingCode, variables, fallback);
+    if (!data.ok())
+        co_return Outcome<QString>::failure(data.error());
     const auto code = textOf(
-        dataField(*body, QStringLiteral("createPairingCode")).toObject().value(QStringLiteral("code")));
+        data.value().value(QStringLiteral("createPairingCode")).toObject().value(QStringLiteral("code")));
     if (!code)
         co_return Outcome<QString>::failure(fallback);
     co_return Outcome<QString>::success(*code);
@@ -488,15 +488,10 @@ QCoro::Task<Outcome<QString>> AuthRepositoryImpl::createPairingCode(QString depe
 QCoro::Task<Outcome<Done>> AuthRepositoryImpl::releaseDependent(QString dependentUserId)
 {
     const QJsonObject variables {{QStringLiteral("dependentUserId"), dependentUserId}};
-    const HttpResponse response = co_await post(account_documents::releaseDependent, variables);
-    if (response.status == 0)
-        co_return Outcome<Done>::failure(transportError(response));
-    const auto body = parseObject(response.body);
-    if (!body)
-        co_return Outcome<Done>::failure(decodeError(response.body));
-    if (hasErrorList(*body))
-        co_return Outcome<Done>::failure(
-            firstError(*body, QStringLiteral("Não foi possível liberar essa conta.")));
+    const QString fallback = QStringLiteral("Não foi possível liberar essa conta.");
+    const auto data = co_await operation(account_documents::releaseDependent, variables, fallback);
+    if (!data.ok())
+        co_return Outcome<Done>::failure(data.error());
     co_return Outcome<Done>::success({});
 }
 
@@ -505,15 +500,10 @@ QCoro::Task<Outcome<QJsonObject>> AuthRepositoryImpl::setSupervisionLevel(QStrin
     const QString fallback = QStringLiteral("Não foi possível atualizar o nível.");
     const QJsonObject variables {{QStringLiteral("dependentUserId"), dependentUserId},
                                  {QStringLiteral("level"), level}};
-    const HttpResponse response = co_await post(account_documents::setSupervisionLevel, variables);
-    if (response.status == 0)
-        co_return Outcome<QJsonObject>::failure(transportError(response));
-    const auto body = parseObject(response.body);
-    if (!body)
-        co_return Outcome<QJsonObject>::failure(decodeError(response.body));
-    if (hasErrorList(*body))
-        co_return Outcome<QJsonObject>::failure(firstError(*body, fallback));
-    const QJsonValue result = dataField(*body, QStringLiteral("setSupervisionLevel"));
+    const auto data = co_await operation(account_documents::setSupervisionLevel, variables, fallback);
+    if (!data.ok())
+        co_return data;
+    const QJsonValue result = data.value().value(QStringLiteral("setSupervisionLevel"));
     if (!result.isObject())
         co_return Outcome<QJsonObject>::failure(fallback);
     co_return Outcome<QJsonObject>::success(result.toObject());
@@ -523,31 +513,21 @@ QCoro::Task<Outcome<Done>> AuthRepositoryImpl::respondSupervisionLevel(bool appr
 {
     const QJsonObject variables {{QStringLiteral("requestId"), requestId},
                                  {QStringLiteral("approve"), approve}};
-    const HttpResponse response = co_await post(account_documents::respondSupervisionLevel, variables);
-    if (response.status == 0)
-        co_return Outcome<Done>::failure(transportError(response));
-    const auto body = parseObject(response.body);
-    if (!body)
-        co_return Outcome<Done>::failure(decodeError(response.body));
-    if (hasErrorList(*body))
-        co_return Outcome<Done>::failure(
-            firstError(*body, QStringLiteral("Não foi possível responder à solicitação.")));
+    const QString fallback = QStringLiteral("Não foi possível responder à solicitação.");
+    const auto data = co_await operation(account_documents::respondSupervisionLevel, variables, fallback);
+    if (!data.ok())
+        co_return Outcome<Done>::failure(data.error());
     co_return Outcome<Done>::success({});
 }
 
 QCoro::Task<Outcome<QList<QJsonObject>>> AuthRepositoryImpl::listOperation(QString document, QString field,
                                                                            QString fallback)
 {
-    const HttpResponse response = co_await post(document);
-    if (response.status == 0)
-        co_return Outcome<QList<QJsonObject>>::failure(transportError(response));
-    const auto body = parseObject(response.body);
-    if (!body)
-        co_return Outcome<QList<QJsonObject>>::failure(decodeError(response.body));
-    if (hasErrorList(*body))
-        co_return Outcome<QList<QJsonObject>>::failure(firstError(*body, fallback));
+    const auto data = co_await operation(document, {}, fallback);
+    if (!data.ok())
+        co_return Outcome<QList<QJsonObject>>::failure(data.error());
     QList<QJsonObject> list;
-    for (const QJsonValue &element : dataField(*body, field).toArray()) {
+    for (const QJsonValue &element : data.value().value(field).toArray()) {
         if (!element.isObject())
             co_return Outcome<QList<QJsonObject>>::failure(fallback);
         list.append(element.toObject());

@@ -65,6 +65,12 @@ private:
                                    std::chrono::milliseconds deadline = std::chrono::milliseconds(0),
                                    QList<std::pair<QByteArray, QByteArray>> headers = {});
     // Writes to the session file one after another, and only for the sign-in state `generation`.
+    // Whether any `errors` member fails an operation, or only a non-empty list of errors.
+    enum ErrorRule { ErrorList, AnyErrors };
+    // The `data` object of an operation's answer, or its failure text: the transport's, an answer that
+    // is not JSON, or the server's first error (else `fallback`).
+    QCoro::Task<Outcome<QJsonObject>> operation(QString document, QJsonObject variables, QString fallback,
+                                                ErrorRule rule = ErrorList);
     // One change of the session file: the whole session, one key, or sign-out.
     struct SessionWrite
     {

@@ -128,17 +128,17 @@ QCoro::Task<bool> AuthCubit::checkProfileComplete()
     co_return complete;
 }
 
-QCoro::Task<Outcome<Done>> AuthCubit::completeProfile(ProfileForm form)
+QCoro::Task<Outcome<Done>> AuthCubit::completeProfile(ProfileCompletion form)
 {
     if (!state().isAuthenticated())
         co_return Outcome<Done>::success({});
     const UserSessionEntity session = *state().session;
     const quint64 attempt = _attempt;
     QPointer<AuthCubit> self(this);
-    ProfileCompletion profile {form.city,       form.cpf,   form.firstName, form.nickname, session.personId,
-                               form.socialName, form.state, form.surName,   session.email};
-    if (form.personId)
-        profile.personId = form.personId;
+    ProfileCompletion profile = form;
+    profile.username = session.email;
+    if (!profile.personId)
+        profile.personId = session.personId;
     const auto outcome = co_await _repository.completeProfile(profile);
     if (!outcome.ok())
         co_return Outcome<Done>::failure(outcome.error());

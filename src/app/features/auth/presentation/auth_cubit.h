@@ -29,18 +29,9 @@ public:
     QCoro::Task<Outcome<Done>> logout();
 
     QCoro::Task<bool> checkProfileComplete();
-    struct ProfileForm
-    {
-        std::optional<QString> city;
-        QString cpf;
-        QString firstName;
-        std::optional<QString> nickname;
-        std::optional<QString> personId;
-        std::optional<QString> socialName;
-        std::optional<QString> state;
-        QString surName;
-    };
-    QCoro::Task<Outcome<Done>> completeProfile(ProfileForm form);
+    // The user's answers; the username is the session's e-mail and, when no person id is given, the
+    // session's person id is sent.
+    QCoro::Task<Outcome<Done>> completeProfile(ProfileCompletion form);
     QCoro::Task<Outcome<QString>> updateAvatar(QString filePath);
 
     QCoro::Task<std::optional<QJsonObject>> findPersonByCpf(QString cpf);
