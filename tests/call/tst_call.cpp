@@ -187,6 +187,10 @@ void TestCall::startCallOffers()
     QCOMPARE(stack.session().status, CallStatus::offering);
     QCOMPARE(stack.session().peerId, std::optional<QString>(QStringLiteral("ana@example.com")));
     QCOMPARE(stack.statuses.first(), CallStatus::engineBooting);
+    // A ready event that arrives late ends no call.
+    QVERIFY(stack.engineSays(QStringLiteral("engine.ready")));
+    QTest::qWait(50);
+    QCOMPARE(stack.session().status, CallStatus::offering);
     QCOMPARE(stack.receivedMethods(), QStringList {QStringLiteral("call.create_offer")});
 }
 

@@ -45,8 +45,14 @@ CallCubit::~CallCubit() = default;
 
 void CallCubit::initListeners()
 {
-    own(connect(&_repository, &CallRepository::onReady, this,
-                [this] { updateSession([](CallSessionEntity &s) { s.status = CallStatus::ready; }); }));
+    // The engine's ready event can arrive after a call has already moved on (offering, connected):
+    // it only ends the boot, it never takes a running call back to "ready".
+    own(connect(&_repository, &CallRepository::onReady, this, [this] {
+        updateSession([](CallSessionEntity &s) {
+            if (s.status == CallStatus::engineBooting)
+                s.status = CallStatus::ready;
+        });
+    }));
     own(connect(&_repository, &CallRepository::onStateChange, this, [this](const CallStateChange &change) {
         const QString &value = change.connectionState;
         if (value == QStringLiteral("connected")) {
