@@ -4,6 +4,8 @@
 #include "core/cubit.h"
 #include "core/preferences_store.h"
 #include "corvanek_zorp_app.h"
+#include "features/family/data/family_local_data_source.h"
+#include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
 #include "runtime/multi_window.h"
 
@@ -273,7 +275,11 @@ void TestApp::rootRemovesScreensBeforeClosingHolders()
     QWidget window;
     auto *engine = new Engine(99, QString());
     (new QVBoxLayout(&window))->addWidget(engine->view());
-    auto *root = new CorvanekZorpApp(*engine, PreferencesStore::inMemory());
+    auto preferences = PreferencesStore::inMemory();
+    auto familyStore = std::make_unique<FamilyLocalDataSource>(*preferences);
+    auto familyRepository = std::make_unique<FamilyRepositoryImpl>(*familyStore);
+    auto *root = new CorvanekZorpApp(*engine, std::move(preferences), std::move(familyStore),
+                                     std::move(familyRepository));
     bool homeGoneAtClose = false;
     QPointer<QWidget> home = root->home();
     QVERIFY(home);
