@@ -26,10 +26,10 @@ QColor withAlpha(QColor colour, qreal opacity)
     return colour;
 }
 
-QLabel *tileLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour,
-                  const char *name)
+QLabel *tileLabel(QWidget *tile, const QString &text, int pixelSize, QFont::Weight weight,
+                  const QColor &colour, const char *name)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel(text, tile);
     label->setObjectName(QLatin1String(name));
     label->setFont(tulvane::TulvaneFonts::font(pixelSize, weight));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -55,10 +55,10 @@ LoginMethodTile::LoginMethodTile(Symbol symbol, const QString &title, const QStr
     row->setContentsMargins(kPadding + kSymbolSide + 14, 14, kPadding + 28, 14);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    _title = tileLabel(title, 18, QFont::Bold, colors::white, "tileTitle");
+    _title = tileLabel(this, title, 18, QFont::Bold, colors::white, "tileTitle");
     texts->addWidget(_title);
     if (!subtitle.isEmpty()) {
-        _subtitle = tileLabel(subtitle, 13, QFont::Normal, colors::mutedText, "tileSubtitle");
+        _subtitle = tileLabel(this, subtitle, 13, QFont::Normal, colors::mutedText, "tileSubtitle");
         _subtitle->setWordWrap(true);
         texts->addWidget(_subtitle);
     }

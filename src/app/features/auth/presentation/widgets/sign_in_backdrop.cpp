@@ -50,7 +50,6 @@ SignInBackdrop::SignInBackdrop(QWidget *parent)
 void SignInBackdrop::setCentredContent(QWidget *content, int maxWidth)
 {
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
     auto *rows = new QVBoxLayout(holder);
     rows->setContentsMargins(24, 32, 24, 32);
     rows->addStretch(1);
@@ -63,6 +62,8 @@ void SignInBackdrop::setCentredContent(QWidget *content, int maxWidth)
     rows->addLayout(columns);
     rows->addStretch(1);
     _scroll->setWidget(holder);
+    // The scroll area fills what it holds; the backdrop shows through instead.
+    holder->setAutoFillBackground(false);
 }
 
 void SignInBackdrop::setTopBar(QWidget *bar)

@@ -57,8 +57,10 @@ EnterFamilyCodeView::EnterFamilyCodeView(AppScope &scope, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(label(QStringLiteral("Digite o código que um familiar te passou"), 20, QFont::Bold,
-                            colors::white, "codeHeading"));
+    QLabel *heading = label(QStringLiteral("Digite o código que um familiar te passou"), 20, QFont::Bold,
+                            colors::white, "codeHeading");
+    heading->setWordWrap(false);
+    column->addWidget(heading);
     column->addSpacing(28);
 
     _code = new QLineEdit(content);
