@@ -14,7 +14,9 @@
 #include "features/auth/presentation/widgets/sign_in_footer.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/presentation/family_cubit.h"
+#include "features/family/presentation/sos_cubit.h"
 #include "features/family/presentation/views/enter_family_code_view.h"
+#include "features/family/presentation/views/upper_case_text_formatter.h"
 #include "signin_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
@@ -128,6 +130,10 @@ private Q_SLOTS:
     void startsSignedOutWithSplashThenLogin();
     void storedSessionSkipsLoginAndPicksRootByMode_data();
     void storedSessionSkipsLoginAndPicksRootByMode();
+    void splashAnimationsRunOverTheirIntervals_data();
+    void splashAnimationsRunOverTheirIntervals();
+    void codeFieldUpperCasesEveryEdit_data();
+    void codeFieldUpperCasesEveryEdit();
     void savedMethodRedirects_data();
     void savedMethodRedirects();
     void emptyFieldsTakeFocusAndSendNothing_data();
@@ -227,6 +233,73 @@ void TestSignIn::storedSessionSkipsLoginAndPicksRootByMode()
     QCOMPARE(harness.views().first(), View::Splash);
     QCOMPARE(harness.scope().authCubit().state().session->email, QLatin1String(SignInHarness::kEmail));
     QVERIFY(operations(harness.account).contains(QStringLiteral("ValidateSessionToken")));
+    // The SOS holder waits for a family screen to read it, and starts idle.
+    QVERIFY(!harness.scope().has<SosCubit>());
+    QCOMPARE(harness.scope().sosCubit().state().status, ZorpSosAlertStatusEnum::idle);
+    QCOMPARE(harness.scope().sosCubit().state().countdownSeconds, 5);
+}
+
+void TestSignIn::splashAnimationsRunOverTheirIntervals_data()
+{
+    QTest::addColumn<qreal>("progress");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<qreal>("glow");
+    QTest::addColumn<qreal>("text");
+    QTest::addColumn<qreal>("opacity");
+    QTest::newRow("start") << 0.0 << 0.8 << 0.0 << 0.0 << 1.0;
+    QTest::newRow("glow not begun") << 0.2 << -1.0 << 0.0 << 0.0 << 1.0;
+    QTest::newRow("logo grown, text not begun") << 0.4 << -1.0 << -1.0 << 0.0 << 1.0;
+    QTest::newRow("scale done") << 0.6 << 1.0 << -1.0 << -1.0 << 1.0;
+    QTest::newRow("glow done, fade not begun") << 0.85 << 1.0 << 1.0 << -1.0 << 1.0;
+    QTest::newRow("text done") << 0.9 << 1.0 << 1.0 << 1.0 << -1.0;
+    QTest::newRow("end") << 1.0 << 1.0 << 1.0 << 1.0 << 0.0;
+}
+
+void TestSignIn::splashAnimationsRunOverTheirIntervals()
+{
+    QFETCH(qreal, progress);
+    QFETCH(qreal, scale);
+    QFETCH(qreal, glow);
+    QFETCH(qreal, text);
+    QFETCH(qreal, opacity);
+    const ZorpSplashScreen::Frame frame = ZorpSplashScreen::frameAt(progress);
+    // -1: somewhere inside its run.
+    auto check = [](qreal actual, qreal expected, qreal from, qreal to) {
+        if (expected >= 0)
+            return qFuzzyCompare(1 + actual, 1 + expected);
+        return actual > qMin(from, to) && actual < qMax(from, to) * 1.2;
+    };
+    QVERIFY2(check(frame.scale, scale, 0.8, 1.0), qPrintable(QString::number(frame.scale)));
+    QVERIFY2(check(frame.glow, glow, 0, 1), qPrintable(QString::number(frame.glow)));
+    QVERIFY2(check(frame.textOpacity, text, 0, 1), qPrintable(QString::number(frame.textOpacity)));
+    QVERIFY2(check(frame.opacity, opacity, 1, 0), qPrintable(QString::number(frame.opacity)));
+}
+
+void TestSignIn::codeFieldUpperCasesEveryEdit_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("cursorAfter");
+    QTest::newRow("typed") << QStringLiteral("abc12def") << 8 << QStringLiteral("ABC12DEF") << 8;
+    QTest::newRow("longer pasted text stays whole")
+        << QStringLiteral("abcdefghijklmnop qrs") << 20 << QStringLiteral("ABCDEFGHIJKLMNOP QRS") << 20;
+    QTest::newRow("edit in the middle") << QStringLiteral("ABxCD") << 3 << QStringLiteral("ABXCD") << 3;
+    QTest::newRow("letter that grows") << QStringLiteral("straße1") << 6 << QStringLiteral("STRASSE1") << 7;
+}
+
+void TestSignIn::codeFieldUpperCasesEveryEdit()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, cursor);
+    QFETCH(QString, shown);
+    QFETCH(int, cursorAfter);
+    UpperCaseTextFormatter formatter;
+    QString text = typed;
+    int position = cursor;
+    QCOMPARE(formatter.validate(text, position), QValidator::Acceptable);
+    QCOMPARE(text, shown);
+    QCOMPARE(position, cursorAfter);
 }
 
 void TestSignIn::savedMethodRedirects_data()
