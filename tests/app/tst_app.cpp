@@ -144,6 +144,10 @@ void TestApp::mainWindowStartsAFreshLogAndShowsTheRoot()
     QCOMPARE(_mainWindow->windowTitle(), QStringLiteral("Corvanek Vesk"));
     QWidget *home = _mainEngine->view()->findChild<QWidget *>(QStringLiteral("home"));
     QVERIFY(home);
+    // The home page is the sign-in gate, which starts with the splash.
+    QWidget *gate = home->findChild<QWidget *>(QStringLiteral("authGate"));
+    QVERIFY(gate);
+    QVERIFY(gate->findChild<QWidget *>(QStringLiteral("splash")));
     QCOMPARE(_mainEngine->view()->locale(), QLocale(QLocale::Portuguese, QLocale::Brazil));
     QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
     // Dark: the page is darker than its text.

@@ -33,7 +33,7 @@ SignInHarness::SignInHarness()
     account.addUser(vovo);
 
     // Each test starts without a session file.
-    QFile::remove(SecureSessionStorage().filePath());
+    QFile::remove(SecureSessionStorage::defaultFilePath());
     _window.resize(1280, 720);
 }
 
@@ -51,7 +51,7 @@ std::shared_ptr<InMemoryDataProtector> SignInHarness::protector()
 
 void SignInHarness::storeValidSession()
 {
-    const SecureSessionStorage storage(SecureSessionStorage().filePath(), protector());
+    const SecureSessionStorage storage(SecureSessionStorage::defaultFilePath(), protector());
     const QHash<QString, QString> values {
         {SecureSessionStorage::kUserId, QStringLiteral("u-ana")},
         {SecureSessionStorage::kUserEmail, QLatin1String(kEmail)},

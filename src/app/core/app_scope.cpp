@@ -38,9 +38,9 @@ AuthRepositoryImpl &AppScope::authRepository()
 {
     return provide<AuthRepositoryImpl>([this] {
         HttpClient &http = httpClient();
-        SecureSessionStorage session;
-        if (_services.sessionProtector)
-            session = SecureSessionStorage(session.filePath(), _services.sessionProtector);
+        SecureSessionStorage session = _services.sessionProtector
+            ? SecureSessionStorage(SecureSessionStorage::defaultFilePath(), _services.sessionProtector)
+            : SecureSessionStorage();
         return std::make_unique<AuthRepositoryImpl>(http, std::move(session), _services.accountServer,
                                                     _services.chatServer);
     });
