@@ -203,6 +203,13 @@ void TestSignIn::startsSignedOutWithSplashThenLogin()
     // Without a saved method the login screen stays.
     QTest::qWait(20);
     QCOMPARE(harness.navigator().depth(), 1);
+
+    // The keyboard reaches both methods in reading order; Enter opens the focused one.
+    login->emailTile()->setFocus();
+    QTest::keyClick(login->emailTile(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), login->codeTile());
+    QTest::keyClick(login->codeTile(), Qt::Key_Return);
+    QVERIFY(topPage<EnterFamilyCodeView>(harness));
 }
 
 void TestSignIn::storedSessionSkipsLoginAndPicksRootByMode_data()
