@@ -8,6 +8,8 @@
 #include "core/preferences_store.h"
 #include "core/process_setup.h"
 #include "corvanek_zorp_app.h"
+#include "features/family/data/family_local_data_source.h"
+#include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
 
 #include <QJsonDocument>
@@ -32,7 +34,9 @@ int startMainApplication(Engine &engine)
                 .arg(engine.windowId())
                 .arg(AppConstants::runningVersion()));
     auto preferences = PreferencesStore::open(AppPaths::preferencesFile());
-    new CorvanekZorpApp(engine, std::move(preferences));
+    auto familyStore = std::make_unique<FamilyLocalDataSource>(*preferences);
+    auto familyRepository = std::make_unique<FamilyRepositoryImpl>(*familyStore);
+    new CorvanekZorpApp(engine, std::move(preferences), std::move(familyStore), std::move(familyRepository));
     return 0;
 }
 

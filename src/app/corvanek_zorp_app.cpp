@@ -1,6 +1,10 @@
 #include "corvanek_zorp_app.h"
 
+#include "core/page_navigator.h"
 #include "core/preferences_store.h"
+#include "features/auth/presentation/zorp_auth_gate.h"
+#include "features/family/data/family_local_data_source.h"
+#include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
 #include "tulvane/tulvane_theme.h"
 
@@ -10,9 +14,14 @@
 
 namespace vesk {
 
-CorvanekZorpApp::CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStore> preferences)
+CorvanekZorpApp::CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStore> preferences,
+                                 std::unique_ptr<FamilyLocalDataSource> familyStore,
+                                 std::unique_ptr<FamilyRepositoryImpl> familyRepository, AppOptions options)
     : QObject(&engine)
     , _preferences(std::move(preferences))
+    , _familyStore(std::move(familyStore))
+    , _familyRepository(std::move(familyRepository))
+    , _scope(std::make_unique<AppScope>(*_preferences, *_familyRepository, std::move(options.services)))
 {
     QWidget *view = engine.view();
     if (QWidget *window = engine.topLevelWindow(); window && window != view)
@@ -23,7 +32,8 @@ CorvanekZorpApp::CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStor
 
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    _home = new QWidget(view);
+    _gate = new ZorpAuthGate(*_scope, options.splashDurationMs);
+    _home = new PageNavigator(_gate, view);
     _home->setObjectName(QStringLiteral("home"));
     _home->setAutoFillBackground(true);
     layout->addWidget(_home);
@@ -33,7 +43,7 @@ CorvanekZorpApp::~CorvanekZorpApp()
 {
     // Screens read the holders, so they go before the holders are closed.
     delete _home.data();
-    _scope.teardown();
+    _scope->teardown();
 }
 
 } // namespace vesk

@@ -1,22 +1,32 @@
 #pragma once
 
 #include "core/app_scope.h"
+#include "core/page_navigator.h"
+#include "features/auth/presentation/views/zorp_splash_screen.h"
+#include "features/auth/presentation/zorp_auth_gate.h"
 
 #include <QObject>
 #include <QPointer>
 #include <memory>
 
-class QWidget;
-
 namespace vesk {
 
 class Engine;
+class FamilyLocalDataSource;
+class FamilyRepositoryImpl;
 class PreferencesStore;
 
-// The root of the main window: owns the preferences store and the scope of long-lived services and
-// state holders, and sets up the frame (title, the dark theme, the pt_BR locale) with the home screen.
-// It lives as long as the window's engine; tearing it down removes the screens first, then closes the
-// holders newest first.
+// What the root's services talk to, and how long the splash plays.
+struct AppOptions
+{
+    AppServices services = AppServices::fromBuild();
+    int splashDurationMs = ZorpSplashScreen::kDurationMs;
+};
+
+// The root of the main window: owns the preferences store, the family store and repository the entry
+// point made, and the scope of long-lived services and state holders; sets up the frame (title, the
+// dark theme, the pt_BR locale) with the authentication gate as the first page. It lives as long as
+// the window's engine; tearing it down removes the screens first, then closes the holders newest first.
 class CorvanekZorpApp : public QObject
 {
     Q_OBJECT
@@ -24,17 +34,24 @@ class CorvanekZorpApp : public QObject
 public:
     static constexpr const char *kTitle = "Corvanek Vesk";
 
-    CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStore> preferences);
+    CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStore> preferences,
+                    std::unique_ptr<FamilyLocalDataSource> familyStore,
+                    std::unique_ptr<FamilyRepositoryImpl> familyRepository, AppOptions options = {});
     ~CorvanekZorpApp() override;
 
-    AppScope &scope() { return _scope; }
+    AppScope &scope() { return *_scope; }
     PreferencesStore &preferences() { return *_preferences; }
-    QWidget *home() const { return _home; }
+    // The page stack whose first page is the gate.
+    PageNavigator *home() const { return _home; }
+    ZorpAuthGate *gate() const { return _gate; }
 
 private:
     std::unique_ptr<PreferencesStore> _preferences;
-    AppScope _scope;
-    QPointer<QWidget> _home;
+    std::unique_ptr<FamilyLocalDataSource> _familyStore;
+    std::unique_ptr<FamilyRepositoryImpl> _familyRepository;
+    std::unique_ptr<AppScope> _scope;
+    QPointer<PageNavigator> _home;
+    QPointer<ZorpAuthGate> _gate;
 };
 
 } // namespace vesk

@@ -4,6 +4,8 @@
 #include "core/cubit.h"
 #include "core/preferences_store.h"
 #include "corvanek_zorp_app.h"
+#include "features/family/data/family_local_data_source.h"
+#include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
 #include "runtime/multi_window.h"
 
@@ -142,6 +144,10 @@ void TestApp::mainWindowStartsAFreshLogAndShowsTheRoot()
     QCOMPARE(_mainWindow->windowTitle(), QStringLiteral("Corvanek Vesk"));
     QWidget *home = _mainEngine->view()->findChild<QWidget *>(QStringLiteral("home"));
     QVERIFY(home);
+    // The home page is the sign-in gate, which starts with the splash.
+    QWidget *gate = home->findChild<QWidget *>(QStringLiteral("authGate"));
+    QVERIFY(gate);
+    QVERIFY(gate->findChild<QWidget *>(QStringLiteral("splash")));
     QCOMPARE(_mainEngine->view()->locale(), QLocale(QLocale::Portuguese, QLocale::Brazil));
     QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
     // Dark: the page is darker than its text.
@@ -273,7 +279,11 @@ void TestApp::rootRemovesScreensBeforeClosingHolders()
     QWidget window;
     auto *engine = new Engine(99, QString());
     (new QVBoxLayout(&window))->addWidget(engine->view());
-    auto *root = new CorvanekZorpApp(*engine, PreferencesStore::inMemory());
+    auto preferences = PreferencesStore::inMemory();
+    auto familyStore = std::make_unique<FamilyLocalDataSource>(*preferences);
+    auto familyRepository = std::make_unique<FamilyRepositoryImpl>(*familyStore);
+    auto *root = new CorvanekZorpApp(*engine, std::move(preferences), std::move(familyStore),
+                                     std::move(familyRepository));
     bool homeGoneAtClose = false;
     QPointer<QWidget> home = root->home();
     QVERIFY(home);

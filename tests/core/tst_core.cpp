@@ -1,8 +1,8 @@
 #include "core/app_paths.h"
-#include "core/app_scope.h"
 #include "core/cubit.h"
 #include "core/ordered_json.h"
 #include "core/preferences_store.h"
+#include "core/provider_scope.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +100,7 @@ public:
 };
 
 // A scope with typed accessors, as the application root's scope has them.
-class StubScope : public AppScope
+class StubScope : public ProviderScope
 {
 public:
     ServiceStub &service()

@@ -1,107 +1,57 @@
 #pragma once
 
-#include "cubit.h"
+#include "core/provider_scope.h"
 
-#include <QObject>
-#include <QtGlobal>
-#include <functional>
+#include <QUrl>
 #include <memory>
-#include <typeindex>
-#include <utility>
-#include <vector>
 
 namespace vesk {
 
-// The main window's long-lived services and state holders. Each is created on its first read, exactly
-// once; its creation may read earlier ones (reading ChatCubit creates CallCubit first). Teardown goes
-// in reverse creation order: holders are closed, then everything is destroyed. Screens are handed
-// the scope and never create a holder of their own.
-//
-// A holder is added as one typed accessor that names how it is made. Dependencies are read one
-// statement at a time (argument evaluation order is unspecified), so creation order is fixed:
-//     ChatCubit &chatCubit()
-//     {
-//         return provide<ChatCubit>([this] {
-//             AuthRepositoryImpl &auth = authRepository();
-//             CallCubit &call = callCubit();
-//             return std::make_unique<ChatCubit>(auth, call, serverClient());
-//         });
-//     }
-class AppScope
+class AuthCubit;
+class AuthRepositoryImpl;
+class DataProtector;
+class FamilyCubit;
+class FamilyRepository;
+class HttpClient;
+class PreferencesStore;
+class SosCubit;
+
+// Where the main window's services talk to and how the session file is sealed.
+struct AppServices
+{
+    QUrl accountServer;
+    QUrl chatServer;
+    // Seals the session file; none means the desktop's secret service.
+    std::shared_ptr<DataProtector> sessionProtector;
+
+    // The addresses compiled into this build, sealed by the secret service.
+    static AppServices fromBuild();
+};
+
+// The main window's scope: one HTTP client and one account-server repository, and the sign-in, family
+// and SOS holders over them, each made on its first read. Screens are handed the scope and never
+// create a holder of their own.
+class AppScope : public ProviderScope
 {
 public:
-    AppScope() = default;
-    ~AppScope() { teardown(); }
-    AppScope(const AppScope &) = delete;
-    AppScope &operator=(const AppScope &) = delete;
+    AppScope(PreferencesStore &preferences, FamilyRepository &familyRepository, AppServices services);
+    ~AppScope();
 
-    // The instance of T, made by `make` (returning std::unique_ptr<T>) when this is its first read.
-    template<typename T, typename Make> T &provide(Make &&make)
-    {
-        const std::type_index type(typeid(T));
-        for (const Entry &entry : _entries) {
-            if (entry.type == type)
-                return *static_cast<T *>(entry.object.get());
-        }
-        // Reads during teardown would bring back what was just destroyed; a creation that reads its
-        // own type again would recurse forever. Both are wiring mistakes.
-        if (_tearingDown)
-            qFatal("AppScope: %s read during teardown", typeid(T).name());
-        for (const std::type_index &pending : _creating) {
-            if (pending == type)
-                qFatal("AppScope: %s depends on itself", typeid(T).name());
-        }
-        _creating.push_back(type);
-        std::unique_ptr<T> made = std::forward<Make>(make)();
-        _creating.pop_back();
-        T *object = made.get();
-        _entries.push_back(Entry {type, std::shared_ptr<void>(std::move(made)), closerFor(object)});
-        return *object;
-    }
+    PreferencesStore &preferences() const { return _preferences; }
+    const AppServices &services() const { return _services; }
 
-    // Whether T has been created yet.
-    template<typename T> bool has() const
-    {
-        for (const Entry &entry : _entries) {
-            if (entry.type == std::type_index(typeid(T)))
-                return true;
-        }
-        return false;
-    }
-
-    // Closes the holders, then destroys everything, newest first. The scope is empty afterwards.
-    void teardown()
-    {
-        _tearingDown = true;
-        while (!_entries.empty()) {
-            Entry last = std::move(_entries.back());
-            _entries.pop_back();
-            if (last.close)
-                last.close();
-            last.object.reset();
-        }
-        _tearingDown = false;
-    }
+    HttpClient &httpClient();
+    AuthRepositoryImpl &authRepository();
+    // Restores the stored session as soon as it exists.
+    AuthCubit &authCubit();
+    // Loads the family data as soon as it exists.
+    FamilyCubit &familyCubit();
+    SosCubit &sosCubit();
 
 private:
-    struct Entry
-    {
-        std::type_index type;
-        std::shared_ptr<void> object;
-        std::function<void()> close;
-    };
-
-    template<typename T> static std::function<void()> closerFor(T *object)
-    {
-        if constexpr (std::is_base_of_v<CubitBase, T>)
-            return [object] { object->close(); };
-        else
-            return {};
-    }
-
-    std::vector<Entry> _entries;
-    std::vector<std::type_index> _creating;
-    bool _tearingDown = false;
+    PreferencesStore &_preferences;
+    FamilyRepository &_familyRepository;
+    AppServices _services;
 };
 
 } // namespace vesk

@@ -24,6 +24,14 @@ inline const QColor darkBackground {0x12, 0x12, 0x12};
 inline const QColor white {0xFF, 0xFF, 0xFF};
 inline const QColor black {0x00, 0x00, 0x00};
 
+// Sign-in screens: the splash's near-black, the sign-in pages' ground, the icon's deeper blue, quiet
+// grey text, and the failure box's light red.
+inline const QColor splashBackground {0x07, 0x09, 0x0E};
+inline const QColor signInBackground {0x08, 0x0C, 0x14};
+inline const QColor accentDeep {0x2E, 0x86, 0xC1};
+inline const QColor mutedText {0x94, 0xA3, 0xB8};
+inline const QColor failureText {0xFC, 0xA5, 0xA5};
+
 // Layers: the dimming behind modal dialogs and sheets, the neutral notice and the elevation shadow.
 inline const QColor barrier {0x00, 0x00, 0x00, 0x8A};
 inline const QColor noticeNeutral {0x33, 0x41, 0x55};

@@ -25,6 +25,7 @@ qreal roleElevation(TulvaneRole role)
         return 1.5;
     case TulvaneRole::OutlinedButton:
     case TulvaneRole::TextButton:
+    case TulvaneRole::LinkButton:
         return 0;
     }
     return 0;
@@ -51,6 +52,8 @@ const char *roleStyleName(TulvaneRole role)
         return "sheet";
     case TulvaneRole::AppBar:
         return "appbar";
+    case TulvaneRole::LinkButton:
+        return "link";
     }
     return "";
 }
@@ -64,6 +67,8 @@ void applyRole(QWidget *widget, TulvaneRole role)
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     TulvaneElevation::apply(widget, roleElevation(role));
+    if (role == TulvaneRole::LinkButton)
+        widget->setCursor(Qt::PointingHandCursor);
 }
 
 } // namespace vesk::tulvane

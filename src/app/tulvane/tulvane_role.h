@@ -16,6 +16,7 @@ enum class TulvaneRole {
     Dialog, // QFrame
     BottomSheet, // QFrame
     AppBar, // QFrame
+    LinkButton, // QPushButton drawn as an underlined accent link
 };
 
 // Sets the role's style name (the "tulvaneRole" property the stylesheet selects on) and the role's

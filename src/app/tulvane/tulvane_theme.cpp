@@ -147,6 +147,12 @@ QString TulvaneTheme::styleSheet() const
                             " border: 1px solid %1; padding: 7px 15px; }\n"
                             "QPushButton[tulvaneRole=\"text\"]:focus { border-color: %4; }\n")
                  .arg(transparent, primary, css(withAlpha(c.primary, 0.12)), focusRing);
+    sheet += QStringLiteral("QPushButton[tulvaneRole=\"link\"] { background-color: %1; color: %2;"
+                            " border: 1px solid %1; border-radius: 4px; padding: 0px 2px;"
+                            " text-decoration: underline; }\n"
+                            "QPushButton[tulvaneRole=\"link\"]:hover { color: %3; }\n"
+                            "QPushButton[tulvaneRole=\"link\"]:focus { border-color: %2; }\n")
+                 .arg(transparent, css(c.secondary), css(c.secondary.lighter(125)));
     sheet += QStringLiteral("QPushButton[tulvaneRole=\"fab\"], QToolButton[tulvaneRole=\"fab\"] {"
                             " background-color: %1; color: %2; border: 1px solid %1; border-radius: 24px;"
                             " min-width: 54px; min-height: 54px; padding: 0px 15px; }\n")

@@ -41,8 +41,13 @@ const QStringList &SecureSessionStorage::sessionKeys()
 }
 
 SecureSessionStorage::SecureSessionStorage()
-    : SecureSessionStorage(AppPaths::appDataDir() + QStringLiteral("/.zorp_session.json"), userProtector())
+    : SecureSessionStorage(defaultFilePath(), userProtector())
 { }
+
+QString SecureSessionStorage::defaultFilePath()
+{
+    return AppPaths::appDataDir() + QStringLiteral("/.zorp_session.json");
+}
 
 SecureSessionStorage::SecureSessionStorage(QString filePath, std::shared_ptr<DataProtector> protector)
     : _filePath(std::move(filePath))

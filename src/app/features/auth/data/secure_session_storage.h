@@ -34,6 +34,8 @@ public:
 
     // The user's session file, sealed with the desktop's secret service.
     SecureSessionStorage();
+    // Where the user's session file lives.
+    static QString defaultFilePath();
     SecureSessionStorage(QString filePath, std::shared_ptr<DataProtector> protector);
 
     const QString &filePath() const { return _filePath; }

@@ -1,0 +1,74 @@
+#include "app_scope.h"
+
+#include "core/build_settings.h"
+#include "core/services/http_client.h"
+#include "features/auth/data/auth_repository_impl.h"
+#include "features/auth/data/secure_session_storage.h"
+#include "features/auth/presentation/auth_cubit.h"
+#include "features/family/presentation/family_cubit.h"
+#include "features/family/presentation/sos_cubit.h"
+
+namespace vesk {
+
+AppServices AppServices::fromBuild()
+{
+    return {BuildSettings::accountServerUrl(), BuildSettings::chatServerUrl(), nullptr};
+}
+
+AppScope::AppScope(PreferencesStore &preferences, FamilyRepository &familyRepository, AppServices services)
+    : _preferences(preferences)
+    , _familyRepository(familyRepository)
+    , _services(std::move(services))
+{ }
+
+AppScope::~AppScope()
+{
+    // The holders read the references above, so they go first.
+    teardown();
+}
+
+HttpClient &AppScope::httpClient()
+{
+    return provide<HttpClient>([this] {
+        return std::make_unique<HttpClient>(QList<QUrl> {_services.chatServer, _services.accountServer});
+    });
+}
+
+AuthRepositoryImpl &AppScope::authRepository()
+{
+    return provide<AuthRepositoryImpl>([this] {
+        HttpClient &http = httpClient();
+        SecureSessionStorage session = _services.sessionProtector
+            ? SecureSessionStorage(SecureSessionStorage::defaultFilePath(), _services.sessionProtector)
+            : SecureSessionStorage();
+        return std::make_unique<AuthRepositoryImpl>(http, std::move(session), _services.accountServer,
+                                                    _services.chatServer);
+    });
+}
+
+AuthCubit &AppScope::authCubit()
+{
+    return provide<AuthCubit>([this] {
+        AuthRepositoryImpl &repository = authRepository();
+        auto cubit = std::make_unique<AuthCubit>(repository);
+        // Not awaited: the state follows the restore.
+        cubit->checkAuthStatus();
+        return cubit;
+    });
+}
+
+FamilyCubit &AppScope::familyCubit()
+{
+    return provide<FamilyCubit>([this] {
+        auto cubit = std::make_unique<FamilyCubit>(_familyRepository);
+        cubit->loadFamilyData();
+        return cubit;
+    });
+}
+
+SosCubit &AppScope::sosCubit()
+{
+    return provide<SosCubit>([this] { return std::make_unique<SosCubit>(_familyRepository); });
+}
+
+} // namespace vesk

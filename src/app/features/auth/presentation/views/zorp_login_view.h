@@ -1,0 +1,38 @@
+#pragma once
+
+#include "features/auth/presentation/widgets/sign_in_backdrop.h"
+
+namespace vesk {
+
+class AppScope;
+class LoginMethodTile;
+class RegistrationLink;
+class SignInFooter;
+
+// The screen for everybody who is not signed in: the two sign-in methods, the registration link and
+// the version. Right after it first shows, it opens the method the user signed in with last time.
+class ZorpLoginView : public SignInBackdrop
+{
+    Q_OBJECT
+
+public:
+    explicit ZorpLoginView(AppScope &scope, QWidget *parent = nullptr);
+
+    LoginMethodTile *emailTile() const { return _emailTile; }
+    LoginMethodTile *codeTile() const { return _codeTile; }
+    RegistrationLink *registrationLink() const { return _registration; }
+    SignInFooter *footer() const { return _footer; }
+
+private:
+    void openEmailLogin();
+    void openCodeLogin();
+    void redirectToSavedMethod();
+
+    AppScope &_scope;
+    LoginMethodTile *_emailTile;
+    LoginMethodTile *_codeTile;
+    RegistrationLink *_registration;
+    SignInFooter *_footer;
+};
+
+} // namespace vesk

@@ -1,0 +1,83 @@
+#include "sign_in_backdrop.h"
+
+#include "tulvane/tulvane_colors.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vesk {
+
+namespace {
+
+namespace colors = tulvane::colors;
+
+void paintCircle(QPainter &painter, const QPointF &centre, qreal radius, const QColor &colour, qreal opacity)
+{
+    QRadialGradient gradient(centre, radius);
+    QColor inner = colour;
+    inner.setAlphaF(float(opacity));
+    QColor outer = colour;
+    outer.setAlphaF(0);
+    gradient.setColorAt(0, inner);
+    gradient.setColorAt(0.7, inner);
+    gradient.setColorAt(1, outer);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(centre, radius, radius);
+}
+
+} // namespace
+
+SignInBackdrop::SignInBackdrop(QWidget *parent)
+    : QWidget(parent)
+    , _scroll(new QScrollArea(this))
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+    setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(_scroll);
+}
+
+void SignInBackdrop::setCentredContent(QWidget *content, int maxWidth)
+{
+    auto *holder = new QWidget;
+    auto *rows = new QVBoxLayout(holder);
+    rows->setContentsMargins(24, 32, 24, 32);
+    rows->addStretch(1);
+    auto *columns = new QHBoxLayout;
+    columns->addStretch(1);
+    content->setMaximumWidth(maxWidth);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    columns->addWidget(content, 100);
+    columns->addStretch(1);
+    rows->addLayout(columns);
+    rows->addStretch(1);
+    _scroll->setWidget(holder);
+    // The scroll area fills what it holds; the backdrop shows through instead.
+    holder->setAutoFillBackground(false);
+}
+
+void SignInBackdrop::setTopBar(QWidget *bar)
+{
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, bar);
+}
+
+void SignInBackdrop::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), colors::signInBackground);
+    paintCircle(painter, QPointF(width() + 40, -60), 360, colors::accent, 0.07);
+    paintCircle(painter, QPointF(-80, height() + 40), 320, colors::accentDeep, 0.08);
+}
+
+} // namespace vesk

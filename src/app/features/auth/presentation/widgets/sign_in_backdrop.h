@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QScrollArea;
+
+namespace vesk {
+
+// The sign-in pages' ground: a dark page with two large faint circles in the top-right and bottom-left
+// corners, and a scrollable column centred on it.
+class SignInBackdrop : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SignInBackdrop(QWidget *parent = nullptr);
+
+protected:
+    // Places `content` centred, at most `maxWidth` wide, scrolling when the page is too low for it.
+    void setCentredContent(QWidget *content, int maxWidth);
+    // A bar across the top of the page, above the scrolling column.
+    void setTopBar(QWidget *bar);
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QScrollArea *_scroll;
+};
+
+} // namespace vesk

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vesk {
+
+// The client's logo group: a soft accent glow behind a rounded dark frame holding the app icon. The
+// splash animates its scale, glow and frame border; the sign-in pages show it still.
+class ZorpLogoGroup : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Diameter of the glowing circle and side of the frame, unscaled.
+    static constexpr int kGlowDiameter = 170;
+    static constexpr int kFrameSide = 140;
+    // Room the glow needs around the circle, so it fades out before the widget's edge.
+    static constexpr int kGlowRoom = 48;
+
+    struct Look
+    {
+        qreal scale = 1.0;
+        qreal glowOpacity = 0.35;
+        qreal glowBlur = 40;
+        qreal glowSpread = 8;
+        qreal borderOpacity = 0.55;
+    };
+
+    explicit ZorpLogoGroup(QWidget *parent = nullptr);
+
+    void setLook(const Look &look);
+    const Look &look() const { return _look; }
+
+    // Paints the group centred on `centre`, for screens that draw it themselves.
+    static void paint(QPainter &painter, const QPointF &centre, const Look &look);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Look _look;
+};
+
+} // namespace vesk

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/services/in_memory_data_protector.h"
+#include "corvanek_zorp_app.h"
+#include "fakes/fake_account_server.h"
+#include "fakes/http_fake_server.h"
+
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QWidget>
+#include <memory>
+
+namespace vesk {
+
+class Engine;
+
+// The main window as the entry point builds it (preferences, family store and repository, the root
+// with its gate), talking to the account-server fake, its session file sealed in memory.
+class SignInHarness
+{
+public:
+    // Accounts every test may sign in with.
+    static constexpr const char *kEmail = "ana@acme.com";
+    static constexpr const char *kPassword = "segredo";
+
+    SignInHarness();
+    ~SignInHarness();
+
+    // Preferences the client finds at start; set before start().
+    void setPreference(const QString &key, const QJsonValue &value) { _preferences.insert(key, value); }
+    // A session the server still accepts, written to the session file before start().
+    void storeValidSession();
+    void start(int splashDurationMs = 20);
+
+    CorvanekZorpApp &root() const { return *_root; }
+    AppScope &scope() const { return _root->scope(); }
+    ZorpAuthGate &gate() const { return *_root->gate(); }
+    PageNavigator &navigator() const { return *_root->home(); }
+    QWidget &window() { return _window; }
+    // Every view the gate has shown, in order.
+    const QList<ZorpAuthGate::View> &views() const { return _views; }
+
+    fakes::FakeAccountServer account;
+    fakes::HttpFakeServer chat;
+    bool listening = account.listen() && chat.listenOnLoopback();
+
+    static std::shared_ptr<InMemoryDataProtector> protector();
+
+private:
+    QHash<QString, QJsonValue> _preferences;
+    QWidget _window;
+    Engine *_engine = nullptr;
+    CorvanekZorpApp *_root = nullptr;
+    QList<ZorpAuthGate::View> _views;
+};
+
+} // namespace vesk

@@ -1,0 +1,650 @@
+// The sign-in gate and screens as the main window shows them, against the account-server fake.
+
+#include "core/build_settings.h"
+#include "core/page_navigator.h"
+#include "core/preferences_store.h"
+#include "features/auth/data/login_preference_storage.h"
+#include "features/auth/presentation/auth_cubit.h"
+#include "features/auth/presentation/views/email_login_view.h"
+#include "features/auth/presentation/views/zorp_login_view.h"
+#include "features/auth/presentation/views/zorp_splash_screen.h"
+#include "features/auth/presentation/widgets/login_method_tile.h"
+#include "features/auth/presentation/widgets/login_text_field.h"
+#include "features/auth/presentation/widgets/registration_link.h"
+#include "features/auth/presentation/widgets/sign_in_footer.h"
+#include "features/family/data/family_local_data_source.h"
+#include "features/family/presentation/family_cubit.h"
+#include "features/family/presentation/sos_cubit.h"
+#include "features/family/presentation/views/enter_family_code_view.h"
+#include "features/family/presentation/views/upper_case_text_formatter.h"
+#include "signin_harness.h"
+#include "support/screen_artifacts.h"
+#include "support/screen_checks.h"
+#include "tulvane/tulvane_busy_button.h"
+#include "tulvane/tulvane_theme.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+using namespace vesk;
+using testsupport::ScreenArtifacts;
+using testsupport::ScreenChecks;
+using View = ZorpAuthGate::View;
+using Root = ZorpAuthGate::Root;
+
+namespace {
+
+QStringList logged;
+QtMessageHandler previousHandler = nullptr;
+
+void recordLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    logged.append(text);
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+template<typename Page> Page *topPage(SignInHarness &harness)
+{
+    return qobject_cast<Page *>(harness.navigator().top());
+}
+
+ZorpLoginView *loginView(SignInHarness &harness)
+{
+    return qobject_cast<ZorpLoginView *>(harness.gate().currentScreen());
+}
+
+// The account operations that reached the fake.
+QStringList operations(const fakes::FakeAccountServer &account)
+{
+    QStringList names;
+    for (const auto &request : account.received())
+        names.append(request.operation);
+    return names;
+}
+
+QByteArray errorsAnswer(const QString &message)
+{
+    return QJsonDocument(QJsonObject {{QStringLiteral("errors"),
+                                       QJsonArray {QJsonObject {{QStringLiteral("message"), message}}}}})
+        .toJson();
+}
+
+void expectThemed(QWidget *screen)
+{
+    const QStringList offTheme = ScreenChecks::widgetsWithDefaultPalette(screen);
+    QVERIFY2(offTheme.isEmpty(), qPrintable(offTheme.join(QLatin1Char('\n'))));
+    const QStringList clipped = ScreenChecks::labelsThatDoNotFit(screen);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+}
+
+void saveScreenshot(QWidget &window, const QString &name)
+{
+    const QString path = ScreenArtifacts::saveScreenshot(&window, name);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(QImage(path).size(), QSize(1280, 720));
+}
+
+// Opens the e-mail page from the login screen the way a user does.
+EmailLoginView *openEmailPage(SignInHarness &harness)
+{
+    ZorpLoginView *login = loginView(harness);
+    if (!login)
+        return nullptr;
+    QTest::mouseClick(login->emailTile(), Qt::LeftButton);
+    return topPage<EmailLoginView>(harness);
+}
+
+// Receives the URLs the client hands to the desktop's browser.
+class BrowserProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+class TestSignIn : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void startsSignedOutWithSplashThenLogin();
+    void storedSessionSkipsLoginAndPicksRootByMode_data();
+    void storedSessionSkipsLoginAndPicksRootByMode();
+    void splashAnimationsRunOverTheirIntervals_data();
+    void splashAnimationsRunOverTheirIntervals();
+    void codeFieldUpperCasesEveryEdit_data();
+    void codeFieldUpperCasesEveryEdit();
+    void savedMethodRedirects_data();
+    void savedMethodRedirects();
+    void emptyFieldsTakeFocusAndSendNothing_data();
+    void emptyFieldsTakeFocusAndSendNothing();
+    void failedSignInShowsServerTextAsPlainText_data();
+    void failedSignInShowsServerTextAsPlainText();
+    void correctPasswordReachesSignedInRootAndIsRemembered();
+    void pairingCodeSignsInAndSavesCode();
+    void wrongPairingCodeShowsMessageAndFreesButton();
+    void registrationLinkOpensTheBrowser();
+    void lifecycle_data();
+    void lifecycle();
+    void screenshots();
+
+private:
+    QTemporaryDir _home;
+    BrowserProbe _browser;
+};
+
+void TestSignIn::initTestCase()
+{
+    QVERIFY(_home.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(_home.path()));
+    tulvane::TulvaneTheme::install();
+    previousHandler = qInstallMessageHandler(recordLines);
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &_browser, "open");
+}
+
+void TestSignIn::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    qInstallMessageHandler(previousHandler);
+}
+
+void TestSignIn::init()
+{
+    logged.clear();
+    _browser.opened.clear();
+}
+
+void TestSignIn::startsSignedOutWithSplashThenLogin()
+{
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    harness.start(200);
+    QCOMPARE(harness.gate().view(), View::Splash);
+    QVERIFY(qobject_cast<ZorpSplashScreen *>(harness.gate().currentScreen()));
+    // Nobody reads the sign-in holder while the splash plays.
+    QVERIFY(!harness.scope().has<AuthCubit>());
+
+    QTRY_COMPARE(harness.gate().view(), View::Login);
+    QCOMPARE(harness.views().first(), View::Splash);
+    QVERIFY(!harness.views().contains(View::SignedIn));
+    QVERIFY(harness.scope().has<AuthCubit>());
+    QVERIFY(!harness.scope().has<FamilyCubit>());
+    QVERIFY(!harness.gate().root());
+    QVERIFY(logged.contains(
+        QStringLiteral(">>> [AuthCubit] checkAuthStatus: no valid stored session, falling back to login")));
+
+    ZorpLoginView *login = loginView(harness);
+    QVERIFY(login);
+    QCOMPARE(login->emailTile()->titleLabel()->text(), QStringLiteral("Entrar com e-mail"));
+    QCOMPARE(login->codeTile()->titleLabel()->text(), QStringLiteral("Entrar com código"));
+    QCOMPARE(login->codeTile()->subtitleLabel()->text(),
+             QStringLiteral("Um familiar te passou um código por telefone"));
+    QCOMPARE(login->footer()->versionBadge()->text(), QStringLiteral("v") + BuildSettings::version());
+    // Without a saved method the login screen stays.
+    QTest::qWait(20);
+    QCOMPARE(harness.navigator().depth(), 1);
+
+    // The keyboard reaches both methods in reading order; Enter opens the focused one.
+    login->emailTile()->setFocus();
+    QTest::keyClick(login->emailTile(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), login->codeTile());
+    QTest::keyClick(login->codeTile(), Qt::Key_Return);
+    QVERIFY(topPage<EnterFamilyCodeView>(harness));
+}
+
+void TestSignIn::storedSessionSkipsLoginAndPicksRootByMode_data()
+{
+    QTest::addColumn<QJsonValue>("storedMode"); // undefined: nothing stored
+    QTest::addColumn<Root>("root");
+    QTest::newRow("no mode") << QJsonValue(QJsonValue::Undefined) << Root::Standard;
+    QTest::newRow("senior") << QJsonValue(QStringLiteral("senior")) << Root::Senior;
+    QTest::newRow("child") << QJsonValue(QStringLiteral("child")) << Root::Junior;
+    QTest::newRow("teen") << QJsonValue(QStringLiteral("teen")) << Root::Junior;
+    QTest::newRow("unknown name") << QJsonValue(QStringLiteral("admin")) << Root::Standard;
+}
+
+void TestSignIn::storedSessionSkipsLoginAndPicksRootByMode()
+{
+    QFETCH(QJsonValue, storedMode);
+    QFETCH(Root, root);
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    if (!storedMode.isUndefined())
+        harness.setPreference(FamilyLocalDataSource::currentModeKey, storedMode);
+    harness.storeValidSession();
+    harness.start();
+
+    QTRY_COMPARE(harness.gate().view(), View::SignedIn);
+    QCOMPARE(harness.gate().root(), root);
+    QVERIFY(!harness.views().contains(View::Login));
+    QCOMPARE(harness.views().first(), View::Splash);
+    QCOMPARE(harness.scope().authCubit().state().session->email, QLatin1String(SignInHarness::kEmail));
+    QVERIFY(operations(harness.account).contains(QStringLiteral("ValidateSessionToken")));
+    // The SOS holder waits for a family screen to read it, and starts idle.
+    QVERIFY(!harness.scope().has<SosCubit>());
+    QCOMPARE(harness.scope().sosCubit().state().status, ZorpSosAlertStatusEnum::idle);
+    QCOMPARE(harness.scope().sosCubit().state().countdownSeconds, 5);
+}
+
+void TestSignIn::splashAnimationsRunOverTheirIntervals_data()
+{
+    QTest::addColumn<qreal>("progress");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<qreal>("glow");
+    QTest::addColumn<qreal>("text");
+    QTest::addColumn<qreal>("opacity");
+    QTest::newRow("start") << 0.0 << 0.8 << 0.0 << 0.0 << 1.0;
+    QTest::newRow("glow not begun") << 0.2 << -1.0 << 0.0 << 0.0 << 1.0;
+    QTest::newRow("logo grown, text not begun") << 0.4 << -1.0 << -1.0 << 0.0 << 1.0;
+    QTest::newRow("scale done") << 0.6 << 1.0 << -1.0 << -1.0 << 1.0;
+    QTest::newRow("glow done, fade not begun") << 0.85 << 1.0 << 1.0 << -1.0 << 1.0;
+    QTest::newRow("text done") << 0.9 << 1.0 << 1.0 << 1.0 << -1.0;
+    QTest::newRow("end") << 1.0 << 1.0 << 1.0 << 1.0 << 0.0;
+}
+
+void TestSignIn::splashAnimationsRunOverTheirIntervals()
+{
+    QFETCH(qreal, progress);
+    QFETCH(qreal, scale);
+    QFETCH(qreal, glow);
+    QFETCH(qreal, text);
+    QFETCH(qreal, opacity);
+    const ZorpSplashScreen::Frame frame = ZorpSplashScreen::frameAt(progress);
+    // -1: somewhere inside its run.
+    auto check = [](qreal actual, qreal expected, qreal from, qreal to) {
+        if (expected >= 0)
+            return qFuzzyCompare(1 + actual, 1 + expected);
+        return actual > qMin(from, to) && actual < qMax(from, to) * 1.2;
+    };
+    QVERIFY2(check(frame.scale, scale, 0.8, 1.0), qPrintable(QString::number(frame.scale)));
+    QVERIFY2(check(frame.glow, glow, 0, 1), qPrintable(QString::number(frame.glow)));
+    QVERIFY2(check(frame.textOpacity, text, 0, 1), qPrintable(QString::number(frame.textOpacity)));
+    QVERIFY2(check(frame.opacity, opacity, 1, 0), qPrintable(QString::number(frame.opacity)));
+}
+
+void TestSignIn::codeFieldUpperCasesEveryEdit_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("cursorAfter");
+    QTest::newRow("typed") << QStringLiteral("abc12def") << 8 << QStringLiteral("ABC12DEF") << 8;
+    QTest::newRow("longer pasted text stays whole")
+        << QStringLiteral("abcdefghijklmnop qrs") << 20 << QStringLiteral("ABCDEFGHIJKLMNOP QRS") << 20;
+    QTest::newRow("edit in the middle") << QStringLiteral("ABxCD") << 3 << QStringLiteral("ABXCD") << 3;
+    QTest::newRow("letter that grows") << QStringLiteral("straße1") << 6 << QStringLiteral("STRASSE1") << 7;
+}
+
+void TestSignIn::codeFieldUpperCasesEveryEdit()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, cursor);
+    QFETCH(QString, shown);
+    QFETCH(int, cursorAfter);
+    UpperCaseTextFormatter formatter;
+    QString text = typed;
+    int position = cursor;
+    QCOMPARE(formatter.validate(text, position), QValidator::Acceptable);
+    QCOMPARE(text, shown);
+    QCOMPARE(position, cursorAfter);
+}
+
+void TestSignIn::savedMethodRedirects_data()
+{
+    QTest::addColumn<QString>("saved"); // empty: nothing saved
+    QTest::addColumn<QString>("page"); // the page on top afterwards
+    QTest::newRow("email") << QStringLiteral("email") << QStringLiteral("emailLoginView");
+    QTest::newRow("code") << QStringLiteral("code") << QStringLiteral("enterFamilyCodeView");
+    QTest::newRow("qr") << QStringLiteral("qr") << QStringLiteral("authGate");
+    QTest::newRow("nothing saved") << QString() << QStringLiteral("authGate");
+}
+
+void TestSignIn::savedMethodRedirects()
+{
+    QFETCH(QString, saved);
+    QFETCH(QString, page);
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    if (!saved.isEmpty())
+        harness.setPreference(LoginPreferenceStorage::kKey, saved);
+    harness.start();
+    QTRY_COMPARE(harness.gate().view(), View::Login);
+    QTRY_COMPARE(harness.navigator().top()->objectName(), page);
+    QTest::qWait(20);
+    QCOMPARE(harness.navigator().depth(), page == QStringLiteral("authGate") ? 1 : 2);
+    if (auto *email = topPage<EmailLoginView>(harness))
+        QCOMPARE(QApplication::focusWidget(), email->emailField()->lineEdit());
+    if (auto *code = topPage<EnterFamilyCodeView>(harness))
+        QCOMPARE(QApplication::focusWidget(), code->codeField());
+}
+
+void TestSignIn::emptyFieldsTakeFocusAndSendNothing_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("both empty") << QString() << QString() << QStringLiteral("email");
+    QTest::newRow("e-mail of blanks")
+        << QStringLiteral("   ") << QStringLiteral("x") << QStringLiteral("email");
+    QTest::newRow("password empty") << QStringLiteral("ana@acme.com") << QString()
+                                    << QStringLiteral("password");
+}
+
+void TestSignIn::emptyFieldsTakeFocusAndSendNothing()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QString, focused);
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    harness.start();
+    QTRY_COMPARE(harness.gate().view(), View::Login);
+    EmailLoginView *page = openEmailPage(harness);
+    QVERIFY(page);
+    QCOMPARE(QApplication::focusWidget(), page->emailField()->lineEdit());
+    // Tab goes down the form in reading order.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), page->passwordField()->lineEdit());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), page->eyeButton());
+
+    page->emailField()->lineEdit()->setFocus();
+    QTest::keyClicks(page->emailField()->lineEdit(), email);
+    QTest::keyClicks(page->passwordField()->lineEdit(), password);
+    // The eye button has the focus; Enter there only toggles it, so start from a field.
+    page->passwordField()->lineEdit()->setFocus();
+    harness.account.clearReceived();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+
+    QLineEdit *expected = focused == QStringLiteral("email") ? page->emailField()->lineEdit()
+                                                             : page->passwordField()->lineEdit();
+    QCOMPARE(QApplication::focusWidget(), expected);
+    QVERIFY(page->emailField()->isHighlighted() == (focused == QStringLiteral("email")));
+    QTest::qWait(20);
+    QVERIFY(!operations(harness.account).contains(QStringLiteral("Login")));
+    QVERIFY(!page->errorBox()->isVisible());
+    QCOMPARE(harness.scope().authCubit().state().kind, AuthState::Kind::Unauthenticated);
+}
+
+void TestSignIn::failedSignInShowsServerTextAsPlainText_data()
+{
+    QTest::addColumn<QByteArray>("scripted"); // empty: the fake's own answer to a wrong password
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("wrong password") << QByteArray() << QStringLiteral("E-mail ou senha incorretos.");
+    QTest::newRow("server's own words") << errorsAnswer(QStringLiteral("Conta <b>suspensa</b> até 10/01"))
+                                        << QStringLiteral("Conta <b>suspensa</b> até 10/01");
+}
+
+void TestSignIn::failedSignInShowsServerTextAsPlainText()
+{
+    QFETCH(QByteArray, scripted);
+    QFETCH(QString, shown);
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    if (!scripted.isEmpty())
+        harness.account.script(QStringLiteral("Login"), {200, scripted, 100});
+    // The saved method opens the e-mail page by itself.
+    harness.setPreference(LoginPreferenceStorage::kKey, QStringLiteral("email"));
+    harness.start();
+    QTRY_VERIFY(topPage<EmailLoginView>(harness));
+    EmailLoginView *page = topPage<EmailLoginView>(harness);
+
+    QTest::keyClicks(page->emailField()->lineEdit(), QStringLiteral("  ana@acme.com "));
+    QTest::keyClicks(page->passwordField()->lineEdit(), QStringLiteral("errada"));
+    QTest::keyClick(page->passwordField()->lineEdit(), Qt::Key_Return);
+    // Signing in: the button is busy and the gate below shows its spinner.
+    QVERIFY(page->signInButton()->isBusy());
+    QVERIFY(!page->signInButton()->isEnabled());
+    QCOMPARE(harness.gate().view(), View::Loading);
+
+    QTRY_VERIFY(page->errorBox()->isVisible());
+    QCOMPARE(page->errorLabel()->text(), shown);
+    QCOMPARE(page->errorLabel()->textFormat(), Qt::PlainText);
+    QVERIFY(page->signInButton()->isEnabled());
+    QCOMPARE(page->signInButton()->text(), QStringLiteral("Entrar no Vesk"));
+    QCOMPARE(harness.gate().view(), View::Login);
+    // The new login screen under the page does not open a second e-mail page over the typed one.
+    QTest::qWait(20);
+    QCOMPARE(harness.navigator().depth(), 2);
+    QCOMPARE(harness.navigator().top(), page);
+    QCOMPARE(page->emailField()->lineEdit()->text(), QStringLiteral("  ana@acme.com "));
+    QCOMPARE(page->passwordField()->lineEdit()->text(), QStringLiteral("errada"));
+    // The e-mail went out trimmed.
+    const auto requests = harness.account.received();
+    QCOMPARE(requests.last().variables.value(QStringLiteral("email")).toString(),
+             QStringLiteral("ana@acme.com"));
+}
+
+void TestSignIn::correctPasswordReachesSignedInRootAndIsRemembered()
+{
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    harness.start();
+    QTRY_COMPARE(harness.gate().view(), View::Login);
+    EmailLoginView *page = openEmailPage(harness);
+    QVERIFY(page);
+
+    // The eye shows and hides the password.
+    QLineEdit *password = page->passwordField()->lineEdit();
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QCOMPARE(page->eyeButton()->toolTip(), QStringLiteral("Mostrar senha"));
+    QTest::mouseClick(page->eyeButton(), Qt::LeftButton);
+    QCOMPARE(password->echoMode(), QLineEdit::Normal);
+    QCOMPARE(page->eyeButton()->toolTip(), QStringLiteral("Ocultar senha"));
+
+    QTest::keyClicks(page->emailField()->lineEdit(), QLatin1String(SignInHarness::kEmail));
+    QTest::keyClicks(password, QLatin1String(SignInHarness::kPassword));
+    QTest::mouseClick(page->signInButton(), Qt::LeftButton);
+
+    QTRY_COMPARE(harness.gate().view(), View::SignedIn);
+    QCOMPARE(harness.gate().root(), Root::Standard);
+    QTRY_COMPARE(harness.navigator().depth(), 1);
+    QVERIFY(harness.scope().has<FamilyCubit>());
+    QCOMPARE(LoginPreferenceStorage(harness.scope().preferences()).read(), LoginPreferenceStorage::kEmail);
+
+    // After a sign-out the login screen opens the e-mail page by itself.
+    bool signedOut = false;
+    [&]() -> QCoro::Task<void> { signedOut = (co_await harness.scope().authCubit().logout()).ok(); }();
+    QTRY_VERIFY(signedOut);
+    QTRY_COMPARE(harness.gate().view(), View::Login);
+    QTRY_VERIFY(topPage<EmailLoginView>(harness));
+}
+
+void TestSignIn::pairingCodeSignsInAndSavesCode()
+{
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    harness.account.addPairingCode(QStringLiteral("ABC12DEF"), QStringLiteral("u-vovo"));
+    harness.start();
+    QTRY_COMPARE(harness.gate().view(), View::Login);
+    QTest::mouseClick(loginView(harness)->codeTile(), Qt::LeftButton);
+    EnterFamilyCodeView *page = topPage<EnterFamilyCodeView>(harness);
+    QVERIFY(page);
+
+    QTest::keyClicks(page->codeField(), QStringLiteral(" abc12def"));
+    QCOMPARE(page->codeField()->text(), QStringLiteral(" ABC12DEF"));
+    // Enter submits nothing on this page.
+    harness.account.clearReceived();
+    QTest::keyClick(page->codeField(), Qt::Key_Return);
+    QTest::qWait(20);
+    QVERIFY(operations(harness.account).isEmpty());
+
+    QTest::mouseClick(page->enterButton(), Qt::LeftButton);
+    QVERIFY(page->enterButton()->isBusy());
+    QTRY_COMPARE(harness.gate().view(), View::SignedIn);
+    QTRY_COMPARE(harness.navigator().depth(), 1);
+    QCOMPARE(harness.account.received().first().variables.value(QStringLiteral("code")).toString(),
+             QStringLiteral("ABC12DEF"));
+    QCOMPARE(LoginPreferenceStorage(harness.scope().preferences()).read(), LoginPreferenceStorage::kCode);
+    QCOMPARE(harness.scope().authCubit().state().session->id, QStringLiteral("u-vovo"));
+}
+
+void TestSignIn::wrongPairingCodeShowsMessageAndFreesButton()
+{
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    harness.setPreference(LoginPreferenceStorage::kKey, QStringLiteral("code"));
+    harness.start();
+    QTRY_VERIFY(topPage<EnterFamilyCodeView>(harness));
+    EnterFamilyCodeView *page = topPage<EnterFamilyCodeView>(harness);
+
+    // An empty code (blanks only) sends nothing.
+    harness.account.clearReceived();
+    QTest::keyClicks(page->codeField(), QStringLiteral("   "));
+    QTest::mouseClick(page->enterButton(), Qt::LeftButton);
+    QVERIFY(!page->enterButton()->isBusy());
+    QTest::qWait(20);
+    QVERIFY(operations(harness.account).isEmpty());
+
+    page->codeField()->clear();
+    QTest::keyClicks(page->codeField(), QStringLiteral("zzzz9999"));
+    QTest::mouseClick(page->enterButton(), Qt::LeftButton);
+    QTRY_VERIFY(page->errorLabel()->isVisible());
+    // The server's own words.
+    QCOMPARE(page->errorLabel()->text(), QStringLiteral("Código de pareamento não encontrado."));
+    QVERIFY(page->enterButton()->isEnabled());
+    QCOMPARE(harness.navigator().top(), page);
+    QCOMPARE(harness.navigator().depth(), 2);
+}
+
+void TestSignIn::registrationLinkOpensTheBrowser()
+{
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    harness.start();
+    QTRY_COMPARE(harness.gate().view(), View::Login);
+    const QUrl expected(harness.chat.baseUrl().toString(QUrl::StripTrailingSlash)
+                        + QStringLiteral("/#register"));
+
+    RegistrationLink *onLogin = loginView(harness)->registrationLink();
+    QCOMPARE(onLogin->link()->text(), QStringLiteral("Criar conta em 127.0.0.1"));
+    QVERIFY(onLogin->link()->cursor().shape() == Qt::PointingHandCursor);
+    QTest::mouseClick(onLogin->link(), Qt::LeftButton);
+    EmailLoginView *page = openEmailPage(harness);
+    QVERIFY(page);
+    QCOMPARE(page->registrationLink()->link()->text(), QStringLiteral("Criar conta em 1 minuto"));
+    QTest::mouseClick(page->registrationLink()->link(), Qt::LeftButton);
+    QCOMPARE(_browser.opened, (QList<QUrl> {expected, expected}));
+    QCOMPARE(page->footer()->versionBadge()->text(), QStringLiteral("v") + BuildSettings::version());
+}
+
+void TestSignIn::lifecycle_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<bool>("resumed");
+    QTest::newRow("minimised") << QStringLiteral("minimise") << true;
+    QTest::newRow("hidden") << QStringLiteral("hide") << true;
+    QTest::newRow("only inactive") << QStringLiteral("other window") << false;
+}
+
+void TestSignIn::lifecycle()
+{
+    QFETCH(QString, leave);
+    QFETCH(bool, resumed);
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    // Before the splash ends, as the gate handles it the same way.
+    harness.start(60000);
+    QWidget &window = harness.window();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QString resumedLine = QStringLiteral(
+        ">>> [ZorpAuthGate] resumed from background — forcing update check and WS reconnect");
+
+    QWidget other;
+    other.resize(200, 100);
+    if (leave == QStringLiteral("minimise")) {
+        window.showMinimized();
+    } else if (leave == QStringLiteral("hide")) {
+        // The desktop gives the focus to another window meanwhile.
+        window.hide();
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    } else {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    const QString left = leave == QStringLiteral("other window") ? QStringLiteral("ApplicationInactive")
+                                                                 : QStringLiteral("ApplicationHidden");
+    QVERIFY2(logged.filter(QStringLiteral(">>> [ZorpAuthGate] lifecycle: "))
+                 .last()
+                 .endsWith(QStringLiteral(" -> %1 (wasBackgrounded=false)").arg(left)),
+             qPrintable(logged.join(QLatin1Char('\n'))));
+    QCOMPARE(harness.gate().wasBackgrounded(), resumed);
+    window.showNormal();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(logged.count(resumedLine), resumed ? 1 : 0);
+    QVERIFY(!harness.gate().wasBackgrounded());
+    QVERIFY(logged.last().endsWith(QStringLiteral("-> ApplicationActive (wasBackgrounded=%1)")
+                                       .arg(resumed ? QStringLiteral("true") : QStringLiteral("false")))
+            || logged.last() == resumedLine);
+    QCOMPARE(harness.gate().view(), View::Splash);
+}
+
+void TestSignIn::screenshots()
+{
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    harness.account.addPairingCode(QStringLiteral("K7Q2M9XA"), QStringLiteral("u-vovo"));
+    harness.start(60000);
+    auto *splash = qobject_cast<ZorpSplashScreen *>(harness.gate().currentScreen());
+    QVERIFY(splash);
+    // Held where the logo and the name are fully in.
+    splash->controller()->pause();
+    splash->controller()->setCurrentTime(60000 * 85 / 100);
+    expectThemed(&harness.window());
+    saveScreenshot(harness.window(), QStringLiteral("signin_splash"));
+
+    splash->controller()->resume();
+    splash->controller()->setCurrentTime(60000);
+    QTRY_COMPARE(harness.gate().view(), View::Login);
+    QTest::qWait(20);
+    expectThemed(&harness.window());
+    saveScreenshot(harness.window(), QStringLiteral("signin_login"));
+
+    EmailLoginView *email = openEmailPage(harness);
+    QVERIFY(email);
+    QTest::keyClicks(email->emailField()->lineEdit(), QStringLiteral("ana@acme.com"));
+    QTest::keyClicks(email->passwordField()->lineEdit(), QStringLiteral("errada"));
+    QTest::keyClick(email->passwordField()->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(email->errorBox()->isVisible());
+    email->emailField()->lineEdit()->setFocus();
+    QTest::qWait(LoginTextField::kFocusAnimationMs + 40);
+    expectThemed(&harness.window());
+    saveScreenshot(harness.window(), QStringLiteral("signin_email"));
+
+    QTest::mouseClick(email->backButton(), Qt::LeftButton);
+    QTRY_COMPARE(harness.navigator().depth(), 1);
+    QTest::mouseClick(loginView(harness)->codeTile(), Qt::LeftButton);
+    EnterFamilyCodeView *code = topPage<EnterFamilyCodeView>(harness);
+    QVERIFY(code);
+    QTest::keyClicks(code->codeField(), QStringLiteral("k7q2m9"));
+    QTest::qWait(20);
+    expectThemed(&harness.window());
+    saveScreenshot(harness.window(), QStringLiteral("signin_pairing_code"));
+}
+
+QTEST_MAIN(TestSignIn)
+#include "tst_signin.moc"
