@@ -1,7 +1,10 @@
 #include "fake_chat_server.h"
 
+#include "fakes/shared_port_server.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -32,9 +35,14 @@ QString str(const QJsonObject &object, const char *name)
 
 FakeChatServer::FakeChatServer(QObject *parent)
     : QObject(parent)
-    , _server(new QWebSocketServer(QStringLiteral("fake chat server"), QWebSocketServer::NonSecureMode, this))
+    , _sockets(
+          new QWebSocketServer(QStringLiteral("fake chat server"), QWebSocketServer::NonSecureMode, this))
+    , _port(new SharedPortServer(_sockets, this))
+    , _http(new HttpFakeServer(this))
+    , _files(*_http)
 {
-    connect(_server, &QWebSocketServer::newConnection, this, &FakeChatServer::onNewConnection);
+    // Every upgrade request becomes a chat connection, whatever its path; plain requests stay HTTP.
+    connect(_sockets, &QWebSocketServer::newConnection, this, &FakeChatServer::onNewConnection);
 }
 
 FakeChatServer::~FakeChatServer()
@@ -47,16 +55,12 @@ FakeChatServer::~FakeChatServer()
 
 bool FakeChatServer::listen(const QHostAddress &address, quint16 port)
 {
-    return _server->listen(address, port);
+    return _port->listen(address, port) && _http->serveOn(_port);
 }
 
 QUrl FakeChatServer::baseUrl() const
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(_server->serverAddress().toString());
-    url.setPort(_server->serverPort());
-    return url;
+    return _http->baseUrl();
 }
 
 void FakeChatServer::addToken(const QString &token, const FakeChatUser &user)
@@ -103,14 +107,14 @@ void FakeChatServer::dropAll()
 void FakeChatServer::setStalled(bool stalled)
 {
     if (stalled)
-        _server->pauseAccepting();
+        _port->pauseAccepting();
     else
-        _server->resumeAccepting();
+        _port->resumeAccepting();
 }
 
 void FakeChatServer::onNewConnection()
 {
-    while (QWebSocket *socket = _server->nextPendingConnection()) {
+    while (QWebSocket *socket = _sockets->nextPendingConnection()) {
         const int connection = _nextConnection++;
         socket->setParent(this);
         _clients.insert(connection, Client {socket, std::nullopt, {}});

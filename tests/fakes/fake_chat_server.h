@@ -1,5 +1,8 @@
 #pragma once
 
+#include "fakes/fake_chat_files.h"
+#include "fakes/http_fake_server.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -15,6 +18,8 @@ class QWebSocket;
 class QWebSocketServer;
 
 namespace vesk::fakes {
+
+class SharedPortServer;
 
 // Who a session token belongs to on the fake chat server.
 struct FakeChatUser
@@ -32,11 +37,13 @@ struct ReceivedEnvelope
     QString raw;
 };
 
-// A real WebSocket chat server on loopback. It records every envelope it receives and sends what a test
-// scripts, can drop or stall connections, and behaves like a minimal server: authenticates by token,
-// stamps sender_id, answers joins with history, delivers messages to every member of a channel (sender
-// included) and relays reactions, edits, deletions, nudges, presence, contacts, channels, huddles and call
-// signalling to the connected clients they concern. History and contacts are kept in memory.
+// A real chat server on loopback: its WebSocket at "/ws" and its HTTP endpoints share one origin. It records
+// every envelope it receives and sends what a test scripts, can drop or stall connections, and behaves like a
+// minimal server: authenticates by token, stamps sender_id, answers joins with history, delivers messages to
+// every member of a channel (sender included) and relays reactions, edits, deletions, nudges, presence,
+// contacts, channels, huddles and call signalling to the connected clients they concern. History and contacts
+// are kept in memory. On the same port it stores uploads, serves them back and transcribes stored clips
+// (FakeChatFiles); `http()` records every HTTP request and lets a test script other answers.
 class FakeChatServer : public QObject
 {
     Q_OBJECT
@@ -48,6 +55,8 @@ public:
     bool listen(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0);
     // The http base address a client is configured with; the socket itself is at "/ws".
     QUrl baseUrl() const;
+    HttpFakeServer &http() { return *_http; }
+    FakeChatFiles &files() { return _files; }
 
     void addToken(const QString &token, const FakeChatUser &user);
 
@@ -107,7 +116,10 @@ private:
     void sendEnvelope(int connection, const QJsonObject &envelope);
     void broadcastPresence(const FakeChatUser &user, bool online, int except);
 
-    QWebSocketServer *_server;
+    QWebSocketServer *_sockets;
+    SharedPortServer *_port;
+    HttpFakeServer *_http;
+    FakeChatFiles _files;
     QHash<int, Client> _clients;
     int _nextConnection = 0;
     QHash<QString, FakeChatUser> _tokens;

@@ -66,13 +66,28 @@ HttpFakeServer::HttpFakeServer(QObject *parent)
 
 bool HttpFakeServer::listenOnLoopback(quint16 port)
 {
-    _port = listen(QHostAddress::LocalHost, port);
+    _address = QHostAddress::LocalHost;
+    _port = listen(_address, port);
     return _port != 0;
+}
+
+bool HttpFakeServer::serveOn(QTcpServer *server)
+{
+    if (!server->isListening())
+        return false;
+    bind(server);
+    _address = server->serverAddress();
+    _port = server->serverPort();
+    return true;
 }
 
 QUrl HttpFakeServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_port));
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(_address.toString());
+    url.setPort(_port);
+    return url;
 }
 
 QUrl HttpFakeServer::url(const QString &path) const

@@ -3,8 +3,10 @@
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <QTcpServer>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -70,6 +72,8 @@ public:
 
     // Listens on 127.0.0.1; port 0 takes any free port. False when the port is taken.
     bool listenOnLoopback(quint16 port = 0);
+    // Serves the connections of a server that already listens (and takes it as a child).
+    bool serveOn(QTcpServer *server);
     quint16 port() const { return _port; }
     QUrl baseUrl() const;
     QUrl url(const QString &path) const;
@@ -91,6 +95,7 @@ protected:
 private:
     QHash<QString, Handler> _handlers;
     QList<Request> _requests;
+    QHostAddress _address;
     quint16 _port = 0;
 };
 

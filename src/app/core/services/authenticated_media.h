@@ -1,0 +1,61 @@
+#pragma once
+
+#include "features/auth/data/secure_session_storage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <utility>
+
+namespace vesk {
+
+class HttpClient;
+
+// Files the chat server stores (attachments, voice clips, avatars), fetched with the session token and
+// kept in a private cache folder. The token goes only where the HttpClient's origin rule lets it.
+class AuthenticatedMedia
+{
+public:
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+    // `cacheDir` empty: the "media" folder inside the private temporary folder.
+    AuthenticatedMedia(HttpClient &http, SecureSessionStorage session, QString cacheDir = {},
+                       std::chrono::milliseconds deadline = std::chrono::seconds(15));
+
+    // {X-Auth-Token: token} for an address of a configured server when a non-empty token is stored,
+    // otherwise no header: for screens that load an image straight from an address.
+    QCoro::Task<Headers> mediaAuthHeaders(QUrl url) const;
+
+    // The local copy of the file at `url` (http or https), fetched once and reused while the cached
+    // file is not empty; nothing when it could not be had (no answer in time, a status other than 200,
+    // an empty body, a file that cannot be written). `prefix` names the use ("download", "cache", ...).
+    QCoro::Task<std::optional<QString>> downloadToCache(QString url, QString prefix) const;
+
+    // The cache file's name: prefix, "_", a hash of the whole address, and the address's extension when
+    // it is a plain one, so two addresses that end in the same name never share a file.
+    static QString cacheFileName(const QUrl &url, const QString &prefix);
+    QString cacheDir() const;
+
+private:
+    struct Download
+    {
+        QPointer<HttpClient> http;
+        SecureSessionStorage session;
+        std::chrono::milliseconds deadline;
+        QUrl url;
+        QString filePath;
+    };
+    static QCoro::Task<std::optional<QString>> fetch(Download download);
+
+    QPointer<HttpClient> _http;
+    SecureSessionStorage _session;
+    QString _cacheDir;
+    std::chrono::milliseconds _deadline;
+};
+
+} // namespace vesk

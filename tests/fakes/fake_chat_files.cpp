@@ -1,0 +1,126 @@
+#include "fake_chat_files.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace vesk::fakes {
+
+namespace {
+
+QString dispositionValue(const QByteArray &headers, const char *name)
+{
+    const QRegularExpression pattern(QStringLiteral("[; ]%1=\"([^\"]*)\"").arg(QLatin1String(name)));
+    return pattern.match(QString::fromUtf8(headers)).captured(1);
+}
+
+QString safeName(const QString &name)
+{
+    QString safe = name;
+    for (QChar &c : safe) {
+        const bool plain = (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('.')
+            || c == QLatin1Char('_') || c == QLatin1Char('-');
+        if (!plain)
+            c = QLatin1Char('_');
+    }
+    return safe.isEmpty() ? QStringLiteral("file") : safe;
+}
+
+} // namespace
+
+FakeChatFiles::FakeChatFiles(HttpFakeServer &http)
+    : _http(http)
+{
+    _http.setHandler(QStringLiteral("/api/upload"),
+                     [this](const HttpFakeServer::Request &request) { return upload(request); });
+    _http.setHandler(QStringLiteral("/api/ai/transcribe"),
+                     [this](const HttpFakeServer::Request &request) { return transcribe(request); });
+}
+
+void FakeChatFiles::setUploadStatus(int status, QByteArray body)
+{
+    _uploadStatus = status;
+    _uploadRefusal = std::move(body);
+}
+
+QString FakeChatFiles::transcriptFor(const QString &storedName, qsizetype size)
+{
+    return QStringLiteral("Transcrição de %1 (%2 bytes).").arg(storedName).arg(size);
+}
+
+QString FakeChatFiles::summaryFor(const QString &storedName)
+{
+    return QStringLiteral("Mensagem de voz %1.").arg(storedName);
+}
+
+QList<FormPart> FakeChatFiles::parseForm(const QByteArray &contentType, const QByteArray &body)
+{
+    QByteArray boundary = contentType.mid(contentType.indexOf("boundary=") + 9).trimmed();
+    if (!contentType.contains("boundary=") || boundary.isEmpty())
+        return {};
+    if (boundary.startsWith('"') && boundary.endsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray delimiter = QByteArray("--") + boundary;
+    const QByteArray separator = QByteArray("\r\n") + delimiter;
+    QList<FormPart> parts;
+    qsizetype at = body.indexOf(delimiter);
+    while (at >= 0) {
+        const qsizetype start = at + delimiter.size();
+        if (body.mid(start, 2) == "--")
+            break;
+        const qsizetype next = body.indexOf(separator, start);
+        if (next < 0)
+            break;
+        const QByteArray part = body.mid(start + 2, next - start - 2);
+        const qsizetype headersEnd = part.indexOf("\r\n\r\n");
+        if (headersEnd >= 0) {
+            const QByteArray headers = part.left(headersEnd);
+            parts.append({dispositionValue(headers, "name"), dispositionValue(headers, "filename"),
+                          part.mid(headersEnd + 4)});
+        }
+        at = next + 2;
+    }
+    return parts;
+}
+
+HttpFakeServer::Reply FakeChatFiles::upload(const HttpFakeServer::Request &request)
+{
+    if (_uploadStatus != 200)
+        return HttpFakeServer::Reply::text(_uploadRefusal, _uploadStatus);
+    const QList<FormPart> parts = parseForm(request.header("Content-Type"), request.body);
+    const auto file = std::find_if(parts.cbegin(), parts.cend(),
+                                   [](const FormPart &part) { return part.name == QLatin1String("file"); });
+    if (file == parts.cend())
+        return HttpFakeServer::Reply::text("no file part", 400);
+    const QString stored = QStringLiteral("%1_%2").arg(_files.size() + 1).arg(safeName(file->fileName));
+    _files.insert(stored, file->data);
+    _lastStored = stored;
+    const QByteArray data = file->data;
+    const QString url = QStringLiteral("/uploads/") + stored;
+    _http.setHandler(url, [data](const HttpFakeServer::Request &) {
+        return HttpFakeServer::Reply {200, data, "application/octet-stream", {}, {}};
+    });
+    const QJsonObject answer {{QStringLiteral("url"), url}};
+    return HttpFakeServer::Reply::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+}
+
+HttpFakeServer::Reply FakeChatFiles::transcribe(const HttpFakeServer::Request &request) const
+{
+    const QJsonObject asked = QJsonDocument::fromJson(request.body).object();
+    const QString path = QUrl(asked.value(QLatin1String("audio_url")).toString()).path();
+    const QString stored = path.mid(QStringLiteral("/uploads/").size());
+    QJsonObject answer;
+    if (!path.startsWith(QLatin1String("/uploads/")) || !_files.contains(stored)) {
+        answer = {{QStringLiteral("status"), QStringLiteral("error")},
+                  {QStringLiteral("message"), QStringLiteral("Áudio não encontrado.")}};
+    } else {
+        answer = {{QStringLiteral("status"), QStringLiteral("success")},
+                  {QStringLiteral("transcript"), transcriptFor(stored, _files.value(stored).size())},
+                  {QStringLiteral("summary"), summaryFor(stored)},
+                  {QStringLiteral("language"), QStringLiteral("pt-BR")},
+                  {QStringLiteral("confidence"), 0.9}};
+    }
+    return HttpFakeServer::Reply::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+}
+
+} // namespace vesk::fakes
