@@ -12,6 +12,7 @@
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -117,8 +118,10 @@ std::optional<ChannelEntity> findChannel(const ChatState &state, const QString &
 // bridge (not started), an in-memory preferences store and a clock the test moves.
 struct ChatStack
 {
-    explicit ChatStack(std::optional<QString> token = QStringLiteral("tok-ana"))
-        : token(std::move(token))
+    explicit ChatStack(std::optional<QString> token = QStringLiteral("tok-ana"),
+                       std::unique_ptr<PreferencesStore> store = PreferencesStore::inMemory())
+        : preferences(std::move(store))
+        , token(std::move(token))
     {
         QObject::connect(&cubit, &CubitBase::changed, &cubit, [this] { ++emissions; });
     }
@@ -171,7 +174,7 @@ struct ChatStack
                              accountServer.baseUrl(), serverUrl};
     CallBridge bridge {engineOptions()};
     CallRepositoryImpl callRepository {bridge};
-    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
+    std::unique_ptr<PreferencesStore> preferences;
     CallCubit call {callRepository, *preferences};
     std::optional<QString> token;
     ZorpServerClient client {[this] { return token; }, serverUrl, quick()};
@@ -200,6 +203,7 @@ private Q_SLOTS:
     void restoreLastSession();
     void resetClearsStateAndDisconnects();
     void nothingPersistedWithoutUser();
+    void preferenceFailuresAreLogged();
 
     void selectWorkspace_data();
     void selectWorkspace();
@@ -547,6 +551,34 @@ void TestChatCubit::nothingPersistedWithoutUser()
     stack.preferences->setValue(QStringLiteral("corvanek_last_workspace_"), QStringLiteral("ws-personal"));
     stack.cubit.resetSession();
     QCOMPARE(stack.preferences->keys(), QStringList {QStringLiteral("corvanek_last_workspace_")});
+}
+
+void TestChatCubit::preferenceFailuresAreLogged()
+{
+    // The store's folder cannot be made: every write fails.
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("file"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    ChatStack stack(QStringLiteral("tok-ana"),
+                    PreferencesStore::open(blocker + QStringLiteral("/prefs.json")));
+    QVERIFY(stack.signIn(anaAtAcme()));
+    vesk::fakes::LogCapture log;
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    stack.cubit.selectChannel(QStringLiteral("chan-engenharia"));
+    QCOMPARE(stack.state().selectedChannelId, QStringLiteral("chan-engenharia"));
+    QCOMPARE(stack.state().seenWelcomeChannelIds, QSet<QString> {QStringLiteral("chan-geral")});
+    stack.cubit.resetSession();
+    QCOMPARE(stack.state(), ChatState {});
+    const auto logged = [&log](const QString &prefix) {
+        const QStringList lines = log.lines();
+        return int(std::count_if(lines.cbegin(), lines.cend(),
+                                 [&prefix](const QString &line) { return line.startsWith(prefix); }));
+    };
+    QCOMPARE(logged(QStringLiteral(">>> [ChatCubit] Failed to persist last active session: ")), 2);
+    QCOMPARE(logged(QStringLiteral(">>> [ChatCubit] Failed to persist seen welcome: ")), 1);
+    QCOMPARE(logged(QStringLiteral(">>> [ChatCubit] Failed to clear last active session: ")), 1);
 }
 
 void TestChatCubit::selectWorkspace_data()
