@@ -2,8 +2,6 @@
 
 #include <QHash>
 #include <QList>
-#include <initializer_list>
-#include <utility>
 
 namespace vesk {
 
@@ -13,13 +11,6 @@ namespace vesk {
 template<typename Key, typename Value> class InsertionOrderedMap
 {
 public:
-    InsertionOrderedMap() = default;
-    InsertionOrderedMap(std::initializer_list<std::pair<Key, Value>> entries)
-    {
-        for (const auto &entry : entries)
-            insert(entry.first, entry.second);
-    }
-
     bool contains(const Key &key) const { return _values.contains(key); }
     Value value(const Key &key, const Value &fallback = Value()) const
     {
@@ -37,14 +28,7 @@ public:
             _keys.append(key);
         _values.insert(key, value);
     }
-    void remove(const Key &key)
-    {
-        if (_values.remove(key))
-            _keys.removeOne(key);
-    }
     const QList<Key> &keys() const { return _keys; }
-    qsizetype size() const { return _keys.size(); }
-    bool isEmpty() const { return _keys.isEmpty(); }
 
     bool operator==(const InsertionOrderedMap &other) const { return _values == other._values; }
 
