@@ -1340,10 +1340,8 @@ void TestChatCubit::closeStopsEverything()
     // Operations after close emit nothing; the controller owns no timer that could still fire.
     stack.cubit.openSearch();
     QCOMPARE(stack.emissions, emissions);
-    QVERIFY(stack.cubit.findChildren<QTimer *>().isEmpty()
-            || std::none_of(stack.cubit.findChildren<QTimer *>().cbegin(),
-                            stack.cubit.findChildren<QTimer *>().cend(),
-                            [](const QTimer *timer) { return timer->isActive(); }));
+    for (const QTimer *timer : stack.cubit.findChildren<QTimer *>())
+        QVERIFY(!timer->isActive());
     // Closing leaves the shared connection to its owner.
     QVERIFY(stack.client.isConnected());
 }
