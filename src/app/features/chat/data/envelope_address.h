@@ -9,9 +9,9 @@ namespace vesk {
 // "sender_id" is left out.
 struct EnvelopeAddress
 {
-    std::optional<QString> channelId;
-    std::optional<QString> targetId;
-    std::optional<QString> senderId;
+    std::optional<QString> channelId = std::nullopt;
+    std::optional<QString> targetId = std::nullopt;
+    std::optional<QString> senderId = std::nullopt;
 };
 
 } // namespace vesk

@@ -1,32 +1,12 @@
 #include "workspace_member_entity.h"
 
+#include "json_text_form.h"
+
 #include <QJsonDocument>
 
 namespace vesk {
 
 namespace {
-
-std::optional<QString> textForm(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return std::nullopt;
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double:
-        if (value.toInteger(0) == value.toInteger(1))
-            return QString::number(value.toInteger());
-        return QString::number(value.toDouble());
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return std::nullopt;
-}
 
 QJsonValue orNull(const std::optional<QString> &text)
 {
@@ -48,14 +28,14 @@ WorkspaceMemberEntity WorkspaceMemberEntity::copyWith(const Changes &changes) co
 WorkspaceMemberEntity WorkspaceMemberEntity::fromJson(const QJsonObject &json)
 {
     WorkspaceMemberEntity member;
-    member.id = textForm(json.value(QLatin1String("id"))).value_or(QString());
-    member.username = textForm(json.value(QLatin1String("username"))).value_or(QString());
-    member.email = textForm(json.value(QLatin1String("email"))).value_or(QString());
-    member.name = textForm(json.value(QLatin1String("name"))).value_or(QString());
-    member.role = textForm(json.value(QLatin1String("role")));
+    member.id = jsonTextForm(json.value(QLatin1String("id"))).value_or(QString());
+    member.username = jsonTextForm(json.value(QLatin1String("username"))).value_or(QString());
+    member.email = jsonTextForm(json.value(QLatin1String("email"))).value_or(QString());
+    member.name = jsonTextForm(json.value(QLatin1String("name"))).value_or(QString());
+    member.role = jsonTextForm(json.value(QLatin1String("role")));
     member.isOnline = json.value(QLatin1String("isOnline")) == QJsonValue(true);
-    member.avatar = textForm(json.value(QLatin1String("avatar"))).value_or(QStringLiteral("👤"));
-    member.avatarUrl = textForm(json.value(QLatin1String("avatarUrl")));
+    member.avatar = jsonTextForm(json.value(QLatin1String("avatar"))).value_or(QStringLiteral("👤"));
+    member.avatarUrl = jsonTextForm(json.value(QLatin1String("avatarUrl")));
     return member;
 }
 

@@ -1,0 +1,76 @@
+#include "chat_cubit.h"
+
+#include "features/chat/data/zorp_server_client.h"
+
+#include <QDateTime>
+
+namespace vesk {
+
+ChatCubit::ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+                     PreferencesStore &preferences, QObject *parent)
+    : ChatCubit(authRepository, callCubit, serverClient, preferences, Options {}, parent)
+{ }
+
+ChatCubit::ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+                     PreferencesStore &preferences, Options options, QObject *parent)
+    : Cubit<ChatState>(ChatState {}, parent)
+    , _authRepository(authRepository)
+    , _callCubit(callCubit)
+    , _serverClient(serverClient)
+    , _preferences(preferences)
+    , _clock(options.clock ? std::move(options.clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+    // Passed through for the gate, which signs out on it.
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onAuthError, this, &ChatCubit::onAuthError));
+    initServerListeners();
+}
+
+ChatCubit::~ChatCubit() = default;
+
+void ChatCubit::initServerListeners()
+{
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelUpdated, this,
+                         &ChatCubit::handleIncomingChannelUpdated));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onGroupInvite, this,
+                         &ChatCubit::handleIncomingGroupInvite));
+    initPresenceListeners();
+}
+
+void ChatCubit::initPresenceListeners()
+{
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onHuddleUpdate, this,
+                         &ChatCubit::handleHuddleUpdate));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelList, this,
+                         &ChatCubit::handleChannelList));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelCreated, this,
+                         &ChatCubit::handleChannelCreated));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelDeleted, this,
+                         &ChatCubit::removeChannelLocally));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onPresence, this, &ChatCubit::handlePresence));
+}
+
+qint64 ChatCubit::nextMillis()
+{
+    // Two ids in the same millisecond would name two channels (or workspaces) alike.
+    _lastIdMillis = std::max(_clock(), _lastIdMillis + 1);
+    return _lastIdMillis;
+}
+
+QString ChatCubit::nextMillisecondId(const QString &prefix)
+{
+    return prefix + QLatin1Char('-') + QString::number(nextMillis());
+}
+
+QString ChatCubit::chatUserId() const
+{
+    return _serverClient.userId().value_or(QString());
+}
+
+QString ChatCubit::preferenceUserId() const
+{
+    if (_sessionUserId)
+        return *_sessionUserId;
+    return chatUserId();
+}
+
+} // namespace vesk

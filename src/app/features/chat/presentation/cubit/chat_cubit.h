@@ -1,0 +1,158 @@
+#pragma once
+
+#include "chat_state.h"
+#include "core/cubit.h"
+#include "features/auth/domain/user_session_entity.h"
+#include "features/chat/domain/channel_entity.h"
+#include "features/chat/domain/group_privacy_settings.h"
+#include "features/chat/domain/group_role.h"
+#include "features/chat/domain/workspace_member_entity.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace vesk {
+
+class AuthRepository;
+class CallCubit;
+class PreferencesStore;
+class ZorpServerClient;
+
+// The state holder behind the main window: workspaces, channels, direct messages and presence, kept in
+// step with the chat server. It is built once, before anyone signs in, and lives for the whole run; a
+// sign-in hands it the session and a sign-out resets its state. The operations are split by concern
+// over the chat_cubit_*.cpp files.
+class ChatCubit : public Cubit<ChatState>
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        // Epoch milliseconds, the base of the ids the client makes.
+        std::function<qint64()> clock;
+    };
+
+    ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+              PreferencesStore &preferences, QObject *parent = nullptr);
+    ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+              PreferencesStore &preferences, Options options, QObject *parent = nullptr);
+    ~ChatCubit() override;
+
+    ZorpServerClient &serverClient() const { return _serverClient; }
+
+    // Session.
+    void syncUserSession(const UserSessionEntity &session);
+    void resetSession();
+    void connectToServer(const std::optional<QString> &avatarUrl, const QString &userId,
+                         const QString &userName);
+
+    // Workspaces and channels.
+    void selectWorkspace(const QString &workspaceId);
+    void selectChannel(const QString &channelId);
+    void openSelfVault();
+    void addPersonalWorkspace(const QString &name, const QString &emoji);
+    // Without an id the workspace gets "corp-" and the epoch milliseconds.
+    void addCorporateWorkspace(const QString &name, const std::optional<QString> &id = std::nullopt);
+    void createChannel(const QString &name, ChannelType type, const QStringList &memberEmails, bool isPrivate,
+                       const std::optional<QString> &topic = std::nullopt);
+    void deleteChannel(const QString &channelId);
+    void deleteChannelLocally(const QString &channelId);
+    void removeChannelLocally(const QString &channelId);
+    void leaveGroup(const QString &channelId);
+    void addGroupMember(const QString &channelId, const QString &email);
+    void removeGroupMember(const QString &channelId, const QString &userId);
+    void updateGroupRole(const QString &channelId, const QString &userId, GroupRole role);
+    void updateGroupInfo(const QString &channelId, const QString &name, const QString &topic);
+    void updateGroupPrivacy(const QString &channelId, const GroupPrivacySettings &privacy);
+    void respondToGroupInvite(const QString &channelId, bool accept);
+    void dismissNotification();
+    void markChannelWelcomeSeen(const QString &channelId);
+    void checkAndMarkWelcomeSeenIfSaved(const QString &channelId);
+    void openSearch();
+    void closeSearch();
+    void toggleSearch();
+    void setSearchQuery(const QString &query);
+
+    // Direct messages.
+    QString getDirectMessageChannelId(const QString &otherUserId) const;
+    void openDirectMessage(const WorkspaceMemberEntity &member);
+    // The scope part of a direct-message id ("personal" or a workspace id); nothing for other ids.
+    static std::optional<QString> workspaceIdFromDmChannelId(const QString &channelId);
+
+    // Huddle rooms.
+    void toggleHuddle(const QString &channelId);
+    void leaveHuddle();
+
+    // Who is online: trimmed, lower-cased ids, e-mails and names.
+    const QSet<QString> &onlineUsers() const { return _onlineUsers; }
+
+Q_SIGNALS:
+    // The chat server's "error" message, passed on unchanged for the sign-in gate.
+    void onAuthError(const QString &error);
+
+private:
+    void initServerListeners();
+    void initPresenceListeners();
+
+    // The id of "<prefix>-<epoch ms>"; never the same number twice in a run.
+    QString nextMillisecondId(const QString &prefix);
+    qint64 nextMillis();
+    // The user the preference keys belong to: the session's, else the connection's; empty when none.
+    QString preferenceUserId() const;
+    QString chatUserId() const;
+
+    // Session.
+    void persistLastActiveSession(const QString &channelId, const QString &workspaceId);
+    void clearLastActiveSession(const QString &userId);
+    void restoreLastActiveSession(const QString &userId, const QList<WorkspaceEntity> &workspaces);
+
+    // Workspaces and channels.
+    void persistChannelWelcomeSeen(const QString &channelId);
+    bool isChannelWelcomeSeen(const QString &channelId) const;
+    // The selected workspace's list after removing the channel, and the selection that follows.
+    struct LocalDeletion
+    {
+        ChannelsByWorkspace channels;
+        QString selectedChannelId;
+    };
+    std::optional<LocalDeletion> deleteFromSelectedWorkspace(const QString &channelId) const;
+
+    // Direct messages.
+    QString workspaceScope() const;
+    QString directMessageChannelId(const QString &scope, const QString &otherUserId) const;
+    QString ensureDirectMessageChannel(const WorkspaceMemberEntity &member, const QString &workspaceId,
+                                       const QString &scope);
+
+    // Channel, group and huddle-room events.
+    void handleChannelList(const QList<ChannelEntity> &channels);
+    void handleChannelCreated(const ChannelEntity &channel);
+    void handleIncomingChannelUpdated(const ChannelEntity &channel);
+    void handleIncomingGroupInvite(const QJsonObject &invite);
+    void handleHuddleUpdate(const QJsonObject &update);
+    QString huddleScope(const QString &channelId) const;
+
+    // Presence.
+    void handlePresence(const QJsonObject &presence);
+    void addOnlineUser(const QString &identifier);
+    void removeOnlineUser(const QString &identifier);
+    void applyOnlinePresence();
+
+    AuthRepository &_authRepository;
+    CallCubit &_callCubit;
+    ZorpServerClient &_serverClient;
+    PreferencesStore &_preferences;
+    std::function<qint64()> _clock;
+    qint64 _lastIdMillis = 0;
+
+    std::optional<QString> _sessionUserId;
+    std::optional<QString> _sessionEmail;
+    QSet<QString> _onlineUsers;
+};
+
+} // namespace vesk

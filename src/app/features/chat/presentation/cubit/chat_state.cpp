@@ -1,0 +1,215 @@
+#include "chat_state.h"
+
+namespace vesk {
+
+const QString ChatState::kPersonalWorkspaceId = QStringLiteral("ws-personal");
+const QString ChatState::kSelfVaultChannelId = QStringLiteral("self-vault");
+
+namespace {
+
+template<typename T> void take(T &field, const std::optional<T> &value)
+{
+    if (value)
+        field = *value;
+}
+
+template<typename T> void take(std::optional<T> &field, const std::optional<T> &value)
+{
+    if (value)
+        field = value;
+}
+
+ChannelEntity starterChannel(const char *id, const QString &name, ChannelType type)
+{
+    ChannelEntity channel;
+    channel.id = QString::fromLatin1(id);
+    channel.name = name;
+    channel.type = type;
+    return channel;
+}
+
+} // namespace
+
+ChatState ChatState::copyWith(const Changes &c) const
+{
+    ChatState next = *this;
+    take(next.workspaces, c.workspaces);
+    take(next.selectedWorkspaceId, c.selectedWorkspaceId);
+    take(next.channelsByWorkspace, c.channelsByWorkspace);
+    take(next.selectedChannelId, c.selectedChannelId);
+    take(next.messagesByChannel, c.messagesByChannel);
+    take(next.members, c.members);
+    take(next.vaultItems, c.vaultItems);
+    take(next.isRecordingPtt, c.isRecordingPtt);
+    take(next.activeHuddleChannelId, c.activeHuddleChannelId);
+    take(next.activeHuddleParticipantIds, c.activeHuddleParticipantIds);
+    take(next.shakeTriggerCount, c.shakeTriggerCount);
+    take(next.activeEffect, c.activeEffect);
+    take(next.activeEffectChannelId, c.activeEffectChannelId);
+    take(next.activeEffectChannelName, c.activeEffectChannelName);
+    take(next.pendingContactRequests, c.pendingContactRequests);
+    take(next.pendingSentContactRequests, c.pendingSentContactRequests);
+    take(next.pendingGroupInvites, c.pendingGroupInvites);
+    take(next.incomingNotificationMessage, c.incomingNotificationMessage);
+    take(next.incomingNotificationChannelName, c.incomingNotificationChannelName);
+    take(next.incomingNotificationWorkspaceId, c.incomingNotificationWorkspaceId);
+    take(next.incomingNotificationChannelId, c.incomingNotificationChannelId);
+    take(next.notificationTriggerCount, c.notificationTriggerCount);
+    take(next.messageActionErrorMessage, c.messageActionErrorMessage);
+    take(next.messageActionErrorTriggerCount, c.messageActionErrorTriggerCount);
+    take(next.incomingCallPeerId, c.incomingCallPeerId);
+    take(next.incomingCallPeerName, c.incomingCallPeerName);
+    take(next.incomingCallPeerAvatar, c.incomingCallPeerAvatar);
+    take(next.outgoingCallPeerId, c.outgoingCallPeerId);
+    take(next.outgoingCallPeerName, c.outgoingCallPeerName);
+    take(next.outgoingCallPeerAvatar, c.outgoingCallPeerAvatar);
+    take(next.activeDirectCallPeerId, c.activeDirectCallPeerId);
+    take(next.activeDirectCallPeerName, c.activeDirectCallPeerName);
+    take(next.activeDirectCallStartedAt, c.activeDirectCallStartedAt);
+    take(next.incomingHuddleInviteInviterId, c.incomingHuddleInviteInviterId);
+    take(next.incomingHuddleInviteInviterName, c.incomingHuddleInviteInviterName);
+    take(next.incomingHuddleInviteInviterAvatar, c.incomingHuddleInviteInviterAvatar);
+    take(next.incomingHuddleInviteChannelId, c.incomingHuddleInviteChannelId);
+    take(next.incomingHuddleInviteChannelName, c.incomingHuddleInviteChannelName);
+    take(next.incomingHuddleInviteWorkspaceScope, c.incomingHuddleInviteWorkspaceScope);
+    take(next.isHuddleRecording, c.isHuddleRecording);
+    take(next.huddleRecordedBy, c.huddleRecordedBy);
+    take(next.replyingToMessage, c.replyingToMessage);
+    take(next.isSearchOpen, c.isSearchOpen);
+    take(next.searchQuery, c.searchQuery);
+    take(next.loadedChannelHistories, c.loadedChannelHistories);
+    take(next.seenWelcomeChannelIds, c.seenWelcomeChannelIds);
+
+    if (c.channels)
+        next.channelsByWorkspace.insert(next.selectedWorkspaceId, *c.channels);
+
+    if (c.clearActiveDirectCall) {
+        next.activeDirectCallPeerId.reset();
+        next.activeDirectCallPeerName.reset();
+        next.activeDirectCallStartedAt.reset();
+    }
+    if (c.clearActiveEffect) {
+        next.activeEffect.reset();
+        next.activeEffectChannelId.reset();
+        next.activeEffectChannelName.reset();
+    }
+    if (c.clearActiveHuddle) {
+        next.activeHuddleChannelId.reset();
+        next.huddleRecordedBy.reset();
+        next.isHuddleRecording = false;
+    }
+    if (c.clearActiveHuddleParticipants)
+        next.activeHuddleParticipantIds.clear();
+    if (c.clearIncomingCall) {
+        next.incomingCallPeerId.reset();
+        next.incomingCallPeerName.reset();
+        next.incomingCallPeerAvatar.reset();
+    }
+    if (c.clearIncomingHuddleInvite) {
+        next.incomingHuddleInviteInviterId.reset();
+        next.incomingHuddleInviteInviterName.reset();
+        next.incomingHuddleInviteInviterAvatar.reset();
+        next.incomingHuddleInviteChannelId.reset();
+        next.incomingHuddleInviteChannelName.reset();
+        next.incomingHuddleInviteWorkspaceScope.reset();
+    }
+    if (c.clearNotification) {
+        next.incomingNotificationMessage.reset();
+        next.incomingNotificationChannelName.reset();
+        next.incomingNotificationWorkspaceId.reset();
+        next.incomingNotificationChannelId.reset();
+    }
+    if (c.clearOutgoingCall) {
+        next.outgoingCallPeerId.reset();
+        next.outgoingCallPeerName.reset();
+        next.outgoingCallPeerAvatar.reset();
+    }
+    if (c.clearReplyingTo)
+        next.replyingToMessage.reset();
+    return next;
+}
+
+std::optional<WorkspaceEntity> ChatState::currentWorkspace() const
+{
+    for (const WorkspaceEntity &workspace : workspaces) {
+        if (workspace.id == selectedWorkspaceId)
+            return workspace;
+    }
+    if (workspaces.isEmpty())
+        return std::nullopt;
+    return workspaces.first();
+}
+
+bool ChatState::isCurrentWorkspacePersonal() const
+{
+    const std::optional<WorkspaceEntity> workspace = currentWorkspace();
+    return workspace && workspace->isPersonal;
+}
+
+QList<ChannelEntity> ChatState::currentWorkspaceChannels() const
+{
+    if (const QList<ChannelEntity> *channels = channelsByWorkspace.find(selectedWorkspaceId))
+        return *channels;
+    if (!isCurrentWorkspacePersonal())
+        return defaultCorporateChannels();
+    return channelsByWorkspace.value(kPersonalWorkspaceId);
+}
+
+bool ChatState::isSelfVaultSelected() const
+{
+    return selectedChannelId.isEmpty() || selectedChannelId == kSelfVaultChannelId;
+}
+
+std::optional<ChannelEntity> ChatState::currentChannel() const
+{
+    if (isSelfVaultSelected())
+        return std::nullopt;
+    for (const ChannelEntity &channel : currentWorkspaceChannels()) {
+        if (channel.id == selectedChannelId)
+            return channel;
+    }
+    return std::nullopt;
+}
+
+QList<MessageEntity> ChatState::currentMessages() const
+{
+    return messagesByChannel.value(selectedChannelId);
+}
+
+QList<VaultItemEntity> ChatState::currentVaultItems() const
+{
+    const bool personal = isCurrentWorkspacePersonal();
+    QList<VaultItemEntity> items;
+    for (const VaultItemEntity &item : vaultItems) {
+        if (item.workspaceId == selectedWorkspaceId || item.isPersonal == personal)
+            items.append(item);
+    }
+    return items;
+}
+
+int ChatState::unreadCountForWorkspace(const QString &workspaceId) const
+{
+    int total = 0;
+    for (const ChannelEntity &channel : channelsByWorkspace.value(workspaceId))
+        total += channel.unreadCount;
+    return total;
+}
+
+ChannelsByWorkspace ChatState::initialChannelsByWorkspace()
+{
+    ChannelsByWorkspace channels;
+    channels.insert(QStringLiteral("ws-personal"), {});
+    return channels;
+}
+
+const QList<ChannelEntity> &ChatState::defaultCorporateChannels()
+{
+    static const QList<ChannelEntity> channels {
+        starterChannel("chan-geral", QStringLiteral("geral"), ChannelType::text),
+        starterChannel("chan-engenharia", QStringLiteral("engenharia"), ChannelType::text),
+        starterChannel("hud-sala-geral", QStringLiteral("Sala de Voz da Equipe"), ChannelType::voiceHuddle),
+    };
+    return channels;
+}
+
+} // namespace vesk

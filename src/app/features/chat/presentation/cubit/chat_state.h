@@ -1,0 +1,165 @@
+#pragma once
+
+#include "features/chat/domain/channel_entity.h"
+#include "features/chat/domain/message_entity.h"
+#include "features/chat/domain/vault_item_entity.h"
+#include "features/chat/domain/workspace_entity.h"
+#include "features/chat/domain/workspace_member_entity.h"
+#include "features/chat/domain/zorp_effect_type.h"
+#include "insertion_ordered_map.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vesk {
+
+using ChannelsByWorkspace = InsertionOrderedMap<QString, QList<ChannelEntity>>;
+using MessagesByChannel = InsertionOrderedMap<QString, QList<MessageEntity>>;
+
+// Everything the main window shows of the chat, as one immutable value. Operations build the next state
+// with copyWith from copies of the collections they change; the default value is the signed-out state.
+struct ChatState
+{
+    static const QString kPersonalWorkspaceId;
+    static const QString kSelfVaultChannelId;
+
+    QList<WorkspaceEntity> workspaces;
+    QString selectedWorkspaceId = QStringLiteral("ws-personal");
+    // Starts with the personal space's empty list.
+    ChannelsByWorkspace channelsByWorkspace = initialChannelsByWorkspace();
+    // Empty or "self-vault": the personal vault is open.
+    QString selectedChannelId;
+    MessagesByChannel messagesByChannel;
+    QList<WorkspaceMemberEntity> members;
+    QList<VaultItemEntity> vaultItems;
+    bool isRecordingPtt = false;
+    std::optional<QString> activeHuddleChannelId;
+    QStringList activeHuddleParticipantIds;
+    int shakeTriggerCount = 0;
+    std::optional<ZorpEffectType> activeEffect;
+    std::optional<QString> activeEffectChannelId;
+    std::optional<QString> activeEffectChannelName;
+    QList<QJsonObject> pendingContactRequests;
+    QList<QJsonObject> pendingSentContactRequests;
+    QList<QJsonObject> pendingGroupInvites;
+    std::optional<MessageEntity> incomingNotificationMessage;
+    std::optional<QString> incomingNotificationChannelName;
+    std::optional<QString> incomingNotificationWorkspaceId;
+    std::optional<QString> incomingNotificationChannelId;
+    int notificationTriggerCount = 0;
+    std::optional<QString> messageActionErrorMessage;
+    int messageActionErrorTriggerCount = 0;
+    std::optional<QString> incomingCallPeerId;
+    std::optional<QString> incomingCallPeerName;
+    std::optional<QString> incomingCallPeerAvatar;
+    std::optional<QString> outgoingCallPeerId;
+    std::optional<QString> outgoingCallPeerName;
+    std::optional<QString> outgoingCallPeerAvatar;
+    std::optional<QString> activeDirectCallPeerId;
+    std::optional<QString> activeDirectCallPeerName;
+    std::optional<QDateTime> activeDirectCallStartedAt;
+    std::optional<QString> incomingHuddleInviteInviterId;
+    std::optional<QString> incomingHuddleInviteInviterName;
+    std::optional<QString> incomingHuddleInviteInviterAvatar;
+    std::optional<QString> incomingHuddleInviteChannelId;
+    std::optional<QString> incomingHuddleInviteChannelName;
+    std::optional<QString> incomingHuddleInviteWorkspaceScope;
+    bool isHuddleRecording = false;
+    std::optional<QString> huddleRecordedBy;
+    std::optional<MessageEntity> replyingToMessage;
+    bool isSearchOpen = false;
+    QString searchQuery;
+    QSet<QString> loadedChannelHistories;
+    QSet<QString> seenWelcomeChannelIds;
+
+    // One value per field (an absent one keeps the field), the selected workspace's channel list, and
+    // the clear flags, which win over values given for the same fields.
+    struct Changes
+    {
+        std::optional<QList<WorkspaceEntity>> workspaces = std::nullopt;
+        std::optional<QString> selectedWorkspaceId = std::nullopt;
+        std::optional<ChannelsByWorkspace> channelsByWorkspace = std::nullopt;
+        std::optional<QString> selectedChannelId = std::nullopt;
+        std::optional<MessagesByChannel> messagesByChannel = std::nullopt;
+        std::optional<QList<WorkspaceMemberEntity>> members = std::nullopt;
+        std::optional<QList<VaultItemEntity>> vaultItems = std::nullopt;
+        std::optional<bool> isRecordingPtt = std::nullopt;
+        std::optional<QString> activeHuddleChannelId = std::nullopt;
+        std::optional<QStringList> activeHuddleParticipantIds = std::nullopt;
+        std::optional<int> shakeTriggerCount = std::nullopt;
+        std::optional<ZorpEffectType> activeEffect = std::nullopt;
+        std::optional<QString> activeEffectChannelId = std::nullopt;
+        std::optional<QString> activeEffectChannelName = std::nullopt;
+        std::optional<QList<QJsonObject>> pendingContactRequests = std::nullopt;
+        std::optional<QList<QJsonObject>> pendingSentContactRequests = std::nullopt;
+        std::optional<QList<QJsonObject>> pendingGroupInvites = std::nullopt;
+        std::optional<MessageEntity> incomingNotificationMessage = std::nullopt;
+        std::optional<QString> incomingNotificationChannelName = std::nullopt;
+        std::optional<QString> incomingNotificationWorkspaceId = std::nullopt;
+        std::optional<QString> incomingNotificationChannelId = std::nullopt;
+        std::optional<int> notificationTriggerCount = std::nullopt;
+        std::optional<QString> messageActionErrorMessage = std::nullopt;
+        std::optional<int> messageActionErrorTriggerCount = std::nullopt;
+        std::optional<QString> incomingCallPeerId = std::nullopt;
+        std::optional<QString> incomingCallPeerName = std::nullopt;
+        std::optional<QString> incomingCallPeerAvatar = std::nullopt;
+        std::optional<QString> outgoingCallPeerId = std::nullopt;
+        std::optional<QString> outgoingCallPeerName = std::nullopt;
+        std::optional<QString> outgoingCallPeerAvatar = std::nullopt;
+        std::optional<QString> activeDirectCallPeerId = std::nullopt;
+        std::optional<QString> activeDirectCallPeerName = std::nullopt;
+        std::optional<QDateTime> activeDirectCallStartedAt = std::nullopt;
+        std::optional<QString> incomingHuddleInviteInviterId = std::nullopt;
+        std::optional<QString> incomingHuddleInviteInviterName = std::nullopt;
+        std::optional<QString> incomingHuddleInviteInviterAvatar = std::nullopt;
+        std::optional<QString> incomingHuddleInviteChannelId = std::nullopt;
+        std::optional<QString> incomingHuddleInviteChannelName = std::nullopt;
+        std::optional<QString> incomingHuddleInviteWorkspaceScope = std::nullopt;
+        std::optional<bool> isHuddleRecording = std::nullopt;
+        std::optional<QString> huddleRecordedBy = std::nullopt;
+        std::optional<MessageEntity> replyingToMessage = std::nullopt;
+        std::optional<bool> isSearchOpen = std::nullopt;
+        std::optional<QString> searchQuery = std::nullopt;
+        std::optional<QSet<QString>> loadedChannelHistories = std::nullopt;
+        std::optional<QSet<QString>> seenWelcomeChannelIds = std::nullopt;
+        // Becomes the list of the selected workspace (the one given above, else the current one).
+        std::optional<QList<ChannelEntity>> channels = std::nullopt;
+        bool clearActiveDirectCall = false;
+        bool clearActiveEffect = false;
+        // Ends the recording state too; the participant list has its own flag.
+        bool clearActiveHuddle = false;
+        bool clearActiveHuddleParticipants = false;
+        bool clearIncomingCall = false;
+        bool clearIncomingHuddleInvite = false;
+        // The trigger counter stays, so the next banner still shows.
+        bool clearNotification = false;
+        bool clearOutgoingCall = false;
+        bool clearReplyingTo = false;
+    };
+    ChatState copyWith(const Changes &changes) const;
+
+    // The selected workspace, else the first one; nothing when there are none.
+    std::optional<WorkspaceEntity> currentWorkspace() const;
+    bool isCurrentWorkspacePersonal() const;
+    // A corporate workspace without a list of its own shows the starter channels; a personal one
+    // the personal space's list.
+    QList<ChannelEntity> currentWorkspaceChannels() const;
+    bool isSelfVaultSelected() const;
+    std::optional<ChannelEntity> currentChannel() const;
+    QList<MessageEntity> currentMessages() const;
+    QList<VaultItemEntity> currentVaultItems() const;
+    int unreadCountForWorkspace(const QString &workspaceId) const;
+
+    static ChannelsByWorkspace initialChannelsByWorkspace();
+    // The channels a corporate workspace starts with: "geral", "engenharia" and the team's voice room.
+    static const QList<ChannelEntity> &defaultCorporateChannels();
+
+    bool operator==(const ChatState &) const = default;
+};
+
+} // namespace vesk

@@ -1,0 +1,1350 @@
+#include "core/preferences_store.h"
+#include "core/services/http_client.h"
+#include "core/services/in_memory_data_protector.h"
+#include "engine/call_bridge.h"
+#include "fakes/fake_account_server.h"
+#include "fakes/fake_chat_server.h"
+#include "fakes/fake_engine_environment.h"
+#include "fakes/log_capture.h"
+#include "features/auth/data/auth_repository_impl.h"
+#include "features/call/data/call_repository_impl.h"
+#include "features/call/presentation/call_cubit.h"
+#include "features/chat/data/zorp_server_client.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vesk;
+using vesk::fakes::FakeAccountServer;
+using vesk::fakes::FakeChatServer;
+using vesk::fakes::FakeChatUser;
+
+namespace {
+
+const FakeChatUser ana {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@vesk.test"),
+                        QStringLiteral("Ana")};
+const FakeChatUser bia {QStringLiteral("bia@vesk.test"), QStringLiteral("bia@vesk.test"),
+                        QStringLiteral("Bia")};
+
+UserSessionEntity account(const QString &id, const QString &email, const QString &name,
+                          std::optional<QString> corporationId = std::nullopt,
+                          std::optional<QString> companyName = std::nullopt)
+{
+    UserSessionEntity session;
+    session.id = id;
+    session.email = email;
+    session.name = name;
+    session.token = QStringLiteral("tok-ana");
+    session.corporationId = std::move(corporationId);
+    session.companyName = std::move(companyName);
+    return session;
+}
+
+UserSessionEntity anaAtAcme()
+{
+    return account(QStringLiteral("u-ana"), ana.email, ana.name, QStringLiteral("corp-acme"),
+                   QStringLiteral("Acme"));
+}
+
+QUrl listening(FakeChatServer &server)
+{
+    server.addToken(QStringLiteral("tok-ana"), ana);
+    server.addToken(QStringLiteral("tok-bia"), bia);
+    return server.listen() ? server.baseUrl() : QUrl();
+}
+
+CallBridge::Options engineOptions()
+{
+    CallBridge::Options options;
+    options.executableDir = QStringLiteral(VESK_BIN_DIR);
+    options.environment = vesk::fakes::fakeEngineEnvironment();
+    return options;
+}
+
+ZorpServerClient::Timing quick()
+{
+    return {std::chrono::milliseconds(400), std::chrono::milliseconds(40)};
+}
+
+QString frame(const QString &type, const QJsonValue &payload, const QString &channelId = {})
+{
+    QJsonObject envelope {{QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}};
+    if (!channelId.isEmpty())
+        envelope.insert(QStringLiteral("channel_id"), channelId);
+    return QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject channelJson(const QString &id, const QString &name, const QString &scope = {},
+                        const QString &type = QStringLiteral("text"))
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("scope"), scope}};
+}
+
+QStringList idsOf(const QList<ChannelEntity> &channels)
+{
+    QStringList ids;
+    for (const ChannelEntity &channel : channels)
+        ids << channel.id;
+    return ids;
+}
+
+QStringList idsOf(const QList<WorkspaceEntity> &workspaces)
+{
+    QStringList ids;
+    for (const WorkspaceEntity &workspace : workspaces)
+        ids << workspace.id;
+    return ids;
+}
+
+std::optional<ChannelEntity> findChannel(const ChatState &state, const QString &workspaceId,
+                                         const QString &id)
+{
+    for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspaceId)) {
+        if (channel.id == id)
+            return channel;
+    }
+    return std::nullopt;
+}
+
+// One main window's chat stack against the fakes: chat server, account server, the fake call engine's
+// bridge (not started), an in-memory preferences store and a clock the test moves.
+struct ChatStack
+{
+    explicit ChatStack(std::optional<QString> token = QStringLiteral("tok-ana"),
+                       std::unique_ptr<PreferencesStore> store = PreferencesStore::inMemory())
+        : preferences(std::move(store))
+        , token(std::move(token))
+    {
+        QObject::connect(&cubit, &CubitBase::changed, &cubit, [this] { ++emissions; });
+    }
+
+    // Runs the event loop until the connection's greeting (channel list, presence, contacts) is over.
+    bool settle()
+    {
+        bool ended = false;
+        auto connection
+            = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
+                  ended = ended || id == QLatin1String("__settled__");
+              });
+        server.sendToAll(frame(QStringLiteral("channel_deleted"),
+                               QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
+        const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
+        QObject::disconnect(connection);
+        return settled;
+    }
+
+    // Signs in and waits until the new connection's greeting is over.
+    bool signIn(const UserSessionEntity &session)
+    {
+        const qsizetype asked = sent(QStringLiteral("get_contacts")).size();
+        cubit.syncUserSession(session);
+        return QTest::qWaitFor([&] { return sent(QStringLiteral("get_contacts")).size() > asked; }, 5000)
+            && settle();
+    }
+
+    // Delivers frames from the server and waits until they have been handled.
+    bool deliver(const QStringList &frames)
+    {
+        for (const QString &text : frames)
+            server.sendToAll(text);
+        return settle();
+    }
+
+    QList<QJsonObject> sent(const QString &type) { return server.receivedOfType(type); }
+
+    const ChatState &state() const { return cubit.state(); }
+
+    FakeChatServer server;
+    QUrl serverUrl = listening(server);
+    FakeAccountServer accountServer;
+    bool accountListening = accountServer.listen();
+    QTemporaryDir dir;
+    HttpClient http {QList<QUrl> {accountServer.baseUrl(), serverUrl}};
+    AuthRepositoryImpl auth {http,
+                             SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")),
+                                                  std::make_shared<InMemoryDataProtector>()),
+                             accountServer.baseUrl(), serverUrl};
+    CallBridge bridge {engineOptions()};
+    CallRepositoryImpl callRepository {bridge};
+    std::unique_ptr<PreferencesStore> preferences;
+    CallCubit call {callRepository, *preferences};
+    std::optional<QString> token;
+    ZorpServerClient client {[this] { return token; }, serverUrl, quick()};
+    qint64 now = 1000;
+    ChatCubit cubit {auth, call, client, *preferences, ChatCubit::Options {[this] { return now; }}};
+    int emissions = 0;
+};
+
+} // namespace
+
+class TestChatCubit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initialStateGetters();
+    void workspaceGetters();
+    void copyWithRules();
+    void equalStateIsNotEmitted();
+
+    void serverErrorReachesOnAuthError();
+    void signInBuildsWorkspacesAndConnects_data();
+    void signInBuildsWorkspacesAndConnects();
+    void signInTwice();
+    void restoreLastSession_data();
+    void restoreLastSession();
+    void resetClearsStateAndDisconnects();
+    void nothingPersistedWithoutUser();
+    void preferenceFailuresAreLogged();
+
+    void selectWorkspace_data();
+    void selectWorkspace();
+    void selectChannelJoinsAndMarksWelcome();
+    void addWorkspaces();
+    void createChannel();
+    void millisecondIdsNeverCollide();
+    void deleteChannels();
+    void groupAdministrationAndInvites();
+    void searchBar();
+
+    void directMessageIds_data();
+    void directMessageIds();
+    void workspaceIdFromDmChannelId_data();
+    void workspaceIdFromDmChannelId();
+    void openDirectMessage();
+
+    void presenceOfDirectMessagePeer();
+    void presenceEvents_data();
+    void presenceEvents();
+
+    void channelListSplitsByKind();
+    void channelCreatedAndUpdated();
+    void groupInviteEvents();
+    void huddleRooms();
+    void malformedEventsAreDropped_data();
+    void malformedEventsAreDropped();
+
+    void closeStopsEverything();
+};
+
+void TestChatCubit::initialStateGetters()
+{
+    const ChatState state;
+    QVERIFY(state.isSelfVaultSelected());
+    QCOMPARE(state.currentWorkspace(), std::nullopt);
+    QVERIFY(!state.isCurrentWorkspacePersonal());
+    QCOMPARE(state.channelsByWorkspace.keys(), QStringList {QStringLiteral("ws-personal")});
+    QVERIFY(state.currentWorkspaceChannels().isEmpty());
+    QCOMPARE(state.currentChannel(), std::nullopt);
+    QVERIFY(state.currentMessages().isEmpty());
+    QCOMPARE(state.selectedWorkspaceId, QStringLiteral("ws-personal"));
+}
+
+void TestChatCubit::workspaceGetters()
+{
+    ChatState state;
+    const WorkspaceEntity personal {QStringLiteral("ws-personal"),
+                                    QStringLiteral("Espaço Pessoal"),
+                                    QStringLiteral("🏠"),
+                                    true,
+                                    true,
+                                    std::nullopt,
+                                    std::nullopt};
+    const WorkspaceEntity other {QStringLiteral("personal-5"),
+                                 QStringLiteral("Casa"),
+                                 QStringLiteral("💬"),
+                                 false,
+                                 true,
+                                 std::nullopt,
+                                 std::nullopt};
+    const WorkspaceEntity corp {QStringLiteral("corp-acme"),
+                                QStringLiteral("Acme"),
+                                QStringLiteral("🏢"),
+                                false,
+                                false,
+                                QStringLiteral("corp-acme"),
+                                std::nullopt};
+    ChannelEntity group;
+    group.id = QStringLiteral("grp-1");
+    group.unreadCount = 2;
+    state.workspaces = {personal, other, corp};
+    state.channelsByWorkspace.insert(QStringLiteral("ws-personal"), {group});
+
+    // A corporate workspace without a list shows the starter channels and counts nothing unread.
+    state.selectedWorkspaceId = QStringLiteral("corp-acme");
+    QCOMPARE(idsOf(state.currentWorkspaceChannels()),
+             (QStringList {QStringLiteral("chan-geral"), QStringLiteral("chan-engenharia"),
+                           QStringLiteral("hud-sala-geral")}));
+    QCOMPARE(state.currentWorkspaceChannels().last().type, ChannelType::voiceHuddle);
+    QCOMPARE(state.unreadCountForWorkspace(QStringLiteral("corp-acme")), 0);
+    QCOMPARE(state.unreadCountForWorkspace(QStringLiteral("ws-personal")), 2);
+    state.selectedChannelId = QStringLiteral("chan-engenharia");
+    QCOMPARE(state.currentChannel()->name, QStringLiteral("engenharia"));
+
+    // Another personal workspace shows the personal space's list.
+    state.selectedWorkspaceId = QStringLiteral("personal-5");
+    QCOMPARE(idsOf(state.currentWorkspaceChannels()), QStringList {QStringLiteral("grp-1")});
+
+    // An unknown selection falls back to the first workspace.
+    state.selectedWorkspaceId = QStringLiteral("nowhere");
+    QCOMPARE(state.currentWorkspace()->id, QStringLiteral("ws-personal"));
+
+    VaultItemEntity note;
+    note.id = QStringLiteral("vault-1");
+    note.workspaceId = QStringLiteral("ws-personal");
+    VaultItemEntity work = note;
+    work.id = QStringLiteral("vault-2");
+    work.isPersonal = false;
+    work.workspaceId = QStringLiteral("corp-other");
+    VaultItemEntity here = work;
+    here.id = QStringLiteral("vault-3");
+    here.isPersonal = true;
+    here.workspaceId = QStringLiteral("corp-acme");
+    state.vaultItems = {note, work, here};
+    const auto vaultIds = [&state] {
+        QStringList ids;
+        for (const VaultItemEntity &item : state.currentVaultItems())
+            ids << item.id;
+        return ids;
+    };
+    state.selectedWorkspaceId = QStringLiteral("corp-acme");
+    QCOMPARE(vaultIds(), (QStringList {QStringLiteral("vault-2"), QStringLiteral("vault-3")}));
+    state.selectedWorkspaceId = QStringLiteral("ws-personal");
+    QCOMPARE(vaultIds(), (QStringList {QStringLiteral("vault-1"), QStringLiteral("vault-3")}));
+}
+
+void TestChatCubit::copyWithRules()
+{
+    ChatState state;
+    state.channelsByWorkspace.insert(QStringLiteral("corp-acme"), ChatState::defaultCorporateChannels());
+    ChannelEntity fresh;
+    fresh.id = QStringLiteral("chan-9");
+
+    const ChatState selected = state.copyWith({.channels = QList<ChannelEntity> {fresh}});
+    QCOMPARE(idsOf(selected.channelsByWorkspace.value(QStringLiteral("ws-personal"))),
+             QStringList {fresh.id});
+    QCOMPARE(selected.channelsByWorkspace.value(QStringLiteral("corp-acme")).size(), 3);
+    QCOMPARE(state.channelsByWorkspace.value(QStringLiteral("ws-personal")).size(), 0);
+
+    const ChatState named = state.copyWith(
+        {.selectedWorkspaceId = QStringLiteral("corp-acme"), .channels = QList<ChannelEntity> {fresh}});
+    QCOMPARE(idsOf(named.channelsByWorkspace.value(QStringLiteral("corp-acme"))), QStringList {fresh.id});
+    QVERIFY(named.channelsByWorkspace.value(QStringLiteral("ws-personal")).isEmpty());
+
+    const ChatState huddle
+        = state.copyWith({.activeHuddleChannelId = QStringLiteral("hud-1"),
+                          .activeHuddleParticipantIds = QStringList {QStringLiteral("bia")},
+                          .isHuddleRecording = true,
+                          .huddleRecordedBy = QStringLiteral("bia")});
+    const ChatState left = huddle.copyWith({.clearActiveHuddle = true});
+    QCOMPARE(left.activeHuddleChannelId, std::nullopt);
+    QVERIFY(!left.isHuddleRecording);
+    QCOMPARE(left.huddleRecordedBy, std::nullopt);
+    QCOMPARE(left.activeHuddleParticipantIds, QStringList {QStringLiteral("bia")});
+    // A clear flag wins over a value given in the same call; an absent value clears nothing.
+    QCOMPARE(huddle.copyWith({.activeHuddleChannelId = QStringLiteral("hud-2"), .clearActiveHuddle = true})
+                 .activeHuddleChannelId,
+             std::nullopt);
+    QCOMPARE(huddle.copyWith({.activeHuddleChannelId = std::nullopt}).activeHuddleChannelId,
+             std::optional<QString>(QStringLiteral("hud-1")));
+
+    const ChatState banner = state.copyWith(
+        {.incomingNotificationChannelId = QStringLiteral("chan-geral"), .notificationTriggerCount = 4});
+    const ChatState dismissed = banner.copyWith({.clearNotification = true});
+    QCOMPARE(dismissed.incomingNotificationChannelId, std::nullopt);
+    QCOMPARE(dismissed.notificationTriggerCount, 4);
+}
+
+void TestChatCubit::equalStateIsNotEmitted()
+{
+    ChatStack stack;
+    stack.cubit.openSearch();
+    stack.cubit.openSearch();
+    stack.cubit.setSearchQuery(QString());
+    stack.cubit.dismissNotification();
+    QCOMPARE(stack.emissions, 1);
+    // Copies of unchanged collections compare equal too.
+    stack.cubit.removeChannelLocally(QStringLiteral("chan-unknown"));
+    stack.cubit.markChannelWelcomeSeen(QString());
+    QCOMPARE(stack.emissions, 1);
+}
+
+void TestChatCubit::serverErrorReachesOnAuthError()
+{
+    ChatStack stack(QStringLiteral("tok-stale"));
+    QSignalSpy errors(&stack.cubit, &ChatCubit::onAuthError);
+    stack.cubit.syncUserSession(anaAtAcme());
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("invalid token"));
+}
+
+void TestChatCubit::signInBuildsWorkspacesAndConnects_data()
+{
+    QTest::addColumn<UserSessionEntity>("session");
+    QTest::addColumn<QStringList>("workspaceIds");
+    QTest::addColumn<QString>("companyName");
+    QTest::addColumn<QString>("userName");
+
+    QTest::newRow("company") << anaAtAcme()
+                             << QStringList {QStringLiteral("ws-personal"), QStringLiteral("corp-acme")}
+                             << QStringLiteral("Acme") << QStringLiteral("Ana");
+    QTest::newRow("no corporation") << account(QStringLiteral("u-ana"), ana.email, ana.name, QString())
+                                    << QStringList {QStringLiteral("ws-personal")} << QString()
+                                    << QStringLiteral("Ana");
+    QTest::newRow("company named null")
+        << account(QStringLiteral("u-ana"), ana.email, ana.name, QStringLiteral("corp-acme"),
+                   QStringLiteral("null"))
+        << QStringList {QStringLiteral("ws-personal"), QStringLiteral("corp-acme")}
+        << QStringLiteral("Empresa") << QStringLiteral("Ana");
+    QTest::newRow("no company name, no name")
+        << account(QStringLiteral("u-ana"), ana.email, QString(), QStringLiteral("corp-acme"))
+        << QStringList {QStringLiteral("ws-personal"), QStringLiteral("corp-acme")}
+        << QStringLiteral("Empresa") << QStringLiteral("ana");
+}
+
+void TestChatCubit::signInBuildsWorkspacesAndConnects()
+{
+    QFETCH(UserSessionEntity, session);
+    QFETCH(QStringList, workspaceIds);
+    QFETCH(QString, companyName);
+    QFETCH(QString, userName);
+
+    ChatStack stack;
+    QVERIFY(stack.signIn(session));
+    const ChatState &state = stack.state();
+    QCOMPARE(idsOf(state.workspaces), workspaceIds);
+    QCOMPARE(state.selectedWorkspaceId, QStringLiteral("ws-personal"));
+    QCOMPARE(state.selectedChannelId, QString());
+    const WorkspaceEntity &personal = state.workspaces.first();
+    QCOMPARE(personal.name, QStringLiteral("Espaço Pessoal"));
+    QVERIFY(personal.isActive && personal.isPersonal);
+    QCOMPARE(personal.corporationId, session.corporationId);
+    if (workspaceIds.size() > 1) {
+        const WorkspaceEntity &company = state.workspaces.last();
+        QCOMPARE(company.name, companyName);
+        QCOMPARE(company.emoji, QStringLiteral("🏢"));
+        QVERIFY(!company.isActive && !company.isPersonal);
+        QCOMPARE(state.channelsByWorkspace.value(QStringLiteral("corp-acme")),
+                 ChatState::defaultCorporateChannels());
+    }
+    const QList<QJsonObject> auths = stack.sent(QStringLiteral("auth"));
+    QCOMPARE(auths.size(), 1);
+    const QJsonObject payload = auths.first().value(QLatin1String("payload")).toObject();
+    QCOMPARE(payload.value(QLatin1String("user_id")).toString(), ana.email);
+    QCOMPARE(payload.value(QLatin1String("user_name")).toString(), userName);
+    QVERIFY(stack.client.isConnected());
+}
+
+void TestChatCubit::signInTwice()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    const int emissions = stack.emissions;
+    UserSessionEntity again = anaAtAcme();
+    again.avatarUrl = QStringLiteral("/files/ana.png");
+    stack.cubit.syncUserSession(again);
+    QCOMPARE(stack.emissions, emissions);
+    QCOMPARE(stack.client.avatarUrl(), again.avatarUrl);
+    QCOMPARE(stack.server.handshakeUrls().size(), 1);
+
+    // With the company selected, the same account rebuilds, reconnects and restores again.
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    stack.cubit.syncUserSession(again);
+    QCOMPARE(stack.state().selectedWorkspaceId, QStringLiteral("corp-acme"));
+    QCOMPARE(stack.state().selectedChannelId, QStringLiteral("chan-geral"));
+    QVERIFY(QTest::qWaitFor([&] { return stack.server.handshakeUrls().size() == 2; }, 5000));
+}
+
+void TestChatCubit::restoreLastSession_data()
+{
+    QTest::addColumn<QJsonValue>("savedWorkspace");
+    QTest::addColumn<QJsonValue>("savedChannel");
+    QTest::addColumn<QString>("workspace");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("joinScope");
+
+    QTest::newRow("vault of the personal space")
+        << QJsonValue(QStringLiteral("ws-personal")) << QJsonValue(QStringLiteral("self-vault"))
+        << QStringLiteral("ws-personal") << QStringLiteral("self-vault") << QString();
+    QTest::newRow("company channel") << QJsonValue(QStringLiteral("corp-acme"))
+                                     << QJsonValue(QStringLiteral("chan-engenharia"))
+                                     << QStringLiteral("corp-acme") << QStringLiteral("chan-engenharia")
+                                     << QStringLiteral("corp-acme");
+    QTest::newRow("company vault") << QJsonValue(QStringLiteral("corp-acme")) << QJsonValue(QString())
+                                   << QStringLiteral("corp-acme") << QStringLiteral("self-vault")
+                                   << QString();
+    QTest::newRow("workspace the account lost")
+        << QJsonValue(QStringLiteral("corp-gone")) << QJsonValue(QStringLiteral("chan-geral"))
+        << QStringLiteral("ws-personal") << QString() << QString();
+    QTest::newRow("channel key missing") << QJsonValue(QStringLiteral("corp-acme")) << QJsonValue()
+                                         << QStringLiteral("ws-personal") << QString() << QString();
+}
+
+void TestChatCubit::restoreLastSession()
+{
+    QFETCH(QJsonValue, savedWorkspace);
+    QFETCH(QJsonValue, savedChannel);
+    QFETCH(QString, workspace);
+    QFETCH(QString, channel);
+    QFETCH(QString, joinScope);
+
+    ChatStack stack;
+    stack.preferences->setValue(QStringLiteral("corvanek_last_workspace_u-ana"), savedWorkspace);
+    if (!savedChannel.isNull())
+        stack.preferences->setValue(QStringLiteral("corvanek_last_channel_u-ana"), savedChannel);
+    QVERIFY(stack.signIn(anaAtAcme()));
+    QCOMPARE(stack.state().selectedWorkspaceId, workspace);
+    QCOMPARE(stack.state().selectedChannelId, channel);
+    const QList<QJsonObject> joins = stack.sent(QStringLiteral("join_channel"));
+    if (joinScope.isEmpty()) {
+        QVERIFY(joins.isEmpty());
+    } else {
+        QCOMPARE(joins.size(), 1);
+        QCOMPARE(joins.first().value(QLatin1String("channel_id")).toString(), channel);
+        QCOMPARE(joins.first().value(QLatin1String("payload"))[QLatin1String("workspace_scope")].toString(),
+                 joinScope);
+    }
+}
+
+void TestChatCubit::resetClearsStateAndDisconnects()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    stack.cubit.selectChannel(QStringLiteral("chan-engenharia"));
+    stack.cubit.openSearch();
+    QCOMPARE(stack.preferences->stringValue(QStringLiteral("corvanek_last_channel_u-ana")),
+             QStringLiteral("chan-engenharia"));
+
+    stack.cubit.resetSession();
+    QCOMPARE(stack.state(), ChatState {});
+    QVERIFY(!stack.preferences->contains(QStringLiteral("corvanek_last_workspace_u-ana")));
+    QVERIFY(!stack.preferences->contains(QStringLiteral("corvanek_last_channel_u-ana")));
+    QVERIFY(!stack.client.isConnected());
+    QVERIFY(QTest::qWaitFor([&] { return stack.server.openConnectionCount() == 0; }, 5000));
+    // A manual disconnect: no reconnection after several reconnect delays.
+    QTest::qWait(200);
+    QCOMPARE(stack.server.handshakeUrls().size(), 1);
+
+    // Signing in again starts afresh, with the personal space open.
+    QVERIFY(stack.signIn(anaAtAcme()));
+    QCOMPARE(stack.state().selectedWorkspaceId, QStringLiteral("ws-personal"));
+    QCOMPARE(stack.server.handshakeUrls().size(), 2);
+}
+
+void TestChatCubit::nothingPersistedWithoutUser()
+{
+    ChatStack stack;
+    stack.cubit.selectWorkspace(QStringLiteral("ws-personal"));
+    stack.cubit.selectChannel(QStringLiteral("chan-geral"));
+    stack.cubit.selectChannel(QStringLiteral("chan-engenharia"));
+    stack.cubit.markChannelWelcomeSeen(QStringLiteral("chan-geral"));
+    QVERIFY(stack.preferences->keys().isEmpty());
+    stack.preferences->setValue(QStringLiteral("corvanek_last_workspace_"), QStringLiteral("ws-personal"));
+    stack.cubit.resetSession();
+    QCOMPARE(stack.preferences->keys(), QStringList {QStringLiteral("corvanek_last_workspace_")});
+}
+
+void TestChatCubit::preferenceFailuresAreLogged()
+{
+    // The store's folder cannot be made: every write fails.
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("file"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    ChatStack stack(QStringLiteral("tok-ana"),
+                    PreferencesStore::open(blocker + QStringLiteral("/prefs.json")));
+    QVERIFY(stack.signIn(anaAtAcme()));
+    vesk::fakes::LogCapture log;
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    stack.cubit.selectChannel(QStringLiteral("chan-engenharia"));
+    QCOMPARE(stack.state().selectedChannelId, QStringLiteral("chan-engenharia"));
+    QCOMPARE(stack.state().seenWelcomeChannelIds, QSet<QString> {QStringLiteral("chan-geral")});
+    stack.cubit.resetSession();
+    QCOMPARE(stack.state(), ChatState {});
+    const auto logged = [&log](const QString &prefix) {
+        const QStringList lines = log.lines();
+        return int(std::count_if(lines.cbegin(), lines.cend(),
+                                 [&prefix](const QString &line) { return line.startsWith(prefix); }));
+    };
+    QCOMPARE(logged(QStringLiteral(">>> [ChatCubit] Failed to persist last active session: ")), 2);
+    QCOMPARE(logged(QStringLiteral(">>> [ChatCubit] Failed to persist seen welcome: ")), 1);
+    QCOMPARE(logged(QStringLiteral(">>> [ChatCubit] Failed to clear last active session: ")), 1);
+}
+
+void TestChatCubit::selectWorkspace_data()
+{
+    QTest::addColumn<QString>("workspace");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("personal opens the vault")
+        << QStringLiteral("ws-personal") << QString() << QStringLiteral("ws-personal");
+    QTest::newRow("company without a list opens geral")
+        << QStringLiteral("corp-acme") << QStringLiteral("chan-geral") << QStringLiteral("corp-acme");
+    QTest::newRow("unknown id is still selected")
+        << QStringLiteral("corp-x") << QString() << QStringLiteral("ws-personal");
+}
+
+void TestChatCubit::selectWorkspace()
+{
+    QFETCH(QString, workspace);
+    QFETCH(QString, channel);
+    QFETCH(QString, current);
+
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    stack.cubit.selectWorkspace(workspace);
+    QCOMPARE(stack.state().selectedWorkspaceId, workspace);
+    QCOMPARE(stack.state().selectedChannelId, channel);
+    QCOMPARE(stack.state().currentWorkspace()->id, current);
+    for (const WorkspaceEntity &w : stack.state().workspaces)
+        QCOMPARE(w.isActive, w.id == workspace);
+    QCOMPARE(stack.preferences->stringValue(QStringLiteral("corvanek_last_workspace_u-ana")), workspace);
+    QCOMPARE(
+        stack.preferences->stringValue(QStringLiteral("corvanek_last_channel_u-ana"), QStringLiteral("-")),
+        channel);
+    QVERIFY(stack.sent(QStringLiteral("join_channel")).isEmpty());
+}
+
+void TestChatCubit::selectChannelJoinsAndMarksWelcome()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    QVERIFY(stack.state().seenWelcomeChannelIds.isEmpty());
+    stack.cubit.selectChannel(QStringLiteral("chan-engenharia"));
+    // Leaving geral counts its welcome card as seen, and the mark is stored.
+    QCOMPARE(stack.state().seenWelcomeChannelIds, QSet<QString> {QStringLiteral("chan-geral")});
+    QVERIFY(stack.preferences->boolValue(QStringLiteral("corvanek_seen_welcome_u-ana_chan-geral")));
+    QVERIFY(!stack.preferences->contains(QStringLiteral("corvanek_seen_welcome_u-ana_chan-engenharia")));
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent(QStringLiteral("join_channel")).size() == 1; }, 5000));
+    QCOMPARE(stack.sent(QStringLiteral("join_channel"))
+                 .first()
+                 .value(QLatin1String("payload"))[QLatin1String("workspace_scope")]
+                 .toString(),
+             QStringLiteral("corp-acme"));
+    // A stored mark is loaded when the channel opens again later.
+    stack.cubit.resetSession();
+    QVERIFY(stack.signIn(anaAtAcme()));
+    stack.cubit.selectChannel(QStringLiteral("chan-geral"));
+    QCOMPARE(stack.state().seenWelcomeChannelIds, QSet<QString> {QStringLiteral("chan-geral")});
+
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent(QStringLiteral("join_channel")).size() == 2; }, 5000));
+    const QJsonObject join = stack.sent(QStringLiteral("join_channel")).last();
+    QCOMPARE(join.value(QLatin1String("channel_id")).toString(), QStringLiteral("chan-geral"));
+    // The personal space is selected again after the new sign-in.
+    QCOMPARE(join.value(QLatin1String("payload"))[QLatin1String("workspace_scope")].toString(),
+             QStringLiteral("personal"));
+}
+
+void TestChatCubit::addWorkspaces()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    stack.now = 5000;
+    stack.cubit.addPersonalWorkspace(QStringLiteral("   "), QStringLiteral(" "));
+    WorkspaceEntity added = stack.state().workspaces.last();
+    QCOMPARE(added.id, QStringLiteral("personal-5000"));
+    QCOMPARE(added.name, QStringLiteral("Novo Espaço"));
+    QCOMPARE(added.emoji, QStringLiteral("💬"));
+    QVERIFY(added.isPersonal && added.isActive);
+    QCOMPARE(stack.state().selectedWorkspaceId, added.id);
+    QCOMPARE(stack.state().selectedChannelId, QString());
+    QVERIFY(!stack.state().workspaces.first().isActive);
+    QVERIFY(!stack.preferences->contains(QStringLiteral("corvanek_last_workspace_u-ana")));
+
+    stack.cubit.addCorporateWorkspace(QStringLiteral(" Beta "), QStringLiteral("corp-beta"));
+    added = stack.state().workspaces.last();
+    QCOMPARE(added.id, QStringLiteral("corp-beta"));
+    QCOMPARE(added.corporationId, std::optional<QString>(QStringLiteral("corp-beta")));
+    QCOMPARE(added.name, QStringLiteral("Beta"));
+    QVERIFY(!added.isPersonal);
+    QCOMPARE(idsOf(stack.state().currentWorkspaceChannels()), idsOf(ChatState::defaultCorporateChannels()));
+
+    stack.cubit.addCorporateWorkspace(QString());
+    added = stack.state().workspaces.last();
+    QCOMPARE(added.id, QStringLiteral("corp-5001"));
+    QCOMPARE(added.name, QStringLiteral("Workspace Corporativo"));
+    int active = 0;
+    for (const WorkspaceEntity &w : stack.state().workspaces)
+        active += w.isActive ? 1 : 0;
+    QCOMPARE(active, 1);
+}
+
+void TestChatCubit::createChannel()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    stack.now = 7000;
+
+    stack.cubit.createChannel(QStringLiteral("  "), ChannelType::text, {}, false);
+    QCOMPARE(stack.state().selectedChannelId, QString());
+
+    // Personal space: a private group whatever was asked, without "#", sent in lower case.
+    stack.cubit.createChannel(QStringLiteral(" #Viagem#Praia "), ChannelType::text, {bia.email}, false,
+                              QStringLiteral("férias"));
+    const std::optional<ChannelEntity> group
+        = findChannel(stack.state(), QStringLiteral("ws-personal"), QStringLiteral("grp-7000"));
+    QVERIFY(group);
+    QCOMPARE(group->name, QStringLiteral("ViagemPraia"));
+    QVERIFY(group->privacySettings.isPrivate);
+    QCOMPARE(group->creatorId, std::optional<QString>(ana.email));
+    QCOMPARE(group->members.size(), 2);
+    QCOMPARE(group->members[0].role, GroupRole::admin);
+    QCOMPARE(group->members[0].userName, QStringLiteral("Ana"));
+    QCOMPARE(group->members[1].email, bia.email);
+    QCOMPARE(group->members[1].status, GroupMemberStatus::pending);
+    QCOMPARE(stack.state().selectedChannelId, QStringLiteral("grp-7000"));
+
+    // A company without a list of its own keeps the starter channels beside the new one.
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    stack.cubit.createChannel(QStringLiteral("Vendas"), ChannelType::text, {}, false);
+    stack.cubit.createChannel(QStringLiteral("Sala"), ChannelType::voiceHuddle, {}, true);
+    QCOMPARE(idsOf(stack.state().channelsByWorkspace.value(QStringLiteral("corp-acme"))),
+             (QStringList {QStringLiteral("chan-geral"), QStringLiteral("chan-engenharia"),
+                           QStringLiteral("hud-sala-geral"), QStringLiteral("chan-7001"),
+                           QStringLiteral("hud-7002")}));
+    QVERIFY(!findChannel(stack.state(), QStringLiteral("corp-acme"), QStringLiteral("chan-7001"))
+                 ->privacySettings.isPrivate);
+
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent(QStringLiteral("create_channel")).size() == 3; }, 5000));
+    const QList<QJsonObject> creates = stack.sent(QStringLiteral("create_channel"));
+    const QJsonObject first = creates[0].value(QLatin1String("payload")).toObject();
+    QCOMPARE(first.value(QLatin1String("id")).toString(), QStringLiteral("grp-7000"));
+    QCOMPARE(first.value(QLatin1String("name")).toString(), QStringLiteral("viagempraia"));
+    QCOMPARE(first.value(QLatin1String("is_private")).toBool(), true);
+    QCOMPARE(first.value(QLatin1String("workspace_scope")).toString(), QStringLiteral("personal"));
+    const QJsonObject huddle = creates[2].value(QLatin1String("payload")).toObject();
+    QCOMPARE(huddle.value(QLatin1String("type")).toString(), QStringLiteral("voice_huddle"));
+    QCOMPARE(huddle.value(QLatin1String("workspace_scope")).toString(), QStringLiteral("corp-acme"));
+    QVERIFY(stack.sent(QStringLiteral("join_channel")).isEmpty());
+}
+
+void TestChatCubit::millisecondIdsNeverCollide()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    // The clock stands still, and once even goes back.
+    stack.cubit.createChannel(QStringLiteral("a"), ChannelType::text, {}, false);
+    stack.cubit.createChannel(QStringLiteral("b"), ChannelType::text, {}, false);
+    stack.now = 900;
+    stack.cubit.addCorporateWorkspace(QStringLiteral("c"));
+    stack.now = 2000;
+    stack.cubit.addPersonalWorkspace(QStringLiteral("d"), QString());
+    QCOMPARE(idsOf(stack.state().channelsByWorkspace.value(QStringLiteral("corp-acme"))).mid(3),
+             (QStringList {QStringLiteral("chan-1000"), QStringLiteral("chan-1001")}));
+    QCOMPARE(idsOf(stack.state().workspaces).mid(2),
+             (QStringList {QStringLiteral("corp-1002"), QStringLiteral("personal-2000")}));
+}
+
+void TestChatCubit::deleteChannels()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+
+    // No list of its own for the company yet: nothing happens.
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    stack.cubit.resetSession();
+    QVERIFY(stack.signIn(account(QStringLiteral("u-ana"), ana.email, ana.name)));
+    stack.cubit.addCorporateWorkspace(QStringLiteral("Beta"), QStringLiteral("corp-beta"));
+    const int before = stack.emissions;
+    stack.cubit.deleteChannel(QStringLiteral("chan-geral"));
+    QCOMPARE(stack.emissions, before);
+
+    // The only channel of a personal list, selected and in a recorded huddle.
+    stack.cubit.selectWorkspace(QStringLiteral("ws-personal"));
+    stack.cubit.createChannel(QStringLiteral("sala"), ChannelType::voiceHuddle, {}, true);
+    const QString room = stack.state().selectedChannelId;
+    stack.cubit.toggleHuddle(room);
+    QCOMPARE(stack.state().activeHuddleChannelId, std::optional<QString>(room));
+    stack.cubit.deleteChannel(room);
+    QCOMPARE(stack.state().selectedChannelId, QString());
+    QCOMPARE(stack.state().activeHuddleChannelId, std::nullopt);
+    QVERIFY(stack.state().channelsByWorkspace.value(QStringLiteral("ws-personal")).isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent(QStringLiteral("delete_channel")).size() == 1; }, 5000));
+    QCOMPARE(
+        stack.sent(QStringLiteral("delete_channel")).first().value(QLatin1String("channel_id")).toString(),
+        room);
+
+    // Another channel than the selected one: the selection stays.
+    stack.cubit.createChannel(QStringLiteral("a"), ChannelType::text, {}, false);
+    const QString a = stack.state().selectedChannelId;
+    stack.cubit.createChannel(QStringLiteral("b"), ChannelType::text, {}, false);
+    const QString b = stack.state().selectedChannelId;
+    stack.cubit.deleteChannelLocally(a);
+    QCOMPARE(stack.state().selectedChannelId, b);
+    stack.cubit.createChannel(QStringLiteral("c"), ChannelType::text, {}, false);
+    stack.cubit.selectChannel(b);
+    // Removed locally while selected: the next remaining channel opens.
+    stack.cubit.deleteChannelLocally(b);
+    QCOMPARE(idsOf(stack.state().channelsByWorkspace.value(QStringLiteral("ws-personal"))).size(), 1);
+    QCOMPARE(stack.state().selectedChannelId,
+             idsOf(stack.state().channelsByWorkspace.value(QStringLiteral("ws-personal"))).first());
+    QCOMPARE(stack.sent(QStringLiteral("delete_channel")).size(), 1);
+
+    // The server deletes the selected channel: "chan-geral" opens even in the personal space.
+    const QString c = stack.state().selectedChannelId;
+    QVERIFY(stack.deliver(
+        {frame(QStringLiteral("channel_deleted"), QJsonObject {{QStringLiteral("channel_id"), c}})}));
+    QCOMPARE(stack.state().selectedChannelId, QStringLiteral("chan-geral"));
+    QVERIFY(stack.state().channelsByWorkspace.value(QStringLiteral("ws-personal")).isEmpty());
+
+    // Leaving a group removes the user on the server and the channel here.
+    stack.cubit.createChannel(QStringLiteral("grupo"), ChannelType::text, {}, false);
+    const QString g = stack.state().selectedChannelId;
+    stack.cubit.leaveGroup(g);
+    QVERIFY(stack.state().channelsByWorkspace.value(QStringLiteral("ws-personal")).isEmpty());
+    QVERIFY(
+        QTest::qWaitFor([&] { return stack.sent(QStringLiteral("remove_group_member")).size() == 1; }, 5000));
+    QCOMPARE(stack.sent(QStringLiteral("remove_group_member"))
+                 .first()
+                 .value(QLatin1String("payload"))[QLatin1String("target_user_id")]
+                 .toString(),
+             ana.email);
+}
+
+void TestChatCubit::groupAdministrationAndInvites()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    const QString grp = QStringLiteral("grp-1");
+    stack.cubit.addGroupMember(grp, QStringLiteral("   "));
+    stack.cubit.removeGroupMember(grp, QStringLiteral(" "));
+    stack.cubit.addGroupMember(grp, QStringLiteral(" bia@vesk.test "));
+    stack.cubit.updateGroupRole(grp, bia.email, GroupRole::admin);
+    stack.cubit.updateGroupInfo(grp, QStringLiteral("Novo"), QStringLiteral("tópico"));
+    GroupPrivacySettings privacy;
+    privacy.onlyAdminsCanMessage = true;
+    stack.cubit.updateGroupPrivacy(grp, privacy);
+    const int emissions = stack.emissions;
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent(QStringLiteral("update_group_privacy")).size() == 1; },
+                            5000));
+    QCOMPARE(stack.emissions, emissions);
+    QCOMPARE(stack.sent(QStringLiteral("add_group_member")).size(), 1);
+    QCOMPARE(stack.sent(QStringLiteral("remove_group_member")).size(), 0);
+    const QJsonObject add
+        = stack.sent(QStringLiteral("add_group_member")).first().value(QLatin1String("payload")).toObject();
+    QCOMPARE(add.value(QLatin1String("target_email")).toString(), bia.email);
+    QCOMPARE(add.value(QLatin1String("role")).toString(), QStringLiteral("member"));
+    QCOMPARE(stack.sent(QStringLiteral("update_group_role"))
+                 .first()
+                 .value(QLatin1String("payload"))[QLatin1String("role")]
+                 .toString(),
+             QStringLiteral("admin"));
+
+    QVERIFY(stack.deliver({frame(QStringLiteral("group_invite"),
+                                 QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("grp-2")},
+                                              {QStringLiteral("channel_name"), QStringLiteral("Time")},
+                                              {QStringLiteral("inviter_name"), QStringLiteral("Bia")}}),
+                           frame(QStringLiteral("group_invite"),
+                                 QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("grp-3")}})}));
+    QCOMPARE(stack.state().pendingGroupInvites.size(), 2);
+    stack.cubit.respondToGroupInvite(QStringLiteral("grp-2"), true);
+    QCOMPARE(stack.state().pendingGroupInvites.size(), 1);
+    QCOMPARE(stack.state().pendingGroupInvites.first().value(QLatin1String("channel_id")).toString(),
+             QStringLiteral("grp-3"));
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent(QStringLiteral("group_invite_response")).size() == 1; },
+                            5000));
+    // Accepting adds no channel here; the server's channel does.
+    QVERIFY(!findChannel(stack.state(), QStringLiteral("ws-personal"), QStringLiteral("grp-2")));
+}
+
+void TestChatCubit::searchBar()
+{
+    ChatStack stack;
+    stack.cubit.openSearch();
+    stack.cubit.setSearchQuery(QStringLiteral(" olá "));
+    QCOMPARE(stack.state().searchQuery, QStringLiteral(" olá "));
+    stack.cubit.toggleSearch();
+    QVERIFY(!stack.state().isSearchOpen);
+    QCOMPARE(stack.state().searchQuery, QString());
+    stack.cubit.setSearchQuery(QStringLiteral("x"));
+    stack.cubit.toggleSearch();
+    stack.cubit.toggleSearch();
+    QVERIFY(!stack.state().isSearchOpen);
+    QCOMPARE(stack.state().searchQuery, QString());
+}
+
+void TestChatCubit::directMessageIds_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("workspace");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("expected");
+
+    const QString personal = QStringLiteral("dm_personal::ana@vesk.test::bia@vesk.test");
+    QTest::newRow("personal space") << true << QStringLiteral("ws-personal") << bia.email << personal;
+    QTest::newRow("case and blanks") << true << QStringLiteral("ws-personal")
+                                     << QStringLiteral("  BIA@Vesk.Test ") << personal;
+    QTest::newRow("other sorts first")
+        << true << QStringLiteral("ws-personal") << QStringLiteral("aaron@vesk.test")
+        << QStringLiteral("dm_personal::aaron@vesk.test::ana@vesk.test");
+    QTest::newRow("company scope") << true << QStringLiteral("corp-acme") << bia.email
+                                   << QStringLiteral("dm_corp-acme::ana@vesk.test::bia@vesk.test");
+    QTest::newRow("added personal workspace shares the scope")
+        << true << QStringLiteral("personal-new") << bia.email << personal;
+    QTest::newRow("no chat user id") << false << QStringLiteral("ws-personal") << bia.email
+                                     << QStringLiteral("dm_ws-personal::::bia@vesk.test");
+}
+
+void TestChatCubit::directMessageIds()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QString, workspace);
+    QFETCH(QString, other);
+    QFETCH(QString, expected);
+
+    ChatStack stack;
+    if (signedIn)
+        QVERIFY(stack.signIn(anaAtAcme()));
+    if (workspace == QLatin1String("personal-new"))
+        stack.cubit.addPersonalWorkspace(QStringLiteral("Casa"), QString());
+    else
+        stack.cubit.selectWorkspace(workspace);
+    QCOMPARE(stack.cubit.getDirectMessageChannelId(other), expected);
+}
+
+void TestChatCubit::workspaceIdFromDmChannelId_data()
+{
+    QTest::addColumn<QString>("channelId");
+    QTest::addColumn<std::optional<QString>>("scope");
+    QTest::newRow("personal") << QStringLiteral("dm_personal::a::b")
+                              << std::optional<QString>(QStringLiteral("personal"));
+    QTest::newRow("company") << QStringLiteral("dm_corp-acme::a::b")
+                             << std::optional<QString>(QStringLiteral("corp-acme"));
+    QTest::newRow("empty scope") << QStringLiteral("dm_::a::b") << std::optional<QString>(QString());
+    QTest::newRow("channel") << QStringLiteral("chan-geral") << std::optional<QString>();
+    QTest::newRow("no separator") << QStringLiteral("dm_personal") << std::optional<QString>();
+}
+
+void TestChatCubit::workspaceIdFromDmChannelId()
+{
+    QFETCH(QString, channelId);
+    QFETCH(std::optional<QString>, scope);
+    QCOMPARE(ChatCubit::workspaceIdFromDmChannelId(channelId), scope);
+}
+
+void TestChatCubit::openDirectMessage()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    WorkspaceMemberEntity member;
+    member.id = QStringLiteral("u-bia");
+    member.email = bia.email;
+    member.name = QStringLiteral("Bia");
+    member.avatar = QStringLiteral("🦊");
+    stack.cubit.openDirectMessage(member);
+    const QString dm = QStringLiteral("dm_personal::ana@vesk.test::bia@vesk.test");
+    QCOMPARE(stack.state().selectedChannelId, dm);
+    const std::optional<ChannelEntity> channel
+        = findChannel(stack.state(), QStringLiteral("ws-personal"), dm);
+    QVERIFY(channel);
+    QCOMPARE(channel->type, ChannelType::directMessage);
+    QCOMPARE(channel->name, QStringLiteral("Bia"));
+    QCOMPARE(channel->avatar, std::optional<QString>(QStringLiteral("🦊")));
+    QCOMPARE(channel->unreadCount, 0);
+
+    stack.cubit.selectChannel(QStringLiteral("chan-geral"));
+    stack.cubit.openDirectMessage(member);
+    QCOMPARE(stack.state().channelsByWorkspace.value(QStringLiteral("ws-personal")).size(), 1);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            int joins = 0;
+            for (const QJsonObject &join : stack.sent(QStringLiteral("join_channel")))
+                joins += join.value(QLatin1String("channel_id")).toString() == dm ? 1 : 0;
+            return joins == 2;
+        },
+        5000));
+
+    // Oneself, by e-mail, id or user name in any case, opens the vault instead.
+    for (const auto &[field, value] :
+         {std::pair {0, QStringLiteral("ANA@vesk.test")}, std::pair {1, QStringLiteral("Ana@Vesk.Test")},
+          std::pair {2, QStringLiteral("ana@VESK.test")}}) {
+        WorkspaceMemberEntity me;
+        (field == 0 ? me.email : field == 1 ? me.id : me.username) = value;
+        stack.cubit.selectChannel(QStringLiteral("chan-geral"));
+        stack.cubit.openDirectMessage(me);
+        QCOMPARE(stack.state().selectedChannelId, QStringLiteral("self-vault"));
+        QCOMPARE(stack.preferences->stringValue(QStringLiteral("corvanek_last_channel_u-ana")),
+                 QStringLiteral("self-vault"));
+    }
+    QCOMPARE(stack.state().channelsByWorkspace.value(QStringLiteral("ws-personal")).size(), 1);
+}
+
+void TestChatCubit::presenceOfDirectMessagePeer()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    WorkspaceMemberEntity bruna;
+    bruna.email = QStringLiteral("bia@vesk.test.br");
+    bruna.name = QStringLiteral("Bruna");
+    WorkspaceMemberEntity biaMember;
+    biaMember.email = bia.email;
+    biaMember.name = QStringLiteral("Bia");
+    stack.cubit.openDirectMessage(bruna);
+    stack.cubit.openDirectMessage(biaMember);
+    const QString biaDm = stack.state().selectedChannelId;
+    const QString brunaDm = stack.cubit.getDirectMessageChannelId(bruna.email);
+    const auto online = [&stack](const QString &id) {
+        return findChannel(stack.state(), QStringLiteral("ws-personal"), id)->isOnline;
+    };
+    // Ana herself is online, which must not mark her conversations online.
+    QVERIFY(stack.cubit.onlineUsers().contains(ana.email));
+    QVERIFY(!online(biaDm));
+    QVERIFY(!online(brunaDm));
+
+    // Bia signs in with her own client: the server tells Ana.
+    ZorpServerClient biaClient([] { return std::optional<QString>(QStringLiteral("tok-bia")); },
+                               stack.serverUrl, quick());
+    QVERIFY(QCoro::waitFor(biaClient.connect(std::nullopt, bia.userId, bia.name)));
+    QVERIFY(QTest::qWaitFor([&] { return online(biaDm); }, 5000));
+    // A peer whose id merely contains Bia's stays offline.
+    QVERIFY(!online(brunaDm));
+
+    biaClient.disconnect();
+    QVERIFY(QTest::qWaitFor([&] { return !online(biaDm); }, 5000));
+    QVERIFY(!stack.cubit.onlineUsers().contains(bia.email));
+}
+
+void TestChatCubit::presenceEvents_data()
+{
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<QStringList>("online");
+    QTest::addColumn<QStringList>("offline");
+
+    const auto list = [](const QJsonArray &users) { return frame(QStringLiteral("presence_list"), users); };
+    const auto update = [](const QJsonValue &userId, const QJsonValue &isOnline) {
+        return frame(
+            QStringLiteral("presence_update"),
+            QJsonObject {{QStringLiteral("user_id"), userId}, {QStringLiteral("is_online"), isOnline}});
+    };
+    QTest::newRow("list of objects") << QStringList {list(
+        QJsonArray {QJsonObject {{QStringLiteral("user_id"), QStringLiteral("U-7")},
+                                 {QStringLiteral("email"), QStringLiteral("Carla@Mail.com")},
+                                 {QStringLiteral("user_name"), QStringLiteral("Carla Dias")}}})}
+                                     << QStringList {QStringLiteral("u-7"), QStringLiteral("carla@mail.com"),
+                                                     QStringLiteral("carla"), QStringLiteral("carla dias")}
+                                     << QStringList {ana.email};
+    QTest::newRow("update with @") << QStringList {update(QStringLiteral(" @Dani "), true)}
+                                   << QStringList {QStringLiteral("@dani"), QStringLiteral("dani")}
+                                   << QStringList();
+    QTest::newRow("online as text removes")
+        << QStringList {update(QStringLiteral("dani"), true),
+                        update(QStringLiteral("dani"), QStringLiteral("true"))}
+        << QStringList {ana.email} << QStringList {QStringLiteral("dani")};
+    QTest::newRow("e-mail goes offline with its local part")
+        << QStringList {update(QStringLiteral("eva@x.com"), true), update(QStringLiteral("EVA@x.com"), false)}
+        << QStringList {ana.email} << QStringList {QStringLiteral("eva@x.com"), QStringLiteral("eva")};
+    QTest::newRow("blank update") << QStringList {update(QStringLiteral("  "), true)}
+                                  << QStringList {ana.email} << QStringList {QString()};
+    QTest::newRow("empty list") << QStringList {list(QJsonArray())} << QStringList()
+                                << QStringList {ana.email};
+}
+
+void TestChatCubit::presenceEvents()
+{
+    QFETCH(QStringList, frames);
+    QFETCH(QStringList, online);
+    QFETCH(QStringList, offline);
+
+    ChatStack stack;
+    QVERIFY(stack.signIn(account(QStringLiteral("u-ana"), ana.email, ana.name)));
+    QVERIFY(stack.deliver(frames));
+    for (const QString &id : online)
+        QVERIFY2(stack.cubit.onlineUsers().contains(id), qPrintable(id));
+    for (const QString &id : offline)
+        QVERIFY2(!stack.cubit.onlineUsers().contains(id), qPrintable(id));
+}
+
+void TestChatCubit::channelListSplitsByKind()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    WorkspaceMemberEntity member;
+    member.email = bia.email;
+    stack.cubit.openDirectMessage(member);
+
+    QJsonObject group = channelJson(QStringLiteral("grp-1"), QStringLiteral("Amigos"));
+    group.insert(QStringLiteral("members"),
+                 QJsonArray {QJsonObject {{QStringLiteral("user_id"), QStringLiteral("@carla")},
+                                          {QStringLiteral("email"), QStringLiteral("carla@mail.com")}},
+                             QJsonObject {{QStringLiteral("user_id"), QStringLiteral("dora")}}});
+    const QJsonArray channels {
+        channelJson(QStringLiteral("chan-a"), QStringLiteral("a"), QStringLiteral("corp-acme")),
+        group,
+        channelJson(QStringLiteral("chan-x"), QStringLiteral("x"), QStringLiteral("corp-unknown")),
+        channelJson(QStringLiteral("chan-p"), QStringLiteral("p"), QStringLiteral("personal:ana@vesk.test")),
+        channelJson(QStringLiteral("chan-b"), QStringLiteral("b"), QStringLiteral("corp-acme")),
+    };
+    QVERIFY(stack.deliver({frame(QStringLiteral("presence_update"),
+                                 QJsonObject {{QStringLiteral("user_id"), QStringLiteral("carla")},
+                                              {QStringLiteral("is_online"), true}}),
+                           frame(QStringLiteral("channel_list"), channels)}));
+    const ChatState &state = stack.state();
+    // The personal list is replaced wholesale: the local direct message is gone.
+    QCOMPARE(idsOf(state.channelsByWorkspace.value(QStringLiteral("ws-personal"))),
+             (QStringList {QStringLiteral("grp-1"), QStringLiteral("chan-p")}));
+    QCOMPARE(idsOf(state.channelsByWorkspace.value(QStringLiteral("corp-acme"))),
+             (QStringList {QStringLiteral("chan-a"), QStringLiteral("chan-b")}));
+    QCOMPARE(idsOf(state.channelsByWorkspace.value(QStringLiteral("corp-unknown"))),
+             QStringList {QStringLiteral("chan-x")});
+    QCOMPARE(state.channelsByWorkspace.keys(),
+             (QStringList {QStringLiteral("ws-personal"), QStringLiteral("corp-acme"),
+                           QStringLiteral("corp-unknown")}));
+    // Presence applied: the group member known as "@carla" is online, "dora" is not.
+    const ChannelEntity amigos = *findChannel(state, QStringLiteral("ws-personal"), QStringLiteral("grp-1"));
+    QVERIFY(amigos.members[0].isOnline);
+    QVERIFY(!amigos.members[1].isOnline);
+
+    // An empty list changes nothing.
+    const int emissions = stack.emissions;
+    QVERIFY(stack.deliver({frame(QStringLiteral("channel_list"), QJsonArray())}));
+    QCOMPARE(stack.emissions, emissions);
+}
+
+void TestChatCubit::channelCreatedAndUpdated()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    QVERIFY(stack.deliver(
+        {frame(QStringLiteral("create_channel"),
+               channelJson(QStringLiteral("hud-9"), QStringLiteral("Sala"), QStringLiteral("corp-acme"),
+                           QStringLiteral("voice_huddle"))),
+         frame(QStringLiteral("create_channel"), channelJson(QStringLiteral("grp-9"), QStringLiteral("G"))),
+         frame(QStringLiteral("create_channel"),
+               channelJson(QStringLiteral("chan-z"), QStringLiteral("z"), QStringLiteral("corp-z")))}));
+    QCOMPARE(idsOf(stack.state().channelsByWorkspace.value(QStringLiteral("corp-acme"))).last(),
+             QStringLiteral("hud-9"));
+    QCOMPARE(idsOf(stack.state().channelsByWorkspace.value(QStringLiteral("ws-personal"))),
+             QStringList {QStringLiteral("grp-9")});
+    QCOMPARE(idsOf(stack.state().channelsByWorkspace.value(QStringLiteral("corp-z"))),
+             QStringList {QStringLiteral("chan-z")});
+
+    // A known channel is ignored, and presence is not applied again.
+    int emissions = stack.emissions;
+    QVERIFY(stack.deliver({frame(QStringLiteral("create_channel"),
+                                 channelJson(QStringLiteral("grp-9"), QStringLiteral("Outro")))}));
+    QCOMPARE(stack.emissions, emissions);
+    QCOMPARE(findChannel(stack.state(), QStringLiteral("ws-personal"), QStringLiteral("grp-9"))->name,
+             QStringLiteral("G"));
+
+    // The huddle room's voice users and place are kept; the name, topic and members are the server's.
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    QVERIFY(
+        stack.deliver({frame(QStringLiteral("huddle_update"),
+                             QJsonObject {{QStringLiteral("huddle_id"), QStringLiteral("hud-9")},
+                                          {QStringLiteral("users"), QJsonArray {QStringLiteral("Bia")}}})}));
+    // The same room known under another workspace too.
+    QVERIFY(stack.deliver({frame(QStringLiteral("create_channel"),
+                                 channelJson(QStringLiteral("hud-9"), QStringLiteral("Sala"),
+                                             QStringLiteral("corp-z"), QStringLiteral("voice_huddle")))}));
+    QJsonObject updated = channelJson(QStringLiteral("hud-9"), QStringLiteral("Sala Nova"),
+                                      QStringLiteral("other"), QStringLiteral("text"));
+    updated.insert(QStringLiteral("topic"), QStringLiteral("planejamento"));
+    updated.insert(QStringLiteral("members"),
+                   QJsonArray {QJsonObject {{QStringLiteral("user_id"), QStringLiteral("bia")}}});
+    QVERIFY(stack.deliver({frame(QStringLiteral("channel_updated"), updated)}));
+    for (const QString &workspace : {QStringLiteral("corp-acme"), QStringLiteral("corp-z")}) {
+        const ChannelEntity room = *findChannel(stack.state(), workspace, QStringLiteral("hud-9"));
+        QCOMPARE(room.name, QStringLiteral("Sala Nova"));
+        QCOMPARE(room.topic, std::optional<QString>(QStringLiteral("planejamento")));
+        QCOMPARE(room.type, ChannelType::voiceHuddle);
+        QCOMPARE(room.members.size(), 1);
+    }
+    QCOMPARE(
+        findChannel(stack.state(), QStringLiteral("corp-acme"), QStringLiteral("hud-9"))->activeVoiceUsers,
+        QStringList {QStringLiteral("Bia")});
+    QCOMPARE(findChannel(stack.state(), QStringLiteral("corp-acme"), QStringLiteral("hud-9"))->scope,
+             QStringLiteral("corp-acme"));
+    // An update without a topic keeps the old one; the same update again emits nothing.
+    updated.remove(QStringLiteral("topic"));
+    QVERIFY(stack.deliver({frame(QStringLiteral("channel_updated"), updated)}));
+    QCOMPARE(findChannel(stack.state(), QStringLiteral("corp-z"), QStringLiteral("hud-9"))->topic,
+             std::optional<QString>(QStringLiteral("planejamento")));
+    emissions = stack.emissions;
+    QVERIFY(stack.deliver({frame(QStringLiteral("channel_updated"), updated)}));
+    QCOMPARE(stack.emissions, emissions);
+}
+
+void TestChatCubit::groupInviteEvents()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    stack.now = 4242;
+    const QJsonObject invite {{QStringLiteral("channel_id"), QStringLiteral("grp-5")},
+                              {QStringLiteral("inviter_name"), QStringLiteral("Bia")},
+                              {QStringLiteral("extra"), 7}};
+    QVERIFY(stack.deliver({frame(QStringLiteral("group_invite"), invite),
+                           frame(QStringLiteral("group_invite"), invite),
+                           frame(QStringLiteral("group_invite"),
+                                 QJsonObject {{QStringLiteral("inviter_name"), QStringLiteral("X")}})}));
+    const ChatState &state = stack.state();
+    QCOMPARE(state.pendingGroupInvites, QList<QJsonObject> {invite});
+    QCOMPARE(state.notificationTriggerCount, 1);
+    QVERIFY(state.incomingNotificationMessage);
+    const MessageEntity &notice = *state.incomingNotificationMessage;
+    QCOMPARE(notice.content, QStringLiteral("Bia convidou você para o grupo Grupo"));
+    QCOMPARE(notice.senderName, QStringLiteral("Bia"));
+    QCOMPARE(notice.senderAvatar, QStringLiteral("📩"));
+    QCOMPARE(notice.type, MessageType::system);
+    QCOMPARE(notice.id, QStringLiteral("4242"));
+    QVERIFY(notice.isRead && !notice.isMine);
+    QCOMPARE(state.incomingNotificationChannelId, std::nullopt);
+
+    stack.cubit.dismissNotification();
+    QCOMPARE(stack.state().incomingNotificationMessage, std::nullopt);
+    QVERIFY(stack.deliver({frame(QStringLiteral("group_invite"),
+                                 QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("grp-6")}})}));
+    QCOMPARE(stack.state().notificationTriggerCount, 2);
+    QCOMPARE(stack.state().incomingNotificationMessage->content,
+             QStringLiteral("Alguém convidou você para o grupo Grupo"));
+    // Two invites in the same millisecond still get different ids.
+    QCOMPARE(stack.state().incomingNotificationMessage->id, QStringLiteral("4243"));
+}
+
+void TestChatCubit::huddleRooms()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    // Personal space, a room without a scope: joined as "personal:" and the chat user id.
+    stack.cubit.createChannel(QStringLiteral("papo"), ChannelType::voiceHuddle, {}, true);
+    const QString room = stack.state().selectedChannelId;
+    stack.cubit.toggleHuddle(room);
+    stack.cubit.toggleHuddle(room);
+    QCOMPARE(stack.state().activeHuddleChannelId, std::nullopt);
+    // The fake server answers each with the room's participants.
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent(QStringLiteral("huddle_leave")).size() == 1; }, 5000));
+    QCOMPARE(stack.sent(QStringLiteral("huddle_join")).size(), 1);
+    for (const QString &type : {QStringLiteral("huddle_join"), QStringLiteral("huddle_leave")}) {
+        const QJsonObject envelope = stack.sent(type).first();
+        QCOMPARE(envelope.value(QLatin1String("channel_id")).toString(), room);
+        QCOMPARE(envelope.value(QLatin1String("payload"))[QLatin1String("workspace_scope")].toString(),
+                 QStringLiteral("personal:ana@vesk.test"));
+    }
+
+    // In the company: the room's own scope, or the workspace.
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    stack.cubit.toggleHuddle(QStringLiteral("hud-sala-geral"));
+    QCOMPARE(stack.state().activeHuddleChannelId, std::optional<QString>(QStringLiteral("hud-sala-geral")));
+    // Joining another room leaves no "huddle_leave" for the first.
+    stack.cubit.toggleHuddle(room);
+    QCOMPARE(stack.state().activeHuddleChannelId, std::optional<QString>(room));
+    stack.cubit.leaveHuddle();
+    QCOMPARE(stack.state().activeHuddleChannelId, std::nullopt);
+    stack.cubit.leaveHuddle();
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent(QStringLiteral("huddle_leave")).size() == 2; }, 5000));
+    QCOMPARE(stack.sent(QStringLiteral("huddle_join"))
+                 .first()
+                 .value(QLatin1String("payload"))[QLatin1String("workspace_scope")]
+                 .toString(),
+             QStringLiteral("personal:ana@vesk.test"));
+    QCOMPARE(stack.sent(QStringLiteral("huddle_join"))[1]
+                 .value(QLatin1String("payload"))[QLatin1String("workspace_scope")]
+                 .toString(),
+             QStringLiteral("corp-acme"));
+    QCOMPARE(stack.sent(QStringLiteral("huddle_leave")).last().value(QLatin1String("channel_id")).toString(),
+             room);
+
+    // Room updates change the selected workspace's rooms only.
+    const auto update = [](const QString &id, const QJsonArray &users) {
+        return frame(QStringLiteral("huddle_update"),
+                     QJsonObject {{QStringLiteral("huddle_id"), id},
+                                  {QStringLiteral("users"), users},
+                                  {QStringLiteral("user_ids"), QJsonArray {QStringLiteral("bia@vesk.test")}},
+                                  {QStringLiteral("use_sfu"), false}});
+    };
+    const int emissions = stack.emissions;
+    QVERIFY(stack.deliver({update(room, QJsonArray {QStringLiteral("Bia")})}));
+    QCOMPARE(stack.emissions, emissions);
+    QVERIFY(findChannel(stack.state(), QStringLiteral("ws-personal"), room)->activeVoiceUsers.isEmpty());
+    QVERIFY(stack.deliver({update(QStringLiteral("hud-sala-geral"), QJsonArray {QStringLiteral("Bia"), 5})}));
+    QCOMPARE(findChannel(stack.state(), QStringLiteral("corp-acme"), QStringLiteral("hud-sala-geral"))
+                 ->activeVoiceUsers,
+             (QStringList {QStringLiteral("Bia"), QStringLiteral("5")}));
+    // The company had no list of its own: the update stored its starter channels with the change.
+    QCOMPARE(stack.state().channelsByWorkspace.value(QStringLiteral("corp-acme")).size(), 3);
+}
+
+void TestChatCubit::malformedEventsAreDropped_data()
+{
+    QTest::addColumn<QString>("badFrame");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("huddle id not a text")
+        << frame(QStringLiteral("huddle_update"), QJsonObject {{QStringLiteral("huddle_id"), 5}})
+        << QStringLiteral(">>> [ChatCubit] Dropped a huddle update");
+    QTest::newRow("huddle users not a list")
+        << frame(QStringLiteral("huddle_update"),
+                 QJsonObject {{QStringLiteral("huddle_id"), QStringLiteral("hud-sala-geral")},
+                              {QStringLiteral("users"), QStringLiteral("Bia")}})
+        << QStringLiteral(">>> [ChatCubit] Dropped a huddle update");
+    QTest::newRow("invite channel not a text")
+        << frame(QStringLiteral("group_invite"), QJsonObject {{QStringLiteral("channel_id"), true}})
+        << QStringLiteral(">>> [ChatCubit] Dropped a group invite");
+    QTest::newRow("presence users not a list") << frame(
+        QStringLiteral("presence_update"), QJsonObject {{QStringLiteral("users"), QStringLiteral("ana")}})
+                                               << QStringLiteral(">>> [ChatCubit] Dropped a presence list");
+}
+
+void TestChatCubit::malformedEventsAreDropped()
+{
+    QFETCH(QString, badFrame);
+    QFETCH(QString, logged);
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    const ChatState before = stack.state();
+    const QSet<QString> online = stack.cubit.onlineUsers();
+    vesk::fakes::LogCapture log;
+    QVERIFY(stack.deliver({badFrame}));
+    QCOMPARE(stack.state(), before);
+    QCOMPARE(stack.cubit.onlineUsers(), online);
+    QVERIFY(std::any_of(log.lines().cbegin(), log.lines().cend(),
+                        [&logged](const QString &line) { return line.startsWith(logged); }));
+    // Later events are handled as usual.
+    QVERIFY(stack.deliver({frame(QStringLiteral("group_invite"),
+                                 QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("grp-1")}})}));
+    QCOMPARE(stack.state().pendingGroupInvites.size(), 1);
+}
+
+void TestChatCubit::closeStopsEverything()
+{
+    ChatStack stack;
+    QVERIFY(stack.signIn(anaAtAcme()));
+    QSignalSpy errors(&stack.cubit, &ChatCubit::onAuthError);
+    stack.cubit.close();
+    const ChatState before = stack.state();
+    const int emissions = stack.emissions;
+    QVERIFY(stack.deliver(
+        {frame(QStringLiteral("channel_list"),
+               QJsonArray {channelJson(QStringLiteral("grp-1"), QStringLiteral("G"))}),
+         frame(QStringLiteral("group_invite"),
+               QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("grp-1")}}),
+         frame(QStringLiteral("presence_update"),
+               QJsonObject {{QStringLiteral("user_id"), QStringLiteral("bia")},
+                            {QStringLiteral("is_online"), true}}),
+         frame(QStringLiteral("error"), QJsonObject {{QStringLiteral("error"), QStringLiteral("bad")}})}));
+    QCOMPARE(stack.state(), before);
+    QCOMPARE(stack.emissions, emissions);
+    QVERIFY(errors.isEmpty());
+    QVERIFY(!stack.cubit.onlineUsers().contains(QStringLiteral("bia")));
+    // Operations after close emit nothing; the controller owns no timer that could still fire.
+    stack.cubit.openSearch();
+    QCOMPARE(stack.emissions, emissions);
+    for (const QTimer *timer : stack.cubit.findChildren<QTimer *>())
+        QVERIFY(!timer->isActive());
+    // Closing leaves the shared connection to its owner.
+    QVERIFY(stack.client.isConnected());
+}
+
+QTEST_MAIN(TestChatCubit)
+#include "tst_chat_cubit.moc"
