@@ -32,6 +32,13 @@ SignInHarness::SignInHarness()
     vovo.dependentType = QStringLiteral("ELDERLY");
     account.addUser(vovo);
 
+    // A session the account server opens is known to the chat server, as in the real service.
+    QObject::connect(&account, &fakes::FakeAccountServer::tokenIssued, &account,
+                     [this](const QString &token, const QString &userId) {
+                         if (const auto *user = account.user(userId))
+                             chat.addToken(token, {user->id, user->email, user->name});
+                     });
+
     // Each test starts without a session file.
     QFile::remove(SecureSessionStorage::defaultFilePath());
     _window.resize(1280, 720);

@@ -3,7 +3,7 @@
 #include "core/services/in_memory_data_protector.h"
 #include "corvanek_zorp_app.h"
 #include "fakes/fake_account_server.h"
-#include "fakes/http_fake_server.h"
+#include "fakes/fake_chat_server.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -42,8 +42,8 @@ public:
     const QList<ZorpAuthGate::View> &views() const { return _views; }
 
     fakes::FakeAccountServer account;
-    fakes::HttpFakeServer chat;
-    bool listening = account.listen() && chat.listenOnLoopback();
+    fakes::FakeChatServer chat;
+    bool listening = account.listen() && chat.listen();
 
     static std::shared_ptr<InMemoryDataProtector> protector();
 

@@ -1,9 +1,12 @@
 // The sign-in gate and screens as the main window shows them, against the account-server fake.
 
+#include "core/app_scope.h"
 #include "core/build_settings.h"
 #include "core/page_navigator.h"
 #include "core/preferences_store.h"
+#include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/login_preference_storage.h"
+#include "features/auth/data/secure_session_storage.h"
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/email_login_view.h"
 #include "features/auth/presentation/views/zorp_login_view.h"
@@ -12,7 +15,11 @@
 #include "features/auth/presentation/widgets/login_text_field.h"
 #include "features/auth/presentation/widgets/registration_link.h"
 #include "features/auth/presentation/widgets/sign_in_footer.h"
+#include "features/call/presentation/call_cubit.h"
+#include "features/chat/data/zorp_server_client.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/family/data/family_local_data_source.h"
+#include "features/family/data/family_repository_impl.h"
 #include "features/family/presentation/family_cubit.h"
 #include "features/family/presentation/sos_cubit.h"
 #include "features/family/presentation/views/enter_family_code_view.h"
@@ -144,6 +151,9 @@ private Q_SLOTS:
     void pairingCodeSignsInAndSavesCode();
     void wrongPairingCodeShowsMessageAndFreesButton();
     void registrationLinkOpensTheBrowser();
+    void scopeMakesEachHolderOnFirstRead();
+    void signInAndOutDriveTheChatController();
+    void serverErrorSignsTheUserOut();
     void lifecycle_data();
     void lifecycle();
     void screenshots();
@@ -181,8 +191,11 @@ void TestSignIn::startsSignedOutWithSplashThenLogin()
     harness.start(200);
     QCOMPARE(harness.gate().view(), View::Splash);
     QVERIFY(qobject_cast<ZorpSplashScreen *>(harness.gate().currentScreen()));
-    // Nobody reads the sign-in holder while the splash plays.
+    // Nobody reads the sign-in holder while the splash plays; the chat and call holders, and with them
+    // the call engine, start at once.
     QVERIFY(!harness.scope().has<AuthCubit>());
+    QVERIFY(harness.scope().has<ChatCubit>());
+    QVERIFY(harness.scope().has<CallCubit>());
 
     QTRY_COMPARE(harness.gate().view(), View::Login);
     QCOMPARE(harness.views().first(), View::Splash);
@@ -546,6 +559,67 @@ void TestSignIn::registrationLinkOpensTheBrowser()
     QTest::mouseClick(page->registrationLink()->link(), Qt::LeftButton);
     QCOMPARE(_browser.opened, (QList<QUrl> {expected, expected}));
     QCOMPARE(page->footer()->versionBadge()->text(), QStringLiteral("v") + BuildSettings::version());
+}
+
+void TestSignIn::scopeMakesEachHolderOnFirstRead()
+{
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    auto preferences = PreferencesStore::inMemory();
+    FamilyLocalDataSource familyStore(*preferences);
+    FamilyRepositoryImpl familyRepository(familyStore);
+    AppScope scope(
+        *preferences, familyRepository,
+        AppServices {harness.account.baseUrl(), harness.chat.baseUrl(), SignInHarness::protector()});
+    QVERIFY(!scope.has<ChatCubit>() && !scope.has<CallCubit>() && !scope.has<ZorpServerClient>());
+
+    // Reading the chat holder makes what it is built on first, and nothing it is not.
+    ChatCubit &chat = scope.chatCubit();
+    QVERIFY(scope.has<AuthRepositoryImpl>() && scope.has<CallCubit>() && scope.has<ZorpServerClient>());
+    QVERIFY(!scope.has<AuthCubit>() && !scope.has<FamilyCubit>() && !scope.has<SosCubit>());
+    QCOMPARE(&scope.chatCubit(), &chat);
+    QCOMPARE(&chat.serverClient(), &scope.serverClient());
+}
+
+void TestSignIn::signInAndOutDriveTheChatController()
+{
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    harness.storeValidSession();
+    harness.start();
+    QTRY_COMPARE(harness.gate().view(), View::SignedIn);
+    // Signed in: the workspaces are built and the chat server sees the user once.
+    ChatCubit &chat = harness.scope().chatCubit();
+    QTRY_COMPARE(harness.chat.openConnectionCount(), 1);
+    QCOMPARE(chat.state().workspaces.size(), 1); // the stored account has no company
+    QTRY_VERIFY(chat.serverClient().isConnected());
+
+    // A new session of the same kind (a changed photo) hands nothing over again.
+    harness.scope().authCubit().checkProfileComplete();
+    QTest::qWait(100);
+    QCOMPARE(harness.chat.handshakeUrls().size(), 1);
+
+    // Signing out resets the chat state and closes the connection.
+    harness.scope().authCubit().logout();
+    QTRY_COMPARE(harness.gate().view(), View::Login);
+    QVERIFY(chat.state().workspaces.isEmpty());
+    QTRY_COMPARE(harness.chat.openConnectionCount(), 0);
+}
+
+void TestSignIn::serverErrorSignsTheUserOut()
+{
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    // The chat server does not take the token the account server accepts.
+    QObject::disconnect(&harness.account, &fakes::FakeAccountServer::tokenIssued, nullptr, nullptr);
+    harness.storeValidSession();
+    harness.start();
+    QTRY_COMPARE(harness.gate().view(), View::Login);
+    QVERIFY(harness.views().contains(View::SignedIn));
+    QCOMPARE(harness.scope().authCubit().state().kind, AuthState::Kind::Unauthenticated);
+    QVERIFY(logged.contains(QStringLiteral(">>> [ZorpServerClient] Server error: invalid token")));
+    const SecureSessionStorage storage(SecureSessionStorage::defaultFilePath(), SignInHarness::protector());
+    QVERIFY(!QCoro::waitFor(storage.read(SecureSessionStorage::kAuthToken)));
 }
 
 void TestSignIn::lifecycle_data()

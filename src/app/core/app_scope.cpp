@@ -2,9 +2,14 @@
 
 #include "core/build_settings.h"
 #include "core/services/http_client.h"
+#include "engine/call_bridge.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/secure_session_storage.h"
 #include "features/auth/presentation/auth_cubit.h"
+#include "features/call/data/call_repository_impl.h"
+#include "features/call/presentation/call_cubit.h"
+#include "features/chat/data/zorp_server_client.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/family/presentation/family_cubit.h"
 #include "features/family/presentation/sos_cubit.h"
 
@@ -69,6 +74,54 @@ FamilyCubit &AppScope::familyCubit()
 SosCubit &AppScope::sosCubit()
 {
     return provide<SosCubit>([this] { return std::make_unique<SosCubit>(_familyRepository); });
+}
+
+ZorpServerClient &AppScope::serverClient()
+{
+    return provide<ZorpServerClient>([this] {
+        // The client reads the token when it connects, which is only ever for a signed-in user: the
+        // token of that session is the stored one.
+        auto token = [this]() -> std::optional<QString> {
+            if (!has<AuthCubit>() || !authCubit().state().session)
+                return std::nullopt;
+            return authCubit().state().session->token;
+        };
+        return std::make_unique<ZorpServerClient>(token, _services.chatServer, ZorpServerClient::Timing {});
+    });
+}
+
+CallBridge &AppScope::callBridge()
+{
+    return provide<CallBridge>([] { return std::make_unique<CallBridge>(); });
+}
+
+CallRepositoryImpl &AppScope::callRepository()
+{
+    return provide<CallRepositoryImpl>([this] {
+        CallBridge &bridge = callBridge();
+        return std::make_unique<CallRepositoryImpl>(bridge);
+    });
+}
+
+CallCubit &AppScope::callCubit()
+{
+    return provide<CallCubit>([this] {
+        CallRepositoryImpl &repository = callRepository();
+        auto cubit = std::make_unique<CallCubit>(repository, _preferences);
+        // Not awaited: the engine boots while the splash shows.
+        cubit->bootEngine();
+        return cubit;
+    });
+}
+
+ChatCubit &AppScope::chatCubit()
+{
+    return provide<ChatCubit>([this] {
+        AuthRepositoryImpl &auth = authRepository();
+        CallCubit &call = callCubit();
+        ZorpServerClient &client = serverClient();
+        return std::make_unique<ChatCubit>(auth, call, client, _preferences);
+    });
 }
 
 } // namespace vesk

@@ -9,12 +9,17 @@ namespace vesk {
 
 class AuthCubit;
 class AuthRepositoryImpl;
+class CallBridge;
+class CallCubit;
+class CallRepositoryImpl;
+class ChatCubit;
 class DataProtector;
 class FamilyCubit;
 class FamilyRepository;
 class HttpClient;
 class PreferencesStore;
 class SosCubit;
+class ZorpServerClient;
 
 // Where the main window's services talk to and how the session file is sealed.
 struct AppServices
@@ -28,9 +33,9 @@ struct AppServices
     static AppServices fromBuild();
 };
 
-// The main window's scope: one HTTP client and one account-server repository, and the sign-in, family
-// and SOS holders over them, each made on its first read. Screens are handed the scope and never
-// create a holder of their own.
+// The main window's scope: one HTTP client, one account-server repository, one chat-server client and
+// one call-engine bridge, and the sign-in, family, SOS, call and chat holders over them, each made on
+// its first read. Screens are handed the scope and never create a holder of their own.
 class AppScope : public ProviderScope
 {
 public:
@@ -47,6 +52,14 @@ public:
     // Loads the family data as soon as it exists.
     FamilyCubit &familyCubit();
     SosCubit &sosCubit();
+    // The chat server's client: it presents the signed-in user's token.
+    ZorpServerClient &serverClient();
+    CallBridge &callBridge();
+    CallRepositoryImpl &callRepository();
+    // Starts the call engine as soon as it exists.
+    CallCubit &callCubit();
+    // Made over the account repository, the call holder and the chat-server client, in that order.
+    ChatCubit &chatCubit();
 
 private:
     PreferencesStore &_preferences;

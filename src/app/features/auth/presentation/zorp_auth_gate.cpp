@@ -6,6 +6,8 @@
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/zorp_login_view.h"
 #include "features/auth/presentation/views/zorp_splash_screen.h"
+#include "features/chat/data/zorp_server_client.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/family/presentation/family_cubit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_spinner.h"
@@ -53,8 +55,11 @@ ZorpAuthGate::ZorpAuthGate(AppScope &scope, int splashDurationMs, QWidget *paren
 {
     setObjectName(QStringLiteral("authGate"));
     _stack->setContentsMargins(0, 0, 0, 0);
-    // The update check after the first frame and the chat controller's server-error subscription
-    // (which signs the user out) are set up here once those services exist.
+    // The chat and call holders, and with them the call engine, start during the splash. A server error
+    // signs the user out, whatever its text. (The update check after the first frame joins here with
+    // the update service.)
+    ChatCubit &chat = _scope.chatCubit();
+    connect(&chat, &ChatCubit::onAuthError, this, [this] { _scope.authCubit().logout(); });
     auto *splash = new ZorpSplashScreen(splashDurationMs);
     connect(splash, &ZorpSplashScreen::completed, this, &ZorpAuthGate::finishSplash);
     present(View::Splash, std::nullopt, splash);
@@ -75,10 +80,22 @@ void ZorpAuthGate::finishSplash()
 {
     _showSplash = false;
     AuthCubit &auth = _scope.authCubit();
-    // The chat controller's session hand-over (on becoming Authenticated) and chat reset (on becoming
-    // Unauthenticated) join this subscription, once per change of the state's kind.
+    connect(&auth, &AuthCubit::changed, this, &ZorpAuthGate::followSignIn);
     connect(&auth, &AuthCubit::changed, this, &ZorpAuthGate::rebuild);
+    followSignIn();
     rebuild();
+}
+
+void ZorpAuthGate::followSignIn()
+{
+    const AuthState &state = _scope.authCubit().state();
+    if (_authKind == state.kind)
+        return;
+    _authKind = state.kind;
+    if (state.kind == AuthState::Kind::Authenticated)
+        _scope.chatCubit().syncUserSession(*state.session);
+    else if (state.kind == AuthState::Kind::Unauthenticated)
+        _scope.chatCubit().resetSession();
 }
 
 void ZorpAuthGate::rebuild()
@@ -163,8 +180,8 @@ void ZorpAuthGate::onLifecycle(Qt::ApplicationState state)
         logLine("ZorpAuthGate",
                 QStringLiteral("resumed from background — forcing update check and WS reconnect"));
         _wasBackgrounded = false;
-        // The forced update check and the chat server's reconnection are requested here once those
-        // services exist.
+        // (The forced update check joins here with the update service.)
+        _scope.chatCubit().serverClient().forceReconnect();
     }
     _lastLifecycle = state;
 }

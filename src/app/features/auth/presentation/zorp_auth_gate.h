@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/auth/presentation/auth_state.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -43,6 +45,8 @@ protected:
 
 private:
     void finishSplash();
+    // Hands the session to the chat controller, or resets it, once per change of the state's kind.
+    void followSignIn();
     void rebuild();
     void onLifecycle(Qt::ApplicationState state);
     void present(View view, std::optional<Root> root, QWidget *screen);
@@ -59,6 +63,7 @@ private:
     std::optional<Qt::ApplicationState> _lastLifecycle;
     WindowLifecycleObserver *_lifecycle = nullptr;
     bool _familyFollowed = false;
+    std::optional<AuthState::Kind> _authKind;
 };
 
 } // namespace vesk
