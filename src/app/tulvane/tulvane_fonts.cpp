@@ -31,10 +31,15 @@ void TulvaneFonts::load()
     if (loaded)
         return;
     loaded = true;
-    if (!QFontDatabase::hasFamily(kInter))
+    // The plain family list: hasFamily() resolves aliases through fontconfig, which costs more than the
+    // rest of start-up together.
+    QStringList available = QFontDatabase::families();
+    if (!available.contains(kInter)) {
         loadInterFiles();
+        available = QFontDatabase::families();
+    }
     for (const QString &family : families()) {
-        if (!QFontDatabase::hasFamily(family))
+        if (!available.contains(family))
             logLine("TulvaneFonts", QStringLiteral("font family missing: ") + family);
     }
 }
