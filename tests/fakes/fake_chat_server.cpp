@@ -178,20 +178,22 @@ void FakeChatServer::handle(int connection, QJsonObject envelope)
     } else if (type == QLatin1String("get_contacts")) {
         sendContacts(connection);
     } else if (type == QLatin1String("save_contact")) {
-        QList<Contact> &contacts = _contacts[key(user->userId)];
-        const QString email = str(payload, "contact_email");
-        auto found = std::find_if(contacts.begin(), contacts.end(),
-                                  [&](const Contact &c) { return key(c.email) == key(email); });
-        if (found == contacts.end())
-            found = contacts.insert(contacts.end(), Contact {email, email, {}, {}, {}});
-        if (payload.contains(QLatin1String("contact_name")))
-            found->name = str(payload, "contact_name");
-        if (payload.contains(QLatin1String("contact_avatar")))
-            found->avatar = str(payload, "contact_avatar");
-        if (payload.contains(QLatin1String("contact_avatar_url")))
-            found->avatarUrl = str(payload, "contact_avatar_url");
-        if (payload.contains(QLatin1String("nickname")))
-            found->nickname = str(payload, "nickname");
+        Contact contact {str(payload, "contact_email"), {}, {}, {}, {}};
+        contact.name = str(payload, "contact_name");
+        contact.avatar = str(payload, "contact_avatar");
+        contact.avatarUrl = str(payload, "contact_avatar_url");
+        contact.nickname = str(payload, "nickname");
+        if (payload.contains(QLatin1String("nickname"))) {
+            // A nickname change touches nothing else.
+            QList<Contact> &contacts = _contacts[key(user->userId)];
+            for (Contact &known : contacts) {
+                if (key(known.email) == key(contact.email)) {
+                    known.nickname = contact.nickname;
+                    return;
+                }
+            }
+        }
+        saveContact(user->userId, contact);
     } else if (type == QLatin1String("delete_contact")) {
         const QString email = key(str(payload, "contact_email"));
         _contacts[key(user->userId)].removeIf([&](const Contact &c) { return key(c.email) == email; });
@@ -307,13 +309,17 @@ void FakeChatServer::onContactRequest(int connection, QJsonObject envelope)
 {
     const QString target = str(envelope, "target_id");
     const std::optional<FakeChatUser> targetUser = findUser(target);
-    QJsonObject result {{QStringLiteral("target_identifier"), target},
-                        {QStringLiteral("exists"), targetUser.has_value()}};
+    if (_answersContactLookups) {
+        QJsonObject result {{QStringLiteral("target_identifier"), target},
+                            {QStringLiteral("exists"), targetUser.has_value()}};
+        if (!targetUser)
+            result.insert(QStringLiteral("reason"), QStringLiteral("not_found"));
+        sendEnvelope(connection, makeEnvelope(QStringLiteral("contact_request_result"), result));
+    }
     if (!targetUser)
-        result.insert(QStringLiteral("reason"), QStringLiteral("not_found"));
-    sendEnvelope(connection, makeEnvelope(QStringLiteral("contact_request_result"), result));
-    if (targetUser)
-        sendToUsers({key(targetUser->userId)}, envelope);
+        return;
+    _contactRequests[key(targetUser->userId)].insert(key(_clients[connection].user->userId));
+    sendToUsers({key(targetUser->userId)}, envelope);
 }
 
 void FakeChatServer::onContactResponse(int connection, QJsonObject envelope)
@@ -322,11 +328,39 @@ void FakeChatServer::onContactResponse(int connection, QJsonObject envelope)
     if (!requester)
         return;
     const FakeChatUser responder = *_clients[connection].user;
-    if (envelope.value(QLatin1String("payload")).toObject().value(QLatin1String("accepted")).toBool()) {
-        _contacts[key(responder.userId)].append(Contact {requester->email, requester->name, {}, {}, {}});
-        _contacts[key(requester->userId)].append(Contact {responder.email, responder.name, {}, {}, {}});
+    const bool asked = _contactRequests[key(responder.userId)].remove(key(requester->userId));
+    if (asked
+        && envelope.value(QLatin1String("payload")).toObject().value(QLatin1String("accepted")).toBool()) {
+        saveContact(responder.userId, Contact {requester->email, requester->name, {}, {}, {}});
+        saveContact(requester->userId, Contact {responder.email, responder.name, {}, {}, {}});
     }
     sendToUsers({key(requester->userId)}, envelope);
+}
+
+void FakeChatServer::saveContact(const QString &owner, const Contact &contact)
+{
+    QList<Contact> &contacts = _contacts[key(owner)];
+    for (Contact &known : contacts) {
+        if (key(known.email) != key(contact.email))
+            continue;
+        // What the new record leaves empty stays as it was; the nickname is the owner's own.
+        if (!contact.name.isEmpty())
+            known.name = contact.name;
+        if (!contact.avatar.isEmpty())
+            known.avatar = contact.avatar;
+        if (!contact.avatarUrl.isEmpty())
+            known.avatarUrl = contact.avatarUrl;
+        return;
+    }
+    contacts.append(contact);
+}
+
+QStringList FakeChatServer::contactsOf(const QString &userId) const
+{
+    QStringList emails;
+    for (const Contact &contact : _contacts.value(key(userId)))
+        emails.append(contact.email);
+    return emails;
 }
 
 void FakeChatServer::onCreateChannel(int connection, const QJsonObject &envelope)
@@ -454,11 +488,13 @@ void FakeChatServer::sendContacts(int connection)
 {
     QJsonArray list;
     for (const Contact &contact : _contacts.value(key(_clients[connection].user->userId))) {
-        list.append(QJsonObject {{QStringLiteral("email"), contact.email},
-                                 {QStringLiteral("name"), contact.name},
-                                 {QStringLiteral("avatar"), contact.avatar},
-                                 {QStringLiteral("avatar_url"), contact.avatarUrl},
-                                 {QStringLiteral("nickname"), contact.nickname}});
+        QJsonObject element {{QStringLiteral("contactEmail"), contact.email},
+                             {QStringLiteral("contactName"), contact.name},
+                             {QStringLiteral("contactAvatar"), contact.avatar},
+                             {QStringLiteral("nickname"), contact.nickname}};
+        if (!contact.avatarUrl.isEmpty())
+            element.insert(QStringLiteral("avatarUrl"), contact.avatarUrl);
+        list.append(element);
     }
     sendEnvelope(connection, makeEnvelope(QStringLiteral("contacts_list"), list));
 }

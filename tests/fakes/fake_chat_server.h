@@ -41,9 +41,11 @@ struct ReceivedEnvelope
 // every envelope it receives and sends what a test scripts, can drop or stall connections, and behaves like a
 // minimal server: authenticates by token, stamps sender_id, answers joins with history, delivers messages to
 // every member of a channel (sender included) and relays reactions, edits, deletions, nudges, presence,
-// contacts, channels, huddles and call signalling to the connected clients they concern. History and contacts
-// are kept in memory. On the same port it stores uploads, serves them back and transcribes stored clips
-// (FakeChatFiles); `http()` records every HTTP request and lets a test script other answers.
+// contacts, channels, huddles and call signalling to the connected clients they concern. History, contacts
+// and open contact requests are kept in memory per account; an acceptance makes two people contacts only
+// when it answers an open request (other answers are relayed all the same, as a careless server would). On
+// the same port it stores uploads, serves them back and transcribes stored clips (FakeChatFiles); `http()`
+// records every HTTP request and lets a test script other answers.
 class FakeChatServer : public QObject
 {
     Q_OBJECT
@@ -75,6 +77,10 @@ public:
     void setStalled(bool stalled);
     // Every new connection is closed right after its handshake.
     void setCloseAfterHandshake(bool close) { _closeAfterHandshake = close; }
+    // A silent server takes contact requests but never answers the look-up.
+    void setAnswersContactLookups(bool answers) { _answersContactLookups = answers; }
+    // The contact e-mails the server keeps for a user, in order.
+    QStringList contactsOf(const QString &userId) const;
 
 Q_SIGNALS:
     void envelopeReceived(int connection, const QJsonObject &envelope);
@@ -108,6 +114,7 @@ private:
     void onGroupChange(int connection, const QJsonObject &envelope);
     void onHuddle(int connection, const QJsonObject &envelope, bool join);
     void sendContacts(int connection);
+    void saveContact(const QString &owner, const Contact &contact);
     void sendChannelList(int connection);
 
     std::optional<FakeChatUser> findUser(const QString &identifier) const;
@@ -128,6 +135,9 @@ private:
     QHash<QString, QJsonArray> _history;
     QHash<QString, QJsonObject> _channels;
     QHash<QString, QList<Contact>> _contacts;
+    // Per target user, the users who asked them and have no answer yet.
+    QHash<QString, QSet<QString>> _contactRequests;
+    bool _answersContactLookups = true;
     QHash<QString, QStringList> _huddles;
     bool _closeAfterHandshake = false;
 };

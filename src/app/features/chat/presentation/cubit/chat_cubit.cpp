@@ -19,10 +19,12 @@ ChatCubit::ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpS
     , _serverClient(serverClient)
     , _preferences(preferences)
     , _clock(options.clock ? std::move(options.clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+    , _contactLookupDeadline(options.contactLookupDeadline)
 {
     // Passed through for the gate, which signs out on it.
     own(QObject::connect(&_serverClient, &ZorpServerClient::onAuthError, this, &ChatCubit::onAuthError));
     initServerListeners();
+    fetchWorkspaceMembers();
 }
 
 ChatCubit::~ChatCubit() = default;
@@ -34,6 +36,8 @@ void ChatCubit::initServerListeners()
     own(QObject::connect(&_serverClient, &ZorpServerClient::onGroupInvite, this,
                          &ChatCubit::handleIncomingGroupInvite));
     initPresenceListeners();
+    initContactListeners();
+    initAvatarSyncListener();
 }
 
 void ChatCubit::initPresenceListeners()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "add_contact_outcome.h"
 #include "chat_state.h"
 #include "core/cubit.h"
 #include "features/auth/domain/user_session_entity.h"
@@ -13,8 +14,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace vesk {
 
@@ -36,6 +39,8 @@ public:
     {
         // Epoch milliseconds, the base of the ids the client makes.
         std::function<qint64()> clock;
+        // How long a contact look-up waits for the chat server's answer.
+        std::chrono::milliseconds contactLookupDeadline {8000};
     };
 
     ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
@@ -153,6 +158,43 @@ private:
     std::optional<QString> _sessionUserId;
     std::optional<QString> _sessionEmail;
     QSet<QString> _onlineUsers;
+
+    // ---- Contacts, contact requests, nicknames and avatar sync ----
+    // (chat_cubit_contacts.cpp, chat_cubit_contacts_sync.cpp, chat_cubit_add_contact.cpp,
+    //  chat_cubit_nicknames.cpp, chat_cubit_avatar_sync.cpp)
+public:
+    // The people list: the stored contacts in a personal workspace, the company's members otherwise.
+    QCoro::Task<void> fetchWorkspaceMembers();
+    QCoro::Task<void> acceptContactRequest(QJsonObject request);
+    void rejectContactRequest(const QJsonObject &request);
+    void cancelSentContactRequest(const QString &email);
+    void syncDmChannelName(const QString &email, const QString &name);
+    QCoro::Task<AddContactOutcome> addPersonalContact(QString input, AddContactOptions options = {});
+    // A blank nickname removes it on the server, which then sends the contact list again.
+    void renameContact(const QString &email, const QString &nickname);
+    void removeContact(const QString &email);
+
+private:
+    void initContactListeners();
+    void initContactsSync();
+    void initAvatarSyncListener();
+    void handleContactRequest(const QJsonObject &request);
+    void handleContactResponse(const QJsonObject &response);
+    void mergeServerContacts(const QList<QJsonObject> &contacts);
+    QList<WorkspaceMemberEntity> loadCustomContacts() const;
+    void persistCustomContacts(const QList<WorkspaceMemberEntity> &contacts);
+    // Shows a member list, one entry per user name (or address local part), then applies presence.
+    void showMembers(const QList<WorkspaceMemberEntity> &members);
+    QCoro::Task<AddContactOutcome> requestNewContactByEmail(QString avatar, QString name, QString email);
+    void grantContact(const QString &avatar, const QString &name, const QString &email,
+                      const std::optional<QString> &avatarUrl, bool notifyRequest, const QString &handle);
+    void sendContactRequestTo(const QString &email);
+    void handleAvatarChanged(const QJsonObject &change, const QString &senderId);
+
+    std::chrono::milliseconds _contactLookupDeadline;
+    // Only the latest member fetch may show its list: an older answer arriving late is dropped.
+    quint64 _memberFetchGeneration = 0;
+    // ---- end of contacts ----
 };
 
 } // namespace vesk

@@ -73,6 +73,7 @@ void ChatCubit::syncUserSession(const UserSessionEntity &session)
     if (chatId.isEmpty())
         chatId = session.id.isEmpty() ? displayName : session.id;
     connectToServer(session.avatarUrl, chatId, displayName);
+    fetchWorkspaceMembers();
     restoreLastActiveSession(session.id, workspaces);
 }
 
@@ -89,6 +90,8 @@ void ChatCubit::resetSession()
     if (!userId.isEmpty())
         clearLastActiveSession(userId);
     _sessionUserId.reset();
+    // A member list still on its way belongs to the account that left.
+    ++_memberFetchGeneration;
     _serverClient.disconnect();
     emit(ChatState {});
 }

@@ -74,6 +74,7 @@ void ChatCubit::selectWorkspace(const QString &workspaceId)
     emit(state().copyWith(
         {.workspaces = workspaces, .selectedWorkspaceId = workspaceId, .selectedChannelId = channelId}));
     persistLastActiveSession(channelId, workspaceId);
+    fetchWorkspaceMembers();
 }
 
 void ChatCubit::selectChannel(const QString &channelId)
