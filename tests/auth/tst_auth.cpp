@@ -2,6 +2,7 @@
 #include "core/services/in_memory_data_protector.h"
 #include "fakes/fake_account_server.h"
 #include "fakes/http_fake_server.h"
+#include "fakes/task_wait.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/secure_session_storage.h"
 #include "features/auth/presentation/auth_cubit.h"
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void memberList();
     void memberListDeadlineLogsAndIsEmpty();
     void lateAnswerAfterSwitchingUserChangesNothing();
+    void answerAfterRepositoryIsGoneWritesNothing();
     void signOutRemovesSessionKeysOnly();
     void profileCompletionFeedsAvatarChange();
     void avatarChecks();
@@ -384,6 +386,24 @@ void TestAuth::lateAnswerAfterSwitchingUserChangesNothing()
     QCOMPARE(f.cubit.state().session->id, QStringLiteral("u-bruno"));
     QCOMPARE(f.stored(SecureSessionStorage::kUserId), QStringLiteral("u-bruno"));
     QVERIFY(f.stored(SecureSessionStorage::kAuthToken)->startsWith(QStringLiteral("tok-u-bruno")));
+}
+
+void TestAuth::answerAfterRepositoryIsGoneWritesNothing()
+{
+    Fixture f;
+    f.account.script(QStringLiteral("Login"),
+                     {200,
+                      loginAnswer({{QStringLiteral("id"), QStringLiteral("u-ana")},
+                                   {QStringLiteral("token"), QStringLiteral("tok-ana")}}),
+                      100});
+    auto repository
+        = std::make_unique<AuthRepositoryImpl>(f.http, f.storage(), f.account.baseUrl(), f.chat.baseUrl());
+    auto login = repository->login(QStringLiteral("ana@acme.com"), QStringLiteral("segredo"));
+    repository.reset();
+    const auto outcome = fakes::waitTask(std::move(login));
+    QVERIFY(outcome.has_value());
+    QVERIFY(!outcome->ok());
+    QCOMPARE(f.stored(SecureSessionStorage::kAuthToken), std::nullopt);
 }
 
 void TestAuth::signOutRemovesSessionKeysOnly()
