@@ -81,6 +81,7 @@ private Q_SLOTS:
     void deadlineAndLateResponse();
     void engineExitFailsPendingAtOnce_data();
     void engineExitFailsPendingAtOnce();
+    void destroyedBridgeFailsPending();
     void garbageLinesAreSkipped();
     void eventsReachSignals();
     void remoteProbesFollowAnnouncements();
@@ -385,6 +386,18 @@ void TestLocatorAndBridge::engineExitFailsPendingAtOnce()
     // A later boot starts a fresh engine.
     QCOMPARE(waitTask(bridge->boot()), std::optional<bool>(true));
     QVERIFY(waitTask(bridge->listDisplays())->ok());
+}
+
+void TestLocatorAndBridge::destroyedBridgeFailsPending()
+{
+    // A long deadline: the failure must come from the bridge going away, not the time-out.
+    auto bridge = makeBridge(QStringLiteral("screen.stop=silent"), 60000);
+    QVERIFY(*waitTask(bridge->boot()));
+    QCoro::Task<CallResult<NoValue>> stop = bridge->stopScreenCapture();
+    bridge.reset();
+    const auto stopped = waitTask(std::move(stop));
+    QVERIFY(stopped.has_value());
+    QCOMPARE(stopped->error(), QStringLiteral("Engine process is not running"));
 }
 
 void TestLocatorAndBridge::garbageLinesAreSkipped()
