@@ -60,7 +60,8 @@ bool readPort(const QJsonObject &payload, std::optional<quint16> &port)
     if (value.isUndefined() || value.isNull())
         return true;
     const double number = value.toDouble();
-    if (!value.isDouble() || number != double(int(number)) || number < 1 || number > 65535)
+    // The range is checked before the conversion: a huge number does not fit an integer.
+    if (!value.isDouble() || number < 1 || number > 65535 || number != double(int(number)))
         return false;
     port = quint16(number);
     return true;
