@@ -103,6 +103,8 @@ private Q_SLOTS:
     void signInAnswers_data();
     void signInAnswers();
     void signInTrimsButKeepsFallbackEmail();
+    void numbersReadAsText_data();
+    void numbersReadAsText();
     void emptyFieldsFailWithoutLoading();
     void restore_data();
     void restore();
@@ -206,6 +208,26 @@ void TestAuth::signInTrimsButKeepsFallbackEmail()
     QCOMPARE(session.name, QStringLiteral("Usuário"));
     QCOMPARE(session.avatar, QStringLiteral("🐕"));
     QVERIFY(!session.profileCompleted);
+}
+
+void TestAuth::numbersReadAsText_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 42.0 << QStringLiteral("42");
+    QTest::newRow("negative") << -3.0 << QStringLiteral("-3");
+    QTest::newRow("fraction") << 1.5 << QStringLiteral("1.5");
+    QTest::newRow("beyond 64 bits") << 1e30 << QStringLiteral("1e+30");
+}
+
+void TestAuth::numbersReadAsText()
+{
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    const UserSessionEntity session = AuthRepositoryImpl::sessionFromUser(
+        {{QStringLiteral("id"), number}, {QStringLiteral("personId"), number}}, QString());
+    QCOMPARE(session.id, text);
+    QCOMPARE(session.personId, std::optional<QString>(text));
 }
 
 void TestAuth::emptyFieldsFailWithoutLoading()

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
+#include <cmath>
 #include <qcoro/qcorosignal.h>
 
 namespace vesk {
@@ -54,7 +55,10 @@ std::optional<QString> textOf(const QJsonValue &value)
         return value.toString();
     if (value.isDouble()) {
         const double d = value.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+        // Only a whole number within range is converted; a larger one would not fit the integer.
+        if (std::abs(d) < 9.0e18 && d == std::trunc(d))
+            return QString::number(qint64(d));
+        return QString::number(d);
     }
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
