@@ -2,6 +2,7 @@
 #include "core/services/in_memory_data_protector.h"
 #include "fakes/fake_account_server.h"
 #include "fakes/http_fake_server.h"
+#include "fakes/task_wait.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/secure_session_storage.h"
 #include "features/auth/presentation/auth_cubit.h"
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void signInAnswers_data();
     void signInAnswers();
     void signInTrimsButKeepsFallbackEmail();
+    void numbersReadAsText_data();
+    void numbersReadAsText();
     void emptyFieldsFailWithoutLoading();
     void restore_data();
     void restore();
@@ -111,6 +114,7 @@ private Q_SLOTS:
     void memberList();
     void memberListDeadlineLogsAndIsEmpty();
     void lateAnswerAfterSwitchingUserChangesNothing();
+    void answerAfterRepositoryIsGoneWritesNothing();
     void signOutRemovesSessionKeysOnly();
     void profileCompletionFeedsAvatarChange();
     void avatarChecks();
@@ -204,6 +208,26 @@ void TestAuth::signInTrimsButKeepsFallbackEmail()
     QCOMPARE(session.name, QStringLiteral("Usuário"));
     QCOMPARE(session.avatar, QStringLiteral("🐕"));
     QVERIFY(!session.profileCompleted);
+}
+
+void TestAuth::numbersReadAsText_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 42.0 << QStringLiteral("42");
+    QTest::newRow("negative") << -3.0 << QStringLiteral("-3");
+    QTest::newRow("fraction") << 1.5 << QStringLiteral("1.5");
+    QTest::newRow("beyond 64 bits") << 1e30 << QStringLiteral("1e+30");
+}
+
+void TestAuth::numbersReadAsText()
+{
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    const UserSessionEntity session = AuthRepositoryImpl::sessionFromUser(
+        {{QStringLiteral("id"), number}, {QStringLiteral("personId"), number}}, QString());
+    QCOMPARE(session.id, text);
+    QCOMPARE(session.personId, std::optional<QString>(text));
 }
 
 void TestAuth::emptyFieldsFailWithoutLoading()
@@ -384,6 +408,24 @@ void TestAuth::lateAnswerAfterSwitchingUserChangesNothing()
     QCOMPARE(f.cubit.state().session->id, QStringLiteral("u-bruno"));
     QCOMPARE(f.stored(SecureSessionStorage::kUserId), QStringLiteral("u-bruno"));
     QVERIFY(f.stored(SecureSessionStorage::kAuthToken)->startsWith(QStringLiteral("tok-u-bruno")));
+}
+
+void TestAuth::answerAfterRepositoryIsGoneWritesNothing()
+{
+    Fixture f;
+    f.account.script(QStringLiteral("Login"),
+                     {200,
+                      loginAnswer({{QStringLiteral("id"), QStringLiteral("u-ana")},
+                                   {QStringLiteral("token"), QStringLiteral("tok-ana")}}),
+                      100});
+    auto repository
+        = std::make_unique<AuthRepositoryImpl>(f.http, f.storage(), f.account.baseUrl(), f.chat.baseUrl());
+    auto login = repository->login(QStringLiteral("ana@acme.com"), QStringLiteral("segredo"));
+    repository.reset();
+    const auto outcome = fakes::waitTask(std::move(login));
+    QVERIFY(outcome.has_value());
+    QVERIFY(!outcome->ok());
+    QCOMPARE(f.stored(SecureSessionStorage::kAuthToken), std::nullopt);
 }
 
 void TestAuth::signOutRemovesSessionKeysOnly()

@@ -81,9 +81,12 @@ private Q_SLOTS:
     void deadlineAndLateResponse();
     void engineExitFailsPendingAtOnce_data();
     void engineExitFailsPendingAtOnce();
+    void destroyedBridgeFailsPending();
     void garbageLinesAreSkipped();
     void eventsReachSignals();
     void remoteProbesFollowAnnouncements();
+    void badPortAnnouncementsAreSkipped_data();
+    void badPortAnnouncementsAreSkipped();
     void logIsRedacted();
 };
 
@@ -387,6 +390,18 @@ void TestLocatorAndBridge::engineExitFailsPendingAtOnce()
     QVERIFY(waitTask(bridge->listDisplays())->ok());
 }
 
+void TestLocatorAndBridge::destroyedBridgeFailsPending()
+{
+    // A long deadline: the failure must come from the bridge going away, not the time-out.
+    auto bridge = makeBridge(QStringLiteral("screen.stop=silent"), 60000);
+    QVERIFY(*waitTask(bridge->boot()));
+    QCoro::Task<CallResult<NoValue>> stop = bridge->stopScreenCapture();
+    bridge.reset();
+    const auto stopped = waitTask(std::move(stop));
+    QVERIFY(stopped.has_value());
+    QCOMPARE(stopped->error(), QStringLiteral("Engine process is not running"));
+}
+
 void TestLocatorAndBridge::garbageLinesAreSkipped()
 {
     LogCapture log;
@@ -458,6 +473,33 @@ void TestLocatorAndBridge::remoteProbesFollowAnnouncements()
     QVERIFY(remote(false));
     QVERIFY(QTest::qWaitFor([&] { return active.count() == 4; }, 5000));
     QCOMPARE(active.at(3).at(0).toBool(), false);
+}
+
+void TestLocatorAndBridge::badPortAnnouncementsAreSkipped_data()
+{
+    QTest::addColumn<QJsonValue>("port");
+    QTest::newRow("beyond any integer") << QJsonValue(1e30);
+    QTest::newRow("beyond ports") << QJsonValue(70000);
+    QTest::newRow("zero") << QJsonValue(0);
+    QTest::newRow("negative") << QJsonValue(-5);
+    QTest::newRow("fraction") << QJsonValue(80.5);
+    QTest::newRow("text") << QJsonValue(QStringLiteral("80"));
+}
+
+void TestLocatorAndBridge::badPortAnnouncementsAreSkipped()
+{
+    QFETCH(QJsonValue, port);
+    LogCapture log;
+    auto bridge = makeBridge();
+    QVERIFY(*waitTask(bridge->boot()));
+    QSignalSpy active(bridge.get(), &CallBridge::onRemoteScreenActiveChanged);
+    OrderedJsonObject request;
+    request.add(QStringLiteral("event"), QStringLiteral("call.remote_screen_available"))
+        .add(QStringLiteral("payload"), QJsonObject {{QStringLiteral("port"), port}});
+    QVERIFY(waitTask(bridge->sendCommand(QStringLiteral("fake.emit"), request))->ok());
+    QVERIFY(log.contains(QStringLiteral("bad payload of call.remote_screen_available")));
+    QCOMPARE(active.count(), 0);
+    QVERIFY(bridge->isRunning());
 }
 
 void TestLocatorAndBridge::logIsRedacted()

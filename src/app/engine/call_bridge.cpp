@@ -60,7 +60,8 @@ bool readPort(const QJsonObject &payload, std::optional<quint16> &port)
     if (value.isUndefined() || value.isNull())
         return true;
     const double number = value.toDouble();
-    if (!value.isDouble() || number != double(int(number)) || number < 1 || number > 65535)
+    // The range is checked before the conversion: a huge number does not fit an integer.
+    if (!value.isDouble() || number < 1 || number > 65535 || number != double(int(number)))
         return false;
     port = quint16(number);
     return true;
@@ -69,6 +70,28 @@ bool readPort(const QJsonObject &payload, std::optional<quint16> &port)
 template<typename T> CallResult<T> failedWith(const CallResult<QJsonObject> &result)
 {
     return CallResult<T>::failure(result.error());
+}
+
+// Kept out of the coroutines: g++ 12 miscompiles a conditional whose result is a class temporary there.
+CallResult<NoValue> doneOrFailed(const CallResult<QJsonObject> &result)
+{
+    if (result.ok())
+        return CallResult<NoValue>::success({});
+    return failedWith<NoValue>(result);
+}
+
+QJsonValue orNull(const std::optional<QString> &value)
+{
+    if (value)
+        return *value;
+    return QJsonValue();
+}
+
+QJsonValue orNull(std::optional<qint64> value)
+{
+    if (value)
+        return *value;
+    return QJsonValue();
 }
 
 } // namespace
@@ -84,6 +107,8 @@ CallBridge::CallBridge(Options options, QObject *parent)
 
 CallBridge::~CallBridge()
 {
+    // Whoever still waits for an answer gets a failure instead of waiting forever.
+    failAllPending(kNotRunning);
     if (!_process)
         return;
     _process->disconnect(this);
@@ -341,12 +366,13 @@ QCoro::Task<void> CallBridge::connectProbe(Probe probe, quint16 port)
     if (!self || !socket)
         co_return;
     if (_probeGeneration[int(probe)] != generation || !connected) {
-        if (!connected && _probeGeneration[int(probe)] == generation)
+        if (!connected && _probeGeneration[int(probe)] == generation) {
+            QString kind = QStringLiteral("camera");
+            if (probe == Probe::Screen)
+                kind = QStringLiteral("screen");
             logLine("CallBridge",
-                    (probe == Probe::Screen
-                         ? QStringLiteral("Failed to connect to remote screen socket on port ")
-                         : QStringLiteral("Failed to connect to remote camera socket on port "))
-                        + QString::number(port));
+                    QStringLiteral("Failed to connect to remote %1 socket on port %2").arg(kind).arg(port));
+        }
         socket->deleteLater();
         co_return;
     }
@@ -383,7 +409,11 @@ void CallBridge::dropProbe(Probe probe)
 
 void CallBridge::onProcessFinished(int exitCode, QProcess::ExitStatus status)
 {
+    // The last events may reach a receiver that destroys the bridge.
+    const QPointer<CallBridge> self(this);
     onStdout();
+    if (!self)
+        return;
     onStderr();
     const int code = status == QProcess::CrashExit ? -1 : exitCode;
     const QString text = QStringLiteral("Engine process exited with code ") + QString::number(code);
@@ -464,7 +494,7 @@ QCoro::Task<CallResult<NoValue>> CallBridge::setRemoteAnswer(const QString &remo
     OrderedJsonObject payload;
     payload.add(QStringLiteral("sdp"), remoteAnswerSdp);
     const auto result = co_await sendCommand(QStringLiteral("call.set_answer"), payload);
-    co_return result.ok() ? CallResult<NoValue>::success({}) : failedWith<NoValue>(result);
+    co_return doneOrFailed(result);
 }
 
 QCoro::Task<CallResult<QString>> CallBridge::sfuJoin()
@@ -489,10 +519,10 @@ QCoro::Task<CallResult<NoValue>> CallBridge::addICECandidate(const QString &cand
 {
     OrderedJsonObject payload;
     payload.add(QStringLiteral("candidate"), candidate)
-        .add(QStringLiteral("sdp_mid"), sdpMid ? QJsonValue(*sdpMid) : QJsonValue())
-        .add(QStringLiteral("sdp_mline_index"), sdpMLineIndex ? QJsonValue(*sdpMLineIndex) : QJsonValue());
+        .add(QStringLiteral("sdp_mid"), orNull(sdpMid))
+        .add(QStringLiteral("sdp_mline_index"), orNull(sdpMLineIndex));
     const auto result = co_await sendCommand(QStringLiteral("call.add_ice"), payload);
-    co_return result.ok() ? CallResult<NoValue>::success({}) : failedWith<NoValue>(result);
+    co_return doneOrFailed(result);
 }
 
 template<typename Record>
@@ -540,13 +570,13 @@ QCoro::Task<CallResult<NoValue>> CallBridge::startScreenCapture(qint64 targetId,
         .add(QStringLiteral("display_id"), targetId)
         .add(QStringLiteral("fps"), 15);
     const auto result = co_await sendCommand(QStringLiteral("screen.start"), payload);
-    co_return result.ok() ? CallResult<NoValue>::success({}) : failedWith<NoValue>(result);
+    co_return doneOrFailed(result);
 }
 
 QCoro::Task<CallResult<NoValue>> CallBridge::stopScreenCapture()
 {
     const auto result = co_await sendCommand(QStringLiteral("screen.stop"));
-    co_return result.ok() ? CallResult<NoValue>::success({}) : failedWith<NoValue>(result);
+    co_return doneOrFailed(result);
 }
 
 QCoro::Task<CallResult<quint16>> CallBridge::startCameraCapture()
@@ -570,7 +600,7 @@ QCoro::Task<CallResult<quint16>> CallBridge::startCameraCapture()
 QCoro::Task<CallResult<NoValue>> CallBridge::stopCameraCapture()
 {
     const auto result = co_await sendCommand(QStringLiteral("camera.stop"));
-    co_return result.ok() ? CallResult<NoValue>::success({}) : failedWith<NoValue>(result);
+    co_return doneOrFailed(result);
 }
 
 QCoro::Task<void> CallBridge::hangup()

@@ -107,7 +107,9 @@ QCoro::Task<QByteArray> KeychainDataProtector::key(bool create)
         if (!fresh.isEmpty() && co_await writeKey(fresh) && self)
             _key = fresh;
     }
-    co_return self ? _key : QByteArray();
+    if (!self)
+        co_return QByteArray();
+    co_return _key;
 }
 
 QCoro::Task<std::optional<QByteArray>> KeychainDataProtector::protect(QByteArray plain)

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QPointer>
+#include <cmath>
 #include <qcoro/qcorosignal.h>
 
 namespace vesk {
@@ -16,6 +18,8 @@ namespace vesk {
 namespace {
 
 const QString kSuperseded = QStringLiteral("A sessão mudou enquanto a resposta chegava.");
+// Answer of a request whose repository was destroyed while it waited.
+const QString kClosed = QStringLiteral("Falha de conexão com o servidor.");
 
 std::optional<QJsonObject> parseObject(const QByteArray &body)
 {
@@ -51,7 +55,10 @@ std::optional<QString> textOf(const QJsonValue &value)
         return value.toString();
     if (value.isDouble()) {
         const double d = value.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+        // Only a whole number within range is converted; a larger one would not fit the integer.
+        if (std::abs(d) < 9.0e18 && d == std::trunc(d))
+            return QString::number(qint64(d));
+        return QString::number(d);
     }
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -112,8 +119,16 @@ QCoro::Task<HttpResponse> AuthRepositoryImpl::post(QString document, QJsonObject
     options.deadline = deadline;
     options.headers = std::move(headers);
     options.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
-    if (withToken)
+    if (withToken) {
+        const QPointer<AuthRepositoryImpl> self(this);
         options.token = co_await _session.read(SecureSessionStorage::kAuthToken);
+        if (!self) {
+            HttpResponse closed;
+            closed.error = QNetworkReply::OperationCanceledError;
+            closed.errorText = kClosed;
+            co_return closed;
+        }
+    }
     co_return co_await _http.postJson(_graphql, QJsonDocument(body).toJson(QJsonDocument::Compact), options);
 }
 
@@ -134,8 +149,12 @@ QCoro::Task<Outcome<QJsonObject>> AuthRepositoryImpl::operation(QString document
 
 QCoro::Task<bool> AuthRepositoryImpl::writeSession(quint64 generation, SessionWrite write)
 {
-    while (_writing)
+    const QPointer<AuthRepositoryImpl> self(this);
+    while (_writing) {
         co_await qCoro(this, &AuthRepositoryImpl::sessionWritesIdle);
+        if (!self)
+            co_return false;
+    }
     if (generation != _generation) {
         logLine("AuthRepositoryImpl", QStringLiteral("late answer dropped: the session changed meanwhile"));
         co_return false;
@@ -148,6 +167,8 @@ QCoro::Task<bool> AuthRepositoryImpl::writeSession(quint64 generation, SessionWr
         written = co_await _session.write(write.key, write.value);
     else
         written = co_await _session.replaceSession(write.session);
+    if (!self)
+        co_return written;
     _writing = false;
     Q_EMIT sessionWritesIdle();
     co_return written;
@@ -186,8 +207,9 @@ QCoro::Task<Outcome<UserSessionEntity>> AuthRepositoryImpl::establish(quint64 ge
     const UserSessionEntity session = sessionFromUser(user, fallbackEmail);
     SessionWrite write;
     write.session = session.toStoredValues();
+    const QPointer<AuthRepositoryImpl> self(this);
     const bool stored = co_await writeSession(generation, write);
-    if (generation != _generation)
+    if (!self || generation != _generation)
         co_return Outcome<UserSessionEntity>::failure(kSuperseded);
     if (!stored)
         co_return Outcome<UserSessionEntity>::failure(QStringLiteral("Não foi possível salvar a sessão."));
@@ -199,7 +221,10 @@ QCoro::Task<Outcome<UserSessionEntity>> AuthRepositoryImpl::login(QString email,
     const quint64 generation = ++_generation;
     const QJsonObject variables {{QStringLiteral("email"), email.trimmed()},
                                  {QStringLiteral("password"), password}};
+    const QPointer<AuthRepositoryImpl> self(this);
     const HttpResponse response = co_await post(account_documents::login, variables, false);
+    if (!self)
+        co_return loginFailure(kClosed);
     if (response.status == 0)
         co_return loginFailure(transportError(response));
     std::optional<QJsonObject> body;
@@ -231,7 +256,10 @@ QCoro::Task<Outcome<UserSessionEntity>> AuthRepositoryImpl::redeemPairing(QStrin
     const QString fallback = QStringLiteral("Código de pareamento inválido ou expirado.");
     const quint64 generation = ++_generation;
     const QJsonObject variables {{QStringLiteral("code"), code}};
+    const QPointer<AuthRepositoryImpl> self(this);
     const HttpResponse response = co_await post(account_documents::redeemPairingCode, variables, false);
+    if (!self)
+        co_return Outcome<UserSessionEntity>::failure(kClosed);
     if (response.status == 0)
         co_return Outcome<UserSessionEntity>::failure(transportError(response));
     const auto body = parseObject(response.body);
@@ -245,10 +273,13 @@ QCoro::Task<Outcome<UserSessionEntity>> AuthRepositoryImpl::redeemPairing(QStrin
 
 QCoro::Task<std::optional<UserSessionEntity>> AuthRepositoryImpl::restoreSession()
 {
-    const auto token = co_await _session.read(SecureSessionStorage::kAuthToken);
-    const auto id = co_await _session.read(SecureSessionStorage::kUserId);
-    const auto email = co_await _session.read(SecureSessionStorage::kUserEmail);
-    if (!token || token->isEmpty() || !id || !email)
+    // The storage is copied: the reads below go on even if this repository is destroyed meanwhile.
+    const SecureSessionStorage storage = _session;
+    const QPointer<AuthRepositoryImpl> self(this);
+    const auto token = co_await storage.read(SecureSessionStorage::kAuthToken);
+    const auto id = co_await storage.read(SecureSessionStorage::kUserId);
+    const auto email = co_await storage.read(SecureSessionStorage::kUserEmail);
+    if (!self || !token || token->isEmpty() || !id || !email)
         co_return std::nullopt;
 
     const HttpResponse response
@@ -278,12 +309,12 @@ QCoro::Task<std::optional<UserSessionEntity>> AuthRepositoryImpl::restoreSession
     session.id = *id;
     session.email = *email;
     session.token = *token;
-    session.name = (co_await _session.read(SecureSessionStorage::kUserName)).value_or(*email);
-    session.role = co_await _session.read(SecureSessionStorage::kUserRole);
-    session.companyName = co_await _session.read(SecureSessionStorage::kCompanyName);
-    session.corporationId = co_await _session.read(SecureSessionStorage::kCorporationId);
-    session.personId = co_await _session.read(SecureSessionStorage::kPersonId);
-    session.avatarUrl = co_await _session.read(SecureSessionStorage::kAvatarUrl);
+    session.name = (co_await storage.read(SecureSessionStorage::kUserName)).value_or(*email);
+    session.role = co_await storage.read(SecureSessionStorage::kUserRole);
+    session.companyName = co_await storage.read(SecureSessionStorage::kCompanyName);
+    session.corporationId = co_await storage.read(SecureSessionStorage::kCorporationId);
+    session.personId = co_await storage.read(SecureSessionStorage::kPersonId);
+    session.avatarUrl = co_await storage.read(SecureSessionStorage::kAvatarUrl);
     co_return session;
 }
 
@@ -292,11 +323,12 @@ QCoro::Task<Outcome<Done>> AuthRepositoryImpl::logout()
     const quint64 generation = ++_generation;
     SessionWrite write;
     write.clear = true;
+    const QString sessionFile = _session.filePath();
     const bool cleared = co_await writeSession(generation, write);
     if (cleared)
         co_return Outcome<Done>::success({});
     // Keys that cannot be removed must not outlive the sign-out: the whole file goes.
-    QFile file(_session.filePath());
+    QFile file(sessionFile);
     if (!file.exists() || file.remove()) {
         logLine("AuthRepositoryImpl",
                 QStringLiteral("logout: session keys could not be removed; file deleted"));
@@ -354,8 +386,11 @@ QCoro::Task<Outcome<QString>> AuthRepositoryImpl::completeProfile(ProfileComplet
                                  {QStringLiteral("cpf"), profile.cpf},
                                  {QStringLiteral("city"), orNull(profile.city)},
                                  {QStringLiteral("state"), orNull(profile.state)}};
+    const QPointer<AuthRepositoryImpl> self(this);
     const auto data
         = co_await operation(account_documents::completeMyProfile, variables, fallback, AnyErrors);
+    if (!self)
+        co_return Outcome<QString>::failure(kClosed);
     if (!data.ok())
         co_return Outcome<QString>::failure(data.error());
     const auto personId = textOf(
@@ -365,7 +400,10 @@ QCoro::Task<Outcome<QString>> AuthRepositoryImpl::completeProfile(ProfileComplet
     SessionWrite write;
     write.key = SecureSessionStorage::kPersonId;
     write.value = *personId;
-    if (!co_await writeSession(generation, write))
+    const bool written = co_await writeSession(generation, write);
+    if (!self)
+        co_return Outcome<QString>::failure(kClosed);
+    if (!written)
         co_return Outcome<QString>::failure(writeFailure(generation, fallback));
     co_return Outcome<QString>::success(*personId);
 }
@@ -374,11 +412,16 @@ QCoro::Task<Outcome<QString>> AuthRepositoryImpl::updateMyAvatar(QString filePat
 {
     const QString fallback = QStringLiteral("Falha ao salvar a foto.");
     const quint64 generation = _generation;
+    const QPointer<AuthRepositoryImpl> self(this);
     const auto token = co_await _session.read(SecureSessionStorage::kAuthToken);
+    if (!self)
+        co_return Outcome<QString>::failure(kClosed);
     const QList<MultipartPart> parts {
         MultipartPart::field(QStringLiteral("purpose"), QStringLiteral("avatar")),
         MultipartPart::file(QStringLiteral("file"), QFileInfo(filePath).fileName(), filePath)};
     const UploadResult upload = co_await UploadRequest::send(_http, _chatServer, token, parts);
+    if (!self)
+        co_return Outcome<QString>::failure(kClosed);
     if (upload.status != 0 && upload.status != 200)
         co_return Outcome<QString>::failure(QStringLiteral("Falha ao enviar a foto (%1)").arg(upload.status));
     if (!upload.stored())
@@ -388,12 +431,17 @@ QCoro::Task<Outcome<QString>> AuthRepositoryImpl::updateMyAvatar(QString filePat
     const QJsonObject variables {{QStringLiteral("personId"), personId},
                                  {QStringLiteral("avatarUrl"), photoUrl}};
     const auto data = co_await operation(account_documents::updateMyAvatar, variables, fallback, AnyErrors);
+    if (!self)
+        co_return Outcome<QString>::failure(kClosed);
     if (!data.ok())
         co_return Outcome<QString>::failure(data.error());
     SessionWrite write;
     write.key = SecureSessionStorage::kAvatarUrl;
     write.value = photoUrl;
-    if (!co_await writeSession(generation, write))
+    const bool written = co_await writeSession(generation, write);
+    if (!self)
+        co_return Outcome<QString>::failure(kClosed);
+    if (!written)
         co_return Outcome<QString>::failure(writeFailure(generation, fallback));
     co_return Outcome<QString>::success(photoUrl);
 }
@@ -448,8 +496,11 @@ QList<WorkspaceMemberEntity> AuthRepositoryImpl::membersFromUsers(const QJsonArr
 QCoro::Task<QList<WorkspaceMemberEntity>> AuthRepositoryImpl::getWorkspaceMembers()
 {
     QList<std::pair<QByteArray, QByteArray>> headers;
+    const QPointer<AuthRepositoryImpl> self(this);
     if (const auto corporation = co_await _session.read(SecureSessionStorage::kCorporationId))
         headers.append({"X-Corporation-Id", corporation->toUtf8()});
+    if (!self)
+        co_return {};
     const HttpResponse response
         = co_await post(account_documents::getAllUsers, {}, true, _deadlines.memberList, headers);
     if (response.status == 0) {

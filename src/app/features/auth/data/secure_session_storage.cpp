@@ -65,7 +65,9 @@ QCoro::Task<QJsonObject> SecureSessionStorage::readStore(Location location)
     if (!plain)
         co_return QJsonObject();
     const QJsonDocument document = QJsonDocument::fromJson(*plain);
-    co_return document.isObject() ? document.object() : QJsonObject();
+    if (!document.isObject())
+        co_return QJsonObject();
+    co_return document.object();
 }
 
 QCoro::Task<bool> SecureSessionStorage::writeStore(Location location, QJsonObject store)

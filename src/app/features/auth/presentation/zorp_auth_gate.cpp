@@ -56,8 +56,7 @@ ZorpAuthGate::ZorpAuthGate(AppScope &scope, int splashDurationMs, QWidget *paren
     setObjectName(QStringLiteral("authGate"));
     _stack->setContentsMargins(0, 0, 0, 0);
     // The chat and call holders, and with them the call engine, start during the splash. A server error
-    // signs the user out, whatever its text. (The update check after the first frame joins here with
-    // the update service.)
+    // signs the user out, whatever its text.
     ChatCubit &chat = _scope.chatCubit();
     connect(&chat, &ChatCubit::onAuthError, this, [this] { _scope.authCubit().logout(); });
     auto *splash = new ZorpSplashScreen(splashDurationMs);
@@ -180,7 +179,6 @@ void ZorpAuthGate::onLifecycle(Qt::ApplicationState state)
         logLine("ZorpAuthGate",
                 QStringLiteral("resumed from background — forcing update check and WS reconnect"));
         _wasBackgrounded = false;
-        // (The forced update check joins here with the update service.)
         _scope.chatCubit().serverClient().forceReconnect();
     }
     _lastLifecycle = state;

@@ -50,13 +50,18 @@ QCoro::Task<void> CallCubit::startMicStreamingImpl()
     }
     if (!_selectedMicDevice)
         _selectedMicDevice = loadPreferredMic();
+    QString deviceId;
+    QString deviceLabel = QStringLiteral("OS default");
+    if (_selectedMicDevice) {
+        deviceId = _selectedMicDevice->id;
+        deviceLabel = _selectedMicDevice->label;
+    }
     logLine(kTag,
-            QStringLiteral("_startMicStreaming: device=")
-                + (_selectedMicDevice ? _selectedMicDevice->label : QStringLiteral("OS default"))
+            QStringLiteral("_startMicStreaming: device=") + deviceLabel
                 + QStringLiteral(", starting stream"));
     _micSubscribed = false;
     QString error;
-    if (!_recorder->start(_selectedMicDevice ? _selectedMicDevice->id : QString(), &error)) {
+    if (!_recorder->start(deviceId, &error)) {
         logLine(kTag, QStringLiteral("failed to start mic stream: ") + error);
         co_return;
     }

@@ -26,12 +26,6 @@ namespace {
 
 namespace colors = tulvane::colors;
 
-QString rgba(QColor colour, qreal opacity = 1.0)
-{
-    colour.setAlphaF(float(opacity * colour.alphaF()));
-    return colour.name(QColor::HexArgb);
-}
-
 QToolButton *iconButton(const QIcon &icon, const QString &tip, const char *name)
 {
     auto *button = new QToolButton;
@@ -58,7 +52,7 @@ EmailLoginView::EmailLoginView(AppScope &scope, QWidget *parent)
     card->setObjectName(QStringLiteral("emailCard"));
     card->setStyleSheet(QStringLiteral("QFrame#emailCard { background-color: %1; border: 1px solid %2;"
                                        " border-radius: 24px; }")
-                            .arg(rgba(colors::page, 0.92), rgba(colors::panel)));
+                            .arg(styleColour(colors::page, 0.92), styleColour(colors::panel)));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(28, 20, 28, 28);
     column->setSpacing(0);
@@ -93,15 +87,7 @@ EmailLoginView::EmailLoginView(AppScope &scope, QWidget *parent)
     _submit->setFont(tulvane::TulvaneFonts::font(16, QFont::Bold));
     _submit->setMinimumHeight(54);
     _submit->setCursor(Qt::PointingHandCursor);
-    _submit->setStyleSheet(
-        QStringLiteral("QPushButton#signInButton { background-color: qlineargradient(x1: 0,"
-                       " y1: 0, x2: 1, y2: 1, stop: 0 %1, stop: 1 %2); color: %3; border: none;"
-                       " border-radius: 16px; padding: 0px 24px; }"
-                       "QPushButton#signInButton:hover { background-color: %1; }"
-                       "QPushButton#signInButton:focus { border: 2px solid %3; }"
-                       "QPushButton#signInButton:disabled { background-color: %4; }")
-            .arg(rgba(colors::accent), rgba(colors::accentDeep), rgba(colors::white),
-                 rgba(colors::accentDeep, 0.45)));
+    stylePrimaryButton(_submit, QStringLiteral(" padding: 0px 24px;"));
     column->addWidget(_submit);
     column->addSpacing(22);
 
@@ -162,7 +148,7 @@ QWidget *EmailLoginView::buildErrorBox()
     box->setObjectName(QStringLiteral("errorBox"));
     box->setStyleSheet(QStringLiteral("QFrame#errorBox { background-color: %1; border: 1px solid %2;"
                                       " border-radius: 14px; }")
-                           .arg(rgba(colors::dangerRed, 0.14), rgba(colors::dangerRed, 0.45)));
+                           .arg(styleColour(colors::dangerRed, 0.14), styleColour(colors::dangerRed, 0.45)));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadialGradient>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -78,6 +79,25 @@ void SignInBackdrop::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), colors::signInBackground);
     paintCircle(painter, QPointF(width() + 40, -60), 360, colors::accent, 0.07);
     paintCircle(painter, QPointF(-80, height() + 40), 320, colors::accentDeep, 0.08);
+}
+
+QString SignInBackdrop::styleColour(QColor colour, qreal opacity)
+{
+    colour.setAlphaF(float(opacity * colour.alphaF()));
+    return colour.name(QColor::HexArgb);
+}
+
+void SignInBackdrop::stylePrimaryButton(QPushButton *button, const QString &extraRules)
+{
+    const QString selector = QStringLiteral("QPushButton#") + button->objectName();
+    button->setStyleSheet(
+        QStringLiteral("%1 { background-color: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 1, stop: 0 %2,"
+                       " stop: 1 %3); color: %4; border: none; border-radius: 16px;%5 }"
+                       "%1:hover { background-color: %2; }"
+                       "%1:focus { border: 2px solid %4; }"
+                       "%1:disabled { background-color: %6; }")
+            .arg(selector, styleColour(colors::accent), styleColour(colors::accentDeep),
+                 styleColour(colors::white), extraRules, styleColour(colors::accentDeep, 0.45)));
 }
 
 } // namespace vesk

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
+class QPushButton;
 class QScrollArea;
 
 namespace vesk {
@@ -21,6 +23,11 @@ protected:
     // A bar across the top of the page, above the scrolling column.
     void setTopBar(QWidget *bar);
     void paintEvent(QPaintEvent *event) override;
+
+    // A colour as a stylesheet value, its opacity scaled by `opacity`.
+    static QString styleColour(QColor colour, qreal opacity = 1.0);
+    // The pages' main button: accent gradient, white text, rounded; `extraRules` join its base rule.
+    static void stylePrimaryButton(QPushButton *button, const QString &extraRules = {});
 
 private:
     QScrollArea *_scroll;

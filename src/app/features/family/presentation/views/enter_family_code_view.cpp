@@ -23,12 +23,6 @@ namespace {
 
 namespace colors = tulvane::colors;
 
-QString rgba(QColor colour, qreal opacity = 1.0)
-{
-    colour.setAlphaF(float(opacity * colour.alphaF()));
-    return colour.name(QColor::HexArgb);
-}
-
 QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour,
               const char *name)
 {
@@ -73,11 +67,11 @@ EnterFamilyCodeView::EnterFamilyCodeView(AppScope &scope, QWidget *parent)
     _code->setFont(codeFont);
     _code->setMinimumHeight(76);
     _code->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
-    _code->setStyleSheet(
-        QStringLiteral("QLineEdit#codeField { background-color: %1; color: %2;"
-                       " border: 1.5px solid %3; border-radius: 18px; padding: 8px 16px; }"
-                       "QLineEdit#codeField:focus { border: 2px solid %4; }")
-            .arg(rgba(colors::page), rgba(colors::white), rgba(colors::border), rgba(colors::accent)));
+    _code->setStyleSheet(QStringLiteral("QLineEdit#codeField { background-color: %1; color: %2;"
+                                        " border: 1.5px solid %3; border-radius: 18px; padding: 8px 16px; }"
+                                        "QLineEdit#codeField:focus { border: 2px solid %4; }")
+                             .arg(styleColour(colors::page), styleColour(colors::white),
+                                  styleColour(colors::border), styleColour(colors::accent)));
     column->addWidget(_code);
     column->addSpacing(24);
 
@@ -86,15 +80,7 @@ EnterFamilyCodeView::EnterFamilyCodeView(AppScope &scope, QWidget *parent)
     _enter->setFont(tulvane::TulvaneFonts::font(16, QFont::Bold));
     _enter->setMinimumHeight(54);
     _enter->setCursor(Qt::PointingHandCursor);
-    _enter->setStyleSheet(
-        QStringLiteral("QPushButton#enterButton { background-color: qlineargradient(x1: 0,"
-                       " y1: 0, x2: 1, y2: 1, stop: 0 %1, stop: 1 %2); color: %3; border: none;"
-                       " border-radius: 16px; }"
-                       "QPushButton#enterButton:hover { background-color: %1; }"
-                       "QPushButton#enterButton:focus { border: 2px solid %3; }"
-                       "QPushButton#enterButton:disabled { background-color: %4; }")
-            .arg(rgba(colors::accent), rgba(colors::accentDeep), rgba(colors::white),
-                 rgba(colors::accentDeep, 0.45)));
+    stylePrimaryButton(_enter);
     column->addWidget(_enter);
     column->addSpacing(18);
 
