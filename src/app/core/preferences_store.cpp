@@ -17,7 +17,11 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(const QString &filePath
     if (!file.exists())
         return store;
     if (!file.open(QIODevice::ReadOnly)) {
-        logLine("PreferencesStore", QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString()));
+        // What the file holds is unknown, so this run must not replace it: changes stay in memory.
+        logLine("PreferencesStore",
+                QStringLiteral("cannot read %1: %2; changes will not be saved this run")
+                    .arg(filePath, file.errorString()));
+        store->_unreadable = true;
         return store;
     }
     QJsonParseError error {};
@@ -82,6 +86,8 @@ bool PreferencesStore::save() const
 {
     if (_filePath.isEmpty())
         return true;
+    if (_unreadable)
+        return false;
     QDir().mkpath(QFileInfo(_filePath).absolutePath());
     QSaveFile file(_filePath);
     if (!file.open(QIODevice::WriteOnly)) {

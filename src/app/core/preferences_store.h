@@ -43,6 +43,8 @@ private:
 
     QString _filePath;
     QJsonObject _values;
+    // The file exists but could not be read: it is never overwritten.
+    bool _unreadable = false;
 };
 
 } // namespace vesk
