@@ -75,6 +75,9 @@ public:
     void setStalled(bool stalled);
     // Every new connection is closed right after its handshake.
     void setCloseAfterHandshake(bool close) { _closeAfterHandshake = close; }
+    // While held, "chat_message" envelopes are recorded but neither stored nor delivered, so a
+    // client's own copy stays unconfirmed until the test scripts the echo.
+    void setHoldChatMessages(bool hold) { _holdChatMessages = hold; }
 
 Q_SIGNALS:
     void envelopeReceived(int connection, const QJsonObject &envelope);
@@ -130,6 +133,7 @@ private:
     QHash<QString, QList<Contact>> _contacts;
     QHash<QString, QStringList> _huddles;
     bool _closeAfterHandshake = false;
+    bool _holdChatMessages = false;
 };
 
 } // namespace vesk::fakes

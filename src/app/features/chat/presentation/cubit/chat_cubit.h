@@ -118,6 +118,9 @@ public:
     // Uploads a finished recording and sends it; a failed upload sends nothing and says why.
     QCoro::Task<Outcome<Done>> sendAudioPtt(QString path, std::chrono::milliseconds duration);
     void setPttRecording(bool recording);
+    // The message the next send replies to; nothing drops it.
+    void setReplyingTo(const std::optional<MessageEntity> &message);
+    void clearReplyingTo();
     // Sends a copy under a new id to the channel, or to the direct conversation with the member. False
     // when nothing could be sent (an attachment that only exists on this machine).
     bool forwardMessage(const MessageEntity &message, const std::optional<QString> &targetChannelId,

@@ -266,6 +266,19 @@ void ChatCubit::setPttRecording(bool recording)
     emit(state().copyWith({.isRecordingPtt = recording}));
 }
 
+void ChatCubit::setReplyingTo(const std::optional<MessageEntity> &message)
+{
+    if (message)
+        emit(state().copyWith({.replyingToMessage = *message}));
+    else
+        emit(state().copyWith({.clearReplyingTo = true}));
+}
+
+void ChatCubit::clearReplyingTo()
+{
+    setReplyingTo(std::nullopt);
+}
+
 bool ChatCubit::forwardMessage(const MessageEntity &message, const std::optional<QString> &targetChannelId,
                                const std::optional<WorkspaceMemberEntity> &targetMember)
 {
