@@ -57,8 +57,14 @@ struct Stack
     ChatCubit cubit {auth, call, client, *preferences};
 };
 
-// Microseconds per new message with `held` messages already in the busy channel.
-double perMessageCost(int held)
+struct Cost
+{
+    double historyMs;
+    double perMessageUs;
+};
+
+// The history's cost, and microseconds per new message with `held` messages already in the busy channel.
+Cost measure(int held)
 {
     Stack stack;
     // 50 channels in one corporate workspace; the busy one is not open.
@@ -77,7 +83,10 @@ double perMessageCost(int held)
     history.messages.reserve(held);
     for (int i = 0; i < held; ++i)
         history.messages.append(message(i, base));
+    QElapsedTimer historyTimer;
+    historyTimer.start();
     Q_EMIT stack.client.onChannelHistory(history);
+    const double historyMs = double(historyTimer.nsecsElapsed()) / 1e6;
 
     QList<MessageEntity> singles;
     for (int i = 0; i < kSingles; ++i)
@@ -89,7 +98,7 @@ double perMessageCost(int held)
     const double micros = double(timer.nsecsElapsed()) / 1000.0 / kSingles;
     if (stack.cubit.state().messagesByChannel.value(kChannel).size() != held + kSingles)
         std::fprintf(stderr, "messages lost at %d held\n", held);
-    return micros;
+    return {historyMs, micros};
 }
 
 } // namespace
@@ -97,10 +106,13 @@ double perMessageCost(int held)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const double small = perMessageCost(1000);
-    const double large = perMessageCost(10000);
-    std::printf("new message with  1 000 held: %8.1f us\n", small);
-    std::printf("new message with 10 000 held: %8.1f us   (goal < 100 us)\n", large);
-    std::printf("growth 1 000 -> 10 000 held:  %8.2fx  (linear would be 10x)\n", large / small);
+    const Cost small = measure(1000);
+    const Cost large = measure(10000);
+    std::printf("history of  1 000 applied:    %8.1f ms\n", small.historyMs);
+    std::printf("history of 10 000 applied:    %8.1f ms\n", large.historyMs);
+    std::printf("new message with  1 000 held: %8.1f us\n", small.perMessageUs);
+    std::printf("new message with 10 000 held: %8.1f us   (goal < 100 us)\n", large.perMessageUs);
+    std::printf("growth 1 000 -> 10 000 held:  %8.2fx  (linear would be 10x)\n",
+                large.perMessageUs / small.perMessageUs);
     return 0;
 }

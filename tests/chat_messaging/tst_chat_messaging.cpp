@@ -159,7 +159,7 @@ struct Stack
     const ChatState &state() const { return cubit.state(); }
     QList<MessageEntity> messages(const QString &channelId = geral) const
     {
-        return state().messagesByChannel.value(channelId);
+        return state().messagesByChannel.value(channelId).toList();
     }
 
     FakeChatServer server;
@@ -196,6 +196,8 @@ class TestChatMessaging : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void messageListBehavesAsAPlainList_data();
+    void messageListBehavesAsAPlainList();
     void inboundDedupAndReplace_data();
     void inboundDedupAndReplace();
     void unreadAndBanner_data();
@@ -220,6 +222,51 @@ private Q_SLOTS:
 
     void twoClientsTalkThroughTheDemoService();
 };
+
+void TestChatMessaging::messageListBehavesAsAPlainList_data()
+{
+    QTest::addColumn<int>("count");
+    // Around the storage's block edges.
+    for (int count : {0, 1, 63, 64, 65, 129})
+        QTest::addRow("%d messages", count) << count;
+}
+
+void TestChatMessaging::messageListBehavesAsAPlainList()
+{
+    QFETCH(int, count);
+
+    QList<MessageEntity> plain;
+    MessageList appended;
+    for (int i = 0; i < count; ++i) {
+        MessageEntity message;
+        message.id = QStringLiteral("m%1").arg(i);
+        message.content = QString::number(i);
+        plain.append(message);
+        appended.append(message);
+    }
+    const MessageList built(plain);
+    QCOMPARE(appended, built);
+    QCOMPARE(appended.toList(), plain);
+    QCOMPARE(appended.size(), count);
+    QCOMPARE(std::distance(appended.begin(), appended.end()), count);
+    QCOMPARE(appended.indexOf(QStringLiteral("nenhum")), -1);
+    if (count == 0)
+        return;
+
+    const int middle = count / 2;
+    QCOMPARE(appended.indexOf(QStringLiteral("m%1").arg(middle)), middle);
+    // A change is seen by the changed list only, and equality sees it.
+    MessageList changed = appended;
+    MessageEntity replacement = plain.at(middle);
+    replacement.id = QStringLiteral("novo");
+    changed.replace(middle, replacement);
+    QVERIFY(changed != appended);
+    QCOMPARE(appended.toList(), plain);
+    QCOMPARE(changed.indexOf(QStringLiteral("novo")), middle);
+    QCOMPARE(changed.indexOf(QStringLiteral("m%1").arg(middle)), -1);
+    plain[middle] = replacement;
+    QCOMPARE(changed, MessageList(plain));
+}
 
 // What a channel holds after an own unconfirmed copy of "oi" (or none) and a scripted delivery.
 void TestChatMessaging::inboundDedupAndReplace_data()
@@ -836,7 +883,10 @@ void TestChatMessaging::twoClientsTalkThroughTheDemoService()
             cubit.syncUserSession(login->value());
             return QTest::qWaitFor([this] { return client.isConnected(); }, 5000);
         }
-        QList<MessageEntity> messages() const { return cubit.state().messagesByChannel.value(geral); }
+        QList<MessageEntity> messages() const
+        {
+            return cubit.state().messagesByChannel.value(geral).toList();
+        }
 
         QUrl chatUrl;
         QTemporaryDir dir;

@@ -27,15 +27,6 @@ bool confirmsLocalCopy(const MessageEntity &local, const MessageEntity &record)
         && local.content == record.content && std::llabs(local.timestamp.msecsTo(record.timestamp)) < window;
 }
 
-qsizetype indexOfId(const QList<MessageEntity> &messages, const QString &id)
-{
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        if (messages.at(i).id == id)
-            return i;
-    }
-    return -1;
-}
-
 // Texts under keys that may be missing; another type under the key throws, as a bad event should stop.
 std::optional<QString> optionalText(const QJsonObject &event, const char *key)
 {
@@ -58,6 +49,15 @@ std::optional<ChannelEntity> withOneMoreUnread(const QList<ChannelEntity> &chann
         }
     }
     return std::nullopt;
+}
+
+// Replaces every message with that id by its changed copy.
+template<typename Change> void changeEach(MessageList &list, const QString &id, Change &&change)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).id == id)
+            list.replace(i, change(list.at(i)));
+    }
 }
 
 struct Nudge
@@ -122,21 +122,15 @@ void ChatCubit::handleIncomingMessage(const MessageEntity &message)
     const ChatState &current = state();
     const QString channelId
         = message.channelId && !message.channelId->isEmpty() ? *message.channelId : current.selectedChannelId;
-    QList<MessageEntity> list = current.messagesByChannel.value(channelId);
+    MessageList list = current.messagesByChannel.value(channelId);
 
     // The server's copy of an own message takes the place of the local copy it confirms (same id, or the
     // same text under another id); any other repeat is dropped.
-    qsizetype replaced = -1;
-    for (qsizetype i = 0; i < list.size() && replaced < 0; ++i) {
-        const MessageEntity &held = list.at(i);
-        if (held.id == message.id) {
-            if (!message.isMine || !isUnconfirmedOwnCopy(held))
-                return;
-            replaced = i;
-        }
-    }
+    qsizetype replaced = list.indexOf(message.id);
+    if (replaced >= 0 && (!message.isMine || !isUnconfirmedOwnCopy(list.at(replaced))))
+        return;
     if (replaced < 0 && message.isMine) {
-        for (qsizetype i = 0; i < list.size() && replaced < 0; ++i) {
+        for (qsizetype i = list.size() - 1; i >= 0 && replaced < 0; --i) {
             if (isUnconfirmedOwnCopy(list.at(i)) && list.at(i).content == message.content)
                 replaced = i;
         }
@@ -144,7 +138,7 @@ void ChatCubit::handleIncomingMessage(const MessageEntity &message)
     MessagesByChannel messages = current.messagesByChannel;
     if (replaced >= 0) {
         _uploadedClipUrls.remove(list.at(replaced).id);
-        list[replaced] = message;
+        list.replace(replaced, message);
         messages.insert(channelId, list);
         emit(current.copyWith({.messagesByChannel = messages}));
         return;
@@ -256,27 +250,38 @@ void ChatCubit::handleChannelHistory(const ChannelHistoryEvent &history)
 
     // Records already held stay; a record confirming an own local copy takes its place. Two real
     // messages with the same text are both kept.
-    QList<MessageEntity> merged = state().messagesByChannel.value(history.channelId);
+    QList<MessageEntity> merged = state().messagesByChannel.value(history.channelId).toList();
+    // Indexes keep a long history linear: ids held, and the own copies still waiting for the server.
+    QHash<QString, qsizetype> positions;
+    QList<qsizetype> waiting;
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        positions.insert(merged.at(i).id, i);
+        if (isUnconfirmedOwnCopy(merged.at(i)))
+            waiting.append(i);
+    }
     for (const MessageEntity &record : history.messages) {
-        qsizetype match = indexOfId(merged, record.id);
+        qsizetype match = positions.value(record.id, -1);
         if (match >= 0 && !(record.isMine && isUnconfirmedOwnCopy(merged.at(match))))
             continue;
-        for (qsizetype i = 0; i < merged.size() && match < 0; ++i) {
-            if (confirmsLocalCopy(merged.at(i), record))
-                match = i;
+        for (qsizetype i = 0; i < waiting.size() && match < 0; ++i) {
+            if (confirmsLocalCopy(merged.at(waiting.at(i)), record))
+                match = waiting.at(i);
         }
         if (match >= 0) {
             _uploadedClipUrls.remove(merged.at(match).id);
+            waiting.removeOne(match);
             merged[match] = record;
         } else {
+            match = merged.size();
             merged.append(record);
         }
+        positions.insert(record.id, match);
     }
     std::stable_sort(merged.begin(), merged.end(), [](const MessageEntity &a, const MessageEntity &b) {
         return a.timestamp < b.timestamp;
     });
     MessagesByChannel messages = state().messagesByChannel;
-    messages.insert(history.channelId, merged);
+    messages.insert(history.channelId, MessageList(merged));
     emit(state().copyWith(
         {.messagesByChannel = messages, .loadedChannelHistories = loaded, .seenWelcomeChannelIds = seen}));
 }
@@ -295,14 +300,13 @@ void ChatCubit::handleIncomingChatMessageEdit(const QJsonObject &edit)
             editedAt = QDateTime::fromString(*editedAtText, Qt::ISODateWithMs);
         if (!editedAt.isValid())
             editedAt = QDateTime::currentDateTime();
-        const QList<MessageEntity> *held = state().messagesByChannel.find(*channelId);
+        const MessageList *held = state().messagesByChannel.find(*channelId);
         if (!held)
             return;
-        QList<MessageEntity> list = *held;
-        for (MessageEntity &message : list) {
-            if (message.id == *messageId)
-                message = message.copyWith({.content = *content, .editedAt = editedAt});
-        }
+        MessageList list = *held;
+        changeEach(list, *messageId, [&](const MessageEntity &message) {
+            return message.copyWith({.content = *content, .editedAt = editedAt});
+        });
         MessagesByChannel messages = state().messagesByChannel;
         messages.insert(*channelId, list);
         emit(state().copyWith({.messagesByChannel = messages}));
@@ -316,14 +320,13 @@ void ChatCubit::handleIncomingChatMessageDelete(const QJsonObject &deletion)
         const auto messageId = optionalText(deletion, "message_id");
         if (!channelId || !messageId)
             return;
-        const QList<MessageEntity> *held = state().messagesByChannel.find(*channelId);
+        const MessageList *held = state().messagesByChannel.find(*channelId);
         if (!held)
             return;
-        QList<MessageEntity> list = *held;
-        for (MessageEntity &message : list) {
-            if (message.id == *messageId)
-                message = message.copyWith({.isDeletedForEveryone = true});
-        }
+        MessageList list = *held;
+        changeEach(list, *messageId, [](const MessageEntity &message) {
+            return message.copyWith({.isDeletedForEveryone = true});
+        });
         MessagesByChannel messages = state().messagesByChannel;
         messages.insert(*channelId, list);
         emit(state().copyWith({.messagesByChannel = messages}));
@@ -346,13 +349,11 @@ void ChatCubit::handleIncomingReaction(const QJsonObject &reaction)
         const QString me = chatUserId().trimmed().toLower();
         if (!me.isEmpty() && me == senderId.value_or(QString()).trimmed().toLower())
             return;
-        const QList<MessageEntity> *held = state().messagesByChannel.find(*channelId);
+        const MessageList *held = state().messagesByChannel.find(*channelId);
         if (!held)
             return;
-        QList<MessageEntity> list = *held;
-        for (MessageEntity &message : list) {
-            if (message.id != *messageId)
-                continue;
+        MessageList list = *held;
+        changeEach(list, *messageId, [&](const MessageEntity &message) {
             ReactionCounts reactions = message.reactions;
             const auto entry = std::find_if(reactions.begin(), reactions.end(),
                                             [&emoji](const auto &pair) { return pair.first == *emoji; });
@@ -360,8 +361,8 @@ void ChatCubit::handleIncomingReaction(const QJsonObject &reaction)
                 reactions.append({*emoji, count});
             else
                 entry->second = count;
-            message = message.copyWith({.reactions = reactions});
-        }
+            return message.copyWith({.reactions = reactions});
+        });
         MessagesByChannel messages = state().messagesByChannel;
         messages.insert(*channelId, list);
         emit(state().copyWith({.messagesByChannel = messages}));
@@ -412,7 +413,7 @@ void ChatCubit::handleIncomingNudge(const QJsonObject &nudge, const QString &cha
         notice.timestamp = QDateTime::currentDateTime();
         notice.isRead = true;
 
-        QList<MessageEntity> list = state().currentMessages();
+        MessageList list = state().currentMessages();
         list.append(notice);
         MessagesByChannel messages = state().messagesByChannel;
         messages.insert(state().selectedChannelId, list);

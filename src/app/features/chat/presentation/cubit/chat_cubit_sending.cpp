@@ -95,7 +95,7 @@ MessageEntity ChatCubit::newLocalCopy(const QString &content, MessageType type, 
 
 void ChatCubit::deliverOwnMessage(const OutgoingMessage &outgoing)
 {
-    QList<MessageEntity> list = state().messagesByChannel.value(outgoing.channelId);
+    MessageList list = state().messagesByChannel.value(outgoing.channelId);
     list.append(outgoing.localCopy);
     MessagesByChannel messages = state().messagesByChannel;
     messages.insert(outgoing.channelId, list);
