@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace vesk {
 
