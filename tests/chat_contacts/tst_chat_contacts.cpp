@@ -127,6 +127,9 @@ struct Side
     // Runs the event loop until every frame the server has sent this side so far has been handled.
     bool settle()
     {
+        // What this side sent (a join, say) is answered before the marker below.
+        if (!flush())
+            return false;
         bool ended = false;
         auto connection
             = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {

@@ -1107,6 +1107,8 @@ void TestChatCubit::channelListSplitsByKind()
     QVERIFY(!amigos.members[1].isOnline);
 
     // An empty list changes nothing.
+    // (after the history the direct message's join asked for, which is state of its own)
+    QVERIFY(QTest::qWaitFor([&] { return !stack.state().loadedChannelHistories.isEmpty(); }, 5000));
     const int emissions = stack.emissions;
     QVERIFY(stack.deliver({frame(QStringLiteral("channel_list"), QJsonArray())}));
     QCOMPARE(stack.emissions, emissions);

@@ -29,8 +29,9 @@ DemoService::DemoService(QObject *parent)
         _account.addUser(user);
     connect(&_account, &FakeAccountServer::tokenIssued, this,
             [this](const QString &token, const QString &userId) {
+                // The client's chat identity is the e-mail; the server stamps it as sender_id.
                 if (const auto *user = _account.user(userId))
-                    _chat.addToken(token, {user->id, user->email, user->name});
+                    _chat.addToken(token, {user->email, user->email, user->name});
             });
 }
 

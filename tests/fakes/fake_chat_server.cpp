@@ -252,6 +252,8 @@ void FakeChatServer::authenticate(int connection, const QJsonObject &envelope)
 
 void FakeChatServer::onChatMessage(int connection, QJsonObject envelope)
 {
+    if (_holdChatMessages)
+        return;
     const QString channelId = str(envelope, "channel_id");
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     envelope.insert(QStringLiteral("timestamp"), now);

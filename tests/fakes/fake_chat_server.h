@@ -81,6 +81,9 @@ public:
     void setAnswersContactLookups(bool answers) { _answersContactLookups = answers; }
     // The contact e-mails the server keeps for a user, in order.
     QStringList contactsOf(const QString &userId) const;
+    // While held, "chat_message" envelopes are recorded but neither stored nor delivered, so a
+    // client's own copy stays unconfirmed until the test scripts the echo.
+    void setHoldChatMessages(bool hold) { _holdChatMessages = hold; }
 
 Q_SIGNALS:
     void envelopeReceived(int connection, const QJsonObject &envelope);
@@ -140,6 +143,7 @@ private:
     bool _answersContactLookups = true;
     QHash<QString, QStringList> _huddles;
     bool _closeAfterHandshake = false;
+    bool _holdChatMessages = false;
 };
 
 } // namespace vesk::fakes

@@ -36,7 +36,7 @@ SignInHarness::SignInHarness()
     QObject::connect(&account, &fakes::FakeAccountServer::tokenIssued, &account,
                      [this](const QString &token, const QString &userId) {
                          if (const auto *user = account.user(userId))
-                             chat.addToken(token, {user->id, user->email, user->name});
+                             chat.addToken(token, {user->email, user->email, user->name});
                      });
 
     // Each test starts without a session file.

@@ -32,6 +32,13 @@ AppScope::~AppScope()
     teardown();
 }
 
+SecureSessionStorage AppScope::sessionStorage() const
+{
+    if (_services.sessionProtector)
+        return SecureSessionStorage(SecureSessionStorage::defaultFilePath(), _services.sessionProtector);
+    return SecureSessionStorage();
+}
+
 HttpClient &AppScope::httpClient()
 {
     return provide<HttpClient>([this] {
@@ -43,10 +50,7 @@ AuthRepositoryImpl &AppScope::authRepository()
 {
     return provide<AuthRepositoryImpl>([this] {
         HttpClient &http = httpClient();
-        SecureSessionStorage session = _services.sessionProtector
-            ? SecureSessionStorage(SecureSessionStorage::defaultFilePath(), _services.sessionProtector)
-            : SecureSessionStorage();
-        return std::make_unique<AuthRepositoryImpl>(http, std::move(session), _services.accountServer,
+        return std::make_unique<AuthRepositoryImpl>(http, sessionStorage(), _services.accountServer,
                                                     _services.chatServer);
     });
 }
@@ -120,7 +124,11 @@ ChatCubit &AppScope::chatCubit()
         AuthRepositoryImpl &auth = authRepository();
         CallCubit &call = callCubit();
         ZorpServerClient &client = serverClient();
-        return std::make_unique<ChatCubit>(auth, call, client, _preferences);
+        ChatCubit::Options options;
+        options.http = &httpClient();
+        options.chatServer = _services.chatServer;
+        options.session = sessionStorage();
+        return std::make_unique<ChatCubit>(auth, call, client, _preferences, std::move(options));
     });
 }
 

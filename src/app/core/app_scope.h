@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/provider_scope.h"
+#include "features/auth/data/secure_session_storage.h"
 
 #include <QUrl>
 #include <memory>
@@ -62,6 +63,9 @@ public:
     ChatCubit &chatCubit();
 
 private:
+    // The session file, sealed as the services say.
+    SecureSessionStorage sessionStorage() const;
+
     PreferencesStore &_preferences;
     FamilyRepository &_familyRepository;
     AppServices _services;

@@ -21,6 +21,9 @@ ChatCubit::ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpS
     , _clock(options.clock ? std::move(options.clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
     , _contactLookupDeadline(options.contactLookupDeadline)
 {
+    _http = options.http;
+    _chatServer = options.chatServer;
+    _session = std::move(options.session);
     // Passed through for the gate, which signs out on it.
     own(QObject::connect(&_serverClient, &ZorpServerClient::onAuthError, this, &ChatCubit::onAuthError));
     initServerListeners();
@@ -31,6 +34,7 @@ ChatCubit::~ChatCubit() = default;
 
 void ChatCubit::initServerListeners()
 {
+    initMessageListeners();
     own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelUpdated, this,
                          &ChatCubit::handleIncomingChannelUpdated));
     own(QObject::connect(&_serverClient, &ZorpServerClient::onGroupInvite, this,

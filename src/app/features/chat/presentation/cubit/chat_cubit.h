@@ -3,17 +3,24 @@
 #include "add_contact_outcome.h"
 #include "chat_state.h"
 #include "core/cubit.h"
+#include "core/outcome.h"
+#include "core/services/http_client.h"
+#include "features/auth/data/secure_session_storage.h"
 #include "features/auth/domain/user_session_entity.h"
+#include "features/chat/data/channel_history_event.h"
+#include "features/chat/data/chat_message_options.h"
 #include "features/chat/domain/channel_entity.h"
 #include "features/chat/domain/group_privacy_settings.h"
 #include "features/chat/domain/group_role.h"
 #include "features/chat/domain/workspace_member_entity.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -23,6 +30,7 @@ namespace vesk {
 
 class AuthRepository;
 class CallCubit;
+class HttpClient;
 class PreferencesStore;
 class ZorpServerClient;
 
@@ -41,6 +49,11 @@ public:
         std::function<qint64()> clock;
         // How long a contact look-up waits for the chat server's answer.
         std::chrono::milliseconds contactLookupDeadline {8000};
+        // Messaging: where files and voice clips are uploaded, and the session file whose token goes
+        // along. Without an HTTP client every upload fails.
+        HttpClient *http = nullptr;
+        QUrl chatServer = {};
+        std::optional<SecureSessionStorage> session = std::nullopt;
     };
 
     ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
@@ -97,6 +110,26 @@ public:
     // Who is online: trimmed, lower-cased ids, e-mails and names.
     const QSet<QString> &onlineUsers() const { return _onlineUsers; }
 
+    // ---- Messaging (sending; inbound messages are private handlers below) ----
+    // Blank texts are ignored; a reply carries its quote marker on the wire only.
+    void sendMessage(const QString &text);
+    // Uploads the file at `filePath` (when given) or `bytes`, then sends it to the channel that was open
+    // when the call began. Fails with the upload's error; nothing is added or sent then.
+    QCoro::Task<Outcome<Done>> uploadAndSendFile(std::optional<QByteArray> bytes, QString fileName,
+                                                 std::optional<QString> filePath, qint64 size,
+                                                 MessageType type);
+    // Uploads a finished recording and sends it; a failed upload sends nothing and says why.
+    QCoro::Task<Outcome<Done>> sendAudioPtt(QString path, std::chrono::milliseconds duration);
+    void setPttRecording(bool recording);
+    // The message the next send replies to; nothing drops it.
+    void setReplyingTo(const std::optional<MessageEntity> &message);
+    void clearReplyingTo();
+    // Sends a copy under a new id to the channel, or to the direct conversation with the member. False
+    // when nothing could be sent (an attachment that only exists on this machine).
+    bool forwardMessage(const MessageEntity &message, const std::optional<QString> &targetChannelId,
+                        const std::optional<WorkspaceMemberEntity> &targetMember = std::nullopt);
+    // ---- end Messaging ----
+
 Q_SIGNALS:
     // The chat server's "error" message, passed on unchanged for the sign-in gate.
     void onAuthError(const QString &error);
@@ -141,6 +174,47 @@ private:
     void handleIncomingGroupInvite(const QJsonObject &invite);
     void handleHuddleUpdate(const QJsonObject &update);
     QString huddleScope(const QString &channelId) const;
+
+    // ---- Messaging (private) ----
+    void initMessageListeners();
+    void handleIncomingMessage(const MessageEntity &message);
+    void handleChannelHistory(const ChannelHistoryEvent &history);
+    void handleIncomingChatMessageEdit(const QJsonObject &edit);
+    void handleIncomingChatMessageDelete(const QJsonObject &deletion);
+    void handleIncomingReaction(const QJsonObject &reaction);
+    void handleChatMessageActionResult(const QJsonObject &result);
+    void handleIncomingNudge(const QJsonObject &nudge, const QString &channelId);
+    // Counts an inbound message of a channel that is not open and raises the banner for it.
+    void notifyUnread(const MessageEntity &message, const QString &channelId,
+                      const MessagesByChannel &messages);
+    // Adds a local copy to `channelId` and sends it there.
+    struct OutgoingMessage
+    {
+        MessageEntity localCopy;
+        QString channelId;
+        QString workspaceScope;
+        QString wireContent;
+        ChatMessageOptions options;
+        std::optional<bool> isRecordingPtt;
+    };
+    void deliverOwnMessage(const OutgoingMessage &outgoing);
+    MessageEntity newLocalCopy(const QString &content, MessageType type, bool forTextReply) const;
+    // Runs the upload with the session's token; fills `url` or `error`.
+    struct UploadOutcome
+    {
+        std::optional<QUrl> url;
+        QString error;
+    };
+    QCoro::Task<UploadOutcome> upload(QList<MultipartPart> parts);
+    QCoro::Task<QHash<QString, QString>> getAuthHeaders() const;
+    // The uploaded address of own voice clips whose local copy points at a file on this machine.
+    QHash<QString, QString> _uploadedClipUrls;
+    // The channel of the last nudge received, for its confirmation.
+    QString _incomingNudgeChannelId;
+    HttpClient *_http = nullptr;
+    QUrl _chatServer;
+    std::optional<SecureSessionStorage> _session;
+    // ---- end Messaging (private) ----
 
     // Presence.
     void handlePresence(const QJsonObject &presence);

@@ -171,7 +171,7 @@ std::optional<ChannelEntity> ChatState::currentChannel() const
     return std::nullopt;
 }
 
-QList<MessageEntity> ChatState::currentMessages() const
+MessageList ChatState::currentMessages() const
 {
     return messagesByChannel.value(selectedChannelId);
 }

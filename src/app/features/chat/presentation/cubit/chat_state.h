@@ -7,6 +7,7 @@
 #include "features/chat/domain/workspace_member_entity.h"
 #include "features/chat/domain/zorp_effect_type.h"
 #include "insertion_ordered_map.h"
+#include "message_list.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -19,7 +20,7 @@
 namespace vesk {
 
 using ChannelsByWorkspace = InsertionOrderedMap<QString, QList<ChannelEntity>>;
-using MessagesByChannel = InsertionOrderedMap<QString, QList<MessageEntity>>;
+using MessagesByChannel = InsertionOrderedMap<QString, MessageList>;
 
 // Everything the main window shows of the chat, as one immutable value. Operations build the next state
 // with copyWith from copies of the collections they change; the default value is the signed-out state.
@@ -151,7 +152,7 @@ struct ChatState
     QList<ChannelEntity> currentWorkspaceChannels() const;
     bool isSelfVaultSelected() const;
     std::optional<ChannelEntity> currentChannel() const;
-    QList<MessageEntity> currentMessages() const;
+    MessageList currentMessages() const;
     QList<VaultItemEntity> currentVaultItems() const;
     int unreadCountForWorkspace(const QString &workspaceId) const;
 

@@ -1,0 +1,118 @@
+// Chat state growth: a main window holding 50 channels receives one channel's history, then single new
+// messages for that channel while another channel is open (the unread and banner path). Measured at
+// 1 000 and at 10 000 messages held, in the same run, through the controller's real handlers.
+//
+//   bench_chat_state      (goal: a new message under 100 µs at 10 000 held, growing at most linearly)
+
+#include "core/preferences_store.h"
+#include "core/services/http_client.h"
+#include "core/services/in_memory_data_protector.h"
+#include "engine/call_bridge.h"
+#include "features/auth/data/auth_repository_impl.h"
+#include "features/call/data/call_repository_impl.h"
+#include "features/call/presentation/call_cubit.h"
+#include "features/chat/data/zorp_server_client.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace vesk;
+
+namespace {
+
+const QString kChannel = QStringLiteral("chan-busy");
+constexpr int kChannels = 50;
+constexpr int kSingles = 1000;
+
+MessageEntity message(int index, const QDateTime &base)
+{
+    MessageEntity m;
+    m.id = QStringLiteral("6f1c2a4e-0000-4000-8000-%1").arg(index, 12, 10, QLatin1Char('0'));
+    m.channelId = kChannel;
+    m.senderName = QStringLiteral("Pessoa %1").arg(index % 50);
+    m.senderAvatar = QStringLiteral("🐱");
+    m.content = QStringLiteral("Mensagem número %1: bom dia, equipe! Reunião às 10h.").arg(index);
+    m.timestamp = base.addSecs(index);
+    m.isRead = true;
+    return m;
+}
+
+struct Stack
+{
+    QTemporaryDir dir;
+    HttpClient http {QList<QUrl> {}};
+    AuthRepositoryImpl auth {http,
+                             SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")),
+                                                  std::make_shared<InMemoryDataProtector>()),
+                             QUrl(QStringLiteral("http://127.0.0.1:1")),
+                             QUrl(QStringLiteral("http://127.0.0.1:1"))};
+    CallBridge bridge;
+    CallRepositoryImpl callRepository {bridge};
+    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
+    CallCubit call {callRepository, *preferences};
+    ZorpServerClient client {[] { return std::optional<QString>(); }};
+    ChatCubit cubit {auth, call, client, *preferences};
+};
+
+struct Cost
+{
+    double historyMs;
+    double perMessageUs;
+};
+
+// The history's cost, and microseconds per new message with `held` messages already in the busy channel.
+Cost measure(int held)
+{
+    Stack stack;
+    // 50 channels in one corporate workspace; the busy one is not open.
+    QList<ChannelEntity> channels;
+    for (int i = 0; i < kChannels; ++i) {
+        ChannelEntity channel;
+        channel.id = i == 0 ? kChannel : QStringLiteral("chan-%1").arg(i);
+        channel.name = channel.id;
+        channels.append(channel);
+    }
+    Q_EMIT stack.client.onChannelList(channels);
+    stack.cubit.selectChannel(QStringLiteral("chan-7"));
+
+    const QDateTime base = QDateTime::currentDateTime().addDays(-30);
+    ChannelHistoryEvent history {kChannel, {}};
+    history.messages.reserve(held);
+    for (int i = 0; i < held; ++i)
+        history.messages.append(message(i, base));
+    QElapsedTimer historyTimer;
+    historyTimer.start();
+    Q_EMIT stack.client.onChannelHistory(history);
+    const double historyMs = double(historyTimer.nsecsElapsed()) / 1e6;
+
+    QList<MessageEntity> singles;
+    for (int i = 0; i < kSingles; ++i)
+        singles.append(message(held + i, base));
+    QElapsedTimer timer;
+    timer.start();
+    for (const MessageEntity &m : singles)
+        Q_EMIT stack.client.onMessage(m);
+    const double micros = double(timer.nsecsElapsed()) / 1000.0 / kSingles;
+    if (stack.cubit.state().messagesByChannel.value(kChannel).size() != held + kSingles)
+        std::fprintf(stderr, "messages lost at %d held\n", held);
+    return {historyMs, micros};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const Cost small = measure(1000);
+    const Cost large = measure(10000);
+    std::printf("history of  1 000 applied:    %8.1f ms\n", small.historyMs);
+    std::printf("history of 10 000 applied:    %8.1f ms\n", large.historyMs);
+    std::printf("new message with  1 000 held: %8.1f us\n", small.perMessageUs);
+    std::printf("new message with 10 000 held: %8.1f us   (goal < 100 us)\n", large.perMessageUs);
+    std::printf("growth 1 000 -> 10 000 held:  %8.2fx  (linear would be 10x)\n",
+                large.perMessageUs / small.perMessageUs);
+    return 0;
+}

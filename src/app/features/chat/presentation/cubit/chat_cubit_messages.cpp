@@ -1,0 +1,428 @@
+#include "chat_cubit.h"
+#include "core/log.h"
+#include "features/chat/data/zorp_server_client.h"
+#include "features/chat/domain/resolve_display_name.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace vesk {
+
+namespace {
+
+const char *const kTag = "ChatCubit";
+
+// An own message the server has not echoed yet: only the server's copies carry the read mark.
+bool isUnconfirmedOwnCopy(const MessageEntity &message)
+{
+    return message.isMine && !message.isRead;
+}
+
+// A history entry is the server's record of an own copy still waiting for its echo.
+bool confirmsLocalCopy(const MessageEntity &local, const MessageEntity &record)
+{
+    constexpr qint64 window = 60'000;
+    return isUnconfirmedOwnCopy(local) && record.isMine && local.senderName == record.senderName
+        && local.content == record.content && std::llabs(local.timestamp.msecsTo(record.timestamp)) < window;
+}
+
+// Texts under keys that may be missing; another type under the key throws, as a bad event should stop.
+std::optional<QString> optionalText(const QJsonObject &event, const char *key)
+{
+    const QJsonValue value = event.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        throw std::invalid_argument(key);
+    return value.toString();
+}
+
+std::optional<ChannelEntity> withOneMoreUnread(const QList<ChannelEntity> &channels, const QString &channelId,
+                                               QList<ChannelEntity> &changed)
+{
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        if (channels.at(i).id == channelId) {
+            changed = channels;
+            changed[i] = channels.at(i).copyWith({.unreadCount = channels.at(i).unreadCount + 1});
+            return channels.at(i);
+        }
+    }
+    return std::nullopt;
+}
+
+// Replaces every message with that id by its changed copy.
+template<typename Change> void changeEach(MessageList &list, const QString &id, Change &&change)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).id == id)
+            list.replace(i, change(list.at(i)));
+    }
+}
+
+struct Nudge
+{
+    ZorpEffectType effect;
+    QString text;
+};
+
+Nudge nudgeFor(const QString &kind, const QString &name)
+{
+    if (kind == QLatin1String("fire"))
+        return {ZorpEffectType::fire, QStringLiteral("🔥 ") + name + QStringLiteral(" colocou FOGO na tela!")};
+    if (kind == QLatin1String("melt"))
+        return {ZorpEffectType::melt,
+                QStringLiteral("🫠 ") + name + QStringLiteral(" fez a tela DERRETER!")};
+    if (kind == QLatin1String("bug_swarm"))
+        return {ZorpEffectType::bugSwarm,
+                QStringLiteral("🐛 ") + name + QStringLiteral(" soltou uma INVASÃO DE BUGS na tela!")};
+    if (kind == QLatin1String("wolf_pack"))
+        return {ZorpEffectType::wolfPack,
+                QStringLiteral("🐺 ") + name + QStringLiteral(" disparou um UIVADO DE GUERRA (WAR ROOM)!")};
+    if (kind == QLatin1String("bite"))
+        return {ZorpEffectType::bite,
+                QStringLiteral("🦷 ") + name + QStringLiteral(" deu uma MORDIDINHA LEVE de lembrete!")};
+    return {ZorpEffectType::shake,
+            QStringLiteral("⚡ ") + name + QStringLiteral(" deu um ZORPIDO e chacoalhou a tela!")};
+}
+
+// Runs one handler; an event with a value of the wrong type is dropped with a log line.
+template<typename Handler> void guarded(const char *what, Handler &&handler)
+{
+    try {
+        handler();
+    } catch (const std::invalid_argument &error) {
+        logLine(kTag,
+                QStringLiteral("%1 dropped: \"%2\" has the wrong type")
+                    .arg(QLatin1String(what), QLatin1String(error.what())));
+    }
+}
+
+} // namespace
+
+void ChatCubit::initMessageListeners()
+{
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onMessage, this,
+                         &ChatCubit::handleIncomingMessage));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelHistory, this,
+                         &ChatCubit::handleChannelHistory));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onNudge, this, &ChatCubit::handleIncomingNudge));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onChatReaction, this,
+                         &ChatCubit::handleIncomingReaction));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onChatMessageEdited, this,
+                         &ChatCubit::handleIncomingChatMessageEdit));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onChatMessageDeleted, this,
+                         &ChatCubit::handleIncomingChatMessageDelete));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onChatMessageActionResult, this,
+                         &ChatCubit::handleChatMessageActionResult));
+}
+
+void ChatCubit::handleIncomingMessage(const MessageEntity &message)
+{
+    const ChatState &current = state();
+    const QString channelId
+        = message.channelId && !message.channelId->isEmpty() ? *message.channelId : current.selectedChannelId;
+    MessageList list = current.messagesByChannel.value(channelId);
+
+    // The server's copy of an own message takes the place of the local copy it confirms (same id, or the
+    // same text under another id); any other repeat is dropped.
+    qsizetype replaced = list.indexOf(message.id);
+    if (replaced >= 0 && (!message.isMine || !isUnconfirmedOwnCopy(list.at(replaced))))
+        return;
+    if (replaced < 0 && message.isMine) {
+        for (qsizetype i = list.size() - 1; i >= 0 && replaced < 0; --i) {
+            if (isUnconfirmedOwnCopy(list.at(i)) && list.at(i).content == message.content)
+                replaced = i;
+        }
+    }
+    MessagesByChannel messages = current.messagesByChannel;
+    if (replaced >= 0) {
+        _uploadedClipUrls.remove(list.at(replaced).id);
+        list.replace(replaced, message);
+        messages.insert(channelId, list);
+        emit(current.copyWith({.messagesByChannel = messages}));
+        return;
+    }
+    list.append(message);
+    messages.insert(channelId, list);
+    if (channelId == current.selectedChannelId || message.isMine) {
+        emit(current.copyWith({.messagesByChannel = messages}));
+        return;
+    }
+    notifyUnread(message, channelId, messages);
+}
+
+void ChatCubit::notifyUnread(const MessageEntity &message, const QString &channelId,
+                             const MessagesByChannel &messages)
+{
+    const ChatState &current = state();
+    ChannelsByWorkspace channels = current.channelsByWorkspace;
+    QString workspaceId;
+    QString channelName;
+
+    bool found = false;
+    for (const QString &key : channels.keys()) {
+        QList<ChannelEntity> changed;
+        if (const auto channel = withOneMoreUnread(channels.value(key), channelId, changed)) {
+            channels.insert(key, changed);
+            workspaceId = key;
+            channelName = channel->name;
+            found = true;
+            break;
+        }
+    }
+
+    const auto firstWorkspace = [&current](bool personal) -> QString {
+        for (const WorkspaceEntity &workspace : current.workspaces) {
+            if (workspace.isPersonal == personal)
+                return workspace.id;
+        }
+        return current.workspaces.isEmpty() ? QString() : current.workspaces.first().id;
+    };
+
+    if (!found && channelId.startsWith(QLatin1String("dm_"))) {
+        const std::optional<QString> scope = workspaceIdFromDmChannelId(channelId);
+        const bool known = scope
+            && std::any_of(current.workspaces.cbegin(), current.workspaces.cend(),
+                           [&scope](const WorkspaceEntity &w) { return w.id == *scope; });
+        if (!scope || *scope == QLatin1String("personal"))
+            workspaceId = firstWorkspace(true);
+        else if (!known)
+            workspaceId = firstWorkspace(false);
+        else
+            workspaceId = *scope;
+        ChannelEntity channel;
+        channel.id = channelId;
+        channel.name = message.senderName;
+        channel.avatar = message.senderAvatar;
+        channel.type = ChannelType::directMessage;
+        channel.unreadCount = 1;
+        QList<ChannelEntity> list = channels.value(workspaceId);
+        list.append(channel);
+        channels.insert(workspaceId, list);
+        channelName = message.senderName;
+    } else if (!found) {
+        workspaceId = firstWorkspace(false);
+        QList<ChannelEntity> list;
+        if (const QList<ChannelEntity> *held = channels.find(workspaceId))
+            list = *held;
+        else
+            list = ChatState::defaultCorporateChannels();
+        QList<ChannelEntity> changed;
+        if (const auto channel = withOneMoreUnread(list, channelId, changed)) {
+            list = changed;
+            channelName = channel->name;
+        } else {
+            ChannelEntity created;
+            created.id = channelId;
+            created.name = channelId;
+            created.type = ChannelType::text;
+            created.unreadCount = 1;
+            list.append(created);
+            channelName = QLatin1Char('#') + channelId;
+        }
+        channels.insert(workspaceId, list);
+    }
+
+    emit(current.copyWith({.channelsByWorkspace = channels,
+                           .messagesByChannel = messages,
+                           .incomingNotificationMessage = message,
+                           .incomingNotificationChannelName = channelName,
+                           .incomingNotificationWorkspaceId = workspaceId,
+                           .incomingNotificationChannelId = channelId,
+                           .notificationTriggerCount = current.notificationTriggerCount + 1}));
+}
+
+void ChatCubit::handleChannelHistory(const ChannelHistoryEvent &history)
+{
+    if (history.channelId.isEmpty())
+        return;
+    const ChatState &current = state();
+    QSet<QString> loaded = current.loadedChannelHistories;
+    loaded.insert(history.channelId);
+    QSet<QString> seen = current.seenWelcomeChannelIds;
+    if (history.messages.isEmpty()) {
+        emit(current.copyWith({.loadedChannelHistories = loaded, .seenWelcomeChannelIds = seen}));
+        return;
+    }
+    seen.insert(history.channelId);
+    persistChannelWelcomeSeen(history.channelId);
+
+    // Records already held stay; a record confirming an own local copy takes its place. Two real
+    // messages with the same text are both kept.
+    QList<MessageEntity> merged = state().messagesByChannel.value(history.channelId).toList();
+    // Indexes keep a long history linear: ids held, and the own copies still waiting for the server.
+    QHash<QString, qsizetype> positions;
+    QList<qsizetype> waiting;
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        positions.insert(merged.at(i).id, i);
+        if (isUnconfirmedOwnCopy(merged.at(i)))
+            waiting.append(i);
+    }
+    for (const MessageEntity &record : history.messages) {
+        qsizetype match = positions.value(record.id, -1);
+        if (match >= 0 && !(record.isMine && isUnconfirmedOwnCopy(merged.at(match))))
+            continue;
+        for (qsizetype i = 0; i < waiting.size() && match < 0; ++i) {
+            if (confirmsLocalCopy(merged.at(waiting.at(i)), record))
+                match = waiting.at(i);
+        }
+        if (match >= 0) {
+            _uploadedClipUrls.remove(merged.at(match).id);
+            waiting.removeOne(match);
+            merged[match] = record;
+        } else {
+            match = merged.size();
+            merged.append(record);
+        }
+        positions.insert(record.id, match);
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const MessageEntity &a, const MessageEntity &b) {
+        return a.timestamp < b.timestamp;
+    });
+    MessagesByChannel messages = state().messagesByChannel;
+    messages.insert(history.channelId, MessageList(merged));
+    emit(state().copyWith(
+        {.messagesByChannel = messages, .loadedChannelHistories = loaded, .seenWelcomeChannelIds = seen}));
+}
+
+void ChatCubit::handleIncomingChatMessageEdit(const QJsonObject &edit)
+{
+    guarded("chat_message_edited", [&] {
+        const auto channelId = optionalText(edit, "channel_id");
+        const auto messageId = optionalText(edit, "message_id");
+        const auto content = optionalText(edit, "content");
+        const auto editedAtText = optionalText(edit, "edited_at");
+        if (!channelId || !messageId || !content)
+            return;
+        QDateTime editedAt;
+        if (editedAtText)
+            editedAt = QDateTime::fromString(*editedAtText, Qt::ISODateWithMs);
+        if (!editedAt.isValid())
+            editedAt = QDateTime::currentDateTime();
+        const MessageList *held = state().messagesByChannel.find(*channelId);
+        if (!held)
+            return;
+        MessageList list = *held;
+        changeEach(list, *messageId, [&](const MessageEntity &message) {
+            return message.copyWith({.content = *content, .editedAt = editedAt});
+        });
+        MessagesByChannel messages = state().messagesByChannel;
+        messages.insert(*channelId, list);
+        emit(state().copyWith({.messagesByChannel = messages}));
+    });
+}
+
+void ChatCubit::handleIncomingChatMessageDelete(const QJsonObject &deletion)
+{
+    guarded("chat_message_deleted", [&] {
+        const auto channelId = optionalText(deletion, "channel_id");
+        const auto messageId = optionalText(deletion, "message_id");
+        if (!channelId || !messageId)
+            return;
+        const MessageList *held = state().messagesByChannel.find(*channelId);
+        if (!held)
+            return;
+        MessageList list = *held;
+        changeEach(list, *messageId, [](const MessageEntity &message) {
+            return message.copyWith({.isDeletedForEveryone = true});
+        });
+        MessagesByChannel messages = state().messagesByChannel;
+        messages.insert(*channelId, list);
+        emit(state().copyWith({.messagesByChannel = messages}));
+    });
+}
+
+void ChatCubit::handleIncomingReaction(const QJsonObject &reaction)
+{
+    guarded("chat_reaction", [&] {
+        const QJsonValue countValue = reaction.value(QLatin1String("count"));
+        if (!countValue.isUndefined() && !countValue.isNull() && !countValue.isDouble())
+            throw std::invalid_argument("count");
+        const int count = countValue.toInt();
+        const auto senderId = optionalText(reaction, "sender_id");
+        const auto channelId = optionalText(reaction, "channel_id");
+        const auto messageId = optionalText(reaction, "message_id");
+        const auto emoji = optionalText(reaction, "emoji");
+        if (!channelId || !messageId || !emoji)
+            return;
+        const QString me = chatUserId().trimmed().toLower();
+        if (!me.isEmpty() && me == senderId.value_or(QString()).trimmed().toLower())
+            return;
+        const MessageList *held = state().messagesByChannel.find(*channelId);
+        if (!held)
+            return;
+        MessageList list = *held;
+        changeEach(list, *messageId, [&](const MessageEntity &message) {
+            ReactionCounts reactions = message.reactions;
+            const auto entry = std::find_if(reactions.begin(), reactions.end(),
+                                            [&emoji](const auto &pair) { return pair.first == *emoji; });
+            if (entry == reactions.end())
+                reactions.append({*emoji, count});
+            else
+                entry->second = count;
+            return message.copyWith({.reactions = reactions});
+        });
+        MessagesByChannel messages = state().messagesByChannel;
+        messages.insert(*channelId, list);
+        emit(state().copyWith({.messagesByChannel = messages}));
+    });
+}
+
+void ChatCubit::handleChatMessageActionResult(const QJsonObject &result)
+{
+    if (result.value(QLatin1String("success")).toBool())
+        return;
+    const QString action = result.value(QLatin1String("action")).toString(QStringLiteral("ação"));
+    const QString reason = result.value(QLatin1String("reason")).toString();
+    const bool isEdit = action == QLatin1String("edit");
+    const QString verb = isEdit ? QStringLiteral("editar") : QStringLiteral("apagar");
+    QString text;
+    if (reason == QLatin1String("forbidden"))
+        text = QStringLiteral("Você só pode ") + verb + QStringLiteral(" suas próprias mensagens.");
+    else if (reason == QLatin1String("expired"))
+        text = QStringLiteral("Essa mensagem não pode mais ser ")
+            + (isEdit ? QStringLiteral("editada") : QStringLiteral("apagada para todos"))
+            + QStringLiteral(" — passou 1h do envio.");
+    else if (reason == QLatin1String("not_found"))
+        text = QStringLiteral("Não foi possível encontrar essa mensagem no servidor.");
+    else
+        text = QStringLiteral("Não foi possível ") + verb
+            + QStringLiteral(" a mensagem agora. Tente novamente.");
+    emit(state().copyWith({.messageActionErrorMessage = text,
+                           .messageActionErrorTriggerCount = state().messageActionErrorTriggerCount + 1}));
+}
+
+void ChatCubit::handleIncomingNudge(const QJsonObject &nudge, const QString &channelId)
+{
+    guarded("chat_nudge", [&] {
+        const QString senderId = optionalText(nudge, "sender_id").value_or(QStringLiteral("Alguém"));
+        const QString kind = optionalText(nudge, "kind").value_or(QStringLiteral("shake"));
+        const QString me = chatUserId().trimmed().toLower();
+        if (!me.isEmpty() && me == senderId.trimmed().toLower())
+            return;
+        _incomingNudgeChannelId = channelId;
+        const Nudge effect = nudgeFor(kind, resolveDisplayName(senderId, state().members));
+
+        MessageEntity notice;
+        notice.id = QString::number(nextMillis());
+        notice.senderName = resolveDisplayName(senderId, state().members);
+        notice.senderAvatar = QStringLiteral("🐶");
+        notice.content = effect.text;
+        notice.type = MessageType::nudge;
+        notice.timestamp = QDateTime::currentDateTime();
+        notice.isRead = true;
+
+        MessageList list = state().currentMessages();
+        list.append(notice);
+        MessagesByChannel messages = state().messagesByChannel;
+        messages.insert(state().selectedChannelId, list);
+        const bool shakes = effect.effect == ZorpEffectType::shake;
+        emit(state().copyWith({.messagesByChannel = messages,
+                               .shakeTriggerCount = state().shakeTriggerCount + (shakes ? 1 : 0),
+                               .activeEffect = effect.effect}));
+    });
+}
+
+} // namespace vesk

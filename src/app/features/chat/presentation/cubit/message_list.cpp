@@ -1,0 +1,79 @@
+#include "message_list.h"
+
+namespace vesk {
+
+std::shared_ptr<const MessageList::Block> MessageList::makeBlock(QList<MessageEntity> messages)
+{
+    auto block = std::make_shared<Block>();
+    block->ids.reserve(messages.size());
+    for (const MessageEntity &message : messages)
+        block->ids.insert(message.id);
+    block->messages = std::move(messages);
+    return block;
+}
+
+MessageList::MessageList(const QList<MessageEntity> &messages)
+{
+    _blocks.reserve((messages.size() + kBlock - 1) / kBlock);
+    for (qsizetype start = 0; start < messages.size(); start += kBlock)
+        _blocks.append(makeBlock(messages.mid(start, kBlock)));
+    _size = messages.size();
+}
+
+qsizetype MessageList::indexOf(const QString &id) const
+{
+    for (qsizetype b = 0; b < _blocks.size(); ++b) {
+        const Block &block = *_blocks.at(b);
+        if (!block.ids.contains(id))
+            continue;
+        for (qsizetype i = 0; i < block.messages.size(); ++i) {
+            if (block.messages.at(i).id == id)
+                return b * kBlock + i;
+        }
+    }
+    return -1;
+}
+
+void MessageList::append(const MessageEntity &message)
+{
+    if (_blocks.isEmpty() || _blocks.constLast()->messages.size() == kBlock) {
+        _blocks.append(makeBlock({message}));
+    } else {
+        auto block = std::make_shared<Block>(*_blocks.constLast());
+        block->messages.append(message);
+        block->ids.insert(message.id);
+        _blocks.last() = std::move(block);
+    }
+    ++_size;
+}
+
+void MessageList::replace(qsizetype index, const MessageEntity &message)
+{
+    QList<MessageEntity> messages = _blocks.at(index / kBlock)->messages;
+    messages[index % kBlock] = message;
+    _blocks[index / kBlock] = makeBlock(std::move(messages));
+}
+
+QList<MessageEntity> MessageList::toList() const
+{
+    QList<MessageEntity> messages;
+    messages.reserve(_size);
+    for (const auto &block : _blocks)
+        messages.append(block->messages);
+    return messages;
+}
+
+bool MessageList::operator==(const MessageList &other) const
+{
+    if (_size != other._size)
+        return false;
+    for (qsizetype b = 0; b < _blocks.size(); ++b) {
+        const auto &mine = _blocks.at(b);
+        const auto &theirs = other._blocks.at(b);
+        if (mine != theirs && mine->messages != theirs->messages)
+            return false;
+    }
+    return true;
+}
+
+} // namespace vesk

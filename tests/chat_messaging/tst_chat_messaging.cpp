@@ -1,0 +1,965 @@
+#include "core/preferences_store.h"
+#include "core/services/http_client.h"
+#include "core/services/in_memory_data_protector.h"
+#include "engine/call_bridge.h"
+#include "fakes/demo_service.h"
+#include "fakes/fake_account_server.h"
+#include "fakes/fake_chat_server.h"
+#include "fakes/task_wait.h"
+#include "features/auth/data/auth_repository_impl.h"
+#include "features/call/data/call_repository_impl.h"
+#include "features/call/presentation/call_cubit.h"
+#include "features/chat/data/zorp_server_client.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+using namespace vesk;
+using vesk::fakes::FakeChatServer;
+using vesk::fakes::FakeChatUser;
+using vesk::fakes::waitTask;
+
+namespace {
+
+const FakeChatUser ana {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@vesk.test"),
+                        QStringLiteral("Ana")};
+const FakeChatUser bia {QStringLiteral("bia@vesk.test"), QStringLiteral("bia@vesk.test"),
+                        QStringLiteral("Bia")};
+const QString geral = QStringLiteral("chan-geral");
+const QString engenharia = QStringLiteral("chan-engenharia");
+
+QString frame(const QString &type, const QJsonValue &payload, const QString &channelId = {},
+              const QString &senderId = {}, qint64 timestamp = 0)
+{
+    QJsonObject envelope {{QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}};
+    if (!channelId.isEmpty())
+        envelope.insert(QStringLiteral("channel_id"), channelId);
+    if (!senderId.isEmpty())
+        envelope.insert(QStringLiteral("sender_id"), senderId);
+    if (timestamp)
+        envelope.insert(QStringLiteral("timestamp"), timestamp);
+    return QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject record(const QString &id, const QString &sender, const QString &content)
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("sender_name"), sender},
+            {QStringLiteral("content"), content},
+            {QStringLiteral("kind"), QStringLiteral("text")}};
+}
+
+// A live message as the server delivers it; Bia's unless the sender says otherwise.
+QString chatMessage(const QString &channelId, const QString &id, const QString &content,
+                    const FakeChatUser &from = bia)
+{
+    return frame(QStringLiteral("chat_message"), record(id, from.name, content), channelId, from.userId);
+}
+
+QJsonObject historyEntry(const QString &id, const FakeChatUser &from, const QString &content, qint64 at)
+{
+    return {{QStringLiteral("sender_id"), from.userId},
+            {QStringLiteral("timestamp"), at},
+            {QStringLiteral("payload"), record(id, from.name, content)}};
+}
+
+QStringList idsOf(const QList<MessageEntity> &messages)
+{
+    QStringList ids;
+    for (const MessageEntity &message : messages)
+        ids << message.id;
+    return ids;
+}
+
+std::optional<ChannelEntity> findChannel(const ChatState &state, const QString &workspaceId,
+                                         const QString &id)
+{
+    for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspaceId)) {
+        if (channel.id == id)
+            return channel;
+    }
+    return std::nullopt;
+}
+
+QUrl listening(FakeChatServer &server)
+{
+    server.addToken(QStringLiteral("tok-ana"), ana);
+    server.addToken(QStringLiteral("tok-bia"), bia);
+    return server.listen() ? server.baseUrl() : QUrl();
+}
+
+UserSessionEntity anaAtAcme()
+{
+    UserSessionEntity session;
+    session.id = QStringLiteral("u-ana");
+    session.email = ana.email;
+    session.name = ana.name;
+    session.token = QStringLiteral("tok-ana");
+    session.corporationId = QStringLiteral("corp-acme");
+    session.companyName = QStringLiteral("Acme");
+    return session;
+}
+
+// Ana's main window against the chat fake (which also takes the uploads), signed in to Acme with
+// "chan-geral" open.
+struct Stack
+{
+    bool settle()
+    {
+        bool ended = false;
+        auto connection
+            = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
+                  ended = ended || id == QLatin1String("__settled__");
+              });
+        server.sendToAll(frame(QStringLiteral("channel_deleted"),
+                               QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
+        const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
+        QObject::disconnect(connection);
+        return settled;
+    }
+
+    bool deliver(const QStringList &frames)
+    {
+        for (const QString &text : frames)
+            server.sendToAll(text);
+        return settle();
+    }
+
+    bool signInAndOpen(const QString &channelId = geral)
+    {
+        if (!fakes::waitTask(session().write(SecureSessionStorage::kAuthToken, QStringLiteral("tok-ana"))))
+            return false;
+        cubit.syncUserSession(anaAtAcme());
+        if (!QTest::qWaitFor([&] { return !server.receivedOfType(QStringLiteral("get_contacts")).isEmpty(); },
+                             5000))
+            return false;
+        cubit.selectWorkspace(QStringLiteral("corp-acme"));
+        cubit.selectChannel(channelId);
+        // Every join is answered with the channel's history.
+        return QTest::qWaitFor([&] { return state().loadedChannelHistories.contains(channelId); }, 5000)
+            && settle();
+    }
+
+    SecureSessionStorage session() const
+    {
+        return SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")), protector);
+    }
+
+    QList<QJsonObject> sent(const QString &type = QStringLiteral("chat_message"))
+    {
+        return server.receivedOfType(type);
+    }
+    QJsonObject lastPayload() { return sent().last().value(QLatin1String("payload")).toObject(); }
+    const ChatState &state() const { return cubit.state(); }
+    QList<MessageEntity> messages(const QString &channelId = geral) const
+    {
+        return state().messagesByChannel.value(channelId).toList();
+    }
+
+    FakeChatServer server;
+    QUrl serverUrl = listening(server);
+    QTemporaryDir dir;
+    std::shared_ptr<InMemoryDataProtector> protector = std::make_shared<InMemoryDataProtector>();
+    HttpClient http {QList<QUrl> {serverUrl}};
+    AuthRepositoryImpl auth {http, session(), serverUrl, serverUrl};
+    CallBridge bridge;
+    CallRepositoryImpl callRepository {bridge};
+    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
+    CallCubit call {callRepository, *preferences};
+    ZorpServerClient client {
+        [] { return std::optional<QString>(QStringLiteral("tok-ana")); }, serverUrl,
+        ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)}};
+    ChatCubit cubit {
+        auth, call, client, *preferences,
+        ChatCubit::Options {.clock = {}, .http = &http, .chatServer = serverUrl, .session = session()}};
+};
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
+
+} // namespace
+
+class TestChatMessaging : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void messageListBehavesAsAPlainList_data();
+    void messageListBehavesAsAPlainList();
+    void inboundDedupAndReplace_data();
+    void inboundDedupAndReplace();
+    void unreadAndBanner_data();
+    void unreadAndBanner();
+    void unknownChannels_data();
+    void unknownChannels();
+    void historyMerge_data();
+    void historyMerge();
+    void editsDeletionsReactionsAndResults();
+    void nudges_data();
+    void nudges();
+
+    void textAndReplies_data();
+    void textAndReplies();
+    void filesUploadFirst_data();
+    void filesUploadFirst();
+    void voiceClips();
+    void uploadFailuresSendNothing_data();
+    void uploadFailuresSendNothing();
+    void channelSwitchDuringUpload();
+    void forwarding();
+
+    void twoClientsTalkThroughTheDemoService();
+};
+
+void TestChatMessaging::messageListBehavesAsAPlainList_data()
+{
+    QTest::addColumn<int>("count");
+    // Around the storage's block edges.
+    for (int count : {0, 1, 63, 64, 65, 129})
+        QTest::addRow("%d messages", count) << count;
+}
+
+void TestChatMessaging::messageListBehavesAsAPlainList()
+{
+    QFETCH(int, count);
+
+    QList<MessageEntity> plain;
+    MessageList appended;
+    for (int i = 0; i < count; ++i) {
+        MessageEntity message;
+        message.id = QStringLiteral("m%1").arg(i);
+        message.content = QString::number(i);
+        plain.append(message);
+        appended.append(message);
+    }
+    const MessageList built(plain);
+    QCOMPARE(appended, built);
+    QCOMPARE(appended.toList(), plain);
+    QCOMPARE(appended.size(), count);
+    QCOMPARE(std::distance(appended.begin(), appended.end()), count);
+    QCOMPARE(appended.indexOf(QStringLiteral("nenhum")), -1);
+    if (count == 0)
+        return;
+
+    const int middle = count / 2;
+    QCOMPARE(appended.indexOf(QStringLiteral("m%1").arg(middle)), middle);
+    // A change is seen by the changed list only, and equality sees it.
+    MessageList changed = appended;
+    MessageEntity replacement = plain.at(middle);
+    replacement.id = QStringLiteral("novo");
+    changed.replace(middle, replacement);
+    QVERIFY(changed != appended);
+    QCOMPARE(appended.toList(), plain);
+    QCOMPARE(changed.indexOf(QStringLiteral("novo")), middle);
+    QCOMPARE(changed.indexOf(QStringLiteral("m%1").arg(middle)), -1);
+    plain[middle] = replacement;
+    QCOMPARE(changed, MessageList(plain));
+}
+
+// What a channel holds after an own unconfirmed copy of "oi" (or none) and a scripted delivery.
+void TestChatMessaging::inboundDedupAndReplace_data()
+{
+    QTest::addColumn<bool>("ownCopy");
+    QTest::addColumn<QStringList>("frames");
+    // Ids as they end up; "L" stands for the local copy's id. Then the read marks in the same order.
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QList<bool>>("readMarks");
+
+    QTest::newRow("someone's message twice: stored once")
+        << false << QStringList {chatMessage(geral, "m1", "olá"), chatMessage(geral, "m1", "olá")}
+        << QStringList {"m1"} << QList<bool> {true};
+    QTest::newRow("two real messages with the same text: both kept")
+        << false << QStringList {chatMessage(geral, "m1", "olá"), chatMessage(geral, "m2", "olá")}
+        << QStringList {"m1", "m2"} << QList<bool> {true, true};
+    QTest::newRow("echo of the own copy (same id) replaces it")
+        << true << QStringList {chatMessage(geral, "L", "oi", ana)} << QStringList {"L"}
+        << QList<bool> {true};
+    QTest::newRow("echo twice: still one")
+        << true << QStringList {chatMessage(geral, "L", "oi", ana), chatMessage(geral, "L", "oi", ana)}
+        << QStringList {"L"} << QList<bool> {true};
+    QTest::newRow("own text under another id confirms the copy")
+        << true << QStringList {chatMessage(geral, "s1", "oi", ana)} << QStringList {"s1"}
+        << QList<bool> {true};
+    QTest::newRow("own text again after the confirmation: a second real message")
+        << true << QStringList {chatMessage(geral, "L", "oi", ana), chatMessage(geral, "s2", "oi", ana)}
+        << QStringList {"L", "s2"} << QList<bool> {true, true};
+    QTest::newRow("someone else's same text never confirms an own copy")
+        << true << QStringList {chatMessage(geral, "m1", "oi")} << QStringList {"L", "m1"}
+        << QList<bool> {false, true};
+}
+
+void TestChatMessaging::inboundDedupAndReplace()
+{
+    QFETCH(bool, ownCopy);
+    QFETCH(QStringList, frames);
+    QFETCH(QStringList, ids);
+    QFETCH(QList<bool>, readMarks);
+
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    stack.server.setHoldChatMessages(true);
+    QString localId;
+    if (ownCopy) {
+        stack.cubit.sendMessage(QStringLiteral("oi"));
+        localId = stack.messages().last().id;
+        QVERIFY(!stack.messages().last().isRead);
+    }
+    for (QString &text : frames)
+        text.replace(QStringLiteral("\"L\""), QLatin1Char('"') + localId + QLatin1Char('"'));
+    QVERIFY(stack.deliver(frames));
+
+    ids.replaceInStrings(QRegularExpression(QStringLiteral("^L$")), localId);
+    QCOMPARE(idsOf(stack.messages()), ids);
+    QList<bool> marks;
+    for (const MessageEntity &message : stack.messages())
+        marks << message.isRead;
+    QCOMPARE(marks, readMarks);
+}
+
+void TestChatMessaging::unreadAndBanner_data()
+{
+    QTest::addColumn<QString>("channelId");
+    QTest::addColumn<bool>("fromMe");
+    QTest::addColumn<int>("unread");
+    QTest::addColumn<bool>("banner");
+
+    QTest::newRow("open channel") << geral << false << 0 << false;
+    QTest::newRow("other channel") << engenharia << false << 1 << true;
+    QTest::newRow("own message in another channel") << engenharia << true << 0 << false;
+}
+
+void TestChatMessaging::unreadAndBanner()
+{
+    QFETCH(QString, channelId);
+    QFETCH(bool, fromMe);
+    QFETCH(int, unread);
+    QFETCH(bool, banner);
+
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    const int triggers = stack.state().notificationTriggerCount;
+    QVERIFY(stack.deliver({chatMessage(channelId, "m1", "bom dia", fromMe ? ana : bia)}));
+
+    QCOMPARE(idsOf(stack.messages(channelId)), QStringList {"m1"});
+    const auto channel = findChannel(stack.state(), QStringLiteral("corp-acme"), channelId);
+    QVERIFY(channel);
+    QCOMPARE(channel->unreadCount, unread);
+    QCOMPARE(stack.state().notificationTriggerCount, triggers + (banner ? 1 : 0));
+    QCOMPARE(stack.state().incomingNotificationChannelId.has_value(), banner);
+    if (banner) {
+        QCOMPARE(*stack.state().incomingNotificationChannelName, QStringLiteral("engenharia"));
+        QCOMPARE(*stack.state().incomingNotificationWorkspaceId, QStringLiteral("corp-acme"));
+        QCOMPARE(stack.state().incomingNotificationMessage->content, QStringLiteral("bom dia"));
+    }
+}
+
+void TestChatMessaging::unknownChannels_data()
+{
+    QTest::addColumn<QString>("channelId");
+    QTest::addColumn<bool>("fromMe");
+    QTest::addColumn<QString>("workspaceId"); // empty: no channel is made
+    QTest::addColumn<QString>("channelName");
+    QTest::addColumn<QString>("bannerName");
+
+    const QString pairIds = QStringLiteral("::ana@vesk.test::bia@vesk.test");
+    QTest::newRow("plain id: a text channel in the corporate workspace")
+        << "chan-novo" << false << "corp-acme"
+        << "chan-novo"
+        << "#chan-novo";
+    QTest::newRow("direct message of an unknown workspace") << "dm_corp-x" + pairIds << false << "corp-acme"
+                                                            << "Bia"
+                                                            << "Bia";
+    QTest::newRow("personal direct message") << "dm_personal" + pairIds << false << "ws-personal"
+                                             << "Bia"
+                                             << "Bia";
+    QTest::newRow("own message: stored, no channel") << "chan-novo" << true << ""
+                                                     << ""
+                                                     << "";
+}
+
+void TestChatMessaging::unknownChannels()
+{
+    QFETCH(QString, channelId);
+    QFETCH(bool, fromMe);
+    QFETCH(QString, workspaceId);
+    QFETCH(QString, channelName);
+    QFETCH(QString, bannerName);
+
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    QVERIFY(stack.deliver({chatMessage(channelId, "m1", "psiu", fromMe ? ana : bia)}));
+
+    QCOMPARE(stack.messages(channelId).size(), 1);
+    if (workspaceId.isEmpty()) {
+        for (const QString &key : stack.state().channelsByWorkspace.keys())
+            QVERIFY(!findChannel(stack.state(), key, channelId));
+        return;
+    }
+    const auto channel = findChannel(stack.state(), workspaceId, channelId);
+    QVERIFY(channel);
+    QCOMPARE(channel->name, channelName);
+    QCOMPARE(channel->unreadCount, 1);
+    QCOMPARE(*stack.state().incomingNotificationChannelName, bannerName);
+    QCOMPARE(*stack.state().incomingNotificationWorkspaceId, workspaceId);
+}
+
+void TestChatMessaging::historyMerge_data()
+{
+    QTest::addColumn<bool>("ownCopy");
+    QTest::addColumn<QList<int>>(
+        "secondsApart"); // of each history entry after the first, all from one sender
+    QTest::addColumn<bool>("fromMe");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("same text twice within 59 s from someone: both real, both kept")
+        << false << QList<int> {59} << false << 2;
+    QTest::newRow("61 s apart: both kept") << false << QList<int> {61} << false << 2;
+    QTest::newRow("own copy confirmed by its record within 60 s") << true << QList<int> {} << true << 1;
+    QTest::newRow("own copy and two own records: the copy merges with one")
+        << true << QList<int> {30} << true << 2;
+}
+
+void TestChatMessaging::historyMerge()
+{
+    QFETCH(bool, ownCopy);
+    QFETCH(QList<int>, secondsApart);
+    QFETCH(bool, fromMe);
+    QFETCH(int, expected);
+
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    stack.server.setHoldChatMessages(true);
+    if (ownCopy)
+        stack.cubit.sendMessage(QStringLiteral("repetido"));
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    QJsonArray entries {
+        historyEntry(QStringLiteral("h0"), fromMe ? ana : bia, QStringLiteral("repetido"), start)};
+    for (int i = 0; i < secondsApart.size(); ++i)
+        entries.append(historyEntry(QStringLiteral("h%1").arg(i + 1), fromMe ? ana : bia,
+                                    QStringLiteral("repetido"), start + secondsApart[i] * 1000));
+    QVERIFY(stack.deliver({frame(QStringLiteral("channel_history"), entries, geral)}));
+
+    const QList<MessageEntity> messages = stack.messages();
+    QCOMPARE(messages.size(), expected);
+    for (const MessageEntity &message : messages)
+        QVERIFY2(message.isRead, "only the server's records are left");
+    QVERIFY(std::is_sorted(
+        messages.cbegin(), messages.cend(),
+        [](const MessageEntity &a, const MessageEntity &b) { return a.timestamp < b.timestamp; }));
+
+    // An empty history marks the channel loaded without its welcome card.
+    QVERIFY(stack.deliver(
+        {frame(QStringLiteral("channel_history"), QJsonArray(), QStringLiteral("chan-vazio"))}));
+    QVERIFY(stack.state().loadedChannelHistories.contains(QStringLiteral("chan-vazio")));
+    QVERIFY(!stack.state().seenWelcomeChannelIds.contains(QStringLiteral("chan-vazio")));
+}
+
+void TestChatMessaging::editsDeletionsReactionsAndResults()
+{
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    const auto event = [](const char *type, QJsonObject payload) {
+        return frame(QString::fromLatin1(type), payload, geral, bia.userId);
+    };
+    const QJsonObject m1 {{QStringLiteral("channel_id"), geral},
+                          {QStringLiteral("message_id"), QStringLiteral("m1")}};
+    QJsonObject edit = m1;
+    edit.insert(QStringLiteral("content"), QStringLiteral("editado"));
+    edit.insert(QStringLiteral("edited_at"), QStringLiteral("não é data"));
+    QJsonObject reaction = m1;
+    reaction.insert(QStringLiteral("emoji"), QStringLiteral("👍"));
+    reaction.insert(QStringLiteral("count"), 0);
+    QJsonObject ownReaction = reaction;
+    ownReaction.insert(QStringLiteral("emoji"), QStringLiteral("🎉"));
+    ownReaction.insert(QStringLiteral("count"), 3);
+
+    const QDateTime before = QDateTime::currentDateTime();
+    QVERIFY(stack.deliver({chatMessage(geral, "m1", "original"), chatMessage(geral, "m2", "outra"),
+                           event("chat_message_edit", edit), event("chat_reaction", reaction),
+                           frame(QStringLiteral("chat_reaction"), ownReaction, geral, ana.userId)}));
+    MessageEntity edited = stack.messages().first();
+    QCOMPARE(edited.content, QStringLiteral("editado"));
+    // An unparsable edit time is the time of arrival.
+    QVERIFY(edited.editedAt && *edited.editedAt >= before.addSecs(-1));
+    // Count 0 stays in the map; the user's own reaction echo is not applied again.
+    QCOMPARE(edited.reactions, (ReactionCounts {{QStringLiteral("👍"), 0}}));
+    QVERIFY(stack.messages().at(1).reactions.isEmpty());
+
+    QVERIFY(stack.deliver({event("chat_message_delete", m1)}));
+    QCOMPARE(stack.messages().size(), 2);
+    QVERIFY(stack.messages().first().isDeletedForEveryone);
+
+    struct Case
+    {
+        QJsonObject result;
+        QString text;
+    };
+    const QList<Case> results {
+        {{{"success", false}, {"action", "edit"}, {"reason", "forbidden"}},
+         QStringLiteral("Você só pode editar suas próprias mensagens.")},
+        {{{"success", false}, {"action", "delete"}, {"reason", "expired"}},
+         QStringLiteral("Essa mensagem não pode mais ser apagada para todos — passou 1h do envio.")},
+        {{{"success", false}, {"reason", "not_found"}},
+         QStringLiteral("Não foi possível encontrar essa mensagem no servidor.")},
+        {{{"success", false}, {"action", "edit"}},
+         QStringLiteral("Não foi possível editar a mensagem agora. Tente novamente.")},
+    };
+    for (const Case &c : results) {
+        const int triggers = stack.state().messageActionErrorTriggerCount;
+        QVERIFY(stack.deliver({frame(QStringLiteral("chat_message_action_result"), c.result, geral)}));
+        QCOMPARE(stack.state().messageActionErrorTriggerCount, triggers + 1);
+        QCOMPARE(*stack.state().messageActionErrorMessage, c.text);
+    }
+    const ChatState settled = stack.state();
+    QVERIFY(stack.deliver(
+        {frame(QStringLiteral("chat_message_action_result"), QJsonObject {{"success", true}}, geral)}));
+    QCOMPARE(stack.state(), settled);
+}
+
+void TestChatMessaging::nudges_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("openVault");
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("shakes");
+
+    QTest::newRow("fire into the vault")
+        << "fire" << true << int(ZorpEffectType::fire) << "🔥 bia colocou FOGO na tela!" << 0;
+    QTest::newRow("unknown kind shakes")
+        << "dança" << false << int(ZorpEffectType::shake) << "⚡ bia deu um ZORPIDO e chacoalhou a tela!" << 1;
+}
+
+void TestChatMessaging::nudges()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, openVault);
+    QFETCH(int, effect);
+    QFETCH(QString, text);
+    QFETCH(int, shakes);
+
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    if (openVault)
+        stack.cubit.openSelfVault();
+    const QString open = stack.state().selectedChannelId;
+    // Sent to another channel, shown in the open one; the user's own nudge is not shown twice.
+    QVERIFY(stack.deliver(
+        {frame(QStringLiteral("chat_nudge"), QJsonObject {{"kind", kind}}, engenharia, bia.userId),
+         frame(QStringLiteral("chat_nudge"), QJsonObject {{"kind", kind}}, engenharia, ana.userId)}));
+
+    const QList<MessageEntity> shown = stack.messages(open);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().type, MessageType::nudge);
+    QCOMPARE(shown.first().content, text);
+    QCOMPARE(int(*stack.state().activeEffect), effect);
+    QCOMPARE(stack.state().shakeTriggerCount, shakes);
+    QVERIFY(!stack.state().activeEffectChannelId);
+}
+
+void TestChatMessaging::textAndReplies_data()
+{
+    QTest::addColumn<QString>("repliedContent");
+    QTest::addColumn<int>("repliedType");
+    QTest::addColumn<QString>("quote"); // empty: no reply
+
+    const QString exact(120, QLatin1Char('a'));
+    QTest::newRow("plain text") << QString() << 0 << QString();
+    QTest::newRow("reply quoting 120 characters whole") << exact << int(MessageType::text) << exact;
+    QTest::newRow("reply to 121 characters: cut")
+        << exact + QLatin1Char('b') << int(MessageType::text) << exact + QStringLiteral("...");
+    QTest::newRow("reply to an image without text")
+        << QString() << int(MessageType::image) << QStringLiteral("📷 Imagem");
+}
+
+void TestChatMessaging::textAndReplies()
+{
+    QFETCH(QString, repliedContent);
+    QFETCH(int, repliedType);
+    QFETCH(QString, quote);
+
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    stack.server.setHoldChatMessages(true);
+    stack.cubit.sendMessage(QStringLiteral("   \n "));
+    QVERIFY(stack.settle());
+    QVERIFY(stack.sent().isEmpty());
+    QVERIFY(stack.messages().isEmpty());
+
+    if (!quote.isEmpty()) {
+        MessageEntity replied;
+        replied.id = QStringLiteral("r1");
+        replied.senderName = QStringLiteral("Bia");
+        replied.content = repliedContent;
+        replied.type = MessageType(repliedType);
+        stack.cubit.setReplyingTo(replied);
+    }
+    stack.cubit.sendMessage(QStringLiteral("  resposta  "));
+    QVERIFY(QTest::qWaitFor([&] { return !stack.sent().isEmpty(); }, 5000));
+
+    const MessageEntity local = stack.messages().last();
+    QCOMPARE(local.content, QStringLiteral("resposta"));
+    QVERIFY(local.isMine && !local.isRead);
+    QCOMPARE(QUuid::fromString(local.id).version(), QUuid::Random);
+    QVERIFY(!stack.state().replyingToMessage);
+    QVERIFY(stack.state().seenWelcomeChannelIds.contains(geral));
+
+    QJsonObject expected {{"id", local.id},        {"sender_name", "Ana"}, {"sender_avatar", "🐕"},
+                          {"content", "resposta"}, {"kind", "text"},       {"workspace_scope", "corp-acme"}};
+    if (!quote.isEmpty()) {
+        QCOMPARE(*local.replyToContent, quote);
+        expected.insert("content", MessageEntity::formatWithReplyMeta("r1", "Bia", quote, "resposta"));
+        expected.insert("reply_to_id", "r1");
+        expected.insert("reply_to_sender", "Bia");
+        expected.insert("reply_to_content", quote);
+    }
+    QCOMPARE(stack.sent().size(), 1);
+    QCOMPARE(stack.sent().first().value("channel_id").toString(), geral);
+    QCOMPARE(stack.lastPayload(), expected);
+}
+
+void TestChatMessaging::filesUploadFirst_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("fromPath");
+
+    QTest::newRow("file from bytes") << int(MessageType::file) << "file" << false;
+    QTest::newRow("image from a path") << int(MessageType::image) << "image" << true;
+    QTest::newRow("video") << int(MessageType::video) << "video" << true;
+}
+
+void TestChatMessaging::filesUploadFirst()
+{
+    QFETCH(int, type);
+    QFETCH(QString, kind);
+    QFETCH(bool, fromPath);
+
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    stack.server.setHoldChatMessages(true);
+    MessageEntity replied;
+    replied.id = QStringLiteral("r1");
+    replied.senderName = QStringLiteral("Bia");
+    replied.type = MessageType::image;
+    stack.cubit.setReplyingTo(replied);
+
+    const QByteArray content("conteúdo do arquivo");
+    std::optional<QString> path;
+    std::optional<QByteArray> bytes = QByteArray("bytes que não vão");
+    if (fromPath)
+        path = writeFile(stack.dir, QStringLiteral("no-disco.bin"), content);
+    else
+        bytes = content;
+    const auto outcome = waitTask(stack.cubit.uploadAndSendFile(bytes, QStringLiteral("relatório.pdf"), path,
+                                                                content.size(), MessageType(type)));
+    QVERIFY(outcome && outcome->ok());
+    QVERIFY(QTest::qWaitFor([&] { return !stack.sent().isEmpty(); }, 5000));
+
+    // Upload first: the message names what the server stored, with the session's token.
+    const auto uploads = stack.server.http().requestsTo(QStringLiteral("/api/upload"));
+    QCOMPARE(uploads.size(), 1);
+    QCOMPARE(uploads.first().header("X-Auth-Token"), QByteArray("tok-ana"));
+    const QString stored = stack.server.files().lastStoredName();
+    QCOMPARE(stack.server.files().file(stored), content);
+    const QString url
+        = stack.serverUrl.toString(QUrl::StripTrailingSlash) + QStringLiteral("/uploads/") + stored;
+
+    const MessageEntity local = stack.messages().last();
+    const QJsonObject expected {{"id", local.id},
+                                {"sender_name", "Ana"},
+                                {"sender_avatar", "🐕"},
+                                {"content", "relatório.pdf"},
+                                {"kind", kind},
+                                {"attachment_url", url},
+                                {"attachment_name", "relatório.pdf"},
+                                {"attachment_size", content.size()},
+                                {"attachment_type", kind},
+                                {"workspace_scope", "corp-acme"},
+                                {"reply_to_id", "r1"},
+                                {"reply_to_sender", "Bia"},
+                                {"reply_to_content", "Mensagem"}};
+    QCOMPARE(stack.sent().size(), 1);
+    QCOMPARE(stack.lastPayload(), expected);
+    QCOMPARE(local.attachmentUrl, std::optional<QString>(url));
+    QCOMPARE(local.type, MessageType(type));
+    QVERIFY(!stack.state().replyingToMessage);
+}
+
+void TestChatMessaging::voiceClips()
+{
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    stack.server.setHoldChatMessages(true);
+    stack.cubit.setPttRecording(true);
+    const QString path = writeFile(stack.dir, QStringLiteral("gravacao"), QByteArray("clip"));
+    const auto outcome = waitTask(stack.cubit.sendAudioPtt(path, std::chrono::milliseconds(1900)));
+    QVERIFY(outcome && outcome->ok());
+    QVERIFY(QTest::qWaitFor([&] { return !stack.sent().isEmpty(); }, 5000));
+
+    const MessageEntity local = stack.messages().last();
+    // No extension in the path: stored as "ptt_<id>.m4a".
+    const QString stored = stack.server.files().lastStoredName();
+    QVERIFY2(stored.endsWith(QStringLiteral(".m4a")) && stored.contains(local.id), qPrintable(stored));
+    const QString url
+        = stack.serverUrl.toString(QUrl::StripTrailingSlash) + QStringLiteral("/uploads/") + stored;
+    const QJsonObject expected {{"id", local.id},        {"sender_name", "Ana"},
+                                {"sender_avatar", "🐕"},  {"content", "Mensagem de voz (1s)"},
+                                {"kind", "audio_ptt"},   {"audio_duration", 1},
+                                {"attachment_url", url}, {"workspace_scope", "corp-acme"}};
+    QCOMPARE(stack.lastPayload(), expected);
+    // The local copy plays the file on disk.
+    QCOMPARE(local.attachmentUrl, std::optional<QString>(path));
+    QCOMPARE(local.audioDuration, std::optional<std::chrono::seconds>(1));
+    QVERIFY(!stack.state().isRecordingPtt);
+
+    // A clip whose file is gone is posted without a file part; a server that still answers with an
+    // address gets the message, and the local copy points there.
+    stack.server.http().setHandler(QStringLiteral("/api/upload"), [](const auto &) {
+        return fakes::HttpFakeServer::Reply::json(R"({"url":"/uploads/sem-arquivo"})");
+    });
+    const auto missing = waitTask(stack.cubit.sendAudioPtt(stack.dir.filePath(QStringLiteral("sumiu.ogg")),
+                                                           std::chrono::milliseconds(3000)));
+    QVERIFY(missing && missing->ok());
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent().size() == 2; }, 5000));
+    QCOMPARE(*stack.messages().last().attachmentUrl,
+             stack.serverUrl.toString(QUrl::StripTrailingSlash) + QStringLiteral("/uploads/sem-arquivo"));
+}
+
+void TestChatMessaging::uploadFailuresSendNothing_data()
+{
+    QTest::addColumn<bool>("voiceClip");
+    QTest::newRow("file") << false;
+    QTest::newRow("voice clip") << true;
+}
+
+void TestChatMessaging::uploadFailuresSendNothing()
+{
+    QFETCH(bool, voiceClip);
+
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    stack.server.files().setUploadStatus(500, "disco cheio");
+    stack.cubit.setPttRecording(true);
+    const ChatState before = stack.state();
+    const QString path = writeFile(stack.dir, QStringLiteral("a.ogg"), QByteArray("x"));
+    std::optional<Outcome<Done>> outcome;
+    if (voiceClip)
+        outcome = waitTask(stack.cubit.sendAudioPtt(path, std::chrono::seconds(2)));
+    else
+        outcome = waitTask(stack.cubit.uploadAndSendFile(QByteArray("x"), QStringLiteral("a.txt"), {}, 1,
+                                                         MessageType::file));
+    QVERIFY(outcome && !outcome->ok());
+    QCOMPARE(outcome->error(), QStringLiteral("Upload falhou (HTTP 500): disco cheio"));
+    QVERIFY(stack.settle());
+    QVERIFY(stack.sent().isEmpty());
+    QCOMPARE(stack.state(), before);
+
+    // An answer without a usable address fails the same way.
+    stack.server.files().setUploadStatus(200);
+    stack.server.http().setHandler(QStringLiteral("/api/upload"), [](const auto &) {
+        return fakes::HttpFakeServer::Reply::json(R"({"url":"https://elsewhere/x"})");
+    });
+    const auto elsewhere = waitTask(
+        stack.cubit.uploadAndSendFile(QByteArray("x"), QStringLiteral("a.txt"), {}, 1, MessageType::file));
+    QVERIFY(elsewhere && !elsewhere->ok());
+    QVERIFY(stack.sent().isEmpty());
+
+    // Neither bytes nor a path: nothing happens at all.
+    const auto nothing
+        = waitTask(stack.cubit.uploadAndSendFile({}, QStringLiteral("a.txt"), {}, 0, MessageType::file));
+    QVERIFY(nothing && !nothing->ok());
+    QCOMPARE(stack.server.http().requestsTo(QStringLiteral("/api/upload")).size(), 2);
+    QCOMPARE(stack.state(), before);
+}
+
+void TestChatMessaging::channelSwitchDuringUpload()
+{
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    stack.server.setHoldChatMessages(true);
+    QObject context;
+    std::optional<Outcome<Done>> outcome;
+    QCoro::connect(
+        stack.cubit.uploadAndSendFile(QByteArray("x"), QStringLiteral("a.txt"), {}, 1, MessageType::file),
+        &context, [&outcome](Outcome<Done> value) { outcome = std::move(value); });
+    QVERIFY(!outcome);
+    stack.cubit.selectChannel(engenharia);
+    QVERIFY(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+    QVERIFY(outcome->ok());
+    QVERIFY(QTest::qWaitFor([&] { return !stack.sent().isEmpty(); }, 5000));
+
+    QCOMPARE(stack.sent().last().value("channel_id").toString(), geral);
+    QCOMPARE(stack.messages(geral).size(), 1);
+    QVERIFY(stack.messages(engenharia).isEmpty());
+}
+
+void TestChatMessaging::forwarding()
+{
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    stack.server.setHoldChatMessages(true);
+    const QString path = writeFile(stack.dir, QStringLiteral("clip.ogg"), QByteArray("clip"));
+    QVERIFY(waitTask(stack.cubit.sendAudioPtt(path, std::chrono::seconds(4)))->ok());
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent().size() == 1; }, 5000));
+    const QString uploaded = stack.lastPayload().value("attachment_url").toString();
+    const MessageEntity ownClip = stack.messages().last();
+    QCOMPARE(*ownClip.attachmentUrl, path);
+
+    MessageEntity text;
+    text.id = QStringLiteral("t1");
+    text.content = QStringLiteral("encaminhe isto");
+    WorkspaceMemberEntity biaMember;
+    biaMember.email = bia.email;
+    const ChatState before = stack.state();
+
+    QVERIFY(stack.cubit.forwardMessage(text, engenharia));
+    QVERIFY(stack.cubit.forwardMessage(ownClip, std::nullopt, biaMember));
+    MessageEntity stranger;
+    stranger.content = QStringLiteral("local");
+    stranger.attachmentUrl = QStringLiteral("/tmp/nunca-enviado.ogg");
+    QVERIFY(!stack.cubit.forwardMessage(stranger, engenharia));
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent().size() == 3; }, 5000));
+
+    const QJsonObject textPayload = stack.sent().at(1).value("payload").toObject();
+    QCOMPARE(stack.sent().at(1).value("channel_id").toString(), engenharia);
+    QCOMPARE(textPayload.value("kind").toString(), QStringLiteral("text"));
+    QVERIFY(!textPayload.contains("attachment_url"));
+    QVERIFY(textPayload.value("id").toString() != text.id);
+
+    // The clip has no attachment type: kind "file", its stored address and duration.
+    const QJsonObject clipPayload = stack.sent().at(2).value("payload").toObject();
+    QCOMPARE(stack.sent().at(2).value("channel_id").toString(),
+             QStringLiteral("dm_corp-acme::ana@vesk.test::bia@vesk.test"));
+    QCOMPARE(clipPayload.value("kind").toString(), QStringLiteral("file"));
+    QCOMPARE(clipPayload.value("attachment_url").toString(), uploaded);
+    QCOMPARE(clipPayload.value("audio_duration").toInt(), 4);
+    QVERIFY(!clipPayload.contains("reply_to_id"));
+    QCOMPARE(stack.state(), before);
+}
+
+// Two windows signed in as two demo accounts through the local service talk in "chan-geral".
+void TestChatMessaging::twoClientsTalkThroughTheDemoService()
+{
+    fakes::DemoService service;
+    QVERIFY(service.listen({}));
+    const QUrl chatUrl = service.chat().baseUrl();
+    const QUrl accountUrl = service.account().baseUrl();
+
+    struct Window
+    {
+        Window(const QUrl &chat, const QUrl &account)
+            : chatUrl(chat)
+            , http(QList<QUrl> {chat, account})
+            , auth(http, session(), account, chat)
+            , call(callRepository, *preferences)
+            , client([this] { return token; }, chat,
+                     ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)})
+            , cubit(auth, call, client, *preferences,
+                    ChatCubit::Options {.clock = {}, .http = &http, .chatServer = chat, .session = session()})
+        { }
+        SecureSessionStorage session() const
+        {
+            return SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")), protector);
+        }
+        bool signIn(const QString &email)
+        {
+            const auto login = waitTask(auth.login(email, QStringLiteral("vesk1234")));
+            if (!login || !login->ok())
+                return false;
+            token = login->value().token;
+            cubit.syncUserSession(login->value());
+            return QTest::qWaitFor([this] { return client.isConnected(); }, 5000);
+        }
+        QList<MessageEntity> messages() const
+        {
+            return cubit.state().messagesByChannel.value(geral).toList();
+        }
+
+        QUrl chatUrl;
+        QTemporaryDir dir;
+        std::shared_ptr<InMemoryDataProtector> protector = std::make_shared<InMemoryDataProtector>();
+        HttpClient http;
+        AuthRepositoryImpl auth;
+        CallBridge bridge;
+        CallRepositoryImpl callRepository {bridge};
+        std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
+        CallCubit call;
+        std::optional<QString> token;
+        ZorpServerClient client;
+        ChatCubit cubit;
+    };
+    Window ana(chatUrl, accountUrl);
+    Window bruno(chatUrl, accountUrl);
+    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
+    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
+    ana.cubit.selectChannel(geral);
+    bruno.cubit.selectChannel(geral);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return ana.cubit.state().loadedChannelHistories.contains(geral)
+                && bruno.cubit.state().loadedChannelHistories.contains(geral);
+        },
+        5000));
+
+    const auto seenOnce = [](const Window &window, const QString &id) {
+        const QList<MessageEntity> messages = window.messages();
+        return std::count_if(messages.cbegin(), messages.cend(),
+                             [&id](const MessageEntity &m) { return m.id == id; })
+            == 1;
+    };
+    const auto confirmed = [](const Window &window, const QString &id) {
+        for (const MessageEntity &m : window.messages()) {
+            if (m.id == id)
+                return m.isMine && m.isRead;
+        }
+        return false;
+    };
+
+    ana.cubit.sendMessage(QStringLiteral("Oi, Bruno!"));
+    const QString textId = ana.messages().last().id;
+    QVERIFY(QTest::qWaitFor([&] { return seenOnce(bruno, textId) && confirmed(ana, textId); }, 5000));
+    const MessageEntity received = bruno.messages().last();
+    QCOMPARE(received.content, QStringLiteral("Oi, Bruno!"));
+    QVERIFY(!received.isMine);
+
+    bruno.cubit.setReplyingTo(received);
+    bruno.cubit.sendMessage(QStringLiteral("Oi, Ana."));
+    const QString replyId = bruno.messages().last().id;
+    QVERIFY(QTest::qWaitFor([&] { return seenOnce(ana, replyId) && confirmed(bruno, replyId); }, 5000));
+    const MessageEntity reply = ana.messages().last();
+    QCOMPARE(reply.content, QStringLiteral("Oi, Ana."));
+    QCOMPARE(reply.replyToId, std::optional<QString>(textId));
+    QCOMPARE(reply.replyToContent, std::optional<QString>(QStringLiteral("Oi, Bruno!")));
+
+    const auto sent = waitTask(ana.cubit.uploadAndSendFile(
+        QByteArray("ata da reunião"), QStringLiteral("ata.txt"), {}, 14, MessageType::file));
+    QVERIFY(sent && sent->ok());
+    const QString fileId = ana.messages().last().id;
+    QVERIFY(QTest::qWaitFor([&] { return seenOnce(bruno, fileId) && confirmed(ana, fileId); }, 5000));
+    const MessageEntity file = bruno.messages().last();
+    QCOMPARE(file.attachmentName, std::optional<QString>(QStringLiteral("ata.txt")));
+    // Its address downloads what was sent.
+    const auto download = waitTask(bruno.http.get(QUrl(*file.attachmentUrl)));
+    QVERIFY(download);
+    QCOMPARE(download->status, 200);
+    QCOMPARE(download->body, QByteArray("ata da reunião"));
+
+    QCOMPARE(ana.messages().size(), 3);
+    QCOMPARE(bruno.messages().size(), 3);
+}
+
+QTEST_MAIN(TestChatMessaging)
+#include "tst_chat_messaging.moc"
