@@ -3,10 +3,12 @@
 #include "add_contact_outcome.h"
 #include "chat_state.h"
 #include "core/cubit.h"
+#include "features/auth/data/secure_session_storage.h"
 #include "features/auth/domain/user_session_entity.h"
 #include "features/chat/domain/channel_entity.h"
 #include "features/chat/domain/group_privacy_settings.h"
 #include "features/chat/domain/group_role.h"
+#include "features/chat/domain/vault_item_type.h"
 #include "features/chat/domain/workspace_member_entity.h"
 
 #include <QJsonObject>
@@ -14,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -23,6 +26,7 @@ namespace vesk {
 
 class AuthRepository;
 class CallCubit;
+class HttpClient;
 class PreferencesStore;
 class ZorpServerClient;
 
@@ -41,6 +45,11 @@ public:
         std::function<qint64()> clock;
         // How long a contact look-up waits for the chat server's answer.
         std::chrono::milliseconds contactLookupDeadline {8000};
+        // Where files are uploaded, and the session file whose token goes along. Without an HTTP
+        // client every upload fails.
+        HttpClient *http = nullptr;
+        QUrl chatServer = {};
+        std::optional<SecureSessionStorage> session = std::nullopt;
     };
 
     ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
@@ -195,6 +204,35 @@ private:
     // Only the latest member fetch may show its list: an older answer arriving late is dropped.
     quint64 _memberFetchGeneration = 0;
     // ---- end of contacts ----
+
+    // ---- Personal vault ----
+    // (chat_cubit_vault.cpp; openSelfVault is with the workspaces)
+public:
+    // The signed-in user's list (the old shared list is copied under the user's key when they have
+    // none); an empty list without a user. A list that cannot be read is shown empty and never
+    // overwritten.
+    void loadVaultItems();
+    void addVaultNote(const QString &title, const QString &content);
+    void addVaultTodo(const QString &title);
+    // Inverts isCompleted of every item with this id, whatever its kind.
+    void toggleVaultTodo(const QString &id);
+    void deleteVaultItem(const QString &id);
+    // Uploads the file and adds it as an item of the workspace selected when the call began. A refused
+    // or failed upload changes nothing.
+    QCoro::Task<void> uploadVaultAsset(QString fileName, QString filePath, qint64 size, VaultItemType type);
+
+private:
+    VaultItemEntity newVaultItem(const QString &title, const QString &content, VaultItemType type) const;
+    void changeVaultItems(const QList<VaultItemEntity> &items);
+    void persistVaultItems(const QList<VaultItemEntity> &items);
+
+    HttpClient *_http = nullptr;
+    QUrl _chatServer;
+    std::optional<SecureSessionStorage> _session;
+    // The user whose stored list the state holds; nothing while no list may be written (no user, or
+    // the stored list could not be read).
+    std::optional<QString> _vaultUserId;
+    // ---- end of personal vault ----
 };
 
 } // namespace vesk
