@@ -19,11 +19,11 @@ ChatCubit::ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpS
     , _serverClient(serverClient)
     , _preferences(preferences)
     , _clock(options.clock ? std::move(options.clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+    , _http(options.http)
+    , _chatServer(options.chatServer)
+    , _session(std::move(options.session))
     , _contactLookupDeadline(options.contactLookupDeadline)
 {
-    _http = options.http;
-    _chatServer = options.chatServer;
-    _session = std::move(options.session);
     // Passed through for the gate, which signs out on it.
     own(QObject::connect(&_serverClient, &ZorpServerClient::onAuthError, this, &ChatCubit::onAuthError));
     initServerListeners();

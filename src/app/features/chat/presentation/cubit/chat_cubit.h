@@ -12,6 +12,7 @@
 #include "features/chat/domain/channel_entity.h"
 #include "features/chat/domain/group_privacy_settings.h"
 #include "features/chat/domain/group_role.h"
+#include "features/chat/domain/vault_item_type.h"
 #include "features/chat/domain/workspace_member_entity.h"
 
 #include <QHash>
@@ -211,9 +212,6 @@ private:
     QHash<QString, QString> _uploadedClipUrls;
     // The channel of the last nudge received, for its confirmation.
     QString _incomingNudgeChannelId;
-    HttpClient *_http = nullptr;
-    QUrl _chatServer;
-    std::optional<SecureSessionStorage> _session;
     // ---- end Messaging (private) ----
 
     // Presence.
@@ -227,6 +225,10 @@ private:
     ZorpServerClient &_serverClient;
     PreferencesStore &_preferences;
     std::function<qint64()> _clock;
+    // Where files are uploaded (messages and the vault), and the session file whose token goes along.
+    HttpClient *_http = nullptr;
+    QUrl _chatServer;
+    std::optional<SecureSessionStorage> _session;
     qint64 _lastIdMillis = 0;
 
     std::optional<QString> _sessionUserId;
@@ -269,6 +271,32 @@ private:
     // Only the latest member fetch may show its list: an older answer arriving late is dropped.
     quint64 _memberFetchGeneration = 0;
     // ---- end of contacts ----
+
+    // ---- Personal vault ----
+    // (chat_cubit_vault.cpp; openSelfVault is with the workspaces)
+public:
+    // The signed-in user's list (the old shared list is copied under the user's key when they have
+    // none); an empty list without a user. A list that cannot be read is shown empty and never
+    // overwritten.
+    void loadVaultItems();
+    void addVaultNote(const QString &title, const QString &content);
+    void addVaultTodo(const QString &title);
+    // Inverts isCompleted of every item with this id, whatever its kind.
+    void toggleVaultTodo(const QString &id);
+    void deleteVaultItem(const QString &id);
+    // Uploads the file and adds it as an item of the workspace selected when the call began. A refused
+    // or failed upload changes nothing.
+    QCoro::Task<void> uploadVaultAsset(QString fileName, QString filePath, qint64 size, VaultItemType type);
+
+private:
+    VaultItemEntity newVaultItem(const QString &title, const QString &content, VaultItemType type) const;
+    void changeVaultItems(const QList<VaultItemEntity> &items);
+    void persistVaultItems(const QList<VaultItemEntity> &items);
+
+    // The user whose stored list the state holds; nothing while no list may be written (no user, or
+    // the stored list could not be read).
+    std::optional<QString> _vaultUserId;
+    // ---- end of personal vault ----
 };
 
 } // namespace vesk

@@ -68,6 +68,7 @@ void ChatCubit::syncUserSession(const UserSessionEntity &session)
                            .selectedWorkspaceId = ChatState::kPersonalWorkspaceId,
                            .channelsByWorkspace = channels,
                            .selectedChannelId = QString()}));
+    loadVaultItems();
 
     QString chatId = session.email;
     if (chatId.isEmpty())
@@ -90,6 +91,7 @@ void ChatCubit::resetSession()
     if (!userId.isEmpty())
         clearLastActiveSession(userId);
     _sessionUserId.reset();
+    _vaultUserId.reset();
     // A member list still on its way belongs to the account that left.
     ++_memberFetchGeneration;
     _serverClient.disconnect();
