@@ -280,7 +280,7 @@ void FakeChatServer::onMessageAction(int connection, QJsonObject envelope, bool 
     if (index < 0)
         reason = QStringLiteral("not_found");
     else if (key(str(history[index].toObject(), "sender_id")) != key(sender))
-        reason = QStringLiteral("not_owner");
+        reason = QStringLiteral("forbidden");
     QJsonObject result {
         {QStringLiteral("message_id"), messageId},
         {QStringLiteral("action"), isEdit ? QStringLiteral("edit") : QStringLiteral("delete")},

@@ -1,5 +1,6 @@
 #include "chat_cubit.h"
 
+#include "core/services/audio_transcription_service.h"
 #include "features/chat/data/zorp_server_client.h"
 
 #include <QDateTime>
@@ -23,6 +24,7 @@ ChatCubit::ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpS
     , _chatServer(options.chatServer)
     , _session(std::move(options.session))
     , _contactLookupDeadline(options.contactLookupDeadline)
+    , _transcription(options.transcription)
 {
     // Passed through for the gate, which signs out on it.
     own(QObject::connect(&_serverClient, &ZorpServerClient::onAuthError, this, &ChatCubit::onAuthError));

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,7 @@
 
 namespace vesk {
 
+class AudioTranscriptionService;
 class AuthRepository;
 class CallCubit;
 class HttpClient;
@@ -55,6 +57,8 @@ public:
         HttpClient *http = nullptr;
         QUrl chatServer = {};
         std::optional<SecureSessionStorage> session = std::nullopt;
+        // Voice-clip transcripts; without it no clip is transcribed.
+        AudioTranscriptionService *transcription = nullptr;
     };
 
     ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
@@ -297,6 +301,38 @@ private:
     // the stored list could not be read).
     std::optional<QString> _vaultUserId;
     // ---- end of personal vault ----
+
+    // ---- Message actions, transcripts, effects and nudges ----
+    // (chat_cubit_message_actions.cpp, chat_cubit_effects.cpp)
+public:
+    // Requests only: the list changes when the server passes the edit or deletion on. Blank edits are
+    // not sent.
+    void editMessage(const QString &messageId, const QString &newText);
+    void deleteMessageForEveryone(const QString &messageId);
+    // One more of the emoji on a message of the open channel, sent as the new total; a message that is
+    // not in the open channel gets nothing, locally or on the wire.
+    void addReaction(const QString &messageId, const QString &emoji);
+    // Stores the transcript in the channel and message where it was asked, whatever is open by then.
+    QCoro::Task<void> transcribeAudioMessage(QString messageId);
+    void setAudioTranscript(const QString &messageId, const QString &transcript, const QString &summary);
+
+    void triggerSuperZorp(ZorpEffectType effect);
+    void nudgeScreen();
+    void clearActiveEffect();
+    // Ends the effect and confirms it in the channel the received nudge came from (else the open one).
+    void acknowledgeEffect();
+
+    static QString effectWireName(ZorpEffectType effect);
+    // Exact names only; anything else, a missing kind included, is a shake.
+    static ZorpEffectType effectTypeFromWire(const std::optional<QString> &name);
+
+private:
+    void storeTranscript(const QString &channelId, const QString &messageId, const QString &transcript,
+                         const QString &summary, bool isTranscribing);
+    void sendConfirmationTo(const QString &channelId, const QString &text);
+
+    QPointer<AudioTranscriptionService> _transcription;
+    // ---- end of message actions, transcripts, effects and nudges ----
 };
 
 } // namespace vesk

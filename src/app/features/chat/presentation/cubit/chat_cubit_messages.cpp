@@ -69,20 +69,23 @@ struct Nudge
 
 Nudge nudgeFor(const QString &kind, const QString &name)
 {
-    if (kind == QLatin1String("fire"))
-        return {ZorpEffectType::fire, QStringLiteral("🔥 ") + name + QStringLiteral(" colocou FOGO na tela!")};
-    if (kind == QLatin1String("melt"))
-        return {ZorpEffectType::melt,
-                QStringLiteral("🫠 ") + name + QStringLiteral(" fez a tela DERRETER!")};
-    if (kind == QLatin1String("bug_swarm"))
-        return {ZorpEffectType::bugSwarm,
-                QStringLiteral("🐛 ") + name + QStringLiteral(" soltou uma INVASÃO DE BUGS na tela!")};
-    if (kind == QLatin1String("wolf_pack"))
-        return {ZorpEffectType::wolfPack,
+    const ZorpEffectType effect = ChatCubit::effectTypeFromWire(kind);
+    switch (effect) {
+    case ZorpEffectType::fire:
+        return {effect, QStringLiteral("🔥 ") + name + QStringLiteral(" colocou FOGO na tela!")};
+    case ZorpEffectType::melt:
+        return {effect, QStringLiteral("🫠 ") + name + QStringLiteral(" fez a tela DERRETER!")};
+    case ZorpEffectType::bugSwarm:
+        return {effect, QStringLiteral("🐛 ") + name + QStringLiteral(" soltou uma INVASÃO DE BUGS na tela!")};
+    case ZorpEffectType::wolfPack:
+        return {effect,
                 QStringLiteral("🐺 ") + name + QStringLiteral(" disparou um UIVADO DE GUERRA (WAR ROOM)!")};
-    if (kind == QLatin1String("bite"))
-        return {ZorpEffectType::bite,
+    case ZorpEffectType::bite:
+        return {effect,
                 QStringLiteral("🦷 ") + name + QStringLiteral(" deu uma MORDIDINHA LEVE de lembrete!")};
+    case ZorpEffectType::shake:
+        break;
+    }
     return {ZorpEffectType::shake,
             QStringLiteral("⚡ ") + name + QStringLiteral(" deu um ZORPIDO e chacoalhou a tela!")};
 }
