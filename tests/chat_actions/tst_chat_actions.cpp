@@ -165,6 +165,7 @@ private Q_SLOTS:
     void effectTargetsFollowTheOpenChannel();
     void nudgeConfirmationGoesWhereTheNudgeCameFrom();
     void transcriptIsStoredWhereItWasAsked();
+    void cachedTranscriptIsUsedWithoutAsking();
 };
 
 void TestChatActions::editAndDeleteAreRequestsTheServerDecides_data()
@@ -489,6 +490,28 @@ void TestChatActions::transcriptIsStoredWhereItWasAsked()
     stack.cubit.setAudioTranscript(id, QStringLiteral("corrigido"), QStringLiteral("novo"));
     QCOMPARE(stack.message(id)->audioTranscript, std::optional<QString>(QStringLiteral("corrigido")));
     QCOMPARE(stack.message(id)->audioSummary, std::optional<QString>(QStringLiteral("novo")));
+}
+
+void TestChatActions::cachedTranscriptIsUsedWithoutAsking()
+{
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    const QByteArray clip("RIFF-guardado");
+    const auto outcome = waitTask(stack.cubit.uploadAndSendFile(
+        clip, QStringLiteral("guardado.m4a"), std::nullopt, clip.size(), MessageType::audioPtt));
+    QVERIFY(outcome && outcome->ok());
+    const MessageEntity sent = stack.messages().last();
+    QVERIFY(sent.attachmentUrl);
+    const AudioTranscriptionResult cached {QStringLiteral("já transcrito"), QStringLiteral("resumo guardado"),
+                                           QStringLiteral("pt-BR"), 0.7};
+    stack.transcription.saveToCache(*sent.attachmentUrl, cached);
+
+    QVERIFY(fakes::waitVoidTask(stack.cubit.transcribeAudioMessage(sent.id)));
+    const MessageEntity done = *stack.message(sent.id);
+    QCOMPARE(done.audioTranscript, std::optional<QString>(cached.transcript));
+    QCOMPARE(done.audioSummary, std::optional<QString>(cached.summary));
+    QVERIFY(!done.isTranscribing);
+    QVERIFY(stack.server.http().requestsTo(QStringLiteral("/api/ai/transcribe")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestChatActions)
