@@ -4,6 +4,7 @@
 #include "core/build_settings.h"
 #include "core/page_navigator.h"
 #include "core/preferences_store.h"
+#include "core/services/audio_transcription_service.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/login_preference_storage.h"
 #include "features/auth/data/secure_session_storage.h"
@@ -575,7 +576,8 @@ void TestSignIn::scopeMakesEachHolderOnFirstRead()
 
     // Reading the chat holder makes what it is built on first, and nothing it is not.
     ChatCubit &chat = scope.chatCubit();
-    QVERIFY(scope.has<AuthRepositoryImpl>() && scope.has<CallCubit>() && scope.has<ZorpServerClient>());
+    QVERIFY(scope.has<AuthRepositoryImpl>() && scope.has<CallCubit>() && scope.has<ZorpServerClient>()
+            && scope.has<AudioTranscriptionService>());
     QVERIFY(!scope.has<AuthCubit>() && !scope.has<FamilyCubit>() && !scope.has<SosCubit>());
     QCOMPARE(&scope.chatCubit(), &chat);
     QCOMPARE(&chat.serverClient(), &scope.serverClient());

@@ -1,6 +1,7 @@
 #include "app_scope.h"
 
 #include "core/build_settings.h"
+#include "core/services/audio_transcription_service.h"
 #include "core/services/http_client.h"
 #include "engine/call_bridge.h"
 #include "features/auth/data/auth_repository_impl.h"
@@ -80,6 +81,15 @@ SosCubit &AppScope::sosCubit()
     return provide<SosCubit>([this] { return std::make_unique<SosCubit>(_familyRepository); });
 }
 
+AudioTranscriptionService &AppScope::transcriptionService()
+{
+    return provide<AudioTranscriptionService>([this] {
+        HttpClient &http = httpClient();
+        return std::make_unique<AudioTranscriptionService>(http, sessionStorage(), _preferences,
+                                                           _services.chatServer);
+    });
+}
+
 ZorpServerClient &AppScope::serverClient()
 {
     return provide<ZorpServerClient>([this] {
@@ -128,6 +138,7 @@ ChatCubit &AppScope::chatCubit()
         options.http = &httpClient();
         options.chatServer = _services.chatServer;
         options.session = sessionStorage();
+        options.transcription = &transcriptionService();
         return std::make_unique<ChatCubit>(auth, call, client, _preferences, std::move(options));
     });
 }

@@ -8,6 +8,7 @@
 
 namespace vesk {
 
+class AudioTranscriptionService;
 class AuthCubit;
 class AuthRepositoryImpl;
 class CallBridge;
@@ -53,13 +54,16 @@ public:
     // Loads the family data as soon as it exists.
     FamilyCubit &familyCubit();
     SosCubit &sosCubit();
+    // Transcripts of voice clips, cached in memory and in the preferences store.
+    AudioTranscriptionService &transcriptionService();
     // The chat server's client: it presents the signed-in user's token.
     ZorpServerClient &serverClient();
     CallBridge &callBridge();
     CallRepositoryImpl &callRepository();
     // Starts the call engine as soon as it exists.
     CallCubit &callCubit();
-    // Made over the account repository, the call holder and the chat-server client, in that order.
+    // Made over the account repository, the call holder, the chat-server client and the transcription
+    // service, in that order.
     ChatCubit &chatCubit();
 
 private:
