@@ -10,6 +10,7 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/chat_envelopes.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -23,6 +24,8 @@ using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
 using vesk::fakes::waitTask;
 
+using vesk::testing::frame;
+
 namespace {
 
 const FakeChatUser ana {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@vesk.test"),
@@ -31,16 +34,6 @@ const FakeChatUser bia {QStringLiteral("bia@vesk.test"), QStringLiteral("bia@ves
                         QStringLiteral("Bia")};
 const QString geral = QStringLiteral("chan-geral");
 const QString engenharia = QStringLiteral("chan-engenharia");
-
-QString frame(const QString &type, const QJsonObject &payload, const QString &channelId,
-              const QString &senderId)
-{
-    const QJsonObject envelope {{QStringLiteral("type"), type},
-                                {QStringLiteral("payload"), payload},
-                                {QStringLiteral("channel_id"), channelId},
-                                {QStringLiteral("sender_id"), senderId}};
-    return QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
-}
 
 QUrl listening(FakeChatServer &server)
 {

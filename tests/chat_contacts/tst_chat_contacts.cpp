@@ -12,6 +12,7 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/chat_envelopes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +27,9 @@ using vesk::fakes::LogCapture;
 using vesk::fakes::waitTask;
 using vesk::fakes::waitVoidTask;
 
+using vesk::testing::fakeEngineOptions;
+using vesk::testing::frame;
+
 namespace {
 
 const FakeChatUser ana {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@vesk.test"),
@@ -33,14 +37,6 @@ const FakeChatUser ana {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@ves
 const FakeChatUser bia {QStringLiteral("bia@vesk.test"), QStringLiteral("bia@vesk.test"),
                         QStringLiteral("Bia")};
 const QString anaContactsKey = QStringLiteral("corvanek_custom_contacts_u-ana");
-
-QString frame(const QString &type, const QJsonValue &payload, const QString &senderId = {})
-{
-    QJsonObject envelope {{QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}};
-    if (!senderId.isEmpty())
-        envelope.insert(QStringLiteral("sender_id"), senderId);
-    return QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
-}
 
 QString dmId(const QString &a, const QString &b)
 {
@@ -102,14 +98,6 @@ struct Service
     FakeAccountServer account;
     bool accountListening = false;
 };
-
-CallBridge::Options engineOptions()
-{
-    CallBridge::Options options;
-    options.executableDir = QStringLiteral(VESK_BIN_DIR);
-    options.environment = vesk::fakes::fakeEngineEnvironment();
-    return options;
-}
 
 // One user's main-window chat stack against the shared service, with an in-memory preferences store,
 // a clock the test owns and a contact look-up deadline the test picks.
@@ -185,7 +173,7 @@ struct Side
                              SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")),
                                                   std::make_shared<InMemoryDataProtector>()),
                              service.account.baseUrl(), service.chatUrl};
-    CallBridge bridge {engineOptions()};
+    CallBridge bridge {fakeEngineOptions()};
     CallRepositoryImpl callRepository {bridge};
     std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
     CallCubit call {callRepository, *preferences};
@@ -637,7 +625,7 @@ void TestChatContacts::avatarChange()
     QJsonObject change {{QStringLiteral("user_id"), userId}};
     if (!url.isUndefined())
         change.insert(QStringLiteral("avatar_url"), url);
-    service.chat.sendToAll(frame(QStringLiteral("avatar_changed"), change, sender));
+    service.chat.sendToAll(frame(QStringLiteral("avatar_changed"), change, {}, sender));
     QVERIFY(side.settle());
 
     if (changed < 0) {

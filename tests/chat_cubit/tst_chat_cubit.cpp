@@ -11,6 +11,7 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/chat_envelopes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -23,6 +24,9 @@ using namespace vesk;
 using vesk::fakes::FakeAccountServer;
 using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
+
+using vesk::testing::fakeEngineOptions;
+using vesk::testing::frame;
 
 namespace {
 
@@ -58,25 +62,9 @@ QUrl listening(FakeChatServer &server)
     return server.listen() ? server.baseUrl() : QUrl();
 }
 
-CallBridge::Options engineOptions()
-{
-    CallBridge::Options options;
-    options.executableDir = QStringLiteral(VESK_BIN_DIR);
-    options.environment = vesk::fakes::fakeEngineEnvironment();
-    return options;
-}
-
 ZorpServerClient::Timing quick()
 {
     return {std::chrono::milliseconds(400), std::chrono::milliseconds(40)};
-}
-
-QString frame(const QString &type, const QJsonValue &payload, const QString &channelId = {})
-{
-    QJsonObject envelope {{QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}};
-    if (!channelId.isEmpty())
-        envelope.insert(QStringLiteral("channel_id"), channelId);
-    return QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
 }
 
 QJsonObject channelJson(const QString &id, const QString &name, const QString &scope = {},
@@ -172,7 +160,7 @@ struct ChatStack
                              SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")),
                                                   std::make_shared<InMemoryDataProtector>()),
                              accountServer.baseUrl(), serverUrl};
-    CallBridge bridge {engineOptions()};
+    CallBridge bridge {fakeEngineOptions()};
     CallRepositoryImpl callRepository {bridge};
     std::unique_ptr<PreferencesStore> preferences;
     CallCubit call {callRepository, *preferences};

@@ -11,6 +11,7 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/chat_envelopes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -25,6 +26,8 @@ using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
 using vesk::fakes::waitTask;
 
+using vesk::testing::frame;
+
 namespace {
 
 const FakeChatUser ana {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@vesk.test"),
@@ -33,19 +36,6 @@ const FakeChatUser bia {QStringLiteral("bia@vesk.test"), QStringLiteral("bia@ves
                         QStringLiteral("Bia")};
 const QString geral = QStringLiteral("chan-geral");
 const QString engenharia = QStringLiteral("chan-engenharia");
-
-QString frame(const QString &type, const QJsonValue &payload, const QString &channelId = {},
-              const QString &senderId = {}, qint64 timestamp = 0)
-{
-    QJsonObject envelope {{QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}};
-    if (!channelId.isEmpty())
-        envelope.insert(QStringLiteral("channel_id"), channelId);
-    if (!senderId.isEmpty())
-        envelope.insert(QStringLiteral("sender_id"), senderId);
-    if (timestamp)
-        envelope.insert(QStringLiteral("timestamp"), timestamp);
-    return QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
-}
 
 QJsonObject record(const QString &id, const QString &sender, const QString &content)
 {

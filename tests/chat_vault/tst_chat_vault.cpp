@@ -12,6 +12,7 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/chat_envelopes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -27,6 +28,9 @@ using vesk::fakes::FakeChatUser;
 using vesk::fakes::HttpFakeServer;
 using vesk::fakes::LogCapture;
 using vesk::fakes::waitVoidTask;
+
+using vesk::testing::fakeEngineOptions;
+using vesk::testing::frame;
 
 namespace {
 
@@ -50,12 +54,6 @@ UserSessionEntity sessionOf(const QString &id, const FakeChatUser &user,
     if (session.corporationId)
         session.companyName = QStringLiteral("Acme");
     return session;
-}
-
-QString frame(const QString &type, const QJsonObject &payload)
-{
-    const QJsonObject envelope {{QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}};
-    return QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
 }
 
 QJsonObject storedItem(const QString &id, const QString &type, const QString &title,
@@ -88,14 +86,6 @@ QList<bool> completedOf(const QList<VaultItemEntity> &items)
     for (const VaultItemEntity &item : items)
         flags << item.isCompleted;
     return flags;
-}
-
-CallBridge::Options engineOptions()
-{
-    CallBridge::Options options;
-    options.executableDir = QStringLiteral(VESK_BIN_DIR);
-    options.environment = vesk::fakes::fakeEngineEnvironment();
-    return options;
 }
 
 // One main window's chat stack against the chat fake (socket and uploads on one port), with a
@@ -171,7 +161,7 @@ struct VaultStack
     SecureSessionStorage session {dir.filePath(QStringLiteral(".zorp_session.json")), protector};
     HttpClient http {QList<QUrl> {accountServer.baseUrl(), serverUrl}};
     AuthRepositoryImpl auth {http, session, accountServer.baseUrl(), serverUrl};
-    CallBridge bridge {engineOptions()};
+    CallBridge bridge {fakeEngineOptions()};
     CallRepositoryImpl callRepository {bridge};
     std::unique_ptr<PreferencesStore> preferences
         = PreferencesStore::open(dir.filePath(QStringLiteral("preferences.json")));
