@@ -10,7 +10,7 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
-#include "support/chat_envelopes.h"
+#include "support/chat_test_support.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -24,35 +24,16 @@ using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
 using vesk::fakes::waitTask;
 
+using vesk::testing::ana;
+using vesk::testing::anaAtAcme;
+using vesk::testing::bia;
 using vesk::testing::frame;
+using vesk::testing::listening;
 
 namespace {
 
-const FakeChatUser ana {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@vesk.test"),
-                        QStringLiteral("Ana")};
-const FakeChatUser bia {QStringLiteral("bia@vesk.test"), QStringLiteral("bia@vesk.test"),
-                        QStringLiteral("Bia")};
 const QString geral = QStringLiteral("chan-geral");
 const QString engenharia = QStringLiteral("chan-engenharia");
-
-QUrl listening(FakeChatServer &server)
-{
-    server.addToken(QStringLiteral("tok-ana"), ana);
-    server.addToken(QStringLiteral("tok-bia"), bia);
-    return server.listen() ? server.baseUrl() : QUrl();
-}
-
-UserSessionEntity anaAtAcme()
-{
-    UserSessionEntity session;
-    session.id = QStringLiteral("u-ana");
-    session.email = ana.email;
-    session.name = ana.name;
-    session.token = QStringLiteral("tok-ana");
-    session.corporationId = QStringLiteral("corp-acme");
-    session.companyName = QStringLiteral("Acme");
-    return session;
-}
 
 ZorpServerClient::Timing quickTiming()
 {

@@ -12,7 +12,7 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
-#include "support/chat_envelopes.h"
+#include "support/chat_test_support.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,15 +27,13 @@ using vesk::fakes::LogCapture;
 using vesk::fakes::waitTask;
 using vesk::fakes::waitVoidTask;
 
+using vesk::testing::ana;
+using vesk::testing::bia;
 using vesk::testing::fakeEngineOptions;
 using vesk::testing::frame;
 
 namespace {
 
-const FakeChatUser ana {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@vesk.test"),
-                        QStringLiteral("Ana")};
-const FakeChatUser bia {QStringLiteral("bia@vesk.test"), QStringLiteral("bia@vesk.test"),
-                        QStringLiteral("Bia")};
 const QString anaContactsKey = QStringLiteral("corvanek_custom_contacts_u-ana");
 
 QString dmId(const QString &a, const QString &b)

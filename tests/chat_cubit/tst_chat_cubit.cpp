@@ -11,7 +11,7 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
-#include "support/chat_envelopes.h"
+#include "support/chat_test_support.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -25,15 +25,15 @@ using vesk::fakes::FakeAccountServer;
 using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
 
+using vesk::testing::ana;
+using vesk::testing::anaAtAcme;
+using vesk::testing::bia;
 using vesk::testing::fakeEngineOptions;
 using vesk::testing::frame;
+using vesk::testing::idsOf;
+using vesk::testing::listening;
 
 namespace {
-
-const FakeChatUser ana {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@vesk.test"),
-                        QStringLiteral("Ana")};
-const FakeChatUser bia {QStringLiteral("bia@vesk.test"), QStringLiteral("bia@vesk.test"),
-                        QStringLiteral("Bia")};
 
 UserSessionEntity account(const QString &id, const QString &email, const QString &name,
                           std::optional<QString> corporationId = std::nullopt,
@@ -49,19 +49,6 @@ UserSessionEntity account(const QString &id, const QString &email, const QString
     return session;
 }
 
-UserSessionEntity anaAtAcme()
-{
-    return account(QStringLiteral("u-ana"), ana.email, ana.name, QStringLiteral("corp-acme"),
-                   QStringLiteral("Acme"));
-}
-
-QUrl listening(FakeChatServer &server)
-{
-    server.addToken(QStringLiteral("tok-ana"), ana);
-    server.addToken(QStringLiteral("tok-bia"), bia);
-    return server.listen() ? server.baseUrl() : QUrl();
-}
-
 ZorpServerClient::Timing quick()
 {
     return {std::chrono::milliseconds(400), std::chrono::milliseconds(40)};
@@ -74,22 +61,6 @@ QJsonObject channelJson(const QString &id, const QString &name, const QString &s
             {QStringLiteral("name"), name},
             {QStringLiteral("type"), type},
             {QStringLiteral("scope"), scope}};
-}
-
-QStringList idsOf(const QList<ChannelEntity> &channels)
-{
-    QStringList ids;
-    for (const ChannelEntity &channel : channels)
-        ids << channel.id;
-    return ids;
-}
-
-QStringList idsOf(const QList<WorkspaceEntity> &workspaces)
-{
-    QStringList ids;
-    for (const WorkspaceEntity &workspace : workspaces)
-        ids << workspace.id;
-    return ids;
 }
 
 std::optional<ChannelEntity> findChannel(const ChatState &state, const QString &workspaceId,

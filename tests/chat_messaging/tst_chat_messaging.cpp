@@ -11,7 +11,7 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
-#include "support/chat_envelopes.h"
+#include "support/chat_test_support.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -26,14 +26,15 @@ using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
 using vesk::fakes::waitTask;
 
+using vesk::testing::ana;
+using vesk::testing::anaAtAcme;
+using vesk::testing::bia;
 using vesk::testing::frame;
+using vesk::testing::idsOf;
+using vesk::testing::listening;
 
 namespace {
 
-const FakeChatUser ana {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@vesk.test"),
-                        QStringLiteral("Ana")};
-const FakeChatUser bia {QStringLiteral("bia@vesk.test"), QStringLiteral("bia@vesk.test"),
-                        QStringLiteral("Bia")};
 const QString geral = QStringLiteral("chan-geral");
 const QString engenharia = QStringLiteral("chan-engenharia");
 
@@ -59,14 +60,6 @@ QJsonObject historyEntry(const QString &id, const FakeChatUser &from, const QStr
             {QStringLiteral("payload"), record(id, from.name, content)}};
 }
 
-QStringList idsOf(const QList<MessageEntity> &messages)
-{
-    QStringList ids;
-    for (const MessageEntity &message : messages)
-        ids << message.id;
-    return ids;
-}
-
 std::optional<ChannelEntity> findChannel(const ChatState &state, const QString &workspaceId,
                                          const QString &id)
 {
@@ -75,25 +68,6 @@ std::optional<ChannelEntity> findChannel(const ChatState &state, const QString &
             return channel;
     }
     return std::nullopt;
-}
-
-QUrl listening(FakeChatServer &server)
-{
-    server.addToken(QStringLiteral("tok-ana"), ana);
-    server.addToken(QStringLiteral("tok-bia"), bia);
-    return server.listen() ? server.baseUrl() : QUrl();
-}
-
-UserSessionEntity anaAtAcme()
-{
-    UserSessionEntity session;
-    session.id = QStringLiteral("u-ana");
-    session.email = ana.email;
-    session.name = ana.name;
-    session.token = QStringLiteral("tok-ana");
-    session.corporationId = QStringLiteral("corp-acme");
-    session.companyName = QStringLiteral("Acme");
-    return session;
 }
 
 // Ana's main window against the chat fake (which also takes the uploads), signed in to Acme with

@@ -12,7 +12,7 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
-#include "support/chat_envelopes.h"
+#include "support/chat_test_support.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -29,15 +29,14 @@ using vesk::fakes::HttpFakeServer;
 using vesk::fakes::LogCapture;
 using vesk::fakes::waitVoidTask;
 
+using vesk::testing::ana;
+using vesk::testing::bia;
 using vesk::testing::fakeEngineOptions;
 using vesk::testing::frame;
+using vesk::testing::idsOf;
 
 namespace {
 
-const FakeChatUser ana {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@vesk.test"),
-                        QStringLiteral("Ana")};
-const FakeChatUser bia {QStringLiteral("bia@vesk.test"), QStringLiteral("bia@vesk.test"),
-                        QStringLiteral("Bia")};
 const QString anaKey = QStringLiteral("corvanek_vault_items_u-ana");
 const QString biaKey = QStringLiteral("corvanek_vault_items_u-bia");
 const QString legacyKey = QStringLiteral("corvanek_vault_items");
@@ -70,14 +69,6 @@ QJsonObject storedItem(const QString &id, const QString &type, const QString &ti
                         {QStringLiteral("isPersonal"), true},
                         {QStringLiteral("workspaceId"), QStringLiteral("ws-personal")},
                         {QStringLiteral("createdAt"), kNow}};
-}
-
-QStringList idsOf(const QList<VaultItemEntity> &items)
-{
-    QStringList ids;
-    for (const VaultItemEntity &item : items)
-        ids << item.id;
-    return ids;
 }
 
 QList<bool> completedOf(const QList<VaultItemEntity> &items)

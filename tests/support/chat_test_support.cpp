@@ -1,4 +1,4 @@
-#include "chat_envelopes.h"
+#include "chat_test_support.h"
 
 #include "fakes/fake_engine_environment.h"
 
@@ -26,6 +26,25 @@ CallBridge::Options fakeEngineOptions()
     options.executableDir = QStringLiteral(VESK_BIN_DIR);
     options.environment = fakes::fakeEngineEnvironment();
     return options;
+}
+
+QUrl listening(fakes::FakeChatServer &server)
+{
+    server.addToken(QStringLiteral("tok-ana"), ana);
+    server.addToken(QStringLiteral("tok-bia"), bia);
+    return server.listen() ? server.baseUrl() : QUrl();
+}
+
+UserSessionEntity anaAtAcme()
+{
+    UserSessionEntity session;
+    session.id = QStringLiteral("u-ana");
+    session.email = ana.email;
+    session.name = ana.name;
+    session.token = QStringLiteral("tok-ana");
+    session.corporationId = QStringLiteral("corp-acme");
+    session.companyName = QStringLiteral("Acme");
+    return session;
 }
 
 } // namespace vesk::testing
