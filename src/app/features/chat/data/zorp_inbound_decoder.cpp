@@ -285,6 +285,20 @@ bool contactSender(Envelope &envelope, QLatin1String payloadKey, QJsonValue *sen
     return true;
 }
 
+// The other person of a contact envelope, under `role` ("sender" or "responder"), with the defaults of
+// a contact whose name and avatar the payload leaves out.
+void insertPerson(QJsonObject &map, const QJsonObject &payload, const QString &role, const QJsonValue &email)
+{
+    const QString name = role + QStringLiteral("_name");
+    const QString avatar = role + QStringLiteral("_avatar");
+    const QString avatarUrl = role + QStringLiteral("_avatar_url");
+    map.insert(role + QStringLiteral("_email"), email);
+    map.insert(name, orValue(payload.value(name), QStringLiteral("Contato")));
+    map.insert(avatar, orValue(payload.value(avatar), QStringLiteral("👤")));
+    if (payload.contains(avatarUrl))
+        map.insert(avatarUrl, payload.value(avatarUrl));
+}
+
 Result contactRequest(Envelope &envelope)
 {
     if (!envelope.payload.isObject())
@@ -295,13 +309,7 @@ Result contactRequest(Envelope &envelope)
         return result;
     const QJsonObject payload = envelope.payloadObject();
     QJsonObject map;
-    map.insert(QLatin1String("sender_email"), sender);
-    map.insert(QLatin1String("sender_name"),
-               orValue(payload.value(QLatin1String("sender_name")), QStringLiteral("Contato")));
-    map.insert(QLatin1String("sender_avatar"),
-               orValue(payload.value(QLatin1String("sender_avatar")), QStringLiteral("👤")));
-    if (payload.contains(QLatin1String("sender_avatar_url")))
-        map.insert(QLatin1String("sender_avatar_url"), payload.value(QLatin1String("sender_avatar_url")));
+    insertPerson(map, payload, QStringLiteral("sender"), sender);
     map.insert(QLatin1String("target_identifier"),
                orValue(payload.value(QLatin1String("target_identifier")), QString()));
     map.insert(QLatin1String("timestamp"),
@@ -321,14 +329,7 @@ Result contactResponse(Envelope &envelope)
     const QJsonObject payload = envelope.payloadObject();
     QJsonObject map;
     map.insert(QLatin1String("accepted"), payload.value(QLatin1String("accepted")) == QJsonValue(true));
-    map.insert(QLatin1String("responder_email"), responder);
-    map.insert(QLatin1String("responder_name"),
-               orValue(payload.value(QLatin1String("responder_name")), QStringLiteral("Contato")));
-    map.insert(QLatin1String("responder_avatar"),
-               orValue(payload.value(QLatin1String("responder_avatar")), QStringLiteral("👤")));
-    if (payload.contains(QLatin1String("responder_avatar_url")))
-        map.insert(QLatin1String("responder_avatar_url"),
-                   payload.value(QLatin1String("responder_avatar_url")));
+    insertPerson(map, payload, QStringLiteral("responder"), responder);
     result.event = event(InboundFamily::contactResponse, map);
     return result;
 }
