@@ -4,6 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VESK_BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
+# Includes must follow the layers (the rule and its allowed exceptions are in the script).
+"$root/scripts/check_layers.sh" "$root/src/app"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"

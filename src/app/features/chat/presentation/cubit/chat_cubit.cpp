@@ -7,15 +7,15 @@
 
 namespace vesk {
 
-ChatCubit::ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, ZorpServerClient &serverClient,
                      PreferencesStore &preferences, QObject *parent)
-    : ChatCubit(authRepository, callCubit, serverClient, preferences, Options {}, parent)
+    : ChatCubit(memberDirectory, callCubit, serverClient, preferences, Options {}, parent)
 { }
 
-ChatCubit::ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, ZorpServerClient &serverClient,
                      PreferencesStore &preferences, Options options, QObject *parent)
     : Cubit<ChatState>(ChatState {}, parent)
-    , _authRepository(authRepository)
+    , _memberDirectory(memberDirectory)
     , _callCubit(callCubit)
     , _serverClient(serverClient)
     , _preferences(preferences)

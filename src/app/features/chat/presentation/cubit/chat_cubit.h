@@ -5,8 +5,8 @@
 #include "core/cubit.h"
 #include "core/outcome.h"
 #include "core/services/http_client.h"
-#include "features/auth/data/secure_session_storage.h"
-#include "features/auth/domain/user_session_entity.h"
+#include "core/services/secure_session_storage.h"
+#include "core/services/user_session_entity.h"
 #include "features/chat/data/channel_history_event.h"
 #include "features/chat/data/chat_message_options.h"
 #include "features/chat/domain/channel_entity.h"
@@ -31,7 +31,7 @@
 namespace vesk {
 
 class AudioTranscriptionService;
-class AuthRepository;
+class MemberDirectory;
 class CallCubit;
 class HttpClient;
 class PreferencesStore;
@@ -61,9 +61,9 @@ public:
         AudioTranscriptionService *transcription = nullptr;
     };
 
-    ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+    ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, ZorpServerClient &serverClient,
               PreferencesStore &preferences, QObject *parent = nullptr);
-    ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+    ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, ZorpServerClient &serverClient,
               PreferencesStore &preferences, Options options, QObject *parent = nullptr);
     ~ChatCubit() override;
 
@@ -224,7 +224,7 @@ private:
     void removeOnlineUser(const QString &identifier);
     void applyOnlinePresence();
 
-    AuthRepository &_authRepository;
+    MemberDirectory &_memberDirectory;
     CallCubit &_callCubit;
     ZorpServerClient &_serverClient;
     PreferencesStore &_preferences;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/provider_scope.h"
-#include "features/auth/data/secure_session_storage.h"
+#include "core/services/secure_session_storage.h"
 
 #include <QUrl>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "zorp_auth_gate.h"
 
-#include "core/app_scope.h"
+#include "app_scope.h"
 #include "core/log.h"
 #include "core/window_lifecycle_observer.h"
 #include "features/auth/presentation/auth_cubit.h"
