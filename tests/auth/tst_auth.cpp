@@ -1,4 +1,5 @@
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/in_memory_data_protector.h"
 #include "core/services/secure_session_storage.h"
 #include "fakes/fake_account_server.h"

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QStringDecoder>
 
 namespace vesk {
@@ -158,11 +159,13 @@ void CallBridge::startProcess(const QString &program)
     _process->setProgram(program);
     _process->setArguments(arguments);
     if (!_options.environment.isEmpty())
-        _process->setProcessEnvironment(_options.environment);
+        _process->setEnvironment(_options.environment);
     connect(_process, &QProcess::readyReadStandardOutput, this, &CallBridge::onStdout);
     connect(_process, &QProcess::readyReadStandardError, this, &CallBridge::onStderr);
-    connect(_process, &QProcess::finished, this, &CallBridge::onProcessFinished);
-    connect(_process, &QProcess::errorOccurred, this, &CallBridge::onProcessError);
+    connect(_process, &QProcess::finished, this,
+            [this](int exitCode, QProcess::ExitStatus status) { onProcessFinished(exitCode, status); });
+    connect(_process, &QProcess::errorOccurred, this,
+            [this](QProcess::ProcessError error) { onProcessError(error); });
     connect(_process, &QProcess::started, this, [this] {
         _bootOutcome = true;
         Q_EMIT bootFinished(true);
@@ -411,7 +414,7 @@ void CallBridge::dropProbe(Probe probe)
     }
 }
 
-void CallBridge::onProcessFinished(int exitCode, QProcess::ExitStatus status)
+void CallBridge::onProcessFinished(int exitCode, int status)
 {
     // The last events may reach a receiver that destroys the bridge.
     const QPointer<CallBridge> self(this);
@@ -429,7 +432,7 @@ void CallBridge::onProcessFinished(int exitCode, QProcess::ExitStatus status)
     Q_EMIT onEngineExited(code);
 }
 
-void CallBridge::onProcessError(QProcess::ProcessError error)
+void CallBridge::onProcessError(int error)
 {
     if (error != QProcess::FailedToStart) {
         // A crash is followed by finished(); read and write errors show up there too.

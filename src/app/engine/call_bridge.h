@@ -14,8 +14,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QProcess>
+#include <QStringList>
 #include <optional>
+
+class QProcess;
 
 namespace vesk {
 
@@ -34,8 +36,8 @@ public:
     {
         // Where the engine is looked for; empty means the running program's folder.
         QString executableDir;
-        // The engine's environment; an empty one inherits the client's.
-        QProcessEnvironment environment;
+        // The engine's environment as "KEY=value" entries; an empty one inherits the client's.
+        QStringList environment;
         int requestTimeoutMs = 10000;
     };
 
@@ -45,7 +47,7 @@ public:
 
     // True once an engine runs; concurrent calls share one start.
     QCoro::Task<bool> boot();
-    bool isRunning() const { return _process != nullptr; }
+    bool isRunning() const { return !_process.isNull(); }
 
     QCoro::Task<Outcome<QJsonObject>> sendCommand(QString method, OrderedJsonObject payload);
     QCoro::Task<Outcome<QJsonObject>> sendCommand(QString method);
@@ -91,8 +93,9 @@ private:
     void startProcess(const QString &program);
     void onStdout();
     void onStderr();
-    void onProcessFinished(int exitCode, QProcess::ExitStatus status);
-    void onProcessError(QProcess::ProcessError error);
+    // Exit status and error as QProcess gives them (its enumerations stay out of this header).
+    void onProcessFinished(int exitCode, int status);
+    void onProcessError(int error);
     void dropProcess();
     void handleStdoutLine(const QByteArray &line);
     void handleResponse(const QJsonObject &message);

@@ -1,6 +1,7 @@
 #include "http_client.h"
 
 #include "core/build_settings.h"
+#include "http_response.h"
 
 #include <QFile>
 #include <QHttpMultiPart>

@@ -5,6 +5,7 @@
 #include "account_server_transport.h"
 #include "core/log.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 
 #include <QPointer>
 

@@ -2,6 +2,7 @@
 
 #include "account_answer.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 
 #include <QJsonDocument>
 #include <QPointer>

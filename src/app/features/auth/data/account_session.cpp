@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/ordered_json.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/upload_request.h"
 
 #include <QFile>

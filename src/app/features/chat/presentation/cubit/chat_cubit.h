@@ -4,7 +4,6 @@
 #include "chat_state.h"
 #include "core/cubit.h"
 #include "core/outcome.h"
-#include "core/services/http_client.h"
 #include "core/services/secure_session_storage.h"
 #include "core/services/user_session_entity.h"
 #include "features/chat/data/channel_history_event.h"
@@ -34,6 +33,7 @@ class AudioTranscriptionService;
 class MemberDirectory;
 class CallCubit;
 class HttpClient;
+struct MultipartPart;
 class PreferencesStore;
 class ZorpServerClient;
 
