@@ -1,6 +1,7 @@
 #pragma once
 
 #include "add_contact_outcome.h"
+#include "chat_slices.h"
 #include "chat_state.h"
 #include "core/cubit.h"
 #include "core/outcome.h"
@@ -68,6 +69,9 @@ public:
     ~ChatCubit() override;
 
     ZorpServerClient &serverClient() const { return _serverClient; }
+
+    // The slices the change being announced touched: valid while changed() and slicesChanged() run.
+    ChatSlices changedSlices() const;
 
     // Session.
     void syncUserSession(const UserSessionEntity &session);
@@ -138,6 +142,13 @@ public:
 Q_SIGNALS:
     // The chat server's "error" message, passed on unchanged for the sign-in gate.
     void onAuthError(const QString &error);
+    // Right after changed(), with the slices that differ from the state before; a view showing one
+    // slice follows this and skips the changes of the others.
+    void slicesChanged(vesk::ChatSlices slices);
+
+protected:
+    void replaced(const ChatState &previous) override;
+    void published() override;
 
 private:
     void initServerListeners();
@@ -224,6 +235,8 @@ private:
     void removeOnlineUser(const QString &identifier);
     void applyOnlinePresence();
 
+    // The slices of the changes being announced, innermost last.
+    QList<ChatSlices> _changedSlices;
     MemberDirectory &_memberDirectory;
     CallCubit &_callCubit;
     ZorpServerClient &_serverClient;
