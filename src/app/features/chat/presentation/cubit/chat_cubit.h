@@ -302,8 +302,9 @@ public:
     void toggleVaultTodo(const QString &id);
     void deleteVaultItem(const QString &id);
     // Uploads the file and adds it as an item of the workspace selected when the call began. A refused
-    // or failed upload changes nothing.
-    QCoro::Task<void> uploadVaultAsset(QString fileName, QString filePath, qint64 size, VaultItemType type);
+    // or failed upload changes nothing; it is logged and its reason comes back as the failure.
+    QCoro::Task<Outcome<Done>> uploadVaultAsset(QString fileName, QString filePath, qint64 size,
+                                                VaultItemType type);
 
 private:
     VaultItemEntity newVaultItem(const QString &title, const QString &content, VaultItemType type) const;
