@@ -6,8 +6,10 @@
 #     feature's folder, except through the pairs allowed below.
 # Allowed pairs (file path pattern, then included path pattern, both extended regular expressions):
 #   - the account repository implements the member-directory port that chat owns;
-#   - chat and call screens share the chat controller, the call holder and their records: a port
-#     between two presentation layers that show the same call would be artificial.
+#   - chat and call share the chat controller, the call holder, the huddle recorder and their records:
+#     a port between two features that run the same call would be artificial;
+#   - the main window's chat screens show the signed-in user (logo, profile, sign-out) through the
+#     sign-in holder and its widgets.
 # Usage: check_layers.sh [src/app folder]; prints each offending line and exits 1 if there is one.
 set -euo pipefail
 app=${1:-$(cd "$(dirname "$0")/.." && pwd)/src/app}
@@ -15,7 +17,8 @@ cd "$app"
 
 allowed=(
     '^features/auth/data/'                  '^features/chat/domain/(member_directory|workspace_member_entity)\.h$'
-    '^features/(chat|call)/presentation/'   '^features/(chat|call)/(domain|presentation)/'
+    '^features/(chat|call)/'                '^features/(chat|call)/'
+    '^features/chat/presentation/'          '^features/auth/presentation/'
 )
 
 is_allowed() {
