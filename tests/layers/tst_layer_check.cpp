@@ -58,9 +58,15 @@ private Q_SLOTS:
                                                    << "features/family/presentation/family_cubit.h" << false;
         QTest::newRow("chat includes auth") << "features/chat/presentation/cubit/x.cpp"
                                             << "features/auth/domain/auth_repository.h" << false;
-        QTest::newRow("chat screen includes call data")
-            << "features/chat/presentation/views/x.cpp"
-            << "features/call/data/call_repository_impl.h" << false;
+        QTest::newRow("chat controller uses the call's recorder")
+            << "features/chat/presentation/cubit/x.cpp"
+            << "features/call/data/huddle_audio_recorder.h" << true;
+        QTest::newRow("chat screen shows the signed-in user")
+            << "features/chat/presentation/widgets/x.cpp"
+            << "features/auth/presentation/auth_cubit.h" << true;
+        QTest::newRow("chat data reads the account repository")
+            << "features/chat/data/x.cpp"
+            << "features/auth/data/auth_repository_impl.h" << false;
         QTest::newRow("feature includes its own folder") << "features/call/presentation/x.cpp"
                                                          << "features/call/domain/call_status.h" << true;
         QTest::newRow("feature includes core, tulvane, engine and the root")
@@ -78,8 +84,8 @@ private Q_SLOTS:
         QTest::newRow("chat screen reads the call holder")
             << "features/chat/presentation/views/x.cpp"
             << "features/call/presentation/call_cubit.h" << true;
-        QTest::newRow("call domain reads chat records") << "features/call/domain/x.h"
-                                                        << "features/chat/domain/message_entity.h" << false;
+        QTest::newRow("call domain reads family records") << "features/call/domain/x.h"
+                                                          << "features/family/domain/x.h" << false;
     }
 
     void oneInclude()
