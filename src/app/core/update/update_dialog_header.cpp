@@ -98,7 +98,7 @@ void UpdateDialogHeader::paintEvent(QPaintEvent *)
     painter.fillPath(pill, colors::successSurface);
     painter.setPen(colors::successText);
     painter.drawText(badge, Qt::AlignCenter,
-                     smallMetrics.elidedText(_offered, Qt::ElideRight, badgeWidth - 2 * kBadgePadX));
+                     smallMetrics.elidedText(_offered, Qt::ElideRight, badgeWidth - 2 * kBadgePadX + 2));
 }
 
 } // namespace vesk
