@@ -12,6 +12,7 @@ packages=(
     fonts-dejavu-core fonts-noto-color-emoji fonts-inter
     clang libclang-rt-14-dev
     xvfb xauth
+    gpgv gpg gpg-agent
 )
 
 missing=()

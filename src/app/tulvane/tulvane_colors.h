@@ -32,6 +32,11 @@ inline const QColor accentDeep {0x2E, 0x86, 0xC1};
 inline const QColor mutedText {0x94, 0xA3, 0xB8};
 inline const QColor failureText {0xFC, 0xA5, 0xA5};
 
+// Good news: a green surface with a light green text on it, and the gradient of the update badge.
+inline const QColor successSurface {0x14, 0x53, 0x2D};
+inline const QColor successText {0x86, 0xEF, 0xAC};
+inline const QColor updateGradientEnd {0x7C, 0x3A, 0xED};
+
 // Layers: the dimming behind modal dialogs and sheets, the neutral notice and the elevation shadow.
 inline const QColor barrier {0x00, 0x00, 0x00, 0x8A};
 inline const QColor noticeNeutral {0x33, 0x41, 0x55};
