@@ -113,7 +113,7 @@ bool DialogHarness::flush()
     return QTest::qWaitFor([&] { return sent(QStringLiteral("test_flush")).size() > before; }, 5000);
 }
 
-QList<QJsonObject> DialogHarness::sent(const QString &type) const
+QList<QJsonObject> DialogHarness::sent(const QString &type)
 {
     return service.chat().receivedOfType(type);
 }

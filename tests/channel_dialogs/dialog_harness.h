@@ -40,7 +40,7 @@ public:
     bool deliver(const QStringList &frames);
     // Waits until the server has received everything the client has sent so far.
     bool flush();
-    QList<QJsonObject> sent(const QString &type) const;
+    QList<QJsonObject> sent(const QString &type);
     // Ana's personal contacts, stored before she signs in.
     void storeContacts(const QJsonArray &contacts);
 

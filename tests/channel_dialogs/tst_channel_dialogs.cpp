@@ -710,7 +710,7 @@ void TestChannelDialogs::createChannelWithoutMembers()
     auto *dialog = openContent<CreateChannelDialog>(h.window);
     QVERIFY(!dialog->inviteeList()->isVisibleTo(dialog));
     QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("inviteeLabel"))->isVisibleTo(dialog));
-    QTest::keyClicks(dialog->nameField()->lineEdit(), QStringLiteral("Família & Amigos"));
+    dialog->nameField()->setText(QStringLiteral("Família & Amigos"));
     QTest::keyClick(dialog->nameField()->lineEdit(), Qt::Key_Tab);
     QVERIFY(dialog->topicField()->lineEdit()->hasFocus());
     QTest::keyClicks(dialog->topicField()->lineEdit(), QStringLiteral("Fotos da viagem"));

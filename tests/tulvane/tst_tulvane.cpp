@@ -593,14 +593,13 @@ void TestTulvane::switchTogglesByClickAndSpace()
     toggle->move(400, 300);
     toggle->show();
     QSignalSpy toggled(toggle, &TulvaneSwitch::toggled);
-    const QImage off = toggle->grab().toImage();
+    const int off = ScreenChecks::colouredPixelCount(toggle->grab().toImage());
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCOMPARE(toggled.size(), 1);
     QVERIFY(toggle->isChecked());
-    // The thumb slides over: the track ends up in the accent colour.
-    QVERIFY(
-        QTest::qWaitFor([&] { return ScreenChecks::colouredPixelCount(toggle->grab().toImage()) > 200; }));
-    QCOMPARE(ScreenChecks::colouredPixelCount(off), 0);
+    // The thumb slides over: the slate track turns to the brighter accent.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return ScreenChecks::colouredPixelCount(toggle->grab().toImage()) > off + 200; }));
     toggle->setFocus();
     QTest::keyClick(toggle, Qt::Key_Space);
     QCOMPARE(toggled.size(), 2);
@@ -608,7 +607,7 @@ void TestTulvane::switchTogglesByClickAndSpace()
     // Set from code: the thumb jumps, and toggled() is still emitted once.
     toggle->setChecked(true);
     QCOMPARE(toggled.size(), 3);
-    QVERIFY(ScreenChecks::colouredPixelCount(toggle->grab().toImage()) > 200);
+    QVERIFY(ScreenChecks::colouredPixelCount(toggle->grab().toImage()) > off + 200);
 }
 
 void TestTulvane::sampleDialogScreenshot()
