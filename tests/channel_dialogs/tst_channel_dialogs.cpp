@@ -678,7 +678,12 @@ void TestChannelDialogs::createChannelInvitesInTickOrder()
 
     dialog->nameField()->setText(QStringLiteral("mobile-engineering"));
     dialog->topicField()->setText(QStringLiteral("   "));
+    const int off = ScreenChecks::colouredPixelCount(dialog->privacySwitch()->grab().toImage());
     QTest::mouseClick(dialog->privacySwitch(), Qt::LeftButton);
+    // The thumb has slid over before the picture is taken.
+    QVERIFY(QTest::qWaitFor([&] {
+        return ScreenChecks::colouredPixelCount(dialog->privacySwitch()->grab().toImage()) > off + 200;
+    }));
     screenshot(h.window, QStringLiteral("dialog_create_channel"));
     // Space on the current row ticks by keyboard too.
     list->setFocus();

@@ -20,7 +20,8 @@ namespace tc = tulvane::colors;
 
 namespace {
 
-constexpr int kWidth = 440;
+// Wide enough for the longer error line on one line.
+constexpr int kWidth = 520;
 
 QString notFoundText()
 {

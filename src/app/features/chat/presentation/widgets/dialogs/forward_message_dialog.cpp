@@ -122,7 +122,8 @@ void ForwardMessageDialog::buildTargets()
     for (const ChannelEntity &channel : state.currentWorkspaceChannels()) {
         if (channel.type != ChannelType::text)
             continue;
-        QStandardItem *item = targetItem(QStringLiteral("#️⃣"), channel.name);
+        // The keycap sequence does not render in the emoji font: a plain "#" in its place.
+        QStandardItem *item = targetItem(QStringLiteral("#"), channel.name);
         item->setData(channel.id, kChannelRole);
         channels << item;
     }
