@@ -14,6 +14,8 @@ inline const QColor accent {0x5D, 0xAD, 0xE2};
 inline const QColor onlineGreen {0x16, 0xA3, 0x4A};
 inline const QColor badgeRed {0xEF, 0x44, 0x44};
 inline const QColor dangerRed {0xDC, 0x26, 0x26};
+// Pending and private marks, and the creator's crown.
+inline const QColor amber {0xF5, 0x9E, 0x0B};
 
 // The theme's colour schemes.
 inline const QColor navyPrimary {0x16, 0x20, 0x33};
