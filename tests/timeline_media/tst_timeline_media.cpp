@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace vesk;
 using vesk::fakes::HttpFakeServer;
@@ -81,13 +82,6 @@ struct Media
     FakeClipPlayer *player = nullptr;
     std::unique_ptr<ChannelMessageList> _list;
 };
-
-QJsonObject voice(const QString &url, int seconds)
-{
-    return {{QStringLiteral("kind"), QStringLiteral("audio_ptt")},
-            {QStringLiteral("attachment_url"), url},
-            {QStringLiteral("audio_duration"), seconds}};
-}
 
 } // namespace
 

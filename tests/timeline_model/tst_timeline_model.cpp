@@ -6,6 +6,7 @@
 #include "features/chat/presentation/widgets/timeline/message_filter_model.h"
 #include "features/chat/presentation/widgets/timeline/message_list_diff.h"
 #include "features/chat/presentation/widgets/timeline/message_list_model.h"
+#include "support/chat_test_support.h"
 #include "timeline_support/timeline_stack.h"
 
 #include <QSignalSpy>
@@ -141,11 +142,12 @@ private Q_SLOTS:
                                  {QStringLiteral("content"), id},
                                  {QStringLiteral("kind"), kind}};
             if (kind != QLatin1String("text"))
-                payload.insert(QStringLiteral("attachment_url"), QStringLiteral("http://x/uploads/") + id);
-            history.append(
-                QJsonObject {{QStringLiteral("sender_id"), sender.toLower() + QStringLiteral("@vesk.test")},
-                             {QStringLiteral("timestamp"), at.toMSecsSinceEpoch()},
-                             {QStringLiteral("payload"), payload}});
+                payload.insert(QStringLiteral("attachment_url"),
+                               QString(QStringLiteral("http://x/uploads/") + id));
+            history.append(QJsonObject {
+                {QStringLiteral("sender_id"), QString(sender.toLower() + QStringLiteral("@vesk.test"))},
+                {QStringLiteral("timestamp"), at.toMSecsSinceEpoch()},
+                {QStringLiteral("payload"), payload}});
         }
         stack.server().sendToAll(vesk::testing::frame(QStringLiteral("channel_history"), history, geral));
         QVERIFY(stack.waitCount(6));

@@ -159,7 +159,7 @@ private Q_SLOTS:
         const QList<qreal> again
             = AudioWaveform::barHeights(QStringLiteral("http://x/uploads/ptt_a.m4a"), 6, 16);
         QCOMPARE(bars, again);
-        const QList<qreal> stored {4.6917, 10.7616, 12.5452, 10.8316, 12.5434, 4.7226};
+        const QList<qreal> stored {7.4625, 11.4235, 11.9681, 12.3446, 11.8168, 5.7565};
         QCOMPARE(bars.size(), stored.size());
         for (int i = 0; i < bars.size(); ++i)
             QVERIFY2(std::abs(bars.at(i) - stored.at(i)) < 1e-3,

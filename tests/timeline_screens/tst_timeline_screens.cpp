@@ -13,6 +13,7 @@
 #include "support/chat_test_support.h"
 #include "support/screen_artifacts.h"
 #include "timeline_support/timeline_stack.h"
+#include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QBuffer>
@@ -119,12 +120,12 @@ private:
             entry("t1", biaId, "Bia", today,
                   {{"kind", "image"},
                    {"content", "praia.png"},
-                   {"attachment_url", base + "/uploads/praia.png"},
+                   {"attachment_url", QString(base + QStringLiteral("/uploads/praia.png"))},
                    {"attachment_name", "praia.png"}}),
             entry("t2", biaId, "Bia", today + 30000,
                   {{"kind", "file"},
                    {"content", "relatorio-final.pdf"},
-                   {"attachment_url", base + "/uploads/relatorio-final.pdf"},
+                   {"attachment_url", QString(base + QStringLiteral("/uploads/relatorio-final.pdf"))},
                    {"attachment_name", "relatorio-final.pdf"},
                    {"attachment_size", 248832}}),
             entry("t3", anaId, "Ana", today + 60000,
@@ -135,11 +136,12 @@ private:
             entry("t4", biaId, "Bia", today + 90000,
                   {{"kind", "audio_ptt"},
                    {"content", "Mensagem de voz (14s)"},
-                   {"attachment_url", base + "/uploads/ptt_1.m4a"},
+                   {"attachment_url", QString(base + QStringLiteral("/uploads/ptt_1.m4a"))},
                    {"audio_duration", 14}}),
-            entry(
-                "t5", biaId, "Bia", today + 120000,
-                {{"kind", "video"}, {"content", "demo.mp4"}, {"attachment_url", base + "/uploads/demo.mp4"}}),
+            entry("t5", biaId, "Bia", today + 120000,
+                  {{"kind", "video"},
+                   {"content", "demo.mp4"},
+                   {"attachment_url", QString(base + QStringLiteral("/uploads/demo.mp4"))}}),
             entry("t6", biaId, "Bia", today + 150000, {{"kind", "system"}, {"content", "call:missed"}}),
             entry("t8", biaId, "Bia", today + 240000,
                   {{"kind", "meeting_minutes"},

@@ -43,7 +43,7 @@ void deliverHistory(TimelineStack &stack, int count, const QString &prefix = QSt
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (int i = 0; i < count; ++i) {
         const QJsonObject payload {
-            {QStringLiteral("id"), prefix + QString::number(i)},
+            {QStringLiteral("id"), QString(prefix + QString::number(i))},
             {QStringLiteral("sender_name"), bia.name},
             {QStringLiteral("content"), QStringLiteral("Mensagem %1 da conversa").arg(i)},
             {QStringLiteral("kind"), QStringLiteral("text")}};
@@ -193,7 +193,9 @@ private Q_SLOTS:
 
     void highlightScrollsAndClears()
     {
-        Screen screen({.highlightMessageId = QStringLiteral("h3")});
+        ChannelMessageList::Options options;
+        options.highlightMessageId = QStringLiteral("h3");
+        Screen screen(options);
         QVERIFY(screen.stack.signInAndOpen());
         QVERIFY(screen.show());
         deliverHistory(screen.stack, 60);
