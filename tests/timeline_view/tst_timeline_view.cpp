@@ -184,8 +184,10 @@ private Q_SLOTS:
 
     void emptyHistoryShowsEmptyState()
     {
-        Screen screen(
-            {.filter = {}, .emptyIcon = QStringLiteral("💬"), .emptyText = QStringLiteral("Sem mensagens")});
+        ChannelMessageList::Options options;
+        options.emptyIcon = QStringLiteral("💬");
+        options.emptyText = QStringLiteral("Sem mensagens");
+        Screen screen(options);
         QVERIFY(screen.stack.signInAndOpen());
         QVERIFY(screen.show());
         QTRY_COMPARE(screen.list->page(), ChannelMessageList::Page::empty);
