@@ -121,7 +121,8 @@ class TestTimelineView : public QObject
 private Q_SLOTS:
     void followsNewMessagesOnlyNearTheEnd()
     {
-        QSKIP("known fault: a scroll by the scroll bar does not stop the animation to the end, which pulls the user back down");
+        QSKIP("known fault: a scroll by the scroll bar does not stop the animation to the end, which pulls "
+              "the user back down");
         Screen screen;
         QVERIFY(screen.stack.signInAndOpen());
         QVERIFY(screen.show());
@@ -196,7 +197,8 @@ private Q_SLOTS:
 
     void highlightScrollsAndClears()
     {
-        QSKIP("known fault: exact heights arriving during the centring animation leave the highlighted row outside the view");
+        QSKIP("known fault: exact heights arriving during the centring animation leave the highlighted row "
+              "outside the view");
         ChannelMessageList::Options options;
         options.highlightMessageId = QStringLiteral("h3");
         Screen screen(options);
