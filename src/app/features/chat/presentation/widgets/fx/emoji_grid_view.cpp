@@ -52,7 +52,8 @@ QRect EmojiGridView::cellRect(int row) const
 void EmojiGridView::resizeEvent(QResizeEvent *event)
 {
     // Seven columns whatever the width: each grid slot is a cell plus one gap.
-    const int slot = qMax(viewport()->width() / kColumns, kGap + 8);
+    // One pixel spare: the view wraps a row that fills its width exactly.
+    const int slot = qMax((viewport()->width() - 1) / kColumns, kGap + 8);
     setGridSize(QSize(slot, slot));
     setIconSize(QSize(slot - kGap, slot - kGap));
     QListView::resizeEvent(event);

@@ -57,7 +57,9 @@ EmojiPickerTab::EmojiPickerTab(QWidget *parent)
                        " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
             .arg(css(fxc::pickerMuted), css(fxc::pickerAccent)));
     for (const EmojiCategory &category : emojiCategories()) {
-        _categories->addTab(category.name);
+        // A tab label would take "&" as a shortcut mark.
+        QString label = category.name;
+        _categories->addTab(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
         auto *grid = new EmojiGridView(category.emojis, _categoryPages);
         connect(grid, &EmojiGridView::emojiChosen, this, &EmojiPickerTab::emojiChosen);
         _categoryPages->addWidget(grid);
