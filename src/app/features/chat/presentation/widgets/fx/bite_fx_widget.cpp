@@ -112,6 +112,27 @@ const QPixmap &BiteFxWidget::badge()
     return _badge;
 }
 
+const QImage &BiteFxWidget::jawGlow(const QSizeF &area, bool upper, QRectF *drawn)
+{
+    const int index = upper ? 0 : 1;
+    if (_jawGlowArea != area) {
+        _jawGlowArea = area;
+        _jawGlows[0] = QImage();
+        _jawGlows[1] = QImage();
+    }
+    if (_jawGlows[index].isNull()) {
+        const BiteModel::Jaw shut = BiteModel::jaw(area, 1.0, upper);
+        // Gum and teeth share one glow.
+        QPainterPath outline = shut.gum;
+        outline.addPath(shut.teeth);
+        outline.setFillRule(Qt::WindingFill);
+        _jawGlows[index] = FxGlow::pathGlow(outline, QRect(QPoint(0, 0), area.toSize()),
+                                            fxc::rgba(fxc::biteGlow, 0.6), 16, &_jawGlowRects[index]);
+    }
+    *drawn = _jawGlowRects[index];
+    return _jawGlows[index];
+}
+
 void BiteFxWidget::paintJaw(QPainter &painter, const QRectF &area, qreal chomp, bool upper)
 {
     const BiteModel::Jaw jaw = BiteModel::jaw(area.size(), chomp, upper);
@@ -119,12 +140,16 @@ void BiteFxWidget::paintJaw(QPainter &painter, const QRectF &area, qreal chomp, 
         return;
     painter.save();
     painter.translate(area.topLeft());
-    // Gum and teeth share one glow; a path union would cost more than the whole frame.
-    QPainterPath outline = jaw.gum;
-    outline.addPath(jaw.teeth);
-    outline.setFillRule(Qt::WindingFill);
-    FxGlow::drawPathGlow(painter, outline, QRect(QPoint(0, 0), area.size().toSize()),
-                         fxc::rgba(fxc::biteGlow, 0.6 * chomp), 16);
+    QRectF glowRect;
+    const QImage &glow = jawGlow(area.size(), upper, &glowRect);
+    // Squeezed towards the jaw's own edge of the screen: the top for the upper jaw, the bottom for the lower.
+    const qreal edge = upper ? 0 : area.height();
+    const QRectF squeezed(glowRect.left(), edge + (glowRect.top() - edge) * chomp, glowRect.width(),
+                          glowRect.height() * chomp);
+    painter.setOpacity(chomp);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(squeezed, glow);
+    painter.setOpacity(1);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(jaw.gum, fxc::rgba(fxc::biteGum, 0.96));
     painter.fillPath(jaw.teeth, QColor::fromRgba(fxc::biteTooth));

@@ -25,9 +25,15 @@ private:
     void paintJaw(QPainter &painter, const QRectF &area, qreal chomp, bool upper);
     void paintBadge(QPainter &painter, qreal chomp);
     const QImage &darkening();
+    const QImage &jawGlow(const QSizeF &area, bool upper, QRectF *drawn);
     const QPixmap &badge();
 
     QImage _darkening;
+    // The glow of each jaw fully shut, blurred once: a jaw at factor c is the shut one squeezed to c of
+    // its height, so its glow is drawn squeezed the same way.
+    QImage _jawGlows[2];
+    QRectF _jawGlowRects[2];
+    QSizeF _jawGlowArea;
     QPixmap _badge;
 };
 

@@ -3,7 +3,9 @@
 #include "features/chat/presentation/widgets/fx/emoji_cell_delegate.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStringListModel>
+#include <QStyle>
 
 namespace vesk {
 
@@ -52,8 +54,12 @@ QRect EmojiGridView::cellRect(int row) const
 void EmojiGridView::resizeEvent(QResizeEvent *event)
 {
     // Seven columns whatever the width: each grid slot is a cell plus one gap.
-    // One pixel spare: the view wraps a row that fills its width exactly.
-    const int slot = qMax((viewport()->width() - 1) / kColumns, kGap + 8);
+    // The view lays rows out leaving room for a scroll bar that may appear, and wraps a row that fills
+    // its width exactly: seven slots fit what is left.
+    int available = viewport()->width() - 1;
+    if (!verticalScrollBar()->isVisible())
+        available -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int slot = qMax(available / kColumns, kGap + 8);
     setGridSize(QSize(slot, slot));
     setIconSize(QSize(slot - kGap, slot - kGap));
     QListView::resizeEvent(event);

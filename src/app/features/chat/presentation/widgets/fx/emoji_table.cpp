@@ -21,23 +21,27 @@ const QList<EmojiCategory> &emojiCategories()
                  QStringLiteral(
                      "🐕 🐶 🐩 🐺 🦴 🐾 🦷 🍖 🐱 🦁 🦊 🦝 🐻 🐼 🐵 🐸")),
         category(QStringLiteral("😀 Expressões"),
-                 QStringLiteral("😀 😃 😄 😁 😆 😅 🤣 😂 🥲 🥹 😊 😇 🫠 😉 😌 😍 🥰 😘 😜 🤪 🤓 😎 "
+                 QStringLiteral("😀 😃 😄 😁 😆 😅 🤣 😂 🥲 🥹 😊 😇 🫠 😉 😌 😍 🥰 😘 😜 🤪 🤓 "
+                                "😎 "
                                 "🥳 "
                                 "🤠 "
                                 "😱 "
                                 "🤯 🥵 🥶 😴 🤐 🤫")),
         category(QStringLiteral("💻 Tech & Dev"),
-                 QStringLiteral("💻 🖥️ 📱 ⌨️ 🖱️ 📡 💾 🛠️ ⚙️ ⚡ 🚨 🐛 🧪 📊 📈 📝 📌 📍 🔒 🔑 💡 "
+                 QStringLiteral("💻 🖥️ 📱 ⌨️ 🖱️ 📡 💾 🛠️ ⚙️ ⚡ 🚨 🐛 🧪 📊 📈 📝 📌 📍 🔒 🔑 "
+                                "💡 "
                                 "🤖 "
                                 "🔋 "
                                 "🔌")),
         category(QStringLiteral("✌️ Gestos"),
-                 QStringLiteral("👋 🤚 ✋ 🖐️ 🖖 🤘 🤙 👈 👉 👆 👇 ☝️ 👍 👎 ✊ 👊 🤛 🤜 👏 🙌 "
+                 QStringLiteral("👋 🤚 ✋ 🖐️ 🖖 🤘 🤙 👈 👉 👆 👇 ☝️ 👍 👎 ✊ 👊 🤛 🤜 👏 "
+                                "🙌 "
                                 "👐 "
                                 "🤲 "
                                 "🤝 🙏")),
         category(QStringLiteral("✨ Símbolos"),
-                 QStringLiteral("❤️ 🧡 💛 💚 💙 💜 🖤 🤍 🤎 💔 ❣️ 💕 💞 💓 💗 💖 💘 💝 ✨ 🌟 ⭐ 💥 ⚡ 🟢 "
+                 QStringLiteral("❤️ 🧡 💛 💚 💙 💜 🖤 🤍 🤎 💔 ❣️ 💕 💞 💓 💗 💖 💘 💝 ✨ 🌟 ⭐ 💥 ⚡ "
+                                "🟢 "
                                 "🔴 "
                                 "🟡 "
                                 "🔵 "

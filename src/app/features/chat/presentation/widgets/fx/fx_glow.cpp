@@ -65,11 +65,9 @@ void FxGlow::blur(QImage &image, qreal sigma)
         boxPass(image, r, copy);
 }
 
-void FxGlow::drawPathGlow(QPainter &painter, const QPainterPath &path, const QRect &target,
-                          const QColor &colour, qreal sigma)
+QImage FxGlow::pathGlow(const QPainterPath &path, const QRect &target, const QColor &colour, qreal sigma,
+                        QRectF *drawn)
 {
-    if (target.isEmpty() || colour.alpha() == 0)
-        return;
     const int pad = int(std::ceil(3 * sigma / kQuarter));
     QImage small(target.width() / kQuarter + 2 * pad, target.height() / kQuarter + 2 * pad,
                  QImage::Format_ARGB32_Premultiplied);
@@ -83,8 +81,18 @@ void FxGlow::drawPathGlow(QPainter &painter, const QPainterPath &path, const QRe
         p.fillPath(path, colour);
     }
     blur(small, sigma / kQuarter);
-    const QRectF drawn(target.left() - pad * kQuarter, target.top() - pad * kQuarter,
-                       small.width() * kQuarter, small.height() * kQuarter);
+    *drawn = QRectF(target.left() - pad * kQuarter, target.top() - pad * kQuarter, small.width() * kQuarter,
+                    small.height() * kQuarter);
+    return small;
+}
+
+void FxGlow::drawPathGlow(QPainter &painter, const QPainterPath &path, const QRect &target,
+                          const QColor &colour, qreal sigma)
+{
+    if (target.isEmpty() || colour.alpha() == 0)
+        return;
+    QRectF drawn;
+    const QImage small = pathGlow(path, target, colour, sigma, &drawn);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(drawn, small);

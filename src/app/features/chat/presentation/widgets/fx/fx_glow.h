@@ -18,7 +18,11 @@ public:
     // Three box-blur passes over a premultiplied image, approximating a Gaussian of `sigma` pixels.
     static void blur(QImage &image, qreal sigma);
 
-    // `path` filled with `colour` and blurred by `sigma` (in view pixels), drawn over `target`.
+    // `path` filled with `colour` and blurred by `sigma` (in view pixels), at a quarter of the size;
+    // `drawn` receives where the image goes in the view.
+    static QImage pathGlow(const QPainterPath &path, const QRect &target, const QColor &colour, qreal sigma,
+                           QRectF *drawn);
+    // The same, drawn over `target` at once.
     static void drawPathGlow(QPainter &painter, const QPainterPath &path, const QRect &target,
                              const QColor &colour, qreal sigma);
 
