@@ -366,11 +366,8 @@ void TestEffects::aNewMessageKeepsTheClock()
     QVERIFY(rig.receive(QStringLiteral("bite")));
     QPointer<FxView> view = rig.view();
     rig.time.advance(1000);
-    const auto count = rig.stack.messages().size();
-    QJsonObject message {{QStringLiteral("id"), QStringLiteral("m-bia-1")},
-                         {QStringLiteral("content"), QStringLiteral("oi, Ana")}};
-    rig.stack.server.sendToAll(frame(QStringLiteral("chat_message"), message, geral, bia.userId));
-    QVERIFY(QTest::qWaitFor([&] { return rig.stack.messages().size() > count; }, 5000));
+    // Ana's own message comes back from the server while the bite runs.
+    QVERIFY(!rig.stack.postOwn(QStringLiteral("já vou responder")).isEmpty());
     QCOMPARE(rig.view(), view.data());
     QVERIFY(qAbs(view->clockValue() - 0.2) < 0.01);
 }

@@ -272,7 +272,11 @@ void TestEmojiPicker::closesByEscBarrierAndButtonAndReopensFresh()
     };
 
     dirty();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    // Esc goes to whatever has the focus inside the picker's layer.
+    tulvane::TulvaneModalLayer *open = tulvane::TulvaneOverlay::of(&rig.window).topLayer();
+    QWidget *focused = QApplication::focusWidget();
+    QTest::keyClick(focused && open->isAncestorOf(focused) ? focused : static_cast<QWidget *>(open),
+                    Qt::Key_Escape);
     QVERIFY(!rig.isOpen());
 
     dirty();
