@@ -21,26 +21,30 @@ const QList<EmojiCategory> &emojiCategories()
                  QStringLiteral(
                      "🐕 🐶 🐩 🐺 🦴 🐾 🦷 🍖 🐱 🦁 🦊 🦝 🐻 🐼 🐵 🐸")),
         category(QStringLiteral("😀 Expressões"),
-                 QStringLiteral("😀 😃 😄 😁 😆 😅 🤣 😂 🥲 🥹 😊 😇 🫠 😉 😌 😍 🥰 😘 😜 🤪 🤓 "
+                 QStringLiteral("😀 😃 😄 😁 😆 😅 🤣 😂 🥲 🥹 😊 😇 🫠 😉 😌 😍 🥰 😘 😜 🤪 "
+                                "🤓 "
                                 "😎 "
                                 "🥳 "
                                 "🤠 "
                                 "😱 "
                                 "🤯 🥵 🥶 😴 🤐 🤫")),
         category(QStringLiteral("💻 Tech & Dev"),
-                 QStringLiteral("💻 🖥️ 📱 ⌨️ 🖱️ 📡 💾 🛠️ ⚙️ ⚡ 🚨 🐛 🧪 📊 📈 📝 📌 📍 🔒 🔑 "
+                 QStringLiteral("💻 🖥️ 📱 ⌨️ 🖱️ 📡 💾 🛠️ ⚙️ ⚡ 🚨 🐛 🧪 📊 📈 📝 📌 📍 🔒 "
+                                "🔑 "
                                 "💡 "
                                 "🤖 "
                                 "🔋 "
                                 "🔌")),
         category(QStringLiteral("✌️ Gestos"),
-                 QStringLiteral("👋 🤚 ✋ 🖐️ 🖖 🤘 🤙 👈 👉 👆 👇 ☝️ 👍 👎 ✊ 👊 🤛 🤜 👏 "
+                 QStringLiteral("👋 🤚 ✋ 🖐️ 🖖 🤘 🤙 👈 👉 👆 👇 ☝️ 👍 👎 ✊ 👊 🤛 🤜 "
+                                "👏 "
                                 "🙌 "
                                 "👐 "
                                 "🤲 "
                                 "🤝 🙏")),
         category(QStringLiteral("✨ Símbolos"),
-                 QStringLiteral("❤️ 🧡 💛 💚 💙 💜 🖤 🤍 🤎 💔 ❣️ 💕 💞 💓 💗 💖 💘 💝 ✨ 🌟 ⭐ 💥 ⚡ "
+                 QStringLiteral("❤️ 🧡 💛 💚 💙 💜 🖤 🤍 🤎 💔 ❣️ 💕 💞 💓 💗 💖 💘 💝 ✨ 🌟 ⭐ 💥 "
+                                "⚡ "
                                 "🟢 "
                                 "🔴 "
                                 "🟡 "
