@@ -11,6 +11,8 @@ EmojiCategory category(const QString &name, const QString &spaced)
 
 } // namespace
 
+// Emoji data: clang-format counts these wide characters differently on every pass.
+// clang-format off
 const QList<EmojiCategory> &emojiCategories()
 {
     static const QList<EmojiCategory> categories {
@@ -53,6 +55,7 @@ const QList<EmojiCategory> &emojiCategories()
     };
     return categories;
 }
+// clang-format on
 
 const QStringList &combinedEmojis()
 {
