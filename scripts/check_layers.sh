@@ -37,22 +37,27 @@ report() {
     failed=1
 }
 
+include_re='^[^"]*"([^"]+)"'
 while IFS= read -r hit; do
     file=${hit%%:*}
     rest=${hit#*:}
     line=${rest%%:*}
-    target=$(sed -E 's/^[^"]*"([^"]+)".*$/\1/' <<<"${rest#*:}")
+    [[ ${rest#*:} =~ $include_re ]] || continue
+    target=${BASH_REMATCH[1]}
     case $file in
     core/* | tulvane/*)
         if [[ $target == features/* ]]; then
             report "$file" "$line" "$target" "core and tulvane sit below the features"
-        elif [[ $target != */* && ! -e $(dirname "$file")/$target && -e $target ]]; then
+        elif [[ $target != */* && ! -e ${file%/*}/$target && -e $target ]]; then
             report "$file" "$line" "$target" "core and tulvane sit below the application root"
         fi
         ;;
     features/*)
-        own=$(cut -d/ -f2 <<<"$file")
-        if [[ $target == features/* && $(cut -d/ -f2 <<<"$target") != "$own" ]] && ! is_allowed "$file" "$target"; then
+        own=${file#features/}
+        own=${own%%/*}
+        other=${target#features/}
+        other=${other%%/*}
+        if [[ $target == features/* && $other != "$own" ]] && ! is_allowed "$file" "$target"; then
             report "$file" "$line" "$target" "features include each other only through an allowed port"
         fi
         ;;

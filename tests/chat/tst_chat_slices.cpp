@@ -132,18 +132,19 @@ private Q_SLOTS:
         row(
             "a member leaves", [](ChatState &s) { s.members.clear(); }, ChatSlice::Contacts);
         row(
-            "a contact request", [](ChatState &s) { s.pendingContactRequests.append({}); },
+            "a contact request", [](ChatState &s) { s.pendingContactRequests.append(QJsonObject()); },
             ChatSlice::Contacts);
         row(
-            "a sent request", [](ChatState &s) { s.pendingSentContactRequests.append({}); },
+            "a sent request", [](ChatState &s) { s.pendingSentContactRequests.append(QJsonObject()); },
             ChatSlice::Contacts);
         row(
-            "a group invite", [](ChatState &s) { s.pendingGroupInvites.append({}); }, ChatSlice::Contacts);
+            "a group invite", [](ChatState &s) { s.pendingGroupInvites.append(QJsonObject()); },
+            ChatSlice::Contacts);
         row(
             "another workspace", [](ChatState &s) { s.selectedWorkspaceId = QStringLiteral("ws-2"); },
             ChatSlice::Channels);
         row(
-            "workspaces", [](ChatState &s) { s.workspaces.append({}); }, ChatSlice::Channels);
+            "workspaces", [](ChatState &s) { s.workspaces.append(WorkspaceEntity()); }, ChatSlice::Channels);
         row(
             "history loaded", [](ChatState &s) { s.loadedChannelHistories.insert(QStringLiteral("open")); },
             ChatSlice::Messages);
@@ -185,7 +186,7 @@ private Q_SLOTS:
             "effect", [](ChatState &s) { s.activeEffectChannelName = QStringLiteral("x"); },
             ChatSlice::Effects);
         row(
-            "vault", [](ChatState &s) { s.vaultItems.append({}); }, ChatSlice::Vault);
+            "vault", [](ChatState &s) { s.vaultItems.append(VaultItemEntity()); }, ChatSlice::Vault);
         row(
             "search opened", [](ChatState &s) { s.isSearchOpen = true; }, ChatSlice::Search);
         row(

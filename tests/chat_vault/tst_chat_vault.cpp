@@ -239,9 +239,10 @@ void TestChatVault::addItem()
                                  QStringLiteral(" ") + content);
     else if (kind == QLatin1String("todo"))
         stack.cubit.addVaultTodo(QStringLiteral("\t") + title + QStringLiteral("  "));
-    else
+    else {
         const auto uploaded = stack.upload(title, bytes, type);
-    QVERIFY(uploaded && uploaded->ok());
+        QVERIFY(uploaded && uploaded->ok());
+    }
 
     VaultItemEntity expected;
     expected.id = QStringLiteral("vault-%1").arg(kNow + 7);
