@@ -268,7 +268,8 @@ void TestTulvane::emojiSelectorTakesTheEmojiFont()
     QList<QPoint> found;
     for (const QTextLayout::FormatRange &range : TulvaneFonts::emojiRanges(text)) {
         found.append(QPoint(range.start, range.length));
-        QCOMPARE(range.format.fontFamilies().toStringList(), QStringList {QStringLiteral("Noto Color Emoji")});
+        QCOMPARE(range.format.fontFamilies().toStringList(),
+                 QStringList {QStringLiteral("Noto Color Emoji")});
     }
     QCOMPARE(found, ranges);
 
