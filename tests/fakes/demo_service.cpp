@@ -1,5 +1,7 @@
 #include "demo_service.h"
 
+#include "fakes/demo_seed.h"
+
 namespace vesk::fakes {
 
 QList<FakeAccountServer::User> DemoService::demoAccounts()
@@ -17,9 +19,17 @@ QList<FakeAccountServer::User> DemoService::demoAccounts()
         user.username = user.email.section(QLatin1Char('@'), 0, 0);
         return user;
     };
-    return {account("u-ana", "ana@vesk.local", "Ana Ribeiro", "Vesk Demo", "corp-vesk-demo", "ADMIN"),
-            account("u-bruno", "bruno@vesk.local", "Bruno Costa", "Vesk Demo", "corp-vesk-demo", "MEMBER"),
-            account("u-carla", "carla@vesk.local", "Carla Dias", "", "", "")};
+    QList<FakeAccountServer::User> users {
+        account("u-ana", "ana@vesk.local", "Ana Ribeiro", "Vesk Demo", "corp-vesk-demo", "ADMIN"),
+        account("u-bruno", "bruno@vesk.local", "Bruno Costa", "Vesk Demo", "corp-vesk-demo", "MEMBER"),
+        account("u-diego", "diego@vesk.local", "Diego Martins", "Vesk Demo", "corp-vesk-demo", "MEMBER"),
+        account("u-elisa", "elisa@vesk.local", "Elisa Prado", "Vesk Demo", "corp-vesk-demo", "ADMIN"),
+        account("u-fabio", "fabio@vesk.local", "Fábio Nunes", "Vesk Demo", "corp-vesk-demo", "MEMBER"),
+        account("u-carla", "carla@vesk.local", "Carla Dias", "", "", "")};
+    // Colleagues with a photo on the chat server.
+    users[1].avatarUrl = DemoSeed::photoPath(QStringLiteral("bruno"));
+    users[3].avatarUrl = DemoSeed::photoPath(QStringLiteral("elisa"));
+    return users;
 }
 
 DemoService::DemoService(QObject *parent)
@@ -27,6 +37,7 @@ DemoService::DemoService(QObject *parent)
 {
     for (const auto &user : demoAccounts())
         _account.addUser(user);
+    DemoSeed::apply(_account, _chat);
     connect(&_account, &FakeAccountServer::tokenIssued, this,
             [this](const QString &token, const QString &userId) {
                 // The client's chat identity is the e-mail; the server stamps it as sender_id.

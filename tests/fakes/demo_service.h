@@ -20,7 +20,7 @@ public:
         quint16 account = 0;
     };
 
-    // Two accounts of one company and one personal account.
+    // Five accounts of the company "Vesk Demo" and one personal account (see DemoSeed).
     static QList<FakeAccountServer::User> demoAccounts();
 
     explicit DemoService(QObject *parent = nullptr);

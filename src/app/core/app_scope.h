@@ -9,6 +9,7 @@
 namespace vesk {
 
 class AudioTranscriptionService;
+class AuthenticatedMedia;
 class AuthCubit;
 class AuthRepositoryImpl;
 class CallBridge;
@@ -19,6 +20,7 @@ class DataProtector;
 class FamilyCubit;
 class FamilyRepository;
 class HttpClient;
+class MediaImageCache;
 class PreferencesStore;
 class SosCubit;
 class ZorpServerClient;
@@ -48,6 +50,10 @@ public:
     const AppServices &services() const { return _services; }
 
     HttpClient &httpClient();
+    // Files and pictures of the chat server, fetched with the stored session's token.
+    AuthenticatedMedia &authenticatedMedia();
+    // The one in-memory cache of decoded pictures (avatars, thumbnails).
+    MediaImageCache &mediaImageCache();
     AuthRepositoryImpl &authRepository();
     // Restores the stored session as soon as it exists.
     AuthCubit &authCubit();
