@@ -57,8 +57,9 @@ QString UserProfileBadge::avatarUrl() const
 
 void UserProfileBadge::follow()
 {
-    setToolTip((QStringLiteral("Perfil (") + name() + QLatin1Char(')')).toHtmlEscaped());
-    setAccessibleName(QStringLiteral("Perfil (") + name() + QLatin1Char(')'));
+    const QString label = QStringLiteral("Perfil (") + name() + QLatin1Char(')');
+    setToolTip(label.toHtmlEscaped());
+    setAccessibleName(label);
     update();
 }
 

@@ -55,10 +55,9 @@ void WorkspaceTile::setWorkspace(const WorkspaceEntity &workspace, int unread)
         return;
     _workspace = workspace;
     _unread = unread;
-    setToolTip((workspace.name + QStringLiteral(" (")
-                + (workspace.isPersonal ? QStringLiteral("Pessoal") : QStringLiteral("Corporativo"))
-                + QLatin1Char(')'))
-                   .toHtmlEscaped());
+    const QString kind = workspace.isPersonal ? QStringLiteral("Pessoal") : QStringLiteral("Corporativo");
+    const QString tip = workspace.name + QStringLiteral(" (") + kind + QLatin1Char(')');
+    setToolTip(tip.toHtmlEscaped());
     setAccessibleName(workspace.name);
     const qreal target = workspace.isActive ? 1.0 : 0.0;
     if (firstTime || !isVisible()) {
