@@ -5,6 +5,7 @@
 #include "core/services/authenticated_media.h"
 #include "core/services/http_client.h"
 #include "core/services/media_image_cache.h"
+#include "core/update/update_service.h"
 #include "engine/call_bridge.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/secure_session_storage.h"
@@ -21,6 +22,11 @@ namespace vesk {
 AppServices AppServices::fromBuild()
 {
     return {BuildSettings::accountServerUrl(), BuildSettings::chatServerUrl(), nullptr};
+}
+
+QUrl AppServices::defaultDownloadSite()
+{
+    return BuildSettings::downloadSiteUrl();
 }
 
 AppScope::AppScope(PreferencesStore &preferences, FamilyRepository &familyRepository, AppServices services)
@@ -63,6 +69,14 @@ MediaImageCache &AppScope::mediaImageCache()
         HttpClient &http = httpClient();
         AuthenticatedMedia &media = authenticatedMedia();
         return std::make_unique<MediaImageCache>(http, media, _services.chatServer);
+    });
+}
+
+UpdateService &AppScope::updateService()
+{
+    return provide<UpdateService>([this] {
+        HttpClient &http = httpClient();
+        return std::make_unique<UpdateService>(http, _services.update);
     });
 }
 
