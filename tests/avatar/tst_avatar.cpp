@@ -42,10 +42,7 @@ struct Rig
         cache = std::make_unique<MediaImageCache>(*http, *media, chat.baseUrl());
     }
 
-    QList<HttpFakeServer::Request> photoRequests(const QString &path) const
-    {
-        return chat.http().requestsTo(path);
-    }
+    QList<HttpFakeServer::Request> photoRequests(const QString &path) { return chat.http().requestsTo(path); }
 
     QTemporaryDir folder;
     FakeChatServer chat;

@@ -1,6 +1,5 @@
 #include "demo_seed.h"
 
-#include "fakes/fake_account_server.h"
 #include "fakes/fake_chat_server.h"
 
 #include <QBuffer>
@@ -170,9 +169,8 @@ QByteArray DemoSeed::portrait(int hue)
     return bytes;
 }
 
-void DemoSeed::apply(FakeAccountServer &account, FakeChatServer &chat)
+void DemoSeed::apply(FakeChatServer &chat)
 {
-    Q_UNUSED(account);
     const QString company = QLatin1String(kCompanyId);
     const QString personalScope = QStringLiteral("personal:") + text(ana.email);
     chat.files().store(QStringLiteral("avatar-bruno.png"), portrait(25));

@@ -5,7 +5,6 @@
 
 namespace vesk::fakes {
 
-class FakeAccountServer;
 class FakeChatServer;
 
 // The demo data the local service starts with, seen by Ana (ana@vesk.local): her personal space with
@@ -34,8 +33,8 @@ public:
     // A small PNG portrait in the person's colour.
     static QByteArray portrait(int hue);
 
-    // Places the seed; the account server gets the colleagues, the chat server everything else.
-    static void apply(FakeAccountServer &account, FakeChatServer &chat);
+    // Places the seed on the chat server; the colleagues' accounts are DemoService's (Data::demo).
+    static void apply(FakeChatServer &chat);
 };
 
 } // namespace vesk::fakes

@@ -28,7 +28,7 @@ public:
     void setUploadStatus(int status, QByteArray body = {});
 
     // A file served at "/uploads/<storedName>" from now on.
-    void store(const QString &storedName, const QByteArray &data) { _files.insert(storedName, data); }
+    void store(const QString &storedName, const QByteArray &data);
     bool contains(const QString &storedName) const { return _files.contains(storedName); }
     QByteArray file(const QString &storedName) const { return _files.value(storedName); }
     // The name under which the last upload was stored.

@@ -3,6 +3,7 @@
 // profile badge, against the chat and account fakes with the demo data.
 #include "fakes/demo_seed.h"
 #include "features/auth/presentation/auth_cubit.h"
+#include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/add_workspace_dialog.h"
@@ -92,11 +93,17 @@ private Q_SLOTS:
     void signedInStandardRootIsTheMainView()
     {
         MainWindowHarness harness;
+        harness.askPersonalEmail();
         QVERIFY(harness.start());
         ZorpMainView *view = mainView(harness);
         QVERIFY(view);
         QCOMPARE(harness.gate().root(), ZorpAuthGate::Root::Standard);
+        // After the first frame the account checks start: a company address is asked for a personal one.
         QVERIFY(QTest::qWaitFor([&] { return view->accountChecksStarted(); }));
+        auto &overlay = tulvane::TulvaneOverlay::of(view);
+        QVERIFY(QTest::qWaitFor([&] {
+            return overlay.topLayer() && overlay.topLayer()->findChild<PersonalEmailOnboardingModal *>();
+        }));
     }
 
     void layoutFollowsTheWidth_data()

@@ -56,7 +56,7 @@ QString dmId(const QString &email)
 
 SidebarViewer viewer(const QString &email = QStringLiteral("me@vesk.test"))
 {
-    return {email, QStringLiteral("u-me"), email, dmId, true};
+    return {email, QStringLiteral("u-me"), email, dmId};
 }
 
 // A state with the personal space and one company; `corporate` selects the company.
@@ -255,7 +255,10 @@ private Q_SLOTS:
         const SidebarRowLayout layout = layoutSidebarRow(row, QRect(0, 0, 240, sidebarRowHeight(row)));
         QCOMPARE(layout.button.isNull(), !own);
         QCOMPARE(layout.badge.isNull(), own);
-        QCOMPARE(hitSidebarRow(row, QRect(0, 0, 240, 52), layout.button.center()),
+        // The button's place at the row's right end; another person's row is all body there.
+        const QPoint rightEnd
+            = own ? layout.button.center() : QPoint(layout.body.right() - 14, layout.body.center().y());
+        QCOMPARE(hitSidebarRow(row, QRect(0, 0, 240, 52), rightEnd),
                  own ? SidebarHit::Vault : SidebarHit::Body);
 
         QCOMPARE(memberRolePill(person("r", "r@x", false, QString("ADMIN"))), QStringLiteral("ADMIN"));

@@ -2,6 +2,7 @@
 
 #include "core/preferences_store.h"
 #include "features/auth/data/secure_session_storage.h"
+#include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
@@ -76,6 +77,9 @@ bool MainWindowHarness::start(const QString &userId, QSize size)
     }
     if (!storeSession(userId))
         return false;
+    const QString emailKey = PersonalEmailOnboardingModal::preferenceKey(userId);
+    if (!_askPersonalEmail && !_preferences.contains(emailKey))
+        _preferences.insert(emailKey, service.account().user(userId)->email);
     auto preferences = PreferencesStore::inMemory();
     for (auto it = _preferences.cbegin(); it != _preferences.cend(); ++it)
         preferences->setValue(it.key(), it.value());
@@ -88,6 +92,8 @@ bool MainWindowHarness::start(const QString &userId, QSize size)
     _window.resize(size);
     AppOptions options;
     options.services = AppServices {service.account().baseUrl(), service.chat().baseUrl(), protector()};
+    // The account fake has no manifest: the gate's update check ends with nothing to offer.
+    options.services.update.downloadSite = service.account().baseUrl();
     options.splashDurationMs = 0;
     _root = new CorvanekZorpApp(*_engine, std::move(preferences), std::move(familyStore),
                                 std::move(familyRepository), options);

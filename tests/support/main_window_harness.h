@@ -33,6 +33,9 @@ public:
 
     // Preferences the client finds at start; set before start().
     void setPreference(const QString &key, const QJsonValue &value) { _preferences.insert(key, value); }
+    // Set before start(): the user has not yet answered the question for a personal e-mail address, so
+    // the main view asks it after its first frame. By default it was answered on an earlier start.
+    void askPersonalEmail() { _askPersonalEmail = true; }
     // Signs in as the account `userId` through a stored session, shows the window at `size` and waits
     // for the chat server's channel list. False (with a test failure) when any step does not happen.
     bool start(const QString &userId = QLatin1String(kAna), QSize size = {1280, 720});
@@ -53,7 +56,7 @@ public:
     // Waits until the member list of the current workspace holds `count` or more people.
     bool waitForMembers(int count, int timeoutMs = 5000) const;
 
-    fakes::DemoService service;
+    fakes::DemoService service {fakes::DemoService::Data::demo};
     bool listening = service.listen({});
 
     static std::shared_ptr<InMemoryDataProtector> protector();
@@ -62,6 +65,7 @@ private:
     bool storeSession(const QString &userId);
 
     QHash<QString, QJsonValue> _preferences;
+    bool _askPersonalEmail = false;
     QWidget _window;
     Engine *_engine = nullptr;
     CorvanekZorpApp *_root = nullptr;

@@ -17,10 +17,11 @@ const char *const kTag = "MediaImageCache";
 constexpr int kEncodedCostKiB = 32 * 1024;
 constexpr int kDecodedCostKiB = 64 * 1024;
 
-QString sizedKey(const QString &url, QSize size)
+QString sizedKey(const QString &url, QSize size, MediaImageCache::Fit fit)
 {
     return url + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x')
-        + QString::number(size.height());
+        + QString::number(size.height())
+        + (fit == MediaImageCache::Fit::cover ? QLatin1String("c") : QLatin1String("w"));
 }
 
 void logNotLoaded(int status, const QUrl &address)
@@ -62,15 +63,15 @@ QUrl MediaImageCache::resolve(const QString &url) const
     return address.isRelative() ? _base.resolved(address) : address;
 }
 
-QImage MediaImageCache::image(const QString &url, QSize size)
+QImage MediaImageCache::image(const QString &url, QSize size, Fit fit)
 {
     if (url.trimmed().isEmpty() || size.isEmpty() || _failed.contains(url))
         return {};
-    const QString key = sizedKey(url, size);
+    const QString key = sizedKey(url, size, fit);
     if (const QImage *decoded = _decoded.object(key))
         return *decoded;
     if (const QByteArray *bytes = _encoded.object(url)) {
-        const QImage decoded = decodeCover(*bytes, size);
+        const QImage decoded = fit == Fit::cover ? decodeCover(*bytes, size) : decodeWithin(*bytes, size);
         if (!decoded.isNull())
             _decoded.insert(key, new QImage(decoded), int(decoded.sizeInBytes() / 1024) + 1);
         return decoded;
@@ -99,6 +100,20 @@ QImage MediaImageCache::decodeCover(const QByteArray &bytes, QSize size)
     const QRect middle((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
                        size.width(), size.height());
     return scaled.copy(middle);
+}
+
+QImage MediaImageCache::decodeWithin(const QByteArray &bytes, QSize size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize original = reader.size();
+    if (!original.isValid() || original.isEmpty())
+        return {};
+    if (original.width() > size.width() || original.height() > size.height())
+        reader.setScaledSize(original.scaled(size, Qt::KeepAspectRatio));
+    return reader.read();
 }
 
 QCoro::Task<void> MediaImageCache::fetch(QString url)

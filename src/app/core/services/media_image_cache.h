@@ -28,9 +28,16 @@ public:
                     std::chrono::milliseconds deadline = std::chrono::seconds(15), QObject *parent = nullptr);
     ~MediaImageCache() override;
 
-    // The picture at `url` scaled to cover `size` (cropped to fill); a null image while it is on its way
-    // or when it cannot be had. The first call for an address starts its fetch; imageReady follows.
-    QImage image(const QString &url, QSize size);
+    enum class Fit {
+        // Scaled to cover the size and cropped to fill it (avatars).
+        cover,
+        // Scaled down to lie within the size, keeping its shape (message pictures).
+        within,
+    };
+
+    // The picture at `url` scaled to `size` as `fit` says; a null image while it is on its way or when
+    // it cannot be had. The first call for an address starts its fetch; imageReady follows.
+    QImage image(const QString &url, QSize size, Fit fit = Fit::cover);
     bool hasFailed(const QString &url) const { return _failed.contains(url); }
     bool isLoading(const QString &url) const { return _loading.contains(url); }
 
@@ -38,6 +45,8 @@ public:
     QUrl resolve(const QString &url) const;
     // `bytes` decoded and scaled to cover `size`; null when they are no picture.
     static QImage decodeCover(const QByteArray &bytes, QSize size);
+    // `bytes` decoded within `size`, never enlarged; null when they are no picture.
+    static QImage decodeWithin(const QByteArray &bytes, QSize size);
 
 Q_SIGNALS:
     // A picture arrived (also on failure, so views drop their waiting look).

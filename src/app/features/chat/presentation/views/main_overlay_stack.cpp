@@ -17,8 +17,6 @@ void MainOverlayStack::set(MainOverlay which, QWidget *layer, Qt::Alignment alig
         return;
     }
     layer->setParent(_host);
-    if (which == MainOverlay::Effects)
-        layer->setAttribute(Qt::WA_TransparentForMouseEvents);
     _layers.insert(which, Entry {layer, alignment});
     layer->show();
     relayout(_host->rect());
@@ -31,13 +29,8 @@ void MainOverlayStack::relayout(const QRect &area)
         QWidget *layer = it->widget;
         if (!layer)
             continue;
-        if (it.key() == MainOverlay::Effects) {
-            layer->setGeometry(area);
-        } else {
-            const QSize wanted
-                = layer->sizeHint().boundedTo(area.size()).expandedTo(layer->minimumSizeHint());
-            layer->setGeometry(QStyle::alignedRect(Qt::LeftToRight, it->alignment, wanted, area));
-        }
+        const QSize wanted = layer->sizeHint().boundedTo(area.size()).expandedTo(layer->minimumSizeHint());
+        layer->setGeometry(QStyle::alignedRect(Qt::LeftToRight, it->alignment, wanted, area));
         layer->raise();
     }
 }

@@ -7,11 +7,12 @@
 
 namespace vesk {
 
-// The layers the main view stacks over its layout, bottom to top.
-enum class MainOverlay { Banner, ActionErrors, CallCard, HuddleInvite, Effects };
+// The layers the main view stacks over its layout, bottom to top. (Refused message actions show as the
+// window's notices; the effects cover the layout and these layers alike.)
+enum class MainOverlay { Banner, CallCard, HuddleInvite };
 
 // Holds the main view's overlay layers in their order above the layout. Each layer is only as large as
-// its content, placed at its alignment; the effects layer covers everything and lets the pointer through.
+// its content, placed at its alignment.
 class MainOverlayStack
 {
 public:

@@ -1,14 +1,23 @@
 #include "zorp_main_view.h"
 
 #include "core/app_scope.h"
+#include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/widgets/channel_area.h"
 #include "features/chat/presentation/widgets/channel_top_bar.h"
 #include "features/chat/presentation/widgets/channels_sidebar.h"
+#include "features/chat/presentation/widgets/conversation_timeline.h"
+#include "features/chat/presentation/widgets/dialogs/add_contact_dialog.h"
+#include "features/chat/presentation/widgets/dialogs/channel_details_dialog.h"
+#include "features/chat/presentation/widgets/dialogs/create_channel_dialog.h"
+#include "features/chat/presentation/widgets/fx/zorp_fx_overlay.h"
 #include "features/chat/presentation/widgets/sidebar_drag_handle.h"
+#include "features/chat/presentation/widgets/timeline/message_action_error_listener.h"
 #include "features/chat/presentation/widgets/workspace_rail.h"
+#include "main_timeline_services.h"
 #include "main_view_key_filter.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_modal_layer.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -23,14 +32,16 @@ namespace colors = tulvane::colors;
 ZorpMainView::ZorpMainView(AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , _scope(scope)
-    , _body(new QWidget(this))
+    , _stack(new QWidget)
+    , _body(new QWidget(_stack))
     , _rail(new WorkspaceRail(scope, _body))
     , _sidebar(new ChannelsSidebar(scope, _body))
     , _handle(new SidebarDragHandle(_body))
     , _content(new QStackedWidget(_body))
     , _hubSlot(new QWidget)
     , _area(new ChannelArea(scope, _content))
-    , _overlays(this)
+    , _overlays(_stack)
+    , _effects(new ZorpFxOverlay(_stack, scope.chatCubit(), {}, this))
     , _keys(new MainViewKeyFilter(this, scope.chatCubit()))
 {
     setObjectName(QStringLiteral("zorpMainView"));
@@ -52,6 +63,11 @@ ZorpMainView::ZorpMainView(AppScope &scope, QWidget *parent)
     _content->addWidget(_hubSlot);
     _content->addWidget(_area);
     _sidebar->setFixedWidth(qRound(_sidebarWidth));
+    _stack->setObjectName(QStringLiteral("mainStack"));
+    _stack->installEventFilter(this);
+    _area->setConversationBody(new ConversationTimeline(scope.chatCubit(), mainTimelineServices(scope)));
+    // Refused edits, deletions and recordings show as notices at the window's foot.
+    new MessageActionErrorListener(scope.chatCubit(), this, this);
 
     connect(_handle, &SidebarDragHandle::dragged, this, &ZorpMainView::dragSidebar);
     connect(_area, &ChannelArea::backRequested, this, &ZorpMainView::closeConversation);
@@ -71,42 +87,30 @@ QWidget *ZorpMainView::shownContent() const
     return _content->currentWidget();
 }
 
-void ZorpMainView::setDialogs(Dialogs dialogs)
-{
-    _dialogs = std::move(dialogs);
-    wireDialogs();
-}
-
 void ZorpMainView::wireDialogs()
 {
-    _sidebar->disconnect(this);
-    _sidebar->setAddActionsAvailable(bool(_dialogs.createChannel) && bool(_dialogs.addContact));
-    connect(_sidebar, &ChannelsSidebar::addContactRequested, this, [this] {
-        if (_dialogs.addContact)
-            _dialogs.addContact(this);
-    });
+    ChatCubit *chat = &_scope.chatCubit();
+    connect(_sidebar, &ChannelsSidebar::addContactRequested, this,
+            [this, chat] { showAddContactDialog(this, *chat); });
     connect(_sidebar, &ChannelsSidebar::createChannelRequested, this,
-            [this](ChannelType type, bool personal) {
-                if (_dialogs.createChannel)
-                    _dialogs.createChannel(this, type == ChannelType::voiceHuddle, personal);
+            [this, chat](ChannelType type, bool personal) {
+                showCreateChannelDialog(this, *chat, type, personal);
             });
-    connect(_sidebar, &ChannelsSidebar::channelDetailsRequested, this, [this](const QString &channelId) {
-        if (_dialogs.channelDetails)
-            _dialogs.channelDetails(this, channelId);
-    });
+    connect(_sidebar, &ChannelsSidebar::channelDetailsRequested, this, &ZorpMainView::showChannelDetails);
     ChannelTopBar::Actions actions;
-    if (_dialogs.channelDetails)
-        actions.channelDetails
-            = [this](const QString &channelId) { _dialogs.channelDetails(this, channelId); };
-    if (_dialogs.startChannelHuddle)
-        actions.startChannelHuddle
-            = [this](const QString &channelId) { _dialogs.startChannelHuddle(this, channelId); };
+    actions.channelDetails = [this](const QString &channelId) { showChannelDetails(channelId); };
     _area->topBar()->setActions(std::move(actions));
 }
 
-void ZorpMainView::setAccountChecks(QList<AccountCheck> checks)
+void ZorpMainView::showChannelDetails(const QString &channelId)
 {
-    _checks = std::move(checks);
+    ChatCubit &chat = _scope.chatCubit();
+    for (const ChannelEntity &channel : chat.state().currentWorkspaceChannels()) {
+        if (channel.id == channelId) {
+            showChannelDetailsModal(this, chat, channel);
+            return;
+        }
+    }
 }
 
 void ZorpMainView::openConversation(const QString &channelId)
@@ -120,14 +124,13 @@ void ZorpMainView::openConversation(const QString &channelId)
 
 void ZorpMainView::createChannelFromHub()
 {
-    if (_dialogs.createChannel)
-        _dialogs.createChannel(this, false, _scope.chatCubit().state().isCurrentWorkspacePersonal());
+    ChatCubit &chat = _scope.chatCubit();
+    showCreateChannelDialog(this, chat, ChannelType::text, chat.state().isCurrentWorkspacePersonal());
 }
 
 void ZorpMainView::addContactFromHub()
 {
-    if (_dialogs.addContact)
-        _dialogs.addContact(this);
+    showAddContactDialog(this, _scope.chatCubit());
 }
 
 void ZorpMainView::closeConversation()
@@ -172,12 +175,20 @@ void ZorpMainView::applyLayout()
     _area->setNarrow(_narrow, _conversationOpen);
 }
 
+bool ZorpMainView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _stack && event->type() == QEvent::Resize) {
+        _body->setGeometry(_stack->rect());
+        _overlays.relayout(_stack->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ZorpMainView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    _body->setGeometry(rect());
+    _effects->setGeometry(rect());
     applyLayout();
-    _overlays.relayout(rect());
 }
 
 void ZorpMainView::showEvent(QShowEvent *event)
@@ -195,8 +206,8 @@ void ZorpMainView::startAccountChecks()
     if (_checksStarted)
         return;
     _checksStarted = true;
-    for (const AccountCheck &check : std::as_const(_checks))
-        check(this);
+    // The profile-completion and supervision-request checks join this one when their dialogs exist.
+    PersonalEmailOnboardingModal::checkAndShow(_scope, this);
 }
 
 } // namespace vesk

@@ -2,10 +2,8 @@
 
 #include "main_overlay_stack.h"
 
-#include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 
 class QStackedWidget;
 
@@ -18,12 +16,14 @@ class ChannelTopBar;
 class MainViewKeyFilter;
 class SidebarDragHandle;
 class WorkspaceRail;
+class ZorpFxOverlay;
 
 // The root screen of a signed-in account in standard mode. From 768 px on: the workspace rail, the
 // resizable sidebar (240 to 520 px), the drag handle and the channel area; below that the narrow hub or,
 // once the hub opened one, the conversation alone. Overlays (banner, action errors, call and huddle
-// invite cards, effects) lie above the layout in that order. It installs the global search keys and runs
-// the account checks once after its first frame. It keeps no chat data: everything follows ChatState.
+// invite cards) lie above the layout in that order, and the full-screen effects over all of it. It
+// installs the global search keys and runs the account checks once after its first frame. It keeps no
+// chat data: everything follows ChatState.
 class ZorpMainView : public QWidget
 {
     Q_OBJECT
@@ -34,22 +34,9 @@ public:
     static constexpr qreal kMaxSidebar = 520;
     static constexpr qreal kInitialSidebar = 260;
 
-    // Dialogs of other screens the sidebar, top bar and hub open; an absent one leaves its button out.
-    struct Dialogs
-    {
-        std::function<void(QWidget *context, const QString &channelId)> channelDetails;
-        std::function<void(QWidget *context, bool huddle, bool personal)> createChannel;
-        std::function<void(QWidget *context)> addContact;
-        std::function<void(QWidget *context, const QString &channelId)> startChannelHuddle;
-    };
-    using AccountCheck = std::function<void(QWidget *context)>;
-
     explicit ZorpMainView(AppScope &scope, QWidget *parent = nullptr);
     ~ZorpMainView() override;
 
-    void setDialogs(Dialogs dialogs);
-    // Started once, in this order, after the first frame; none waits for the one before.
-    void setAccountChecks(QList<AccountCheck> checks);
     bool accountChecksStarted() const { return _checksStarted; }
 
     bool isNarrow() const { return _narrow; }
@@ -68,6 +55,7 @@ public:
     // Places other screens: the narrow hub, and the overlay layers.
     void setHubView(QWidget *hub);
     void setOverlay(MainOverlay which, QWidget *layer, Qt::Alignment alignment);
+    ZorpFxOverlay *effects() const { return _effects; }
 
     WorkspaceRail *rail() const { return _rail; }
     ChannelsSidebar *sidebar() const { return _sidebar; }
@@ -80,6 +68,7 @@ public:
     QWidget *shownContent() const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -87,8 +76,11 @@ private:
     void applyLayout();
     void startAccountChecks();
     void wireDialogs();
+    void showChannelDetails(const QString &channelId);
 
     AppScope &_scope;
+    // The layout and its overlays: what the effects layer covers and shakes.
+    QWidget *_stack;
     QWidget *_body;
     WorkspaceRail *_rail;
     ChannelsSidebar *_sidebar;
@@ -97,9 +89,8 @@ private:
     QWidget *_hubSlot;
     ChannelArea *_area;
     MainOverlayStack _overlays;
+    ZorpFxOverlay *_effects;
     MainViewKeyFilter *_keys;
-    Dialogs _dialogs;
-    QList<AccountCheck> _checks;
     qreal _sidebarWidth = kInitialSidebar;
     bool _conversationOpen = false;
     bool _narrow = false;

@@ -91,15 +91,8 @@ void ChannelsSidebar::refresh()
     viewer.chatIdentity = _scope.serverClient().userId().value_or(QString());
     ChatCubit *chat = &_scope.chatCubit();
     viewer.directMessageId = [chat](const QString &email) { return chat->getDirectMessageChannelId(email); };
-    viewer.canAdd = _canAdd;
     _model->setRows(buildSidebarRows(state, viewer));
     placeWaveIndicator();
-}
-
-void ChannelsSidebar::setAddActionsAvailable(bool available)
-{
-    _canAdd = available;
-    refresh();
 }
 
 void ChannelsSidebar::placeWaveIndicator()

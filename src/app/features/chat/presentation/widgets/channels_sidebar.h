@@ -36,8 +36,6 @@ public:
 
     // Rebuilds the rows from the current states.
     void refresh();
-    // Whether the create and add-contact dialogs are wired to the headers' "+".
-    void setAddActionsAvailable(bool available);
 
 Q_SIGNALS:
     // The "+" of the contacts section.
@@ -59,7 +57,6 @@ private:
     QPointer<tulvane::AudioWaveIndicator> _wave;
     QString _waveKey;
     QPointer<QMenu> _menu;
-    bool _canAdd = false;
 };
 
 } // namespace vesk

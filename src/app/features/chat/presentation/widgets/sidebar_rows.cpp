@@ -121,10 +121,9 @@ findDirectMessagePeer(const QList<WorkspaceMemberEntity> &members, const QString
 QList<SidebarRow> buildSidebarRows(const ChatState &state, const SidebarViewer &viewer)
 {
     QList<SidebarRow> rows;
-    const auto header
-        = [&viewer](const QString &key, const QString &text, SidebarAddAction action, bool spaced) {
-              return headerRow(key, text, viewer.canAdd ? action : SidebarAddAction::None, spaced);
-          };
+    const auto header = [](const QString &key, const QString &text, SidebarAddAction action, bool spaced) {
+        return headerRow(key, text, action, spaced);
+    };
     const bool kindPersonal = selectedIsPersonal(state);
     const bool personal = state.isCurrentWorkspacePersonal();
     const QList<ChannelEntity> channels = state.currentWorkspaceChannels();

@@ -17,8 +17,6 @@ struct SidebarViewer
     QString sessionUserId;
     QString chatIdentity;
     std::function<QString(const QString &email)> directMessageId;
-    // Whether the dialogs behind the headers' "+" exist; without them no "+" is shown.
-    bool canAdd = true;
 };
 
 // The sidebar's rows for a state, section by section: contacts or team members (unread, online, then
