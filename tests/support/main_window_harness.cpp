@@ -1,7 +1,8 @@
 #include "main_window_harness.h"
 
 #include "core/preferences_store.h"
-#include "features/auth/data/secure_session_storage.h"
+#include "core/services/secure_session_storage.h"
+#include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/family/data/family_local_data_source.h"
@@ -94,7 +95,7 @@ bool MainWindowHarness::start(const QString &userId, QSize size)
     options.services = AppServices {service.account().baseUrl(), service.chat().baseUrl(), protector()};
     // The account fake has no manifest: the gate's update check ends with nothing to offer.
     options.services.update.downloadSite = service.account().baseUrl();
-    options.splashDurationMs = 0;
+    options.splashDurationMs = 1;
     _root = new CorvanekZorpApp(*_engine, std::move(preferences), std::move(familyStore),
                                 std::move(familyRepository), options);
     _window.show();
@@ -103,7 +104,8 @@ bool MainWindowHarness::start(const QString &userId, QSize size)
     _window.activateWindow();
     if (!QTest::qWaitFor([this] { return gate().view() == ZorpAuthGate::View::SignedIn && rootScreen(); },
                          10000)) {
-        qWarning("MainWindowHarness: the gate never showed the signed-in screen");
+        qWarning("MainWindowHarness: the gate never showed the signed-in screen (view %d, sign-in state %d)",
+                 int(gate().view()), int(scope().authCubit().state().kind));
         return false;
     }
     if (!QTest::qWaitFor([this] { return service.chat().openConnectionCount() > 0; }, 10000)) {

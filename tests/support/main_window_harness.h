@@ -3,8 +3,8 @@
 #include "core/services/in_memory_data_protector.h"
 #include "corvanek_zorp_app.h"
 #include "fakes/demo_service.h"
-#include "features/auth/presentation/zorp_auth_gate.h"
 #include "features/chat/presentation/cubit/chat_state.h"
+#include "zorp_auth_gate.h"
 
 #include <QHash>
 #include <QJsonValue>

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/services/authenticated_media.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 #include "main_timeline_services.h"
 
-#include "core/app_scope.h"
+#include "app_scope.h"
 #include "core/services/media_image_cache.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"

@@ -1,6 +1,6 @@
 #include "zorp_main_view.h"
 
-#include "core/app_scope.h"
+#include "app_scope.h"
 #include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/widgets/channel_area.h"

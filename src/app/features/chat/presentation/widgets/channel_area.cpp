@@ -1,7 +1,7 @@
 #include "channel_area.h"
 
+#include "app_scope.h"
 #include "channel_top_bar.h"
-#include "core/app_scope.h"
 #include "enter_clicks.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "group_invite_banners.h"

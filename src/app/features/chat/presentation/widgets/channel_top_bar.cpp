@@ -1,8 +1,8 @@
 #include "channel_top_bar.h"
 
+#include "app_scope.h"
 #include "channel_title_block.h"
 #include "contact_details_menu.h"
-#include "core/app_scope.h"
 #include "enter_clicks.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "member_avatar_stack.h"

@@ -1,7 +1,7 @@
 #include "channels_sidebar.h"
 
+#include "app_scope.h"
 #include "contact_details_menu.h"
-#include "core/app_scope.h"
 #include "core/services/media_image_cache.h"
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/chat/data/zorp_server_client.h"

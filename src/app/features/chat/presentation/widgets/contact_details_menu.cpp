@@ -1,8 +1,8 @@
 #include "contact_details_menu.h"
 
+#include "app_scope.h"
 #include "avatar_widget.h"
 #include "contact_dialogs.h"
-#include "core/app_scope.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"

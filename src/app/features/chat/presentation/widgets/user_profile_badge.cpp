@@ -1,6 +1,6 @@
 #include "user_profile_badge.h"
 
-#include "core/app_scope.h"
+#include "app_scope.h"
 #include "core/services/media_image_cache.h"
 #include "enter_clicks.h"
 #include "features/auth/presentation/auth_cubit.h"

@@ -1,7 +1,7 @@
 #include "workspace_rail.h"
 
 #include "add_workspace_dialog.h"
-#include "core/app_scope.h"
+#include "app_scope.h"
 #include "enter_clicks.h"
 #include "features/auth/presentation/widgets/zorp_logo_group.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
