@@ -8,6 +8,7 @@
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
+#include "tulvane/tulvane_theme.h"
 
 #include <QFile>
 #include <QTest>
@@ -18,6 +19,8 @@ namespace vesk {
 
 MainWindowHarness::MainWindowHarness()
 {
+    // The look the entry point installs process-wide.
+    tulvane::TulvaneTheme::install();
     // Each test starts without a session file.
     QFile::remove(SecureSessionStorage::defaultFilePath());
 }
