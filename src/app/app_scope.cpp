@@ -2,7 +2,9 @@
 
 #include "core/build_settings.h"
 #include "core/services/audio_transcription_service.h"
+#include "core/services/authenticated_media.h"
 #include "core/services/http_client.h"
+#include "core/services/media_image_cache.h"
 #include "core/services/secure_session_storage.h"
 #include "core/update/update_service.h"
 #include "engine/call_bridge.h"
@@ -50,6 +52,23 @@ HttpClient &AppScope::httpClient()
 {
     return provide<HttpClient>([this] {
         return std::make_unique<HttpClient>(QList<QUrl> {_services.chatServer, _services.accountServer});
+    });
+}
+
+AuthenticatedMedia &AppScope::authenticatedMedia()
+{
+    return provide<AuthenticatedMedia>([this] {
+        HttpClient &http = httpClient();
+        return std::make_unique<AuthenticatedMedia>(http, sessionStorage());
+    });
+}
+
+MediaImageCache &AppScope::mediaImageCache()
+{
+    return provide<MediaImageCache>([this] {
+        HttpClient &http = httpClient();
+        AuthenticatedMedia &media = authenticatedMedia();
+        return std::make_unique<MediaImageCache>(http, media, _services.chatServer);
     });
 }
 

@@ -10,6 +10,7 @@
 namespace vesk {
 
 class AudioTranscriptionService;
+class AuthenticatedMedia;
 class AuthCubit;
 class AuthRepositoryImpl;
 class CallBridge;
@@ -20,6 +21,7 @@ class DataProtector;
 class FamilyCubit;
 class FamilyRepository;
 class HttpClient;
+class MediaImageCache;
 class PreferencesStore;
 class SosCubit;
 class UpdateService;
@@ -53,6 +55,10 @@ public:
     const AppServices &services() const { return _services; }
 
     HttpClient &httpClient();
+    // Files and pictures of the chat server, fetched with the stored session's token.
+    AuthenticatedMedia &authenticatedMedia();
+    // The one in-memory cache of decoded pictures (avatars, thumbnails).
+    MediaImageCache &mediaImageCache();
     AuthRepositoryImpl &authRepository();
     // Restores the stored session as soon as it exists.
     AuthCubit &authCubit();

@@ -9,6 +9,7 @@
 #include "features/auth/presentation/views/zorp_splash_screen.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/family/presentation/family_cubit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_spinner.h"
@@ -141,7 +142,7 @@ QWidget *ZorpAuthGate::loadingScreen()
 
 QWidget *ZorpAuthGate::rootScreen(Root root)
 {
-    // The root screens of each mode take this place as they are built; until then a dark page.
+    // The junior and senior root screens take their place as they are built; until then a dark page.
     switch (root) {
     case Root::Senior:
         return darkPage(colors::page, "seniorRoot");
@@ -150,7 +151,7 @@ QWidget *ZorpAuthGate::rootScreen(Root root)
     case Root::Standard:
         break;
     }
-    return darkPage(colors::page, "standardRoot");
+    return new ZorpMainView(_scope);
 }
 
 void ZorpAuthGate::present(View view, std::optional<Root> root, QWidget *screen)

@@ -68,6 +68,29 @@ void FakeChatServer::addToken(const QString &token, const FakeChatUser &user)
     _tokens.insert(token, user);
 }
 
+void FakeChatServer::addChannel(const QJsonObject &channel)
+{
+    _channels.insert(str(channel, "id"), channel);
+}
+
+void FakeChatServer::addHistory(const QString &channelId, const QJsonObject &entry)
+{
+    _history[channelId].append(entry);
+}
+
+void FakeChatServer::addContactOf(const QString &ownerId, const QString &email, const QString &name,
+                                  const QString &avatar, const QString &avatarUrl)
+{
+    saveContact(ownerId, Contact {email, name, avatar, avatarUrl, {}});
+}
+
+void FakeChatServer::addOnSignIn(const QString &userId, const QJsonObject &envelope)
+{
+    _onSignIn[key(userId)].append(envelope);
+    if (str(envelope, "type") == QLatin1String("contact_request"))
+        _contactRequests[key(userId)].insert(key(str(envelope, "sender_id")));
+}
+
 QList<QJsonObject> FakeChatServer::receivedOfType(const QString &type) const
 {
     QList<QJsonObject> envelopes;
@@ -246,8 +269,12 @@ void FakeChatServer::authenticate(int connection, const QJsonObject &envelope)
         if (client.user)
             online.append(client.user->userId);
     }
+    for (const QString &userId : std::as_const(_alwaysOnline))
+        online.append(userId);
     sendEnvelope(connection, makeEnvelope(QStringLiteral("presence_list"), online));
     broadcastPresence(user, true, connection);
+    for (const QJsonObject &seeded : _onSignIn.value(key(user.userId)))
+        sendEnvelope(connection, seeded);
 }
 
 void FakeChatServer::onChatMessage(int connection, QJsonObject envelope)
@@ -515,6 +542,10 @@ void FakeChatServer::sendChannelList(int connection)
 std::optional<FakeChatUser> FakeChatServer::findUser(const QString &identifier) const
 {
     for (const FakeChatUser &user : _tokens) {
+        if (key(user.userId) == key(identifier) || key(user.email) == key(identifier))
+            return user;
+    }
+    for (const FakeChatUser &user : _known) {
         if (key(user.userId) == key(identifier) || key(user.email) == key(identifier))
             return user;
     }

@@ -79,6 +79,21 @@ public:
     void setCloseAfterHandshake(bool close) { _closeAfterHandshake = close; }
     // A silent server takes contact requests but never answers the look-up.
     void setAnswersContactLookups(bool answers) { _answersContactLookups = answers; }
+    // Standing data, as the demo seed and tests place it before anyone connects.
+    // A person the server knows without a session (found as a channel member or contact request sender).
+    void addKnownUser(const FakeChatUser &user) { _known.append(user); }
+    // A channel record as "channel_list" carries it; listed to its members.
+    void addChannel(const QJsonObject &channel);
+    // One stored message, {sender_id, timestamp, payload}, served on the channel's join.
+    void addHistory(const QString &channelId, const QJsonObject &entry);
+    void addContactOf(const QString &ownerId, const QString &email, const QString &name,
+                      const QString &avatar, const QString &avatarUrl = {});
+    // Listed as online in every presence list, though never connected.
+    void addAlwaysOnline(const QString &userId) { _alwaysOnline.append(userId); }
+    // Sent to the user right after each of its authentications, in order. A "contact_request" also
+    // opens the request, so the user's answer makes the two contacts.
+    void addOnSignIn(const QString &userId, const QJsonObject &envelope);
+
     // The contact e-mails the server keeps for a user, in order.
     QStringList contactsOf(const QString &userId) const;
     // While held, "chat_message" envelopes are recorded but neither stored nor delivered, so a
@@ -142,6 +157,9 @@ private:
     QHash<QString, QSet<QString>> _contactRequests;
     bool _answersContactLookups = true;
     QHash<QString, QStringList> _huddles;
+    QList<FakeChatUser> _known;
+    QStringList _alwaysOnline;
+    QHash<QString, QList<QJsonObject>> _onSignIn;
     bool _closeAfterHandshake = false;
     bool _holdChatMessages = false;
 };

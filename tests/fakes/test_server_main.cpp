@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
 
-    vesk::fakes::DemoService service;
+    vesk::fakes::DemoService service(vesk::fakes::DemoService::Data::demo);
     if (!service.listen({quint16(options.value(chatPort).toUInt()),
                          quint16(options.value(accountPort).toUInt()),
                          quint16(options.value(downloadPort).toUInt())})) {
@@ -65,7 +65,7 @@ int main(int argc, char **argv)
                 qPrintable(service.account().baseUrl().toString()));
     std::printf("vesk_test_server: download site  %s\n",
                 qPrintable(service.downloadSite().baseUrl().toString()));
-    for (const auto &user : vesk::fakes::DemoService::demoAccounts())
+    for (const auto &user : vesk::fakes::DemoService::demoAccounts(vesk::fakes::DemoService::Data::demo))
         std::printf(
             "vesk_test_server: demo account     %s / %s (%s)\n", qPrintable(user.email),
             qPrintable(user.password),
