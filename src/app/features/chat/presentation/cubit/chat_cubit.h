@@ -107,6 +107,9 @@ public:
     void openDirectMessage(const WorkspaceMemberEntity &member);
     // The scope part of a direct-message id ("personal" or a workspace id); nothing for other ids.
     static std::optional<QString> workspaceIdFromDmChannelId(const QString &channelId);
+    // The member at the other end of the selected direct-message channel: the one whose computed id is
+    // the channel's, else the one whose e-mail, then user name, is exactly the channel's other id.
+    std::optional<WorkspaceMemberEntity> currentDmPeer() const;
 
     // Huddle rooms.
     void toggleHuddle(const QString &channelId);
