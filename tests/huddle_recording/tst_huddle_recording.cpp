@@ -195,7 +195,11 @@ void TestHuddleRecording::recorder()
     QCOMPARE(file.mid(36, 4), QByteArray("data"));
     QCOMPARE(le32(file, 40), dataBytes);
     QCOMPARE(file.mid(44), chunks.join());
-    QCOMPARE(QFile::permissions(*path) & 0x0777, QFile::ReadOwner | QFile::WriteOwner);
+    // 0600: the owner reads and writes, nobody else anything.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(*path) & (others | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+             QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(recorder.startedAtMs(), std::optional<qint64>(1234));
 }
 
