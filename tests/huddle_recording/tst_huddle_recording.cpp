@@ -301,7 +301,7 @@ void TestHuddleRecording::uploadOfOwnRecording()
     QCOMPARE(upload.value(QStringLiteral("duration")), QByteArray("59"));
     const QByteArray audio = upload.value(QStringLiteral("audio"));
     QVERIFY(audio.startsWith(QStringLiteral("huddle_%1.wav:").arg(stack.now - 59'900).toUtf8()));
-    QVERIFY(audio.endsWith(QByteArray("voz1") + QByteArray(7, '\0') + QByteArray("voz2")));
+    QVERIFY(audio.endsWith(QByteArray(QByteArray("voz1") + QByteArray(7, '\0') + QByteArray("voz2"))));
 
     // The minutes arrive later in the channel.
     QVERIFY(QTest::qWaitFor(

@@ -166,6 +166,9 @@ void ZorpServerClient::retireSocket()
     QWebSocket *old = _socket;
     old->QObject::disconnect(this);
     const bool opening = old->property("vesk_opening").toBool();
+    // What was just written (a sign-out's call hang-ups) still leaves before the socket goes.
+    if (!opening)
+        old->flush();
     old->abort();
     if (!opening)
         old->deleteLater();
