@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/provider_scope.h"
+#include "core/update/update_environment.h"
 #include "features/auth/data/secure_session_storage.h"
 
 #include <QUrl>
@@ -24,6 +25,7 @@ class PreferencesStore;
 class RingtonePlayer;
 class SosCubit;
 class TrayService;
+class UpdateService;
 class ZorpServerClient;
 
 // Where the main window's services talk to and how the session file is sealed.
@@ -36,9 +38,12 @@ struct AppServices
     // The entry point's tray icon and desktop notifications; absent where they are not set up.
     TrayService *tray = nullptr;
     DesktopNotifier *notifier = nullptr;
+    // The download site, the folders and the process start the update check and dialog use.
+    UpdateEnvironment update = UpdateEnvironment::fromBuild(defaultDownloadSite());
 
     // The addresses compiled into this build, sealed by the secret service.
     static AppServices fromBuild();
+    static QUrl defaultDownloadSite();
 };
 
 // The main window's scope: one HTTP client, one account-server repository, one chat-server client and
@@ -73,6 +78,8 @@ public:
     // Made over the account repository, the call holder, the chat-server client and the transcription
     // service, in that order; it rings through the ringtone, the notifier and the tray.
     ChatCubit &chatCubit();
+    // Checks the download site for a newer client; "already checked" is this instance's.
+    UpdateService &updateService();
 
 private:
     // The session file, sealed as the services say.
