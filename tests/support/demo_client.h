@@ -30,7 +30,8 @@ public:
                const QProcessEnvironment &engineEnvironment = {});
     ~DemoClient();
 
-    // Signs in with the demo password and waits for the chat connection; false when either fails.
+    // Signs in with the demo password and waits until the chat server knows this client; false when
+    // either fails.
     bool signIn(const QString &email);
     SecureSessionStorage session() const;
     const ChatState &state() const { return cubit.state(); }
