@@ -10,7 +10,7 @@ packages=(
     qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libssl-dev libgl-dev libxkbcommon-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-pulseaudio pulseaudio
     fonts-dejavu-core fonts-noto-color-emoji fonts-inter
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     xvfb xauth dbus-daemon
     gpgv gpg gpg-agent
 )

@@ -793,7 +793,7 @@ void TestChatCalls::twoClientsCallAndHuddleThroughTheDemoService()
 {
     fakes::DemoService service;
     QVERIFY(service.listen({}));
-    const QProcessEnvironment connects = fakes::fakeEngineEnvironment({}, 0, true);
+    const QStringList connects = fakes::fakeEngineEnvironment({}, 0, true);
     QTemporaryDir recordings;
     testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(),
                             {.clock = {}, .recordingsDir = recordings.path()}, connects);

@@ -12,7 +12,7 @@ namespace vesk::testing {
 
 namespace {
 
-CallBridge::Options engineOptions(const QProcessEnvironment &environment)
+CallBridge::Options engineOptions(const QStringList &environment)
 {
     CallBridge::Options options = fakeEngineOptions();
     if (!environment.isEmpty())
@@ -23,7 +23,7 @@ CallBridge::Options engineOptions(const QProcessEnvironment &environment)
 } // namespace
 
 DemoClient::DemoClient(const QUrl &chat, const QUrl &account, ChatCubit::Options options,
-                       const QProcessEnvironment &engineEnvironment)
+                       const QStringList &engineEnvironment)
     : chatUrl(chat)
     , http(QList<QUrl> {chat, account})
     , auth(http, session(), account, chat)

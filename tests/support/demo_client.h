@@ -10,7 +10,7 @@
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 
-#include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
@@ -27,7 +27,7 @@ public:
     // `options` is completed with the upload client, the chat server and the session file;
     // `engineEnvironment` shapes this client's fake call engine.
     DemoClient(const QUrl &chat, const QUrl &account, ChatCubit::Options options = {},
-               const QProcessEnvironment &engineEnvironment = {});
+               const QStringList &engineEnvironment = {});
     ~DemoClient();
 
     // Signs in with the demo password and waits until the chat server knows this client; false when
