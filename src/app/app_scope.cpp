@@ -5,6 +5,7 @@
 #include "core/services/authenticated_media.h"
 #include "core/services/http_client.h"
 #include "core/services/media_image_cache.h"
+#include "core/services/ringtone_player.h"
 #include "core/services/secure_session_storage.h"
 #include "core/update/update_service.h"
 #include "engine/call_bridge.h"
@@ -161,6 +162,11 @@ CallCubit &AppScope::callCubit()
     });
 }
 
+RingtonePlayer &AppScope::ringtonePlayer()
+{
+    return provide<RingtonePlayer>([] { return std::make_unique<RingtonePlayer>(); });
+}
+
 ChatCubit &AppScope::chatCubit()
 {
     return provide<ChatCubit>([this] {
@@ -172,6 +178,9 @@ ChatCubit &AppScope::chatCubit()
         options.chatServer = _services.chatServer;
         options.session = sessionStorage();
         options.transcription = &transcriptionService();
+        options.ringtone = &ringtonePlayer();
+        options.notifier = _services.notifier;
+        options.tray = _services.tray;
         return std::make_unique<ChatCubit>(auth, call, client, _preferences, std::move(options));
     });
 }

@@ -18,12 +18,15 @@ class CallCubit;
 class CallRepositoryImpl;
 class ChatCubit;
 class DataProtector;
+class DesktopNotifier;
 class FamilyCubit;
 class FamilyRepository;
 class HttpClient;
 class MediaImageCache;
 class PreferencesStore;
+class RingtonePlayer;
 class SosCubit;
+class TrayService;
 class UpdateService;
 class ZorpServerClient;
 
@@ -34,6 +37,9 @@ struct AppServices
     QUrl chatServer;
     // Seals the session file; none means the desktop's secret service.
     std::shared_ptr<DataProtector> sessionProtector;
+    // The entry point's tray icon and desktop notifications; absent where they are not set up.
+    TrayService *tray = nullptr;
+    DesktopNotifier *notifier = nullptr;
     // The download site, the folders and the process start the update check and dialog use.
     UpdateEnvironment update = UpdateEnvironment::fromBuild(defaultDownloadSite());
 
@@ -73,8 +79,10 @@ public:
     CallRepositoryImpl &callRepository();
     // Starts the call engine as soon as it exists.
     CallCubit &callCubit();
+    // The ring and dial tone of calls.
+    RingtonePlayer &ringtonePlayer();
     // Made over the account repository, the call holder, the chat-server client and the transcription
-    // service, in that order.
+    // service, in that order; it rings through the ringtone, the notifier and the tray.
     ChatCubit &chatCubit();
     // Checks the download site for a newer client; "already checked" is this instance's.
     UpdateService &updateService();

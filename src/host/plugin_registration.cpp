@@ -2,12 +2,15 @@
 
 #include "runtime/engine.h"
 #include "runtime/multi_window.h"
+#include "window_control/window_control_plugin.h"
 
 namespace vesk::host {
 
 void registerAllPlugins(Engine &engine)
 {
     MultiWindowPlugin::registerWith(PluginRegistrar(engine, QStringLiteral("MultiWindowPlugin")));
+    plugins::WindowControlPlugin::registerWith(
+        PluginRegistrar(engine, QStringLiteral("WindowControlPlugin")));
 }
 
 } // namespace vesk::host

@@ -1197,13 +1197,19 @@ void TestChatCubit::huddleRooms()
     stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
     stack.cubit.toggleHuddle(QStringLiteral("hud-sala-geral"));
     QCOMPARE(stack.state().activeHuddleChannelId, std::optional<QString>(QStringLiteral("hud-sala-geral")));
-    // Joining another room leaves no "huddle_leave" for the first.
+    // Joining another room first leaves the first: the old room must stop hearing the user.
     stack.cubit.toggleHuddle(room);
     QCOMPARE(stack.state().activeHuddleChannelId, std::optional<QString>(room));
     stack.cubit.leaveHuddle();
     QCOMPARE(stack.state().activeHuddleChannelId, std::nullopt);
+    // Leaving without a room sends nothing: the next join follows the third leave directly.
     stack.cubit.leaveHuddle();
-    QVERIFY(QTest::qWaitFor([&] { return stack.sent(QStringLiteral("huddle_leave")).size() == 2; }, 5000));
+    stack.cubit.toggleHuddle(room);
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent(QStringLiteral("huddle_join")).size() == 4; }, 5000));
+    const QList<QJsonObject> leaves = stack.sent(QStringLiteral("huddle_leave"));
+    QCOMPARE(leaves.size(), 3);
+    QCOMPARE(leaves[1].value(QLatin1String("channel_id")).toString(), QStringLiteral("hud-sala-geral"));
+    stack.cubit.leaveHuddle();
     QCOMPARE(stack.sent(QStringLiteral("huddle_join"))
                  .first()
                  .value(QLatin1String("payload"))[QLatin1String("workspace_scope")]

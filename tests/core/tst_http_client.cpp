@@ -98,7 +98,8 @@ void TestHttpClient::deadlineAbortsASlowServer()
     _server->setReply(QStringLiteral("/members"), HttpFakeServer::Reply::json("[]").after(30s));
     HttpClient http({_server->baseUrl()});
     HttpRequestOptions options;
-    options.deadline = 50ms;
+    // Long enough for the request to reach the server on a loaded machine, far short of its answer.
+    options.deadline = 1s;
     const HttpResponse response = QCoro::waitFor(http.get(_server->url(QStringLiteral("/members")), options));
     QVERIFY(response.timedOut);
     QCOMPARE(response.status, 0);

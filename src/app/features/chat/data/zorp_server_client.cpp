@@ -17,6 +17,8 @@ namespace vesk {
 namespace {
 
 constexpr const char *logName = "ZorpServerClient";
+// How long a signed-out connection may take to close before it is cut.
+constexpr std::chrono::seconds kGracefulCloseLimit {5};
 
 // What waits for the socket while it is down: messages, their edits and reactions, contact, channel and
 // group changes. Call, huddle, media and annotation signalling is stale by then and is never replayed.
@@ -132,7 +134,7 @@ void ZorpServerClient::disconnect()
     _manualDisconnect = true;
     _reconnectTimer->stop();
     _queue.clear();
-    retireSocket();
+    retireSocket(true);
     _isConnected = false;
 }
 
@@ -156,7 +158,7 @@ QString ZorpServerClient::redacted(const QString &text) const
     return copy.replace(*_token, QStringLiteral("***"));
 }
 
-void ZorpServerClient::retireSocket()
+void ZorpServerClient::retireSocket(bool graceful)
 {
     _pingTimer->stop();
     _authenticated = false;
@@ -165,11 +167,24 @@ void ZorpServerClient::retireSocket()
     // Unhooked first, so closing it schedules no reconnection; a routine still opening it deletes it.
     QWebSocket *old = _socket;
     old->QObject::disconnect(this);
-    const bool opening = old->property("vesk_opening").toBool();
-    old->abort();
-    if (!opening)
-        old->deleteLater();
     _socket = nullptr;
+    if (old->property("vesk_opening").toBool()) {
+        old->abort();
+        return;
+    }
+    if (graceful && old->state() == QAbstractSocket::ConnectedState) {
+        // What was just written (a sign-out's call hang-ups) leaves before the close frame; an abort
+        // would drop whatever the kernel had not sent yet. A server that never lets go is cut off.
+        QObject::connect(old, &QWebSocket::disconnected, old, &QObject::deleteLater);
+        QTimer::singleShot(kGracefulCloseLimit, old, [old] {
+            old->abort();
+            old->deleteLater();
+        });
+        old->close(QWebSocketProtocol::CloseCodeNormal);
+        return;
+    }
+    old->abort();
+    old->deleteLater();
 }
 
 QCoro::Task<bool> ZorpServerClient::runConnection()

@@ -132,7 +132,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> runConnection();
-    void retireSocket();
+    // Drops the socket; `graceful` closes it after what was written (sign-out), else it is cut.
+    void retireSocket(bool graceful = false);
     void onSocketLost(const QString &logText);
     void scheduleReconnect();
     void handleFrame(const QString &frame);
