@@ -17,7 +17,8 @@ namespace vesk::tulvane {
 namespace {
 
 constexpr int kPixelSize = 14;
-constexpr qreal kLineHeight = 1.3;
+// Room for rounding between the font's line spacing and the laid-out lines.
+constexpr int kSlack = 2;
 
 bool isEnter(int key)
 {
@@ -71,13 +72,15 @@ void TulvaneMessageEdit::insertAtCaret(const QString &text)
 
 int TulvaneMessageEdit::lineHeight() const
 {
-    return qCeil(QFontMetricsF(font()).height() * kLineHeight);
+    // The plain-text layout spaces lines by the font; the field's height follows the same spacing, so
+    // the sixth line is the first that needs the scroll bar.
+    return qCeil(QFontMetricsF(font()).lineSpacing());
 }
 
 int TulvaneMessageEdit::heightFor(int lines) const
 {
     const QMargins margins = contentsMargins();
-    return lines * lineHeight() + margins.top() + margins.bottom();
+    return lines * lineHeight() + kSlack + margins.top() + margins.bottom();
 }
 
 QSize TulvaneMessageEdit::sizeHint() const
