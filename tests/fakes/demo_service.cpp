@@ -37,7 +37,8 @@ DemoService::DemoService(QObject *parent)
 
 bool DemoService::listen(Ports ports)
 {
-    return _chat.listen(QHostAddress::LocalHost, ports.chat) && _account.listen(ports.account);
+    return _chat.listen(QHostAddress::LocalHost, ports.chat) && _account.listen(ports.account)
+        && _downloadSite.listen(ports.download);
 }
 
 } // namespace vesk::fakes

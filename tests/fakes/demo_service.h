@@ -2,13 +2,15 @@
 
 #include "fakes/fake_account_server.h"
 #include "fakes/fake_chat_server.h"
+#include "fakes/fake_download_site.h"
 
 #include <QList>
 
 namespace vesk::fakes {
 
-// The local service as vesk_test_server runs it: the account and chat fakes side by side, with demo
-// accounts to sign in with. A session the account server opens is known to the chat server at once.
+// The local service as vesk_test_server runs it: the account and chat fakes and the download site side
+// by side, with demo accounts to sign in with. A session the account server opens is known to the chat server
+// at once.
 class DemoService : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,7 @@ public:
     {
         quint16 chat = 0;
         quint16 account = 0;
+        quint16 download = 0;
     };
 
     // Two accounts of one company and one personal account.
@@ -29,10 +32,12 @@ public:
 
     FakeAccountServer &account() { return _account; }
     FakeChatServer &chat() { return _chat; }
+    FakeDownloadSite &downloadSite() { return _downloadSite; }
 
 private:
     FakeAccountServer _account;
     FakeChatServer _chat;
+    FakeDownloadSite _downloadSite;
 };
 
 } // namespace vesk::fakes

@@ -82,6 +82,8 @@ void SignInHarness::start(int splashDurationMs)
     _window.layout()->addWidget(_engine->view());
     AppOptions options;
     options.services = AppServices {account.baseUrl(), chat.baseUrl(), protector()};
+    // The account fake has no manifest: the gate's update check ends with nothing to offer.
+    options.services.update.downloadSite = account.baseUrl();
     options.splashDurationMs = splashDurationMs;
     _root = new CorvanekZorpApp(*_engine, std::move(preferences), std::move(familyStore),
                                 std::move(familyRepository), options);

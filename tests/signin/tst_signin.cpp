@@ -673,9 +673,13 @@ void TestSignIn::lifecycle()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTRY_COMPARE(logged.count(resumedLine), resumed ? 1 : 0);
     QVERIFY(!harness.gate().wasBackgrounded());
-    QVERIFY(logged.last().endsWith(QStringLiteral("-> ApplicationActive (wasBackgrounded=%1)")
-                                       .arg(resumed ? QStringLiteral("true") : QStringLiteral("false")))
-            || logged.last() == resumedLine);
+    const QStringList gateLines = logged.filter(QStringLiteral(">>> [ZorpAuthGate] "));
+    QVERIFY(gateLines.last().endsWith(QStringLiteral("-> ApplicationActive (wasBackgrounded=%1)")
+                                          .arg(resumed ? QStringLiteral("true") : QStringLiteral("false")))
+            || gateLines.last() == resumedLine);
+    // The return to the foreground forces an update check; the first one ran after the first frame.
+    QCOMPARE(logged.filter(QStringLiteral("checkAndPrompt called (force=true")).size(), resumed ? 1 : 0);
+    QCOMPARE(logged.filter(QStringLiteral("checkAndPrompt called (force=false")).size(), 1);
     QCOMPARE(harness.gate().view(), View::Splash);
 }
 

@@ -7,6 +7,7 @@
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_role.h"
 #include "tulvane/tulvane_snackbar_host.h"
+#include "tulvane/tulvane_switch.h"
 #include "tulvane/tulvane_text_field.h"
 #include "tulvane/tulvane_theme.h"
 
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void messageEditPastesPlainTextAndHandsOnImages();
     void messageEditGrowsToFiveLinesThenScrolls();
     void checksCatchOffThemeWidgetsAndClippedLabels();
+    void buttonsOnTheDialogSurfaceAreReadable();
+    void switchTogglesByClickAndSpace();
     void sampleDialogScreenshot();
 };
 
@@ -642,6 +645,65 @@ void TestTulvane::checksCatchOffThemeWidgetsAndClippedLabels()
     QCOMPARE(ScreenChecks::labelsThatDoNotFit(&root).size(), 2);
 }
 
+void TestTulvane::buttonsOnTheDialogSurfaceAreReadable()
+{
+    Window window;
+    auto *content = new QWidget;
+    auto *layout = new QHBoxLayout(content);
+    layout->setContentsMargins(24, 24, 24, 24);
+    QList<QPushButton *> buttons;
+    for (const TulvaneRole role :
+         {TulvaneRole::ElevatedButton, TulvaneRole::OutlinedButton, TulvaneRole::TextButton}) {
+        auto *button = new QPushButton(QStringLiteral("Cancelar"));
+        button->setObjectName(QStringLiteral("role%1").arg(int(role)));
+        applyRole(button, role);
+        layout->addWidget(button);
+        buttons << button;
+    }
+    // A label in the navy primary straight on the surface, as the outlined roles once were.
+    auto *navy = new QPushButton(QStringLiteral("Fechar"));
+    navy->setObjectName(QStringLiteral("navy"));
+    navy->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }")
+                            .arg(colors::navyPrimary.name()));
+    layout->addWidget(navy);
+    TulvaneOverlay::of(&window.widget).showDialog(content);
+    QVERIFY(QTest::qWaitFor([&] { return navy->isVisible(); }));
+
+    const QStringList offenders = ScreenChecks::buttonsBelowContrast(&window.widget, 4.5);
+    QCOMPARE(offenders.size(), 1);
+    QVERIFY2(offenders.first().startsWith(QStringLiteral("QPushButton 'navy'")),
+             qPrintable(offenders.first()));
+    for (QPushButton *button : std::as_const(buttons))
+        QVERIFY(button->palette().color(QPalette::ButtonText) != colors::navyPrimary);
+    // A disabled button's text is exempt.
+    navy->setEnabled(false);
+    QVERIFY(ScreenChecks::buttonsBelowContrast(&window.widget, 4.5).isEmpty());
+}
+
+void TestTulvane::switchTogglesByClickAndSpace()
+{
+    Window window;
+    auto *toggle = new TulvaneSwitch(&window.widget);
+    toggle->move(400, 300);
+    toggle->show();
+    QSignalSpy toggled(toggle, &TulvaneSwitch::toggled);
+    const int off = ScreenChecks::colouredPixelCount(toggle->grab().toImage());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(toggled.size(), 1);
+    QVERIFY(toggle->isChecked());
+    // The thumb slides over: the slate track turns to the brighter accent.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return ScreenChecks::colouredPixelCount(toggle->grab().toImage()) > off + 200; }));
+    toggle->setFocus();
+    QTest::keyClick(toggle, Qt::Key_Space);
+    QCOMPARE(toggled.size(), 2);
+    QVERIFY(!toggle->isChecked());
+    // Set from code: the thumb jumps, and toggled() is still emitted once.
+    toggle->setChecked(true);
+    QCOMPARE(toggled.size(), 3);
+    QVERIFY(ScreenChecks::colouredPixelCount(toggle->grab().toImage()) > off + 200);
+}
+
 void TestTulvane::sampleDialogScreenshot()
 {
     Window window;
@@ -702,6 +764,8 @@ void TestTulvane::sampleDialogScreenshot()
     QVERIFY2(ScreenChecks::labelsThatDoNotFit(&window.widget).isEmpty(),
              qPrintable(ScreenChecks::labelsThatDoNotFit(&window.widget).join(QLatin1Char('\n'))));
     QVERIFY(ScreenChecks::colouredPixelCount(title->grab().toImage()) > 20);
+    QVERIFY2(ScreenChecks::buttonsBelowContrast(&window.widget, 4.5).isEmpty(),
+             qPrintable(ScreenChecks::buttonsBelowContrast(&window.widget, 4.5).join(QLatin1Char('\n'))));
 
     const QString path
         = ScreenArtifacts::saveScreenshot(&window.widget, QStringLiteral("tulvane_sample_dialog"));

@@ -3,6 +3,7 @@
 #include "core/build_settings.h"
 #include "core/services/audio_transcription_service.h"
 #include "core/services/http_client.h"
+#include "core/update/update_service.h"
 #include "engine/call_bridge.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/secure_session_storage.h"
@@ -19,6 +20,11 @@ namespace vesk {
 AppServices AppServices::fromBuild()
 {
     return {BuildSettings::accountServerUrl(), BuildSettings::chatServerUrl(), nullptr};
+}
+
+QUrl AppServices::defaultDownloadSite()
+{
+    return BuildSettings::downloadSiteUrl();
 }
 
 AppScope::AppScope(PreferencesStore &preferences, FamilyRepository &familyRepository, AppServices services)
@@ -44,6 +50,14 @@ HttpClient &AppScope::httpClient()
 {
     return provide<HttpClient>([this] {
         return std::make_unique<HttpClient>(QList<QUrl> {_services.chatServer, _services.accountServer});
+    });
+}
+
+UpdateService &AppScope::updateService()
+{
+    return provide<UpdateService>([this] {
+        HttpClient &http = httpClient();
+        return std::make_unique<UpdateService>(http, _services.update);
     });
 }
 

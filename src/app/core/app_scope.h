@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/provider_scope.h"
+#include "core/update/update_environment.h"
 #include "features/auth/data/secure_session_storage.h"
 
 #include <QUrl>
@@ -21,6 +22,7 @@ class FamilyRepository;
 class HttpClient;
 class PreferencesStore;
 class SosCubit;
+class UpdateService;
 class ZorpServerClient;
 
 // Where the main window's services talk to and how the session file is sealed.
@@ -30,9 +32,12 @@ struct AppServices
     QUrl chatServer;
     // Seals the session file; none means the desktop's secret service.
     std::shared_ptr<DataProtector> sessionProtector;
+    // The download site, the folders and the process start the update check and dialog use.
+    UpdateEnvironment update = UpdateEnvironment::fromBuild(defaultDownloadSite());
 
     // The addresses compiled into this build, sealed by the secret service.
     static AppServices fromBuild();
+    static QUrl defaultDownloadSite();
 };
 
 // The main window's scope: one HTTP client, one account-server repository, one chat-server client and
@@ -65,6 +70,8 @@ public:
     // Made over the account repository, the call holder, the chat-server client and the transcription
     // service, in that order.
     ChatCubit &chatCubit();
+    // Checks the download site for a newer client; "already checked" is this instance's.
+    UpdateService &updateService();
 
 private:
     // The session file, sealed as the services say.

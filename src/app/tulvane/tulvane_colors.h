@@ -14,6 +14,8 @@ inline const QColor accent {0x5D, 0xAD, 0xE2};
 inline const QColor onlineGreen {0x16, 0xA3, 0x4A};
 inline const QColor badgeRed {0xEF, 0x44, 0x44};
 inline const QColor dangerRed {0xDC, 0x26, 0x26};
+// Pending and private marks, and the creator's crown.
+inline const QColor amber {0xF5, 0x9E, 0x0B};
 
 // The theme's colour schemes.
 inline const QColor navyPrimary {0x16, 0x20, 0x33};
@@ -31,6 +33,11 @@ inline const QColor signInBackground {0x08, 0x0C, 0x14};
 inline const QColor accentDeep {0x2E, 0x86, 0xC1};
 inline const QColor mutedText {0x94, 0xA3, 0xB8};
 inline const QColor failureText {0xFC, 0xA5, 0xA5};
+
+// Good news: a green surface with a light green text on it, and the gradient of the update badge.
+inline const QColor successSurface {0x14, 0x53, 0x2D};
+inline const QColor successText {0x86, 0xEF, 0xAC};
+inline const QColor updateGradientEnd {0x7C, 0x3A, 0xED};
 
 // Layers: the dimming behind modal dialogs and sheets, the neutral notice and the elevation shadow.
 inline const QColor barrier {0x00, 0x00, 0x00, 0x8A};

@@ -1,6 +1,7 @@
 #include "http_client.h"
 
 #include "core/build_settings.h"
+#include "core/services/http_download_job.h"
 
 #include <QFile>
 #include <QHttpMultiPart>
@@ -166,6 +167,13 @@ QCoro::Task<HttpResponse> HttpClient::postMultipart(QUrl url, QList<MultipartPar
     QNetworkReply *reply = _network->post(prepare(url, options), multiPart);
     multiPart->setParent(reply);
     co_return co_await finish(reply, std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QIODevice *sink, HttpDownloadOptions options)
+{
+    HttpDownloadJob job(_network->get(prepare(url, {})), sink, std::move(options));
+    co_await qCoro(&job, &HttpDownloadJob::done);
+    co_return job.takeResponse();
 }
 
 QCoro::Task<HttpResponse> HttpClient::finish(QNetworkReply *reply, HttpRequestOptions options)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/http_download.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
@@ -12,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 #include <utility>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkRequest;
 class QHttpMultiPart;
@@ -82,6 +85,9 @@ public:
     QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray json, HttpRequestOptions options = {});
     QCoro::Task<HttpResponse> postMultipart(QUrl url, QList<MultipartPart> parts,
                                             HttpRequestOptions options = {});
+    // GETs `url` without a token and streams a 200 answer's body into `sink` as it arrives (the
+    // answer's `body` stays empty); any other status writes nothing.
+    QCoro::Task<HttpResponse> download(QUrl url, QIODevice *sink, HttpDownloadOptions options = {});
 
 private:
     QNetworkRequest prepare(const QUrl &url, const HttpRequestOptions &options) const;

@@ -2,6 +2,7 @@
 
 #include "core/app_scope.h"
 #include "core/log.h"
+#include "core/update/update_service.h"
 #include "core/window_lifecycle_observer.h"
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/zorp_login_view.h"
@@ -13,6 +14,7 @@
 #include "tulvane/tulvane_spinner.h"
 
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vesk {
@@ -72,6 +74,8 @@ void ZorpAuthGate::showEvent(QShowEvent *event)
     if (!_lifecycle) {
         _lifecycle = new WindowLifecycleObserver(window(), this);
         connect(_lifecycle, &WindowLifecycleObserver::stateChanged, this, &ZorpAuthGate::onLifecycle);
+        // After the first frame: the check never holds up the window's first paint.
+        QTimer::singleShot(0, this, [this] { _scope.updateService().checkAndPrompt(this, false); });
     }
 }
 
@@ -179,6 +183,7 @@ void ZorpAuthGate::onLifecycle(Qt::ApplicationState state)
         logLine("ZorpAuthGate",
                 QStringLiteral("resumed from background — forcing update check and WS reconnect"));
         _wasBackgrounded = false;
+        _scope.updateService().checkAndPrompt(this, true);
         _scope.chatCubit().serverClient().forceReconnect();
     }
     _lastLifecycle = state;
