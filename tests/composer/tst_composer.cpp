@@ -6,6 +6,10 @@
 #include "features/chat/presentation/widgets/composer/composer_reply_banner.h"
 #include "features/chat/presentation/widgets/composer/round_icon_button.h"
 #include "features/chat/presentation/widgets/composer/video_input.h"
+#include "features/chat/presentation/widgets/fx/emoji_effects_picker.h"
+#include "features/chat/presentation/widgets/fx/emoji_grid_view.h"
+#include "features/chat/presentation/widgets/fx/emoji_picker_tab.h"
+#include "features/chat/presentation/widgets/fx/emoji_table.h"
 #include "support/composer_stack.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
@@ -27,8 +31,8 @@ namespace {
 
 const QString geral = QStringLiteral("chan-geral");
 
-// "chan-geral" as the server describes it after an update: only admins write, `creator` made it, and
-// the members with their roles ("admin"/"member") and statuses ("accepted"/"pending").
+// "chan-geral" as the server lists it: only admins write, `creator` made it, and the members with their
+// roles ("admin"/"member") and statuses ("accepted"/"pending"). A list, as an update keeps the creator.
 QString lockedGeral(const QString &creator, const QJsonArray &members)
 {
     const QJsonObject channel {
@@ -39,7 +43,7 @@ QString lockedGeral(const QString &creator, const QJsonArray &members)
         {QStringLiteral("creator_id"), creator},
         {QStringLiteral("members"), members},
         {QStringLiteral("privacy"), QJsonObject {{QStringLiteral("only_admins_can_message"), true}}}};
-    return frame(QStringLiteral("channel_updated"), channel);
+    return frame(QStringLiteral("channel_list"), QJsonArray {channel});
 }
 
 QJsonObject member(const QString &userId, const QString &role, const QString &status)
@@ -61,6 +65,18 @@ MessageEntity biaSays(const QString &content, MessageType type = MessageType::te
     message.type = type;
     message.attachmentName = attachmentName;
     return message;
+}
+
+// Types `text` as keys: a line break as Shift+Enter, other characters with their text (QTest's own
+// typing takes only ASCII).
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar character : text) {
+        if (character == QLatin1Char('\n'))
+            QTest::keyClick(widget, Qt::Key_Return, Qt::ShiftModifier);
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
 }
 
 tulvane::TulvaneMessageEdit *fieldOf(ComposerStack &stack)
@@ -85,6 +101,7 @@ private Q_SLOTS:
     void enterKey();
     void emojiInsertion_data();
     void emojiInsertion();
+    void emojiButtonOpensThePicker();
     void replyPreviews_data();
     void replyPreviews();
     void focusFollowsANewReplyTargetOnly();
@@ -166,7 +183,7 @@ void TestComposer::sending()
     QVERIFY(stack.signInAndOpen());
     tulvane::TulvaneMessageEdit *field = fieldOf(stack);
     field->setFocus();
-    QTest::keyClicks(field, typed);
+    type(field, typed);
     QCOMPARE(stack.bar->audioInput()->isMicrophoneShown(), sent.isEmpty());
     QCOMPARE(stack.bar->audioInput()->actionButton()->objectName(),
              sent.isEmpty() ? QStringLiteral("mic_btn") : QStringLiteral("send_btn"));
@@ -226,7 +243,7 @@ void TestComposer::enterKey()
     outside->show();
     tulvane::TulvaneMessageEdit *field = fieldOf(stack);
     field->setFocus();
-    QTest::keyClicks(field, text);
+    type(field, text);
     if (focusElsewhere)
         outside->setFocus();
     const qsizetype before = stack.sent().size();
@@ -272,6 +289,31 @@ void TestComposer::emojiInsertion()
     QVERIFY(!field->textCursor().hasSelection());
     QVERIFY(field->hasFocus());
     QVERIFY(stack.bar->hasText());
+    QVERIFY(!stack.bar->audioInput()->isMicrophoneShown());
+}
+
+void TestComposer::emojiButtonOpensThePicker()
+{
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    tulvane::TulvaneMessageEdit *field = fieldOf(stack);
+    field->setPlainText(QStringLiteral("ab"));
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(1);
+    field->setTextCursor(cursor);
+    QVERIFY(stack.bar->textInput()->emojiButton()->isVisible());
+    QTest::mouseClick(stack.bar->textInput()->emojiButton(), Qt::LeftButton);
+    auto *picker = stack.window.findChild<EmojiEffectsPicker *>();
+    QVERIFY(picker);
+    EmojiGridView *grid = picker->emojiTab()->visibleGrid();
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Return);
+    const QString emoji = emojiCategories().first().emojis.first();
+    QCOMPARE(field->toPlainText(), QStringLiteral("a") + emoji + QStringLiteral("b"));
+    QCOMPARE(field->textCursor().position(), int(1 + emoji.size()));
+    // The picker's layer closes, and the focus comes back to the field, not to the emoji button.
+    QTRY_VERIFY(field->hasFocus());
     QVERIFY(!stack.bar->audioInput()->isMicrophoneShown());
 }
 
@@ -337,7 +379,7 @@ void TestComposer::focusFollowsANewReplyTargetOnly()
     QVERIFY(outside->hasFocus());
     // A reply goes out with its quote; the target is dropped and the focus stays.
     field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("resposta"));
+    type(field, QStringLiteral("resposta"));
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(stack.settle());
     QCOMPARE(stack.messages().last().replyToContent, std::optional<QString>(QStringLiteral("pergunta")));
@@ -375,7 +417,7 @@ void TestComposer::screenshots()
     QVERIFY(ScreenChecks::labelsThatDoNotFit(&stack.window).isEmpty());
     QVERIFY(!ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_idle")).isEmpty());
 
-    QTest::keyClicks(fieldOf(stack), QStringLiteral("Bom dia, pessoal! A reunião de planejamento"));
+    type(fieldOf(stack), QStringLiteral("Bom dia, pessoal! A reunião de planejamento"));
     fieldOf(stack)->insertPlainText(QStringLiteral("\ncomeça às 10h na sala 3."));
     QVERIFY(!ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_text")).isEmpty());
 

@@ -245,7 +245,7 @@ void TestComposerAttachments::camera()
     else if (captured == QLatin1String("failure"))
         camera.next = Outcome<std::optional<PlatformCameraResult>>::failure(QStringLiteral("sem câmera"));
 
-    if (source == QLatin1String("Câmera")) {
+    if (source == QStringLiteral("Câmera")) {
         QTest::mouseClick(stack.bar->textInput()->attachButton(), Qt::LeftButton);
         QTest::mouseClick(findNamed<AttachmentTile>(&stack.window, source), Qt::LeftButton);
     } else {
@@ -253,8 +253,9 @@ void TestComposerAttachments::camera()
         QTest::mouseClick(findNamed<QAbstractButton>(&stack.window, source), Qt::LeftButton);
     }
     QVERIFY(QTest::qWaitFor([&] { return camera.modes.size() == 1; }, 3000));
-    QCOMPARE(camera.modes.first(),
-             source == QLatin1String("Vídeo") ? ZorpCameraModeEnum::video : ZorpCameraModeEnum::photo);
+    const ZorpCameraModeEnum asked
+        = source == QStringLiteral("Vídeo") ? ZorpCameraModeEnum::video : ZorpCameraModeEnum::photo;
+    QCOMPARE(toString(camera.modes.first()), toString(asked));
     if (kind.isEmpty()) {
         QVERIFY(stack.settle());
         QVERIFY(stack.sentPayloads().isEmpty());

@@ -19,6 +19,7 @@
 #include <QAudioOutput>
 #include <QDir>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QTest>
@@ -120,8 +121,10 @@ void TestComposerVoice::immediateSendWaitsForTheFloor()
     QCOMPARE(stack.waits, QList<qint64> {750});
     const QJsonObject clip = clipsSent(stack).last();
     QCOMPARE(clip.value(QLatin1String("audio_duration")).toInt(), 1);
-    QVERIFY(stack.server.files().lastStoredName().startsWith(QLatin1String("ptt_")));
-    QVERIFY(stack.server.files().lastStoredName().endsWith(QLatin1String(".m4a")));
+    // The fake stores an upload as "<count>_<name sent>".
+    const QString sentName = stack.server.files().lastStoredName().section(QLatin1Char('_'), 1);
+    QVERIFY2(sentName.startsWith(QLatin1String("ptt_")) && sentName.endsWith(QLatin1String(".m4a")),
+             qPrintable(sentName));
     QCOMPARE(stack.messages().last().content, QStringLiteral("Mensagem de voz (1s)"));
     QVERIFY(!stack.state().isRecordingPtt);
     QVERIFY(stack.bar->audioInput()->isMicrophoneShown());
@@ -408,8 +411,11 @@ void TestComposerVoice::realClipThroughPulseAudio()
     QTest::qWait(2000);
     QTest::mouseClick(stack.bar->audioInput()->recordingBar()->sendButton(), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return !clipsSent(stack).isEmpty(); }, 10000));
+    // The fake stores an upload as "<count>_<name sent>".
     const QString stored = stack.server.files().lastStoredName();
-    QVERIFY(stored.startsWith(QLatin1String("ptt_")) && stored.endsWith(QLatin1String(".m4a")));
+    const QString sentName = stored.section(QLatin1Char('_'), 1);
+    QVERIFY2(sentName.startsWith(QLatin1String("ptt_")) && sentName.endsWith(QLatin1String(".m4a")),
+             qPrintable(stored));
 
     const QStringList clips = QDir(folder).entryList({QStringLiteral("zorp_ptt_*.m4a")});
     QCOMPARE(clips.size(), 1);

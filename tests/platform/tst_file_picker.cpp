@@ -68,7 +68,7 @@ void TestFilePicker::dialogAnswersWithoutBlocking()
         QVERIFY(dialog->nameFilters().join(QString()).contains(QStringLiteral("*.png")));
         if (accept) {
             dialog->selectFile(path);
-            dialog->accept();
+            static_cast<QDialog *>(dialog)->accept();
         } else {
             dialog->reject();
         }

@@ -22,15 +22,19 @@ QString nameFilter(FilePicker::Filter filter)
 
 QCoro::Task<std::optional<PickedFile>> DialogFilePicker::pickFile(QWidget *parent, Filter filter)
 {
+    // Not deleted on close: QCoro hands the signal over queued, and a dialog already deleted would drop
+    // the answer and leave this task waiting for ever.
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(nameFilter(filter));
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (!dialog || result != QDialog::Accepted)
+    if (!dialog)
         co_return std::nullopt;
-    const QStringList chosen = dialog->selectedFiles();
+    QStringList chosen;
+    if (result == QDialog::Accepted)
+        chosen = dialog->selectedFiles();
+    dialog->deleteLater();
     if (chosen.isEmpty())
         co_return std::nullopt;
     co_return describe(chosen.first());

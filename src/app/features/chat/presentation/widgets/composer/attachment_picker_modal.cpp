@@ -71,7 +71,7 @@ TulvaneModalLayer *AttachmentPickerModal::show(QWidget *context, ChatCubit &chat
         {ComposerIcons::Glyph::Image, colors::violet, QStringLiteral("Fotos")},
         {ComposerIcons::Glyph::Camera, colors::skyBlue, QStringLiteral("Câmera")},
         {ComposerIcons::Glyph::Location, colors::emerald, QStringLiteral("Localização")},
-        {ComposerIcons::Glyph::Person, colors::amber, QStringLiteral("Contato")},
+        {ComposerIcons::Glyph::Person, colors::amberLight, QStringLiteral("Contato")},
         {ComposerIcons::Glyph::Document, colors::mint, QStringLiteral("Documento")},
     };
     auto *tiles = new QHBoxLayout;

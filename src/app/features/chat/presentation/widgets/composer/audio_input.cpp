@@ -91,6 +91,8 @@ AudioInput::AudioInput(ChatCubit &chat, PreferencesStore &preferences,
 
 AudioInput::~AudioInput()
 {
+    // Ending a recording changes the chat state; this half-gone row must not redraw from it.
+    disconnect(&_chat, nullptr, this, nullptr);
     delete _controller;
     _controller = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "features/chat/data/pcm_voice_clip_recorder.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/widgets/fx/emoji_effects_picker.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_message_edit.h"
@@ -42,7 +43,7 @@ QWidget *makeLockNotice(QWidget *parent)
                                          " border-radius: 18px; }")
                               .arg(colors::panel.name(), colors::border.name()));
     auto *icon = new QLabel(notice);
-    icon->setPixmap(ComposerIcons::pixmap(ComposerIcons::Glyph::Lock, colors::amber, 18));
+    icon->setPixmap(ComposerIcons::pixmap(ComposerIcons::Glyph::Lock, colors::amberLight, 18));
     auto *text = new QLabel(QStringLiteral("Apenas administradores podem enviar mensagens aqui."), notice);
     text->setFont(TulvaneFonts::font(13, QFont::Medium));
     QPalette palette = text->palette();
@@ -120,8 +121,7 @@ ChatInputBar::ChatInputBar(ChatCubit &chat, PreferencesStore &preferences, Optio
     connect(_videoInput, &VideoInput::choicesOpened, this, &ChatInputBar::focusFieldAfter);
     connect(_audioInput, &AudioInput::chooserOpened, this, &ChatInputBar::focusFieldAfter);
     connect(_replyBanner, &ComposerReplyBanner::closeRequested, this, [this] { _chat.clearReplyingTo(); });
-    // The emoji picker is not part of this build yet: no button that opens nothing.
-    _textInput->emojiButton()->hide();
+    connect(_textInput, &ChatTextInput::emojiRequested, this, &ChatInputBar::openEmojiPicker);
     connect(qApp, &QApplication::focusChanged, this,
             [this] { _audioInput->setFocused(_textInput->field()->hasFocus()); });
     _textInput->field()->installEventFilter(this);
@@ -129,7 +129,13 @@ ChatInputBar::ChatInputBar(ChatCubit &chat, PreferencesStore &preferences, Optio
     rebuild();
 }
 
-ChatInputBar::~ChatInputBar() = default;
+ChatInputBar::~ChatInputBar()
+{
+    // The children go after this body; a recording they end changes the chat state, which must not
+    // reach the rebuild of a composer already half gone.
+    disconnect(&_chat, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 bool ChatInputBar::isLocked() const
 {
@@ -213,6 +219,17 @@ void ChatInputBar::sendMessage()
     _chat.sendMessage(trimmed);
     field->clear();
     field->setFocus(Qt::OtherFocusReason);
+}
+
+void ChatInputBar::openEmojiPicker()
+{
+    QPointer<ChatInputBar> self(this);
+    EmojiEffectsPicker *picker = EmojiEffectsPicker::show(window(), _chat, [self](const QString &emoji) {
+        if (self)
+            self->insertEmoji(emoji);
+    });
+    // The picker's layer hands the focus back to the emoji button when it closes.
+    focusFieldAfter(TulvaneModalLayer::enclosing(picker));
 }
 
 void ChatInputBar::insertEmoji(const QString &emoji)

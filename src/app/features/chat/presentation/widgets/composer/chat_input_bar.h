@@ -56,6 +56,8 @@ public:
 
     // The send action of the field's Enter and the send button.
     void sendMessage();
+    // Opens the emoji and effects picker; a chosen emoji goes in at the caret.
+    void openEmojiPicker();
     // What the emoji picker hands back.
     void insertEmoji(const QString &emoji);
 
