@@ -419,6 +419,9 @@ void TestComposer::screenshots()
 
     type(fieldOf(stack), QStringLiteral("Bom dia, pessoal! A reunião de planejamento"));
     fieldOf(stack)->insertPlainText(QStringLiteral("\ncomeça às 10h na sala 3."));
+    // The field has grown to two lines before the picture.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(fieldOf(stack)->visibleLines(), 2);
     QVERIFY(!ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_text")).isEmpty());
 
     fieldOf(stack)->clear();

@@ -308,8 +308,11 @@ void TestComposerAttachments::largeUploadShowsProgressUntilItEnds()
         if (rows.isEmpty())
             return;
         percents << rows.first().section(QLatin1Char('|'), 1).toInt();
-        if (screenshot.isEmpty() && percents.last() >= 30)
+        if (screenshot.isEmpty() && percents.last() >= 30) {
+            // The row just made is laid out before the picture is taken.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             screenshot = ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_upload"));
+        }
     });
     AttachmentPickerModal::pickAndSend(&stack.cubit, &stack.window, MessageType::file);
     QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 20000));

@@ -356,6 +356,8 @@ void TestComposerVoice::chooserStoresTheChoice()
 {
     ComposerStack stack;
     QVERIFY(stack.signInAndOpen());
+    // Tall enough for the whole sheet in the picture.
+    stack.window.resize(900, 520);
     stack.recorder->devices
         = {device(QStringLiteral("mic-a")), {QStringLiteral("bluez_b"), QString(), true, {16000}}};
     QTest::mouseClick(micOf(stack), Qt::RightButton);

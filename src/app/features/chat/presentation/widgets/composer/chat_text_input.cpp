@@ -36,11 +36,10 @@ ChatTextInput::ChatTextInput(QWidget *parent)
     row->addWidget(_attach, 0, Qt::AlignBottom);
     row->addWidget(_emoji, 0, Qt::AlignBottom);
     row->addSpacing(4);
-    // The field sits on the buttons' centre line while it is one line high.
-    auto *fieldBox = new QVBoxLayout;
-    fieldBox->setContentsMargins(0, 0, 0, (kButtonSide - _field->minimumSizeHint().height()) / 2);
-    fieldBox->addWidget(_field);
-    row->addLayout(fieldBox, 1);
+    _fieldBox = new QVBoxLayout;
+    _fieldBox->addWidget(_field, 0, Qt::AlignBottom);
+    row->addLayout(_fieldBox, 1);
+    centreField();
     setFocusProxy(_field);
 
     connect(_attach, &QAbstractButton::clicked, this, &ChatTextInput::attachRequested);
@@ -49,6 +48,19 @@ ChatTextInput::ChatTextInput(QWidget *parent)
     connect(_field, &TulvaneMessageEdit::imagePasted, this, &ChatTextInput::imagePasted);
     connect(_field, &QPlainTextEdit::textChanged, this,
             [this] { Q_EMIT textChanged(_field->toPlainText()); });
+}
+
+void ChatTextInput::centreField()
+{
+    // The field sits on the buttons' centre line while it is one line high; its line height is known
+    // only once the theme has polished it.
+    _fieldBox->setContentsMargins(0, 0, 0, qMax(0, (kButtonSide - _field->minimumSizeHint().height()) / 2));
+}
+
+void ChatTextInput::showEvent(QShowEvent *event)
+{
+    centreField();
+    QWidget::showEvent(event);
 }
 
 QString ChatTextInput::hintFor(const QString &channelName, bool personal)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace vesk {
 
 class RoundIconButton;
@@ -36,10 +38,16 @@ Q_SIGNALS:
     void textChanged(const QString &text);
     void imagePasted(const QByteArray &png);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void centreField();
+
     RoundIconButton *_attach;
     RoundIconButton *_emoji;
     tulvane::TulvaneMessageEdit *_field;
+    QVBoxLayout *_fieldBox;
 };
 
 } // namespace vesk

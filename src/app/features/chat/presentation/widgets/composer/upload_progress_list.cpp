@@ -88,6 +88,8 @@ void UploadProgressList::rebuild()
         line->addWidget(bar, 5);
         line->addWidget(percent);
         _rows->addWidget(row);
+        // At once, not on the layout's posted show: the next step may come before the loop turns.
+        row->show();
     }
     setVisible(!uploads.isEmpty());
 }
