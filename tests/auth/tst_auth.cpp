@@ -1,10 +1,11 @@
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/in_memory_data_protector.h"
+#include "core/services/secure_session_storage.h"
 #include "fakes/fake_account_server.h"
 #include "fakes/http_fake_server.h"
 #include "fakes/task_wait.h"
 #include "features/auth/data/auth_repository_impl.h"
-#include "features/auth/data/secure_session_storage.h"
 #include "features/auth/presentation/auth_cubit.h"
 
 #include <QJsonArray>

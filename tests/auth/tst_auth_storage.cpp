@@ -2,9 +2,9 @@
 #include "core/services/aes_gcm_sealer.h"
 #include "core/services/in_memory_data_protector.h"
 #include "core/services/keychain_data_protector.h"
+#include "core/services/secure_session_storage.h"
+#include "core/services/user_session_entity.h"
 #include "features/auth/data/login_preference_storage.h"
-#include "features/auth/data/secure_session_storage.h"
-#include "features/auth/domain/user_session_entity.h"
 
 #include <QDir>
 #include <QFile>

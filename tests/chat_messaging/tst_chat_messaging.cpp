@@ -1,5 +1,6 @@
 #include "core/preferences_store.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/in_memory_data_protector.h"
 #include "engine/call_bridge.h"
 #include "fakes/demo_service.h"

@@ -1,5 +1,6 @@
 #include "core/preferences_store.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/in_memory_data_protector.h"
 #include "engine/call_bridge.h"
 #include "fakes/fake_account_server.h"
@@ -27,6 +28,7 @@ using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
 using vesk::fakes::HttpFakeServer;
 using vesk::fakes::LogCapture;
+using vesk::fakes::waitTask;
 using vesk::fakes::waitVoidTask;
 
 using vesk::testing::ana;
@@ -131,14 +133,16 @@ struct VaultStack
         co_await session.write(key, value);
     }
 
-    bool upload(const QString &fileName, const QByteArray &content, VaultItemType type)
+    // The upload's outcome; nothing when the file could not be written or the upload did not end.
+    std::optional<Outcome<Done>> upload(const QString &fileName, const QByteArray &content,
+                                        VaultItemType type)
     {
         const QString path = dir.filePath(fileName);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return false;
+            return std::nullopt;
         file.close();
-        return waitVoidTask(cubit.uploadVaultAsset(fileName, path, content.size(), type));
+        return waitTask(cubit.uploadVaultAsset(fileName, path, content.size(), type));
     }
 
     const ChatState &state() const { return cubit.state(); }
@@ -235,8 +239,10 @@ void TestChatVault::addItem()
                                  QStringLiteral(" ") + content);
     else if (kind == QLatin1String("todo"))
         stack.cubit.addVaultTodo(QStringLiteral("\t") + title + QStringLiteral("  "));
-    else
-        QVERIFY(stack.upload(title, bytes, type));
+    else {
+        const auto uploaded = stack.upload(title, bytes, type);
+        QVERIFY(uploaded && uploaded->ok());
+    }
 
     VaultItemEntity expected;
     expected.id = QStringLiteral("vault-%1").arg(kNow + 7);
@@ -428,14 +434,17 @@ void TestChatVault::uploadFailure_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("fileExists");
-    QTest::addColumn<bool>("logged");
+    // What the failure says, in part.
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("server error") << 500 << QByteArray("falhou") << true << false;
-    QTest::newRow("201 with a url") << 201 << QByteArray(R"({"url":"/uploads/x.png"})") << true << false;
-    QTest::newRow("200 without a url") << 200 << QByteArray(R"({"ok":true})") << true << true;
+    QTest::newRow("server error") << 500 << QByteArray("falhou") << true << QStringLiteral("HTTP 500");
+    QTest::newRow("too large") << 413 << QByteArray("grande demais") << true << QStringLiteral("HTTP 413");
+    QTest::newRow("201 with a url") << 201 << QByteArray(R"({"url":"/uploads/x.png"})") << true
+                                    << QStringLiteral("HTTP 201");
+    QTest::newRow("200 without a url") << 200 << QByteArray(R"({"ok":true})") << true << QString();
     QTest::newRow("200 with another server's address")
-        << 200 << QByteArray(R"({"url":"//evil.example/x.png"})") << true << true;
-    QTest::newRow("missing file") << 0 << QByteArray() << false << true;
+        << 200 << QByteArray(R"({"url":"//evil.example/x.png"})") << true << QString();
+    QTest::newRow("missing file") << 0 << QByteArray() << false << QString();
 }
 
 void TestChatVault::uploadFailure()
@@ -443,7 +452,7 @@ void TestChatVault::uploadFailure()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, fileExists);
-    QFETCH(bool, logged);
+    QFETCH(QString, reason);
 
     VaultStack stack;
     QVERIFY(stack.signIn(sessionOf(QStringLiteral("u-ana"), ana), QStringLiteral("tok-ana")));
@@ -455,17 +464,21 @@ void TestChatVault::uploadFailure()
                                      HttpFakeServer::Reply::json(body, status));
 
     LogCapture log;
+    std::optional<Outcome<Done>> uploaded;
     if (fileExists) {
-        QVERIFY(stack.upload(QStringLiteral("foto.png"), "png", VaultItemType::image));
+        uploaded = stack.upload(QStringLiteral("foto.png"), "png", VaultItemType::image);
     } else {
-        QVERIFY(waitVoidTask(stack.cubit.uploadVaultAsset(QStringLiteral("sumiu.png"),
-                                                          stack.dir.filePath(QStringLiteral("sumiu.png")), 3,
-                                                          VaultItemType::image)));
+        uploaded = waitTask(stack.cubit.uploadVaultAsset(QStringLiteral("sumiu.png"),
+                                                         stack.dir.filePath(QStringLiteral("sumiu.png")), 3,
+                                                         VaultItemType::image));
         QVERIFY(stack.server.http().requestsTo(QStringLiteral("/api/upload")).isEmpty());
     }
+    QVERIFY(uploaded);
+    QVERIFY(!uploaded->ok());
+    QVERIFY2(uploaded->error().contains(reason), qPrintable(uploaded->error()));
     QCOMPARE(stack.state().vaultItems, before);
     QCOMPARE(stack.preferences->value(anaKey), storedBefore);
-    QCOMPARE(log.contains(QStringLiteral(">>> [ChatCubit] uploadVaultAsset error: ")), logged);
+    QVERIFY(log.contains(QStringLiteral(">>> [ChatCubit] uploadVaultAsset error: ") + uploaded->error()));
 }
 
 void TestChatVault::userSwitchDuringUpload()

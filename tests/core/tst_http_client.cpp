@@ -1,5 +1,6 @@
 #include "core/async_guard.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "fakes/http_fake_server.h"
 
 #include <QJsonDocument>

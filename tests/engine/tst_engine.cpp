@@ -198,7 +198,7 @@ void TestLocatorAndBridge::bootsFakeEngineOnce()
     QCoro::Task<bool> first = bridge->boot();
     QCoro::Task<bool> second = bridge->boot();
     // A request made while the engine is still starting waits for it rather than failing.
-    QCoro::Task<CallResult<QList<DisplayInfo>>> early = bridge->listDisplays();
+    QCoro::Task<Outcome<QList<DisplayInfo>>> early = bridge->listDisplays();
     QCOMPARE(waitTask(std::move(first)), std::optional<bool>(true));
     QCOMPARE(waitTask(std::move(second)), std::optional<bool>(true));
     const auto displays = waitTask(std::move(early));
@@ -395,7 +395,7 @@ void TestLocatorAndBridge::destroyedBridgeFailsPending()
     // A long deadline: the failure must come from the bridge going away, not the time-out.
     auto bridge = makeBridge(QStringLiteral("screen.stop=silent"), 60000);
     QVERIFY(*waitTask(bridge->boot()));
-    QCoro::Task<CallResult<NoValue>> stop = bridge->stopScreenCapture();
+    QCoro::Task<Outcome<Done>> stop = bridge->stopScreenCapture();
     bridge.reset();
     const auto stopped = waitTask(std::move(stop));
     QVERIFY(stopped.has_value());

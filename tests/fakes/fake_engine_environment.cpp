@@ -1,14 +1,16 @@
 #include "fake_engine_environment.h"
 
+#include <QProcessEnvironment>
+
 namespace vesk::fakes {
 
-QProcessEnvironment fakeEngineEnvironment(const QString &breaks, int statsMs)
+QStringList fakeEngineEnvironment(const QString &breaks, int statsMs)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VESK_FAKE_ENGINE_BREAK"), breaks);
     if (statsMs > 0)
         environment.insert(QStringLiteral("VESK_FAKE_ENGINE_STATS_MS"), QString::number(statsMs));
-    return environment;
+    return environment.toStringList();
 }
 
 } // namespace vesk::fakes

@@ -1,7 +1,7 @@
 #include "signin_harness.h"
 
 #include "core/preferences_store.h"
-#include "features/auth/data/secure_session_storage.h"
+#include "core/services/secure_session_storage.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"

@@ -1,4 +1,5 @@
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/in_memory_data_protector.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/presentation/auth_cubit.h"

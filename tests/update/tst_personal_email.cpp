@@ -1,6 +1,6 @@
 // Guards the personal e-mail question: asked of the wrong users (or again after an answer), an address
 // accepted at the company's own domain, or an answer stored in another form than typed and shown.
-#include "core/app_scope.h"
+#include "app_scope.h"
 #include "core/preferences_store.h"
 #include "core/services/in_memory_data_protector.h"
 #include "fakes/fake_account_server.h"

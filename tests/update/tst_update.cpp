@@ -2,6 +2,7 @@
 // reports success falsely, and above all an installer started without a valid signature.
 #include "core/constants/app_constants.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/update/update_action_buttons.h"
 #include "core/update/update_dialog.h"
 #include "core/update/update_download_progress.h"

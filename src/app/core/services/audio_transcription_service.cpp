@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/preferences_store.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/upload_request.h"
 
 #include <QDateTime>

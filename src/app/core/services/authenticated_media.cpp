@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

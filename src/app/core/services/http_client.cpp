@@ -2,6 +2,7 @@
 
 #include "core/build_settings.h"
 #include "core/services/http_download_job.h"
+#include "http_response.h"
 
 #include <QFile>
 #include <QHttpMultiPart>

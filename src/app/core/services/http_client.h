@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QNetworkReply>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -19,23 +18,12 @@ class QNetworkAccessManager;
 class QNetworkRequest;
 class QHttpMultiPart;
 class QJsonDocument;
+class QNetworkReply;
 
 namespace vesk {
 
-// One answer, or what stopped it. `status` is 0 when no HTTP answer arrived.
-struct HttpResponse
-{
-    int status = 0;
-    QByteArray body;
-    QList<QNetworkReply::RawHeaderPair> headers;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorText;
-    // The whole answer did not arrive before the request's deadline; the request was aborted.
-    bool timedOut = false;
-
-    bool isHttpOk() const { return status >= 200 && status < 300; }
-    QByteArray header(const QByteArray &name) const;
-};
+// Read through http_response.h, which only the units that look at an answer need.
+struct HttpResponse;
 
 // One part of a multipart/form-data body: a plain field, bytes in memory, or a file streamed from disk.
 struct MultipartPart

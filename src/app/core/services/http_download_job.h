@@ -2,6 +2,7 @@
 
 #include "core/services/http_client.h"
 #include "core/services/http_download.h"
+#include "core/services/http_response.h"
 
 #include <QObject>
 

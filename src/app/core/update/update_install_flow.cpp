@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/log.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/update/installer_verifier.h"
 
 #include <QDir>

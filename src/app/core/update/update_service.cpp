@@ -3,6 +3,7 @@
 #include "core/constants/app_constants.h"
 #include "core/log.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/update/update_dialog.h"
 #include "tulvane/tulvane_overlay.h"
 

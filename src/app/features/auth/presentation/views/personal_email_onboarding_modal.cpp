@@ -1,6 +1,6 @@
 #include "personal_email_onboarding_modal.h"
 
-#include "core/app_scope.h"
+#include "app_scope.h"
 #include "core/build_settings.h"
 #include "core/preferences_store.h"
 #include "features/auth/presentation/auth_cubit.h"

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "add_contact_outcome.h"
+#include "chat_slices.h"
 #include "chat_state.h"
 #include "core/cubit.h"
 #include "core/outcome.h"
-#include "core/services/http_client.h"
-#include "features/auth/data/secure_session_storage.h"
-#include "features/auth/domain/user_session_entity.h"
+#include "core/services/secure_session_storage.h"
+#include "core/services/user_session_entity.h"
 #include "features/chat/data/channel_history_event.h"
 #include "features/chat/data/chat_message_options.h"
 #include "features/chat/domain/channel_entity.h"
@@ -31,9 +31,10 @@
 namespace vesk {
 
 class AudioTranscriptionService;
-class AuthRepository;
+class MemberDirectory;
 class CallCubit;
 class HttpClient;
+struct MultipartPart;
 class PreferencesStore;
 class ZorpServerClient;
 
@@ -61,13 +62,16 @@ public:
         AudioTranscriptionService *transcription = nullptr;
     };
 
-    ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+    ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, ZorpServerClient &serverClient,
               PreferencesStore &preferences, QObject *parent = nullptr);
-    ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+    ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, ZorpServerClient &serverClient,
               PreferencesStore &preferences, Options options, QObject *parent = nullptr);
     ~ChatCubit() override;
 
     ZorpServerClient &serverClient() const { return _serverClient; }
+
+    // The slices the change being announced touched: valid while changed() and slicesChanged() run.
+    ChatSlices changedSlices() const;
 
     // Session.
     void syncUserSession(const UserSessionEntity &session);
@@ -140,6 +144,13 @@ public:
 Q_SIGNALS:
     // The chat server's "error" message, passed on unchanged for the sign-in gate.
     void onAuthError(const QString &error);
+    // Right after changed(), with the slices that differ from the state before; a view showing one
+    // slice follows this and skips the changes of the others.
+    void slicesChanged(vesk::ChatSlices slices);
+
+protected:
+    void replaced(const ChatState &previous) override;
+    void published() override;
 
 private:
     void initServerListeners();
@@ -227,7 +238,9 @@ private:
     void removeOnlineUser(const QString &identifier);
     void applyOnlinePresence();
 
-    AuthRepository &_authRepository;
+    // The slices of the changes being announced, innermost last.
+    QList<ChatSlices> _changedSlices;
+    MemberDirectory &_memberDirectory;
     CallCubit &_callCubit;
     ZorpServerClient &_serverClient;
     PreferencesStore &_preferences;
@@ -292,8 +305,9 @@ public:
     void toggleVaultTodo(const QString &id);
     void deleteVaultItem(const QString &id);
     // Uploads the file and adds it as an item of the workspace selected when the call began. A refused
-    // or failed upload changes nothing.
-    QCoro::Task<void> uploadVaultAsset(QString fileName, QString filePath, qint64 size, VaultItemType type);
+    // or failed upload changes nothing; it is logged and its reason comes back as the failure.
+    QCoro::Task<Outcome<Done>> uploadVaultAsset(QString fileName, QString filePath, qint64 size,
+                                                VaultItemType type);
 
 private:
     VaultItemEntity newVaultItem(const QString &title, const QString &content, VaultItemType type) const;

@@ -1,9 +1,9 @@
 #include "chat_cubit.h"
 #include "core/log.h"
 #include "core/preferences_store.h"
-#include "features/auth/domain/auth_repository.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/domain/json_text_form.h"
+#include "features/chat/domain/member_directory.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,7 +63,7 @@ QCoro::Task<void> ChatCubit::fetchWorkspaceMembers()
         co_return;
     }
     QPointer<ChatCubit> self(this);
-    const QList<WorkspaceMemberEntity> members = co_await _authRepository.getWorkspaceMembers();
+    const QList<WorkspaceMemberEntity> members = co_await _memberDirectory.getWorkspaceMembers();
     if (!self)
         co_return;
     if (generation != _memberFetchGeneration) {

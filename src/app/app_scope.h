@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/provider_scope.h"
+#include "core/services/secure_session_storage.h"
 #include "core/update/update_environment.h"
-#include "features/auth/data/secure_session_storage.h"
 
 #include <QUrl>
 #include <memory>

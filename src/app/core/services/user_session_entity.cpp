@@ -1,6 +1,6 @@
 #include "user_session_entity.h"
 
-#include "features/auth/data/secure_session_storage.h"
+#include "core/services/secure_session_storage.h"
 
 namespace vesk {
 

@@ -1,6 +1,6 @@
 #include "zorp_auth_gate.h"
 
-#include "core/app_scope.h"
+#include "app_scope.h"
 #include "core/log.h"
 #include "core/update/update_service.h"
 #include "core/window_lifecycle_observer.h"
