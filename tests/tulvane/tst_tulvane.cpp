@@ -3,6 +3,7 @@
 #include "tulvane/audio_wave_indicator.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_message_edit.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_role.h"
 #include "tulvane/tulvane_snackbar_host.h"
@@ -11,12 +12,15 @@
 #include "tulvane/tulvane_theme.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStyle>
@@ -112,6 +116,10 @@ private Q_SLOTS:
     void layerPlacement();
     void layersStayAboveLaterChildren();
     void textFieldLabelFloatsAndShowsError();
+    void messageEditKeys_data();
+    void messageEditKeys();
+    void messageEditPastesPlainTextAndHandsOnImages();
+    void messageEditGrowsToFiveLinesThenScrolls();
     void checksCatchOffThemeWidgetsAndClippedLabels();
     void buttonsOnTheDialogSurfaceAreReadable();
     void switchTogglesByClickAndSpace();
@@ -562,6 +570,92 @@ void TestTulvane::textFieldLabelFloatsAndShowsError()
                  colors::schemeError, 40));
     field->setErrorText(QString());
     QCOMPARE(field->sizeHint().height(), plainHeight);
+}
+
+void TestTulvane::messageEditKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::addColumn<int>("submits");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Enter submits, no line break") << int(Qt::Key_Return) << 0 << false << 1 << "oi";
+    QTest::newRow("keypad Enter submits")
+        << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << 1 << "oi";
+    QTest::newRow("Shift+Enter breaks the line")
+        << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << 0 << "oi\n";
+    QTest::newRow("an auto-repeat is no press") << int(Qt::Key_Return) << 0 << true << 0 << "oi\n";
+    QTest::newRow("other keys type") << int(Qt::Key_A) << 0 << false << 0 << "oia";
+}
+
+void TestTulvane::messageEditKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, autoRepeat);
+    QFETCH(int, submits);
+    QFETCH(QString, text);
+    Window window;
+    auto *edit = new TulvaneMessageEdit(&window.widget);
+    edit->setGeometry(24, 100, 400, edit->sizeHint().height());
+    edit->show();
+    edit->setFocus();
+    edit->setPlainText(QStringLiteral("oi"));
+    edit->moveCursor(QTextCursor::End);
+    QSignalSpy submitted(edit, &TulvaneMessageEdit::submitted);
+    const QString typed = key == Qt::Key_A ? QStringLiteral("a") : QString();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), typed, autoRepeat);
+    QApplication::sendEvent(edit, &press);
+    QCOMPARE(submitted.count(), submits);
+    QCOMPARE(edit->toPlainText(), text);
+}
+
+void TestTulvane::messageEditPastesPlainTextAndHandsOnImages()
+{
+    Window window;
+    auto *edit = new TulvaneMessageEdit(&window.widget);
+    edit->show();
+    QSignalSpy images(edit, &TulvaneMessageEdit::imagePasted);
+
+    auto *rich = new QMimeData;
+    rich->setHtml(QStringLiteral("<b>negrito</b>"));
+    rich->setText(QStringLiteral("negrito"));
+    QGuiApplication::clipboard()->setMimeData(rich);
+    edit->paste();
+    QCOMPARE(edit->toPlainText(), QStringLiteral("negrito"));
+    QVERIFY(!edit->document()->toHtml().contains(QStringLiteral("font-weight:700")));
+
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    auto *image = new QMimeData;
+    image->setImageData(picture);
+    QGuiApplication::clipboard()->setMimeData(image);
+    edit->paste();
+    QCOMPARE(edit->toPlainText(), QStringLiteral("negrito"));
+    QCOMPARE(images.count(), 1);
+    const QImage pasted = QImage::fromData(images.first().first().toByteArray(), "PNG");
+    QCOMPARE(pasted.size(), QSize(8, 6));
+}
+
+void TestTulvane::messageEditGrowsToFiveLinesThenScrolls()
+{
+    Window window;
+    auto *edit = new TulvaneMessageEdit(&window.widget);
+    edit->setGeometry(24, 100, 400, 40);
+    edit->show();
+    const int oneLine = edit->height();
+    QCOMPARE(edit->visibleLines(), 1);
+    edit->setPlainText(QStringLiteral("1\n2\n3\n4\n5"));
+    QCOMPARE(edit->visibleLines(), 5);
+    const int fiveLines = edit->height();
+    QVERIFY(fiveLines > 4 * oneLine);
+    QCOMPARE(edit->verticalScrollBar()->maximum(), 0);
+    edit->appendPlainText(QStringLiteral("6"));
+    QCOMPARE(edit->visibleLines(), 5);
+    QCOMPARE(edit->height(), fiveLines);
+    QVERIFY(edit->verticalScrollBar()->maximum() > 0);
+    edit->clear();
+    QCOMPARE(edit->height(), oneLine);
 }
 
 void TestTulvane::checksCatchOffThemeWidgetsAndClippedLabels()

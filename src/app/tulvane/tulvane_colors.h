@@ -45,4 +45,18 @@ inline const QColor noticeNeutral {0x33, 0x41, 0x55};
 inline const QColor shadow {0x00, 0x00, 0x00, 0x99};
 inline const QColor transparent {0x00, 0x00, 0x00, 0x00};
 
+// Composer and camera: the attachment sources' colours, the lock notice's amber, the recording red and
+// the composer frame's idle grey.
+inline const QColor violet {0xA7, 0x8B, 0xFA};
+inline const QColor skyBlue {0x38, 0xBD, 0xF8};
+inline const QColor emerald {0x10, 0xB9, 0x81};
+inline const QColor amberLight {0xFB, 0xBF, 0x24};
+inline const QColor mint {0x34, 0xD3, 0x99};
+inline const QColor recordingRed {0xF8, 0x71, 0x71};
+inline const QColor idleBorder {0x47, 0x55, 0x69};
+inline const QColor greyIcon {0x64, 0x74, 0x8B};
+inline const QColor sheetBackground {0x11, 0x18, 0x27};
+inline const QColor previewBlack {0x00, 0x00, 0x00};
+inline const QColor veil {0x00, 0x00, 0x00, 0x99};
+
 } // namespace vesk::tulvane::colors

@@ -176,13 +176,15 @@ QString TulvaneTheme::styleSheet() const
                  .arg(surface, onSurface);
     // Plain text inputs: outlined, not filled.
     sheet
-        += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox { background-color: %1;"
-                          " color: %2; border: 1px solid %3; border-radius: 12px; padding: 11px 15px;"
-                          " selection-background-color: %4; selection-color: %5; }\n"
-                          "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus,"
-                          " QComboBox:focus { border: 2px solid %6; padding: 10px 14px; }\n"
-                          "QLineEdit[tulvaneBare=\"true\"], QLineEdit[tulvaneBare=\"true\"]:focus {"
-                          " border: none; padding: 0px; background-color: %1; }\n")
+        += QStringLiteral(
+               "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox { background-color: %1;"
+               " color: %2; border: 1px solid %3; border-radius: 12px; padding: 11px 15px;"
+               " selection-background-color: %4; selection-color: %5; }\n"
+               "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus,"
+               " QComboBox:focus { border: 2px solid %6; padding: 10px 14px; }\n"
+               "QLineEdit[tulvaneBare=\"true\"], QLineEdit[tulvaneBare=\"true\"]:focus,"
+               " QPlainTextEdit[tulvaneBare=\"true\"], QPlainTextEdit[tulvaneBare=\"true\"]:focus {"
+               " border: none; padding: 0px; background-color: %1; }\n")
                .arg(transparent, onSurface, css(c.outline()), css(c.secondary), css(c.onSecondary), primary);
     // Pop-ups and scroll bars in the dark look.
     sheet += QStringLiteral(

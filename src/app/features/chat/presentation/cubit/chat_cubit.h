@@ -148,10 +148,12 @@ public:
     // Blank texts are ignored; a reply carries its quote marker on the wire only.
     void sendMessage(const QString &text);
     // Uploads the file at `filePath` (when given) or `bytes`, then sends it to the channel that was open
-    // when the call began. Fails with the upload's error; nothing is added or sent then.
+    // when the call began. Fails with the upload's error; nothing is added or sent then. `progress`
+    // hears the bytes sent and the total as the upload moves.
     QCoro::Task<Outcome<Done>> uploadAndSendFile(std::optional<QByteArray> bytes, QString fileName,
                                                  std::optional<QString> filePath, qint64 size,
-                                                 MessageType type);
+                                                 MessageType type,
+                                                 std::function<void(qint64, qint64)> progress = {});
     // Uploads a finished recording and sends it; a failed upload sends nothing and says why.
     QCoro::Task<Outcome<Done>> sendAudioPtt(QString path, std::chrono::milliseconds duration);
     void setPttRecording(bool recording);
@@ -265,7 +267,8 @@ private:
         std::optional<QUrl> url;
         QString error;
     };
-    QCoro::Task<UploadOutcome> upload(QList<MultipartPart> parts);
+    QCoro::Task<UploadOutcome> upload(QList<MultipartPart> parts,
+                                      std::function<void(qint64, qint64)> progress = {});
     QCoro::Task<QHash<QString, QString>> getAuthHeaders() const;
     // The uploaded address of own voice clips whose local copy points at a file on this machine.
     QHash<QString, QString> _uploadedClipUrls;

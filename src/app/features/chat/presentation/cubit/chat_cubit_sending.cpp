@@ -141,7 +141,8 @@ QCoro::Task<QHash<QString, QString>> ChatCubit::getAuthHeaders() const
     co_return headers;
 }
 
-QCoro::Task<ChatCubit::UploadOutcome> ChatCubit::upload(QList<MultipartPart> parts)
+QCoro::Task<ChatCubit::UploadOutcome> ChatCubit::upload(QList<MultipartPart> parts,
+                                                        std::function<void(qint64, qint64)> progress)
 {
     QPointer<ChatCubit> self(this);
     const QHash<QString, QString> headers = co_await getAuthHeaders();
@@ -155,7 +156,8 @@ QCoro::Task<ChatCubit::UploadOutcome> ChatCubit::upload(QList<MultipartPart> par
         token = headers.value(kAuthHeader);
     HttpClient &http = *self->_http;
     const QUrl base = self->_chatServer;
-    const UploadResult result = co_await UploadRequest::send(http, base, token, std::move(parts));
+    const UploadResult result
+        = co_await UploadRequest::send(http, base, token, std::move(parts), std::move(progress));
     if (result.stored())
         outcome.url = result.storedUrl;
     else
@@ -165,7 +167,8 @@ QCoro::Task<ChatCubit::UploadOutcome> ChatCubit::upload(QList<MultipartPart> par
 
 QCoro::Task<Outcome<Done>> ChatCubit::uploadAndSendFile(std::optional<QByteArray> bytes, QString fileName,
                                                         std::optional<QString> filePath, qint64 size,
-                                                        MessageType type)
+                                                        MessageType type,
+                                                        std::function<void(qint64, qint64)> progress)
 {
     QPointer<ChatCubit> self(this);
     // Where the file was started is where it goes, whatever is open when the upload ends.
@@ -180,7 +183,7 @@ QCoro::Task<Outcome<Done>> ChatCubit::uploadAndSendFile(std::optional<QByteArray
     else
         co_return Outcome<Done>::failure(QStringLiteral("Nenhum arquivo para enviar."));
 
-    const UploadOutcome uploaded = co_await upload(parts);
+    const UploadOutcome uploaded = co_await upload(parts, std::move(progress));
     if (!self)
         co_return Outcome<Done>::failure(QStringLiteral("envio cancelado"));
     if (!uploaded.url) {
