@@ -545,6 +545,9 @@ void TestChatMessaging::textAndReplies_data()
     QTest::newRow("reply quoting 120 characters whole") << exact << int(MessageType::text) << exact;
     QTest::newRow("reply to 121 characters: cut")
         << exact + QLatin1Char('b') << int(MessageType::text) << exact + QStringLiteral("...");
+    const QString emojiAtCut = QString(119, QLatin1Char('a')) + QStringLiteral("😀b");
+    QTest::newRow("emoji across the cut: dropped whole")
+        << emojiAtCut << int(MessageType::text) << QString(119, QLatin1Char('a')) + QStringLiteral("...");
     QTest::newRow("reply to an image without text")
         << QString() << int(MessageType::image) << QStringLiteral("📷 Imagem");
 }
