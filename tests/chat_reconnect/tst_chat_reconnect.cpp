@@ -12,7 +12,8 @@ namespace {
 
 enum class Moment { serverClosedJustBefore, rightAfterSend, beforeServerCopy, whileStalled, twiceInARow };
 
-// Bia on her own connection, in "chan-geral", joining it again after every reconnection.
+// Bia on her own connection in "chan-geral", which stays up while Ana's drops: what she receives live
+// is counted as it arrives.
 struct Peer
 {
     explicit Peer(ChatStack &stack)
@@ -21,7 +22,6 @@ struct Peer
     {
         QObject::connect(&client, &ZorpServerClient::onMessage,
                          [this](const MessageEntity &message) { received.append(message); });
-        QObject::connect(&client, &ZorpServerClient::onReconnected, [this] { join(); });
     }
 
     bool connectAndJoin(ChatStack &stack)
@@ -92,26 +92,27 @@ void TestChatReconnect::eachMessageArrivesOnce()
     QVERIFY(peer.connectAndJoin(stack));
     const QString text = QStringLiteral("não se perde");
     const qsizetype auths = stack.sent(QStringLiteral("auth")).size();
+    qsizetype drops = 1;
 
     switch (moment) {
     case Moment::serverClosedJustBefore:
-        stack.server.dropAll();
+        stack.server.dropUser(ana.userId);
         stack.cubit.sendMessage(text);
         break;
     case Moment::rightAfterSend:
         stack.cubit.sendMessage(text);
-        stack.server.dropAll();
+        stack.server.dropUser(ana.userId);
         break;
     case Moment::beforeServerCopy:
         stack.server.setHoldChatMessages(true);
         stack.cubit.sendMessage(text);
         QTRY_COMPARE(chatMessagesWith(stack, text), 1);
-        stack.server.dropAll();
+        stack.server.dropUser(ana.userId);
         stack.server.setHoldChatMessages(false);
         break;
     case Moment::whileStalled:
         stack.server.setStalled(true);
-        stack.server.dropAll();
+        stack.server.dropUser(ana.userId);
         QTRY_VERIFY(!stack.client.isConnected());
         stack.cubit.sendMessage(text);
         QCOMPARE(stack.messages().last().content, text);
@@ -121,16 +122,17 @@ void TestChatReconnect::eachMessageArrivesOnce()
         stack.server.setHoldChatMessages(true);
         stack.cubit.sendMessage(text);
         QTRY_COMPARE(chatMessagesWith(stack, text), 1);
-        stack.server.dropAll();
+        stack.server.dropUser(ana.userId);
         QVERIFY(waitForAuths(stack, auths + 1));
         QTRY_COMPARE(chatMessagesWith(stack, text), 2);
-        stack.server.dropAll();
+        stack.server.dropUser(ana.userId);
         stack.server.setHoldChatMessages(false);
+        drops = 2;
         break;
     }
 
-    QVERIFY(waitForAuths(stack, auths + 1));
-    QTRY_VERIFY(stack.client.isConnected() && peer.client.isConnected());
+    QVERIFY(waitForAuths(stack, auths + drops));
+    QTRY_VERIFY(stack.client.isConnected());
     // Everything Ana resends goes before her next message, so once Bia has that one nothing more follows.
     QVERIFY(!stack.postOwn(QStringLiteral("fim")).isEmpty());
     QTRY_COMPARE(peer.countOf(QStringLiteral("fim")), 1);
