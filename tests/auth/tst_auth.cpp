@@ -571,6 +571,7 @@ void TestAuth::pairingWithNonJsonAnswerUsesFallback()
 }
 
 enum class Stalled { login, pairing, createCode, release, level, respond, pending, dependents };
+Q_DECLARE_METATYPE(Stalled)
 
 void TestAuth::stalledOperationsFailAfterTheDeadline_data()
 {

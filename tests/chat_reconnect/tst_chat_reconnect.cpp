@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <QUuid>
+#include <algorithm>
 
 using namespace vesk;
 using namespace vesk::testing;
@@ -61,6 +62,8 @@ bool waitForAuths(ChatStack &stack, qsizetype count)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Moment)
 
 class TestChatReconnect : public QObject
 {

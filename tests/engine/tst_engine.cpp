@@ -142,7 +142,8 @@ void TestLocatorAndBridge::locatorFindsEngine()
             makeFile(root.path(), path, kLibrary);
         else if (kind == QStringLiteral("openfolder")) {
             makeFile(root.path(), path, kExecutable);
-            QFile::setPermissions(QFileInfo(root.filePath(path)).absolutePath(), QFile::Permissions(0x7777));
+            QFile::setPermissions(QFileInfo(root.filePath(path)).absolutePath(),
+                                  kExecutable | QFile::WriteGroup | QFile::WriteOther);
         } else
             makeFile(root.path(), path, {}, true);
     }
