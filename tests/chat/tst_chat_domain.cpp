@@ -451,7 +451,7 @@ void TestChatDomain::replyMarkerRoundTrip()
     QFETCH(QString, text);
 
     const QString wire = MessageEntity::formatWithReplyMeta(QStringLiteral("m1"), sender, quote, text);
-    QVERIFY(wire.startsWith(QStringLiteral(R"(<!--reply:{"id":"m1","sender":")")));
+    QVERIFY(wire.startsWith(QStringLiteral("<!--reply:{\"id\":\"m1\",\"sender\":\"")));
     QCOMPARE(MessageEntity::extractReplyMeta(wire), (ReplyMeta {text, QStringLiteral("m1"), sender, quote}));
 }
 
