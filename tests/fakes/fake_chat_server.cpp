@@ -117,10 +117,15 @@ void FakeChatServer::dropUser(const QString &userId)
 
 void FakeChatServer::deafenOpenConnections()
 {
+    // The WebSocket reads its TCP socket on readyRead; unheard, it answers nothing. The TCP sockets stay
+    // children of the port that sorted them, and are matched to their WebSocket by address.
+    const QList<QTcpSocket *> sockets = findChildren<QTcpSocket *>();
     for (const Client &client : std::as_const(_clients)) {
-        // The WebSocket reads its TCP socket on readyRead; unheard, it answers nothing.
-        for (QTcpSocket *tcp : client.socket->findChildren<QTcpSocket *>())
-            tcp->blockSignals(true);
+        for (QTcpSocket *tcp : sockets) {
+            if (tcp->peerPort() == client.socket->peerPort()
+                && tcp->localPort() == client.socket->localPort())
+                tcp->blockSignals(true);
+        }
     }
 }
 
