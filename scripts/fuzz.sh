@@ -3,4 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VESK_BUILD_DIR:-$root/build}
-"$root/tests/fuzz/run_fuzz.sh" "$build/fuzz/chat_frames" "${VESK_FUZZ_SECONDS:-60}"
+for target in chat_frames reply_marker frame_headers launch_argument account_answers stored_files; do
+    "$root/tests/fuzz/run_fuzz.sh" "$target" "$build/fuzz/$target" "${VESK_FUZZ_SECONDS:-60}"
+done

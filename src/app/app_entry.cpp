@@ -12,21 +12,12 @@
 #include "corvanek_zorp_app.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
+#include "launch_argument.h"
 #include "runtime/engine.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace vesk {
 
 namespace {
-
-// Secondary-window kinds whose applications are not part of this build yet.
-bool isSecondaryKind(const QString &kind)
-{
-    return kind == QLatin1String("call_control") || kind == QLatin1String("remote_screen")
-        || kind == QLatin1String("presenter_overlay");
-}
 
 int startMainApplication(Engine &engine)
 {
@@ -64,20 +55,19 @@ int runAppEntry(Engine &engine)
     if (firstSetup && !ProcessSetup::qtTranslationsLoaded())
         logLine("AppEntry", QStringLiteral("Qt's pt_BR translations (qtbase_pt_BR) could not be loaded"));
 
-    if (argument.isEmpty())
+    const LaunchArgument launch = LaunchArgument::parse(argument);
+    if (launch.form == LaunchArgument::Form::empty)
         return startMainApplication(engine);
-
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(argument.toUtf8(), &error);
-    if (!document.isObject()) {
+    if (launch.form == LaunchArgument::Form::notObject) {
         logLine("AppEntry",
                 QStringLiteral("window %1: launch argument is not a JSON object; starting the "
                                "main application")
                     .arg(engine.windowId()));
         return startMainApplication(engine);
     }
-    const QString kind = document.object().value(QStringLiteral("kind")).toString();
-    if (isSecondaryKind(kind)) {
+    const QString &kind = launch.kind;
+    // The secondary windows' applications are not part of this build yet.
+    if (launch.isSecondaryKind()) {
         logLine("AppEntry",
                 QStringLiteral("window %1: no application for kind \"%2\" in this build; closing "
                                "the window")

@@ -4,6 +4,7 @@
 #include "core/services/keychain_data_protector.h"
 #include "core/services/secure_session_storage.h"
 #include "core/services/user_session_entity.h"
+#include "fakes/log_capture.h"
 #include "features/auth/data/login_preference_storage.h"
 
 #include <QDir>
@@ -73,6 +74,7 @@ private Q_SLOTS:
 
     void sealerRoundTripWithFixedKey();
     void keychainFallbackWithoutSecretService();
+    void sealedSessionIsNeverDowngraded();
 
     void sessionCopyWith_data();
     void sessionCopyWith();
@@ -277,6 +279,26 @@ void TestAuthStorage::keychainFallbackWithoutSecretService()
                  .toString(),
              QStringLiteral("tok"));
     QCOMPARE(QFile::permissions(path()) & kModeMask, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestAuthStorage::sealedSessionIsNeverDowngraded()
+{
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("a session bus is present; this checks the headless fallback only");
+    // A previous run sealed the session; this run's secret service does not answer.
+    const QByteArray sealed = AesGcmSealer::seal(AesGcmSealer::randomKey(), R"({"zorp_auth_token":"tok"})");
+    QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(sealed);
+    file.close();
+    fakes::LogCapture log;
+    auto protector = std::make_shared<KeychainDataProtector>(QStringLiteral("vesk-test"), 500ms);
+    const SecureSessionStorage store(path(), protector);
+    QVERIFY(!QCoro::waitFor(store.write(SecureSessionStorage::kUserName, QStringLiteral("Ana"))));
+    QCOMPARE(readFile(path()), sealed);
+    QVERIFY(log.contains(QStringLiteral(">>> [SecureSessionStorage] the session is stored sealed and cannot "
+                                        "be sealed now; nothing written")));
 }
 
 void TestAuthStorage::sessionCopyWith_data()

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void copyWithNeverClearsOptionals();
     void replyMarker_data();
     void replyMarker();
+    void replyMarkerRoundTrip_data();
     void replyMarkerRoundTrip();
     void serverRecordKind_data();
     void serverRecordKind();
@@ -426,20 +427,32 @@ void TestChatDomain::replyMarker()
     QCOMPARE(MessageEntity::extractReplyMeta(text), expected);
 }
 
+void TestChatDomain::replyMarkerRoundTrip_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("quote");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("plain") << QStringLiteral("Ana") << QStringLiteral("Oi...") << QStringLiteral("ok");
+    QTest::newRow("closing mark in the quote")
+        << QStringLiteral("Ana \"A\"") << QStringLiteral("seta --> no meio") << QStringLiteral("ok");
+    QTest::newRow("opening mark in the quote")
+        << QStringLiteral("Bia") << QStringLiteral("<!--reply:{}--> <!--") << QStringLiteral("-->\nok");
+    QTest::newRow("closing mark in the sender") << QStringLiteral("-->") << QStringLiteral("x") << QString();
+    QTest::newRow("emoji and exactly 120 units")
+        << QStringLiteral("Ana") << QString(118, QLatin1Char('a')) + QStringLiteral("😀")
+        << QStringLiteral("ok");
+}
+
 void TestChatDomain::replyMarkerRoundTrip()
 {
-    const QString text = MessageEntity::formatWithReplyMeta(QStringLiteral("m1"), QStringLiteral("Ana \"A\""),
-                                                            QStringLiteral("a-->b..."), QStringLiteral("ok"));
-    QVERIFY(text.startsWith(QStringLiteral(R"(<!--reply:{"id":"m1","sender":"Ana \"A\"","text":"a)")));
-    // A quote holding "-->" ends the header early: the reply is then kept whole, never half-cut.
-    const ReplyMeta back = MessageEntity::extractReplyMeta(text);
-    QCOMPARE(back.text, text);
-    QVERIFY(!back.sender);
-    const QString plain = MessageEntity::formatWithReplyMeta(QStringLiteral("m1"), QStringLiteral("Ana"),
-                                                             QStringLiteral("Oi..."), QStringLiteral("ok"));
-    QCOMPARE(MessageEntity::extractReplyMeta(plain),
-             (ReplyMeta {QStringLiteral("ok"), QStringLiteral("m1"), QStringLiteral("Ana"),
-                         QStringLiteral("Oi...")}));
+    QFETCH(QString, sender);
+    QFETCH(QString, quote);
+    QFETCH(QString, text);
+
+    const QString wire = MessageEntity::formatWithReplyMeta(QStringLiteral("m1"), sender, quote, text);
+    QVERIFY(wire.startsWith(QStringLiteral("<!--reply:{\"id\":\"m1\",\"sender\":\"")));
+    QCOMPARE(MessageEntity::extractReplyMeta(wire), (ReplyMeta {text, QStringLiteral("m1"), sender, quote}));
 }
 
 void TestChatDomain::serverRecordKind_data()

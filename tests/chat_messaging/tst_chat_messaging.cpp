@@ -183,6 +183,7 @@ private Q_SLOTS:
     void voiceClips();
     void uploadFailuresSendNothing_data();
     void uploadFailuresSendNothing();
+    void stalledUploadFailsMovingOneSucceeds();
     void channelSwitchDuringUpload();
     void forwarding();
 
@@ -546,6 +547,9 @@ void TestChatMessaging::textAndReplies_data()
     QTest::newRow("reply quoting 120 characters whole") << exact << int(MessageType::text) << exact;
     QTest::newRow("reply to 121 characters: cut")
         << exact + QLatin1Char('b') << int(MessageType::text) << exact + QStringLiteral("...");
+    const QString emojiAtCut = QString(119, QLatin1Char('a')) + QStringLiteral("😀b");
+    QTest::newRow("emoji across the cut: dropped whole")
+        << emojiAtCut << int(MessageType::text) << QString(119, QLatin1Char('a')) + QStringLiteral("...");
     QTest::newRow("reply to an image without text")
         << QString() << int(MessageType::image) << QStringLiteral("📷 Imagem");
 }
@@ -749,6 +753,37 @@ void TestChatMessaging::uploadFailuresSendNothing()
     QVERIFY(nothing && !nothing->ok());
     QCOMPARE(stack.server.http().requestsTo(QStringLiteral("/api/upload")).size(), 2);
     QCOMPARE(stack.state(), before);
+}
+
+void TestChatMessaging::stalledUploadFailsMovingOneSucceeds()
+{
+    using fakes::HttpFakeServer;
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    stack.http.setUploadStallDeadline(std::chrono::milliseconds(300));
+    const QByteArray stored = R"({"url":"/uploads/lento.txt"})";
+
+    // Nothing moves after the body went out: the answer would come long after the deadline.
+    stack.server.http().setReply(QStringLiteral("/api/upload"),
+                                 HttpFakeServer::Reply::json(stored).after(std::chrono::seconds(20)));
+    const auto stalled = waitTask(
+        stack.cubit.uploadAndSendFile(QByteArray("x"), QStringLiteral("a.txt"), {}, 1, MessageType::file));
+    QVERIFY(stalled && !stalled->ok());
+    QCOMPARE(stalled->error(), QStringLiteral("no byte moved for 300 ms"));
+    QVERIFY(stack.settle());
+    QVERIFY(stack.sent().isEmpty());
+
+    // The answer trickles in well past the deadline in total, but never pauses that long.
+    HttpFakeServer::StreamedReply trickle;
+    trickle.body = stored;
+    trickle.chunkSize = 4;
+    trickle.interval = std::chrono::milliseconds(60);
+    trickle.contentType = "application/json";
+    stack.server.http().setStreamedReply(QStringLiteral("/api/upload"), trickle);
+    const auto moving = waitTask(
+        stack.cubit.uploadAndSendFile(QByteArray("x"), QStringLiteral("a.txt"), {}, 1, MessageType::file));
+    QVERIFY(moving && moving->ok());
+    QTRY_COMPARE(stack.sent().size(), 1);
 }
 
 void TestChatMessaging::channelSwitchDuringUpload()

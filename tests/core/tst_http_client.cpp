@@ -41,6 +41,8 @@ private Q_SLOTS:
     void jsonRoundTrip();
     void deadlineAbortsASlowServer();
     void answerWithinDeadlineArrives();
+    void answerOverTheSizeCapFails_data();
+    void answerOverTheSizeCapFails();
     void tokenGoesOnlyToConfiguredServers_data();
     void tokenGoesOnlyToConfiguredServers();
     void emptyTokenIsSentEmpty();
@@ -118,6 +120,40 @@ void TestHttpClient::answerWithinDeadlineArrives()
     QVERIFY(!response.timedOut);
     QCOMPARE(response.status, 200);
     QCOMPARE(response.body, QByteArray("fine"));
+}
+
+void TestHttpClient::answerOverTheSizeCapFails_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("declareLength");
+    QTest::addColumn<bool>("arrives");
+    QTest::newRow("exactly the cap") << 4096 << true << true;
+    QTest::newRow("declared over the cap") << 4097 << true << false;
+    QTest::newRow("undeclared, grows past the cap") << 64 * 1024 << false << false;
+}
+
+void TestHttpClient::answerOverTheSizeCapFails()
+{
+    QFETCH(int, size);
+    QFETCH(bool, declareLength);
+    QFETCH(bool, arrives);
+    HttpFakeServer::StreamedReply big;
+    big.body = QByteArray(size, '7');
+    big.chunkSize = 1024;
+    big.declareLength = declareLength;
+    _server->setStreamedReply(QStringLiteral("/big"), big);
+    HttpClient http({_server->baseUrl()});
+    HttpRequestOptions options;
+    options.maxAnswerBytes = 4096;
+    const HttpResponse response = QCoro::waitFor(http.get(_server->url(QStringLiteral("/big")), options));
+    if (arrives) {
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body.size(), size);
+        return;
+    }
+    QCOMPARE(response.status, 0);
+    QVERIFY(response.body.isEmpty());
+    QCOMPARE(response.errorText, QStringLiteral("answer larger than 4096 bytes"));
 }
 
 void TestHttpClient::tokenGoesOnlyToConfiguredServers_data()

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void badPortAnnouncementsAreSkipped_data();
     void badPortAnnouncementsAreSkipped();
     void logIsRedacted();
+    void audioForADeafEngineIsDropped();
 };
 
 void TestLocatorAndBridge::locatorFindsEngine_data()
@@ -116,6 +117,11 @@ void TestLocatorAndBridge::locatorFindsEngine_data()
     QTest::newRow("a folder with the engine's name is passed over")
         << QStringList {walk} << QStringList {QStringLiteral("a/b/bin/") + name + QStringLiteral(":dir")}
         << walk;
+    QTest::newRow("a folder others can write on the way is passed over")
+        << QStringList {walk}
+        << QStringList {QStringLiteral("a/b/bin/corvanek_call_engine/bin/") + name
+                        + QStringLiteral(":openfolder")}
+        << walk;
     QTest::newRow("nothing anywhere") << QStringList {} << QStringList {} << QString();
 }
 
@@ -134,7 +140,11 @@ void TestLocatorAndBridge::locatorFindsEngine()
             makeFile(root.path(), path, kExecutable | QFile::WriteGroup);
         else if (kind == QStringLiteral("noexec"))
             makeFile(root.path(), path, kLibrary);
-        else
+        else if (kind == QStringLiteral("openfolder")) {
+            makeFile(root.path(), path, kExecutable);
+            QFile::setPermissions(QFileInfo(root.filePath(path)).absolutePath(),
+                                  kExecutable | QFile::WriteGroup | QFile::WriteOther);
+        } else
             makeFile(root.path(), path, {}, true);
     }
     QDir().mkpath(root.filePath(QStringLiteral("a/b/bin")));
@@ -293,6 +303,22 @@ void TestLocatorAndBridge::requestIdsAndWireForm()
     QCOMPARE(requests.at(2)[QStringLiteral("line")].toString(),
              QStringLiteral(R"({"id":"4","type":"request","method":"call.add_ice","payload":)"
                             R"({"candidate":"candidate:9","sdp_mid":"audio","sdp_mline_index":null}})"));
+}
+
+void TestLocatorAndBridge::audioForADeafEngineIsDropped()
+{
+    LogCapture log;
+    auto bridge = makeBridge(QStringLiteral("audio.push_pcm=deaf"));
+    QVERIFY(*waitTask(bridge->boot()));
+    // Ten seconds of 100 ms chunks while the engine reads nothing: the client keeps about one second.
+    const QByteArray chunk(9600, '\x11');
+    for (int i = 0; i < 100; ++i) {
+        bridge->pushPcmChunk(chunk);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(log.count(QStringLiteral(
+                 ">>> [CallBridge] Engine is not reading its input; microphone audio is dropped")),
+             1);
 }
 
 void TestLocatorAndBridge::engineFailures_data()

@@ -10,6 +10,7 @@
 //       exit:<code>   exit at once with that code
 //       crash         abort at once
 //       garbage       write undecodable lines before the answer
+//       deaf          stop reading standard input after this request (a stuck engine)
 //   VESK_FAKE_ENGINE_STATS_MS  interval of "call.frame_stats" events (none when unset)
 //   VESK_FAKE_ENGINE_CONNECTS  when "1", a negotiation that completes (an answer created, or a remote
 //       answer set) reports "call.state_change" {"connection_state": "connected"}
@@ -124,6 +125,8 @@ private:
         const QString id = request.value(QStringLiteral("id")).toString();
         const QString method = request.value(QStringLiteral("method")).toString();
         const QJsonObject payload = request.value(QStringLiteral("payload")).toObject();
+        if (_breaks.value(method) == QStringLiteral("deaf"))
+            _stdin->setEnabled(false);
         if (method == QStringLiteral("audio.push_pcm")) {
             ++_pushedPcm;
             _pushedPcmBytes

@@ -40,12 +40,13 @@ struct ReceivedEnvelope
 // A real chat server on loopback: its WebSocket at "/ws" and its HTTP endpoints share one origin. It records
 // every envelope it receives and sends what a test scripts, can drop or stall connections, and behaves like a
 // minimal server: authenticates by token, stamps sender_id, answers joins with history, delivers messages to
-// every member of a channel (sender included) and relays reactions, edits, deletions, nudges, presence,
-// contacts, channels, huddles and call signalling to the connected clients they concern. History, contacts
-// and open contact requests are kept in memory per account; an acceptance makes two people contacts only
-// when it answers an open request (other answers are relayed all the same, as a careless server would). On
-// the same port it stores uploads, serves them back and transcribes stored clips (FakeChatFiles); `http()`
-// records every HTTP request and lets a test script other answers.
+// every member of a channel (sender included; a message id already stored is echoed to its sender only) and
+// relays reactions, edits, deletions, nudges, presence, contacts, channels, huddles and call signalling to
+// the connected clients they concern. History, contacts and open contact requests are kept in memory per
+// account; an acceptance makes two people contacts only when it answers an open request (other answers are
+// relayed all the same, as a careless server would). On the same port it stores uploads, serves them back and
+// transcribes stored clips (FakeChatFiles); `http()` records every HTTP request and lets a test script other
+// answers.
 class FakeChatServer : public QObject
 {
     Q_OBJECT
@@ -73,8 +74,13 @@ public:
     void sendTo(int connection, const QString &frame);
     // Closes every open connection from the server's side.
     void dropAll();
+    // Closes the open connections authenticated as that user.
+    void dropUser(const QString &userId);
     // A stalled server takes no new handshakes until released; open connections stay.
     void setStalled(bool stalled);
+    // The connections open now stop reading: no frame is taken and no ping answered, as over a
+    // half-open link. Later connections are served normally.
+    void deafenOpenConnections();
     // Every new connection is closed right after its handshake.
     void setCloseAfterHandshake(bool close) { _closeAfterHandshake = close; }
     // A silent server takes contact requests but never answers the look-up.

@@ -210,6 +210,17 @@ void CallBridge::pushPcmChunk(const QByteArray &pcm)
 {
     if (!_process)
         return;
+    // About one second of 48 kHz mono 16-bit audio as base64 lines: more than that unwritten means the
+    // engine stopped reading, and what waits would only pile up.
+    constexpr qint64 maxUnwrittenAudio = 48'000 * 2 * 4 / 3 + 4096;
+    if (_process->bytesToWrite() > maxUnwrittenAudio) {
+        if (!_droppingAudio)
+            logLine("CallBridge",
+                    QStringLiteral("Engine is not reading its input; microphone audio is dropped"));
+        _droppingAudio = true;
+        return;
+    }
+    _droppingAudio = false;
     const QByteArray line = "{\"id\":\"" + nextId().toLatin1()
         + "\",\"type\":\"request\",\"method\":\"audio.push_pcm\",\"payload\":{\"pcm\":\"" + pcm.toBase64()
         + "\"}}\n";

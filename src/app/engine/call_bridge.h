@@ -110,6 +110,8 @@ private:
     QPointer<QProcess> _process;
     std::optional<bool> _bootOutcome;
     quint64 _counter = 0;
+    // Audio is being dropped because the engine stopped reading its input.
+    bool _droppingAudio = false;
     QHash<QString, PendingEngineRequest *> _pending;
     QByteArray _stdoutBuffer;
     QByteArray _stderrBuffer;

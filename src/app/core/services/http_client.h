@@ -47,6 +47,11 @@ struct HttpRequestOptions
     std::optional<QString> token;
     // For the whole answer, not for silence on the line; zero waits as long as it takes.
     std::chrono::milliseconds deadline {0};
+    // Fails when no byte has moved either way for this long; zero never does. Multipart uploads take
+    // the client's upload stall deadline when this is zero.
+    std::chrono::milliseconds stall {0};
+    // A larger answer is cut and fails (JSON answers; media raise it).
+    qint64 maxAnswerBytes = 16 * 1024 * 1024;
     QList<std::pair<QByteArray, QByteArray>> headers;
     std::function<void(qint64 sent, qint64 total)> uploadProgress;
 };
@@ -69,6 +74,9 @@ public:
 
     bool isTrustedOrigin(const QUrl &url) const;
 
+    // How long an upload may sit with no byte moving before it fails (60 s unless a test sets it).
+    void setUploadStallDeadline(std::chrono::milliseconds stall) { _uploadStall = stall; }
+
     QCoro::Task<HttpResponse> get(QUrl url, HttpRequestOptions options = {});
     QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray json, HttpRequestOptions options = {});
     QCoro::Task<HttpResponse> postMultipart(QUrl url, QList<MultipartPart> parts,
@@ -83,6 +91,7 @@ private:
 
     QNetworkAccessManager *_network;
     QList<QUrl> _trustedOrigins;
+    std::chrono::milliseconds _uploadStall {60'000};
 };
 
 } // namespace vesk

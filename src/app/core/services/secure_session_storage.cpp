@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/log.h"
+#include "core/services/aes_gcm_sealer.h"
 #include "core/services/data_protector.h"
 #include "core/services/keychain_data_protector.h"
 
@@ -54,6 +55,16 @@ SecureSessionStorage::SecureSessionStorage(QString filePath, std::shared_ptr<Dat
     , _protector(std::move(protector))
 { }
 
+namespace {
+
+bool isSealedOnDisk(const QString &filePath)
+{
+    QFile file(filePath);
+    return file.open(QIODevice::ReadOnly) && AesGcmSealer::isSealed(file.read(64));
+}
+
+} // namespace
+
 QCoro::Task<QJsonObject> SecureSessionStorage::readStore(Location location)
 {
     QFile file(location.filePath);
@@ -76,6 +87,12 @@ QCoro::Task<bool> SecureSessionStorage::writeStore(Location location, QJsonObjec
         = co_await location.protector->protect(QJsonDocument(store).toJson(QJsonDocument::Compact));
     if (!sealed) {
         logLine("SecureSessionStorage", QStringLiteral("the session could not be sealed; nothing written"));
+        co_return false;
+    }
+    if (!AesGcmSealer::isSealed(*sealed) && isSealedOnDisk(location.filePath)) {
+        // The secret service did not answer this time; a session stored sealed is never downgraded.
+        logLine("SecureSessionStorage",
+                QStringLiteral("the session is stored sealed and cannot be sealed now; nothing written"));
         co_return false;
     }
     if (!AppPaths::ensurePrivateDir(QFileInfo(location.filePath).absolutePath())) {

@@ -12,11 +12,13 @@ namespace vesk {
 using namespace account_answer;
 
 AccountServerTransport::AccountServerTransport(HttpClient &http, SecureSessionStorage session,
-                                               QUrl accountServer, QObject *parent)
+                                               QUrl accountServer, std::chrono::milliseconds defaultDeadline,
+                                               QObject *parent)
     : QObject(parent)
     , _http(http)
     , _session(std::move(session))
     , _graphql(accountServer.resolved(QUrl(QStringLiteral("/graphql"))))
+    , _defaultDeadline(defaultDeadline)
 { }
 
 QCoro::Task<HttpResponse> AccountServerTransport::post(QString document, QJsonObject variables,
@@ -27,7 +29,7 @@ QCoro::Task<HttpResponse> AccountServerTransport::post(QString document, QJsonOb
     if (!variables.isEmpty())
         body.insert(QStringLiteral("variables"), variables);
     HttpRequestOptions options;
-    options.deadline = deadline;
+    options.deadline = deadline.count() > 0 ? deadline : _defaultDeadline;
     options.headers = std::move(headers);
     options.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     if (withToken) {

@@ -22,8 +22,9 @@ class AccountServerTransport : public QObject
     Q_OBJECT
 
 public:
+    // `defaultDeadline` applies to every request that names none.
     AccountServerTransport(HttpClient &http, SecureSessionStorage session, QUrl accountServer,
-                           QObject *parent = nullptr);
+                           std::chrono::milliseconds defaultDeadline, QObject *parent = nullptr);
 
     // Whether any `errors` member fails an operation, or only a non-empty list of errors.
     enum ErrorRule { ErrorList, AnyErrors };
@@ -43,6 +44,7 @@ private:
     HttpClient &_http;
     SecureSessionStorage _session;
     QUrl _graphql;
+    std::chrono::milliseconds _defaultDeadline;
 };
 
 } // namespace vesk

@@ -5,7 +5,7 @@ namespace vesk {
 AuthRepositoryImpl::AuthRepositoryImpl(HttpClient &http, SecureSessionStorage session, QUrl accountServer,
                                        QUrl chatServer, AccountDeadlines deadlines, QObject *parent)
     : QObject(parent)
-    , _transport(http, std::move(session), std::move(accountServer))
+    , _transport(http, std::move(session), std::move(accountServer), deadlines.operation)
     , _session(_transport, std::move(chatServer), deadlines)
     , _supervision(_transport)
     , _members(_transport, deadlines.memberList)

@@ -47,6 +47,8 @@ public:
 
     // Envelopes kept while the socket is down; beyond this a send is refused with a log line.
     static constexpr int maxQueuedEnvelopes = 500;
+    // A larger incoming message is refused by the socket (a hostile or broken server).
+    static constexpr quint64 maxIncomingMessageBytes = 64ull * 1024 * 1024;
 
     // serverBaseUrl is the chat server's http(s) base; the socket goes to its ws(s) "/ws".
     explicit ZorpServerClient(TokenSource tokenSource, QObject *parent = nullptr);
@@ -101,6 +103,8 @@ public:
     const std::optional<QString> &avatarUrl() const { return _avatarUrl; }
     void setAvatarUrl(const std::optional<QString> &avatarUrl) { _avatarUrl = avatarUrl; }
     int queuedEnvelopeCount() const { return int(_queue.size()); }
+    // Own messages written or queued that the server has not echoed yet.
+    int unconfirmedMessageCount() const { return int(_unconfirmed.size()); }
 
 Q_SIGNALS:
     void onMessage(const vesk::MessageEntity &message);
@@ -129,12 +133,21 @@ Q_SIGNALS:
     void onHuddleRecordingState(const QJsonObject &state);
     void onHuddleRecordDenied(const QJsonObject &denial);
     void onAuthError(const QString &error);
+    // A connection after the first one since connect() is authenticated (the open channel joins again).
+    void onReconnected();
 
 private:
+    struct Outbound
+    {
+        QByteArray envelope;
+        QString messageId; // an own "chat_message", kept until the server echoes it
+    };
+
     QCoro::Task<bool> runConnection();
     // Drops the socket; `graceful` closes it after what was written (sign-out), else it is cut.
     void retireSocket(bool graceful = false);
     void onSocketLost(const QString &logText);
+    void onPingDue();
     void scheduleReconnect();
     void handleFrame(const QString &frame);
     void dispatch(const InboundEvent &event);
@@ -142,6 +155,12 @@ private:
     QString redacted(const QString &text) const;
     bool canWrite() const;
     void write(const QByteArray &envelope);
+    QByteArray encodeEnvelope(const QString &type, const EnvelopeAddress &address,
+                              const OrderedJsonObject &payload) const;
+    void deliver(const QString &type, const Outbound &outbound);
+    void sendOwnMessage(const QString &messageId, const QByteArray &envelope);
+    void resendUnconfirmed();
+    void confirm(const QList<MessageEntity> &echoes);
 
     TokenSource _tokenSource;
     QUrl _serverBaseUrl;
@@ -157,7 +176,10 @@ private:
     std::optional<QString> _token;
     ChatIdentity _identity;
     std::optional<QString> _avatarUrl;
-    std::deque<QByteArray> _queue;
+    std::deque<Outbound> _queue;
+    std::deque<Outbound> _unconfirmed;
+    int _connectionsSinceConnect = 0;
+    int _pingsWithoutPong = 0;
 };
 
 } // namespace vesk

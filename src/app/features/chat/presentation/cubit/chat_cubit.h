@@ -241,6 +241,7 @@ private:
     void initMessageListeners();
     void handleIncomingMessage(const MessageEntity &message);
     void handleChannelHistory(const ChannelHistoryEvent &history);
+    void rejoinOpenChannel();
     void handleIncomingChatMessageEdit(const QJsonObject &edit);
     void handleIncomingChatMessageDelete(const QJsonObject &deletion);
     void handleIncomingReaction(const QJsonObject &reaction);

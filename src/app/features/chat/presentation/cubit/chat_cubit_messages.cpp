@@ -110,6 +110,8 @@ void ChatCubit::initMessageListeners()
                          &ChatCubit::handleIncomingMessage));
     own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelHistory, this,
                          &ChatCubit::handleChannelHistory));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onReconnected, this,
+                         &ChatCubit::rejoinOpenChannel));
     own(QObject::connect(&_serverClient, &ZorpServerClient::onNudge, this, &ChatCubit::handleIncomingNudge));
     own(QObject::connect(&_serverClient, &ZorpServerClient::onChatReaction, this,
                          &ChatCubit::handleIncomingReaction));

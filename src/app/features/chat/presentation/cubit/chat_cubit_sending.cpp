@@ -55,8 +55,13 @@ QString quoteOf(const MessageEntity &replied, bool labelByKind)
 {
     if (replied.content.isEmpty())
         return labelByKind ? emptyContentLabel(replied.type) : QStringLiteral("Mensagem");
-    if (replied.content.size() > kQuoteLength)
-        return replied.content.left(kQuoteLength) + QStringLiteral("...");
+    if (replied.content.size() > kQuoteLength) {
+        // Never split a surrogate pair: a lone half is not valid text on the wire.
+        qsizetype cut = kQuoteLength;
+        if (replied.content.at(cut - 1).isHighSurrogate())
+            --cut;
+        return replied.content.left(cut) + QStringLiteral("...");
+    }
     return replied.content;
 }
 
