@@ -1242,18 +1242,19 @@ void TestChatCubit::malformedEventsAreDropped_data()
     QTest::addColumn<QString>("logged");
     QTest::newRow("huddle id not a text")
         << frame(QStringLiteral("huddle_update"), QJsonObject {{QStringLiteral("huddle_id"), 5}})
-        << QStringLiteral(">>> [ChatCubit] Dropped a huddle update");
+        << QStringLiteral(R"(>>> [ZorpServerClient] Failed to parse message: "huddle_id")");
     QTest::newRow("huddle users not a list")
         << frame(QStringLiteral("huddle_update"),
                  QJsonObject {{QStringLiteral("huddle_id"), QStringLiteral("hud-sala-geral")},
                               {QStringLiteral("users"), QStringLiteral("Bia")}})
-        << QStringLiteral(">>> [ChatCubit] Dropped a huddle update");
+        << QStringLiteral(R"(>>> [ZorpServerClient] Failed to parse message: huddle_update: "users")");
     QTest::newRow("invite channel not a text")
         << frame(QStringLiteral("group_invite"), QJsonObject {{QStringLiteral("channel_id"), true}})
-        << QStringLiteral(">>> [ChatCubit] Dropped a group invite");
-    QTest::newRow("presence users not a list") << frame(
-        QStringLiteral("presence_update"), QJsonObject {{QStringLiteral("users"), QStringLiteral("ana")}})
-                                               << QStringLiteral(">>> [ChatCubit] Dropped a presence list");
+        << QStringLiteral(R"(>>> [ZorpServerClient] Failed to parse message: group_invite: "channel_id")");
+    QTest::newRow("presence users not a list")
+        << frame(QStringLiteral("presence_update"),
+                 QJsonObject {{QStringLiteral("users"), QStringLiteral("ana")}})
+        << QStringLiteral(R"(>>> [ZorpServerClient] Failed to parse message: presence: "users")");
 }
 
 void TestChatCubit::malformedEventsAreDropped()
