@@ -215,7 +215,7 @@ void TestSignIn::startsSignedOutWithSplashThenLogin()
              QStringLiteral("Um familiar te passou um código por telefone"));
     QCOMPARE(login->footer()->versionBadge()->text(), QStringLiteral("v") + BuildSettings::version());
     // Without a saved method the login screen stays.
-    QTest::qWait(20);
+    QVERIFY(harness.roundTrip());
     QCOMPARE(harness.navigator().depth(), 1);
 
     // The keyboard reaches both methods in reading order; Enter opens the focused one.
@@ -344,7 +344,7 @@ void TestSignIn::savedMethodRedirects()
     harness.start();
     QTRY_COMPARE(harness.gate().view(), View::Login);
     QTRY_COMPARE(harness.navigator().top()->objectName(), page);
-    QTest::qWait(20);
+    QVERIFY(harness.roundTrip());
     QCOMPARE(harness.navigator().depth(), page == QStringLiteral("authGate") ? 1 : 2);
     if (auto *email = topPage<EmailLoginView>(harness))
         QCOMPARE(QApplication::focusWidget(), email->emailField()->lineEdit());
@@ -394,7 +394,7 @@ void TestSignIn::emptyFieldsTakeFocusAndSendNothing()
                                                              : page->passwordField()->lineEdit();
     QCOMPARE(QApplication::focusWidget(), expected);
     QVERIFY(page->emailField()->isHighlighted() == (focused == QStringLiteral("email")));
-    QTest::qWait(20);
+    QVERIFY(harness.roundTrip());
     QVERIFY(!operations(harness.account).contains(QStringLiteral("Login")));
     QVERIFY(!page->errorBox()->isVisible());
     QCOMPARE(harness.scope().authCubit().state().kind, AuthState::Kind::Unauthenticated);
@@ -438,7 +438,7 @@ void TestSignIn::failedSignInShowsServerTextAsPlainText()
     QCOMPARE(page->signInButton()->text(), QStringLiteral("Entrar no Vesk"));
     QCOMPARE(harness.gate().view(), View::Login);
     // The new login screen under the page does not open a second e-mail page over the typed one.
-    QTest::qWait(20);
+    QVERIFY(harness.roundTrip());
     QCOMPARE(harness.navigator().depth(), 2);
     QCOMPARE(harness.navigator().top(), page);
     QCOMPARE(page->emailField()->lineEdit()->text(), QStringLiteral("  ana@acme.com "));
@@ -500,7 +500,7 @@ void TestSignIn::pairingCodeSignsInAndSavesCode()
     // Enter submits nothing on this page.
     harness.account.clearReceived();
     QTest::keyClick(page->codeField(), Qt::Key_Return);
-    QTest::qWait(20);
+    QVERIFY(harness.roundTrip());
     QVERIFY(operations(harness.account).isEmpty());
 
     QTest::mouseClick(page->enterButton(), Qt::LeftButton);
@@ -527,7 +527,7 @@ void TestSignIn::wrongPairingCodeShowsMessageAndFreesButton()
     QTest::keyClicks(page->codeField(), QStringLiteral("   "));
     QTest::mouseClick(page->enterButton(), Qt::LeftButton);
     QVERIFY(!page->enterButton()->isBusy());
-    QTest::qWait(20);
+    QVERIFY(harness.roundTrip());
     QVERIFY(operations(harness.account).isEmpty());
 
     page->codeField()->clear();
