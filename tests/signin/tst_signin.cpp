@@ -193,10 +193,11 @@ void TestSignIn::startsSignedOutWithSplashThenLogin()
     QCOMPARE(harness.gate().view(), View::Splash);
     QVERIFY(qobject_cast<ZorpSplashScreen *>(harness.gate().currentScreen()));
     // Nobody reads the sign-in holder while the splash plays; the chat and call holders, and with them
-    // the call engine, start at once.
-    QVERIFY(!harness.scope().has<AuthCubit>());
-    QVERIFY(harness.scope().has<ChatCubit>());
+    // the call engine, start right after the first frame, still under the splash.
+    QTRY_VERIFY(harness.scope().has<ChatCubit>());
+    QCOMPARE(harness.gate().view(), View::Splash);
     QVERIFY(harness.scope().has<CallCubit>());
+    QVERIFY(!harness.scope().has<AuthCubit>());
 
     QTRY_COMPARE(harness.gate().view(), View::Login);
     QCOMPARE(harness.views().first(), View::Splash);
