@@ -4,20 +4,11 @@
 //
 //   bench_chat_state      (goal: a new message under 100 µs at 10 000 held, growing at most linearly)
 
+#include "../bench_chat_stack.h"
 #include "../bench_verdict.h"
-#include "core/preferences_store.h"
-#include "core/services/http_client.h"
-#include "core/services/in_memory_data_protector.h"
-#include "engine/call_bridge.h"
-#include "features/auth/data/auth_repository_impl.h"
-#include "features/call/data/call_repository_impl.h"
-#include "features/call/presentation/call_cubit.h"
-#include "features/chat/data/zorp_server_client.h"
-#include "features/chat/presentation/cubit/chat_cubit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace vesk;
@@ -41,22 +32,7 @@ MessageEntity message(int index, const QDateTime &base)
     return m;
 }
 
-struct Stack
-{
-    QTemporaryDir dir;
-    HttpClient http {QList<QUrl> {}};
-    AuthRepositoryImpl auth {http,
-                             SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")),
-                                                  std::make_shared<InMemoryDataProtector>()),
-                             QUrl(QStringLiteral("http://127.0.0.1:1")),
-                             QUrl(QStringLiteral("http://127.0.0.1:1"))};
-    CallBridge bridge;
-    CallRepositoryImpl callRepository {bridge};
-    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
-    CallCubit call {callRepository, *preferences};
-    ZorpServerClient client {[] { return std::optional<QString>(); }};
-    ChatCubit cubit {auth, call, client, *preferences};
-};
+using Stack = BenchChatStack;
 
 struct Cost
 {

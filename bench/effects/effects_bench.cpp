@@ -4,15 +4,7 @@
 //   bench_effects      (goals: p95 under 4 ms per frame for every effect; 0 animations and 0 paint
 //                       events while idle)
 
-#include "core/preferences_store.h"
-#include "core/services/http_client.h"
-#include "core/services/in_memory_data_protector.h"
-#include "engine/call_bridge.h"
-#include "features/auth/data/auth_repository_impl.h"
-#include "features/call/data/call_repository_impl.h"
-#include "features/call/presentation/call_cubit.h"
-#include "features/chat/data/zorp_server_client.h"
-#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "../bench_chat_stack.h"
 #include "features/chat/presentation/widgets/fx/bite_fx_widget.h"
 #include "features/chat/presentation/widgets/fx/bugs_fx_widget.h"
 #include "features/chat/presentation/widgets/fx/fire_fx_widget.h"
@@ -28,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -45,22 +36,7 @@ constexpr QSize kFrame(1280, 720);
 constexpr double kBudgetMs = 4.0;
 constexpr quint32 kSeed = 424242;
 
-struct Stack
-{
-    QTemporaryDir dir;
-    HttpClient http {QList<QUrl> {}};
-    AuthRepositoryImpl auth {http,
-                             SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")),
-                                                  std::make_shared<InMemoryDataProtector>()),
-                             QUrl(QStringLiteral("http://127.0.0.1:1")),
-                             QUrl(QStringLiteral("http://127.0.0.1:1"))};
-    CallBridge bridge;
-    CallRepositoryImpl callRepository {bridge};
-    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
-    CallCubit call {callRepository, *preferences};
-    ZorpServerClient client {[] { return std::optional<QString>(); }};
-    ChatCubit cubit {auth, call, client, *preferences};
-};
+using Stack = BenchChatStack;
 
 // A busy screen: panels, lines of text and stripes, drawn once.
 QImage busyBackground()

@@ -3,15 +3,7 @@
 //
 //   bench_timeline   (goals: open < 100 ms, scroll step < 8 ms, new message < 1 ms, RSS <= 120 MB)
 
-#include "core/preferences_store.h"
-#include "core/services/http_client.h"
-#include "core/services/in_memory_data_protector.h"
-#include "engine/call_bridge.h"
-#include "features/auth/data/auth_repository_impl.h"
-#include "features/call/data/call_repository_impl.h"
-#include "features/call/presentation/call_cubit.h"
-#include "features/chat/data/zorp_server_client.h"
-#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "../bench_chat_stack.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "tulvane/tulvane_theme.h"
@@ -21,7 +13,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace vesk;
@@ -86,21 +77,8 @@ MessageEntity message(int index, const QDateTime &base)
     return m;
 }
 
-struct Stack
+struct Stack : BenchChatStack
 {
-    QTemporaryDir dir;
-    HttpClient http {QList<QUrl> {}};
-    AuthRepositoryImpl auth {http,
-                             SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")),
-                                                  std::make_shared<InMemoryDataProtector>()),
-                             QUrl(QStringLiteral("http://127.0.0.1:1")),
-                             QUrl(QStringLiteral("http://127.0.0.1:1"))};
-    CallBridge bridge;
-    CallRepositoryImpl callRepository {bridge};
-    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
-    CallCubit call {callRepository, *preferences};
-    ZorpServerClient client {[] { return std::optional<QString>(); }};
-    ChatCubit cubit {auth, call, client, *preferences};
 
     explicit Stack(int held)
     {

@@ -114,6 +114,18 @@ template<typename T> T *openContent(QWidget &window)
     return top ? qobject_cast<T *>(top->content()) : nullptr;
 }
 
+// Signs Ana in with `channel` as her one channel and opens its details; nothing when a step fails.
+ChannelDetailsDialog *openDetails(DialogHarness &h, const QJsonObject &channel)
+{
+    if (!h.signIn() || !h.deliver({channelList({channel})}))
+        return nullptr;
+    const std::optional<ChannelEntity> entity = h.channel(channel.value(QLatin1String("id")).toString());
+    if (!entity)
+        return nullptr;
+    showChannelDetailsModal(&h.window, *h.cubit, *entity);
+    return openContent<ChannelDetailsDialog>(h.window);
+}
+
 int openLayers(QWidget &window)
 {
     return int(TulvaneOverlay::of(&window).layers().size());
@@ -245,11 +257,7 @@ void TestChannelDialogs::detailsByRole()
     QFETCH(bool, onlyAdminsCanInvite);
     DialogHarness h;
     QVERIFY(h.listening);
-    QVERIFY(h.signIn());
-    QVERIFY(h.deliver({channelList({produto(AnaRole(role), onlyAdminsCanInvite)})}));
-
-    showChannelDetailsModal(&h.window, *h.cubit, *h.channel(produtoId));
-    auto *dialog = openContent<ChannelDetailsDialog>(h.window);
+    auto *dialog = openDetails(h, produto(AnaRole(role), onlyAdminsCanInvite));
     QVERIFY(dialog);
     QCOMPARE(dialog->tabs()->tabText(0), QStringLiteral("Membros (3)"));
     QCOMPARE(dialog->tabs()->tabText(1), QStringLiteral("Convites (1)"));
@@ -268,10 +276,8 @@ void TestChannelDialogs::detailsByRole()
 void TestChannelDialogs::ownRowAndCreatorRow()
 {
     DialogHarness h;
-    QVERIFY(h.signIn());
-    QVERIFY(h.deliver({channelList({produto(AnaRole::Admin)})}));
-    showChannelDetailsModal(&h.window, *h.cubit, *h.channel(produtoId));
-    auto *dialog = openContent<ChannelDetailsDialog>(h.window);
+    auto *dialog = openDetails(h, produto(AnaRole::Admin));
+    QVERIFY(dialog);
     GroupMemberListView *list = dialog->memberList();
     QCOMPARE(rowTexts(list),
              (QStringList {QStringLiteral("Bruno Costa"), QStringLiteral("Ana Ribeiro (Você)"),
@@ -290,10 +296,8 @@ void TestChannelDialogs::ownRowAndCreatorRow()
 void TestChannelDialogs::memberActionsSendTheTarget()
 {
     DialogHarness h;
-    QVERIFY(h.signIn());
-    QVERIFY(h.deliver({channelList({produto(AnaRole::Admin)})}));
-    showChannelDetailsModal(&h.window, *h.cubit, *h.channel(produtoId));
-    auto *dialog = openContent<ChannelDetailsDialog>(h.window);
+    auto *dialog = openDetails(h, produto(AnaRole::Admin));
+    QVERIFY(dialog);
     GroupMemberListView *list = dialog->memberList();
 
     // Promote, by a click on the three dots.
@@ -371,10 +375,8 @@ void TestChannelDialogs::memberActionsSendTheTarget()
 void TestChannelDialogs::addMemberSheet()
 {
     DialogHarness h;
-    QVERIFY(h.signIn());
-    QVERIFY(h.deliver({channelList({produto(AnaRole::Admin)})}));
-    showChannelDetailsModal(&h.window, *h.cubit, *h.channel(produtoId));
-    auto *dialog = openContent<ChannelDetailsDialog>(h.window);
+    auto *dialog = openDetails(h, produto(AnaRole::Admin));
+    QVERIFY(dialog);
 
     QTest::mouseClick(dialog->addMemberButton(), Qt::LeftButton);
     auto *sheet = openContent<AddMemberSheet>(h.window);
@@ -421,10 +423,8 @@ void TestChannelDialogs::addMemberSheet()
 void TestChannelDialogs::saveInformation()
 {
     DialogHarness h;
-    QVERIFY(h.signIn());
-    QVERIFY(h.deliver({channelList({produto(AnaRole::Admin)})}));
-    showChannelDetailsModal(&h.window, *h.cubit, *h.channel(produtoId));
-    auto *dialog = openContent<ChannelDetailsDialog>(h.window);
+    auto *dialog = openDetails(h, produto(AnaRole::Admin));
+    QVERIFY(dialog);
     dialog->tabs()->setCurrentIndex(2);
     ChannelSettingsPage *settings = dialog->settingsPage();
     QCOMPARE(settings->nameField()->text(), QStringLiteral("produto"));
@@ -449,10 +449,8 @@ void TestChannelDialogs::saveInformation()
 void TestChannelDialogs::ruleSwitchSendsTheLiveRules()
 {
     DialogHarness h;
-    QVERIFY(h.signIn());
-    QVERIFY(h.deliver({channelList({produto(AnaRole::Admin, true, false)})}));
-    showChannelDetailsModal(&h.window, *h.cubit, *h.channel(produtoId));
-    auto *dialog = openContent<ChannelDetailsDialog>(h.window);
+    auto *dialog = openDetails(h, produto(AnaRole::Admin, true, false));
+    QVERIFY(dialog);
     dialog->tabs()->setCurrentIndex(2);
     ChannelSettingsPage *settings = dialog->settingsPage();
 
@@ -492,10 +490,8 @@ void TestChannelDialogs::leaveAndDeleteCloseBothLayers()
     QFETCH(bool, remove);
     QFETCH(QString, envelope);
     DialogHarness h;
-    QVERIFY(h.signIn());
-    QVERIFY(h.deliver({channelList({produto(AnaRole::Admin)})}));
-    showChannelDetailsModal(&h.window, *h.cubit, *h.channel(produtoId));
-    auto *dialog = openContent<ChannelDetailsDialog>(h.window);
+    auto *dialog = openDetails(h, produto(AnaRole::Admin));
+    QVERIFY(dialog);
     dialog->tabs()->setCurrentIndex(2);
     ChannelSettingsPage *settings = dialog->settingsPage();
     QTest::mouseClick(remove ? settings->deleteButton() : settings->leaveButton(), Qt::LeftButton);
@@ -536,10 +532,8 @@ void TestChannelDialogs::personalWorkspaceSaysGroup()
 void TestChannelDialogs::followsServerUpdatesAndSurvivesDeletion()
 {
     DialogHarness h;
-    QVERIFY(h.signIn());
-    QVERIFY(h.deliver({channelList({produto(AnaRole::Member)})}));
-    showChannelDetailsModal(&h.window, *h.cubit, *h.channel(produtoId));
-    auto *dialog = openContent<ChannelDetailsDialog>(h.window);
+    auto *dialog = openDetails(h, produto(AnaRole::Member));
+    QVERIFY(dialog);
     QVERIFY(!dialog->addMemberButton()->isVisibleTo(dialog));
 
     // Elisa accepts and Ana is made an admin: counts, rows and controls change at once.
@@ -576,10 +570,8 @@ void TestChannelDialogs::followsServerUpdatesAndSurvivesDeletion()
 void TestChannelDialogs::detailsScreenshots()
 {
     DialogHarness h;
-    QVERIFY(h.signIn());
-    QVERIFY(h.deliver({channelList({produto(AnaRole::Admin)})}));
-    showChannelDetailsModal(&h.window, *h.cubit, *h.channel(produtoId));
-    auto *dialog = openContent<ChannelDetailsDialog>(h.window);
+    auto *dialog = openDetails(h, produto(AnaRole::Admin));
+    QVERIFY(dialog);
     QVERIFY(dialog->tabs()->hasFocus());
     screenshot(h.window, QStringLiteral("dialog_channel_details_members"));
     QTest::keyClick(dialog->tabs(), Qt::Key_Right);

@@ -100,6 +100,8 @@ private Q_SLOTS:
     void darkFormReadsDarkSchemeButKeepsComponents();
     void elevatedButtonDrawsWhiteTextOnNavy();
     void emojiRendersInColour();
+    void emojiSelectorTakesTheEmojiFont_data();
+    void emojiSelectorTakesTheEmojiFont();
     void snackbarsShowInOrderWithFailureRed();
     void snackbarExpiresAfterItsDuration();
     void layerClosesWithEscapeAndReturnsFocus_data();
@@ -245,6 +247,47 @@ void TestTulvane::emojiRendersInColour()
     text.setFont(large);
     text.adjustSize();
     QCOMPARE(ScreenChecks::colouredPixelCount(text.grab().toImage()), 0);
+}
+
+void TestTulvane::emojiSelectorTakesTheEmojiFont_data()
+{
+    QTest::addColumn<QString>("text");
+    // Start and length of each range that must take the emoji font.
+    QTest::addColumn<QList<QPoint>>("ranges");
+
+    QTest::newRow("heart") << QStringLiteral("❤️") << QList<QPoint> {{0, 2}};
+    QTest::newRow("inside text") << QStringLiteral("a ☀️ b ⚠️") << QList<QPoint> {{2, 2}, {7, 2}};
+    QTest::newRow("base outside the BMP") << QStringLiteral("x🏳️") << QList<QPoint> {{1, 3}};
+    QTest::newRow("no selector") << QStringLiteral("❤ 👍") << QList<QPoint> {};
+    QTest::newRow("selector first") << QStringLiteral("\uFE0Fa") << QList<QPoint> {};
+}
+
+void TestTulvane::emojiSelectorTakesTheEmojiFont()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<QPoint>, ranges);
+    QList<QPoint> found;
+    for (const QTextLayout::FormatRange &range : TulvaneFonts::emojiRanges(text)) {
+        found.append(QPoint(range.start, range.length));
+        QCOMPARE(range.format.fontFamilies().toStringList(),
+                 QStringList {QStringLiteral("Noto Color Emoji")});
+    }
+    QCOMPARE(found, ranges);
+
+    // Laid out with those ranges, the heart comes out in colour although Inter has a plain one.
+    if (QTest::currentDataTag() != QLatin1String("heart"))
+        return;
+    QTextLayout layout(text, TulvaneFonts::font(48));
+    layout.setFormats(TulvaneFonts::emojiRanges(text));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    layout.draw(&painter, QPointF(8, 8));
+    painter.end();
+    QVERIFY(ScreenChecks::colouredPixelCount(image) > 100);
 }
 
 void TestTulvane::snackbarsShowInOrderWithFailureRed()

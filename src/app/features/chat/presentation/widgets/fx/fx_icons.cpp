@@ -1,43 +1,23 @@
 #include "features/chat/presentation/widgets/fx/fx_icons.h"
 
+#include "tulvane/tulvane_drawn_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <functional>
 
 namespace vesk {
 
 namespace {
 
-constexpr int kSide = 24;
-
-QIcon drawn(const std::function<void(QPainter &)> &paint)
-{
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(kSide, kSide) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paint(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-QPen linePen(const QColor &colour, qreal width = 2.2)
-{
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+// The effect icons sit on busy backgrounds: a slightly heavier stroke.
+constexpr qreal kStroke = 2.2;
 
 } // namespace
 
 QIcon FxIcons::close(const QColor &colour)
 {
-    return drawn([colour](QPainter &p) {
-        p.setPen(linePen(colour));
+    return tulvaneDrawnIcon([colour](QPainter &p) {
+        p.setPen(tulvaneIconPen(colour, kStroke));
         p.drawLine(QPointF(6, 6), QPointF(18, 18));
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
     });
@@ -45,8 +25,8 @@ QIcon FxIcons::close(const QColor &colour)
 
 QIcon FxIcons::search(const QColor &colour)
 {
-    return drawn([colour](QPainter &p) {
-        p.setPen(linePen(colour));
+    return tulvaneDrawnIcon([colour](QPainter &p) {
+        p.setPen(tulvaneIconPen(colour, kStroke));
         p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
         p.drawLine(QPointF(15, 15), QPointF(20, 20));
     });
@@ -54,7 +34,7 @@ QIcon FxIcons::search(const QColor &colour)
 
 QIcon FxIcons::checkCircle(const QColor &colour)
 {
-    return drawn([colour](QPainter &p) {
+    return tulvaneDrawnIcon([colour](QPainter &p) {
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         QPainterPath circle;
@@ -73,8 +53,8 @@ QIcon FxIcons::checkCircle(const QColor &colour)
 
 QIcon FxIcons::headphones(const QColor &colour)
 {
-    return drawn([colour](QPainter &p) {
-        p.setPen(linePen(colour));
+    return tulvaneDrawnIcon([colour](QPainter &p) {
+        p.setPen(tulvaneIconPen(colour, kStroke));
         QPainterPath band;
         band.moveTo(4, 15);
         band.arcTo(QRectF(4, 4, 16, 18), 180, -180);
@@ -88,7 +68,7 @@ QIcon FxIcons::headphones(const QColor &colour)
 
 QIcon FxIcons::bolt(const QColor &colour)
 {
-    return drawn([colour](QPainter &p) {
+    return tulvaneDrawnIcon([colour](QPainter &p) {
         QPainterPath path;
         path.moveTo(13.5, 2);
         path.lineTo(5, 13.5);

@@ -5,6 +5,7 @@
 #include "timeline_fonts.h"
 #include "timeline_texts.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_message_colors.h"
 
 #include <QAbstractItemView>
@@ -105,6 +106,22 @@ void drawTick(QPainter &p, const QRectF &r, bool doubled, const QColor &colour)
     check(r.left() + (doubled ? 1 : 3));
     if (doubled)
         check(r.left() + 5);
+}
+
+// A short centred text whose emoji keep their colour form (a reaction chip).
+void drawEmojiText(QPainter &p, const QRect &rect, const QString &text, const QFont &font,
+                   const QColor &colour)
+{
+    QTextLayout layout(text, font);
+    layout.setFormats(tulvane::TulvaneFonts::emojiRanges(text));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(rect.width());
+    layout.endLayout();
+    p.setPen(colour);
+    layout.draw(&p,
+                QPointF(rect.x() + (rect.width() - line.naturalTextWidth()) / 2,
+                        rect.y() + (rect.height() - line.height()) / 2));
 }
 
 void drawGlyph(QPainter &p, const QRect &r, const QString &glyph, qreal px, const QColor &colour)
@@ -603,8 +620,7 @@ void BubbleDelegate::paintChips(QPainter &p, const RowLayout &l) const
         p.setBrush(mc::darkFill);
         p.setPen(QPen(withAlpha(colors::accent, 0.3), 1));
         p.drawRoundedRect(chip, 11, 11);
-        drawLabel(p, l.chips.at(i), l.chipTexts.at(i), TimelineFonts::font(11), mc::bodyText,
-                  Qt::AlignCenter);
+        drawEmojiText(p, l.chips.at(i), l.chipTexts.at(i), TimelineFonts::font(11), mc::bodyText);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "timeline_fonts.h"
 #include "timeline_texts.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_fonts.h"
 
 #include <QFontMetrics>
 #include <QTextLayout>
@@ -44,7 +45,7 @@ TextBlock layoutText(const QString &text, const QFont &font, int width, qreal li
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);
-    layout->setFormats(formats);
+    layout->setFormats(formats + tulvane::TulvaneFonts::emojiRanges(text));
     layout->setCacheEnabled(true);
     const QFontMetricsF metrics(font);
     // The line's glyphs sit in the middle of the taller line box.
