@@ -114,13 +114,12 @@ PresenceCost measurePresence(int held)
         ++cost.changes;
         cost.slices |= slices;
     });
-    QList<QJsonObject> frames;
+    QList<PresenceEvent> frames;
     for (int i = 0; i < kSingles; ++i)
-        frames.append({{QStringLiteral("user_id"), QStringLiteral("pessoa-7")},
-                       {QStringLiteral("is_online"), i % 2 == 0}});
+        frames.append({std::nullopt, QStringLiteral("pessoa-7"), i % 2 == 0});
     QElapsedTimer timer;
     timer.start();
-    for (const QJsonObject &frame : frames)
+    for (const PresenceEvent &frame : frames)
         Q_EMIT stack.client.onPresence(frame);
     cost.perFrameUs = double(timer.nsecsElapsed()) / 1000.0 / kSingles;
     return cost;

@@ -58,10 +58,6 @@ ZorpAuthGate::ZorpAuthGate(AppScope &scope, int splashDurationMs, QWidget *paren
 {
     setObjectName(QStringLiteral("authGate"));
     _stack->setContentsMargins(0, 0, 0, 0);
-    // The chat and call holders, and with them the call engine, start during the splash. A server error
-    // signs the user out, whatever its text.
-    ChatCubit &chat = _scope.chatCubit();
-    connect(&chat, &ChatCubit::onAuthError, this, [this] { _scope.authCubit().logout(); });
     auto *splash = new ZorpSplashScreen(splashDurationMs);
     connect(splash, &ZorpSplashScreen::completed, this, &ZorpAuthGate::finishSplash);
     present(View::Splash, std::nullopt, splash);
@@ -75,13 +71,29 @@ void ZorpAuthGate::showEvent(QShowEvent *event)
     if (!_lifecycle) {
         _lifecycle = new WindowLifecycleObserver(window(), this);
         connect(_lifecycle, &WindowLifecycleObserver::stateChanged, this, &ZorpAuthGate::onLifecycle);
-        // After the first frame: the check never holds up the window's first paint.
-        QTimer::singleShot(0, this, [this] { _scope.updateService().checkAndPrompt(this, false); });
+        // After the first frame: neither the holders nor the check hold up the window's first paint.
+        QTimer::singleShot(0, this, [this] {
+            startChat();
+            _scope.updateService().checkAndPrompt(this, false);
+        });
     }
+}
+
+void ZorpAuthGate::startChat()
+{
+    if (_chatStarted)
+        return;
+    _chatStarted = true;
+    // The chat and call holders, and with them the call engine, start during the splash. A server error
+    // signs the user out, whatever its text.
+    ChatCubit &chat = _scope.chatCubit();
+    connect(&chat, &ChatCubit::onAuthError, this, [this] { _scope.authCubit().logout(); });
 }
 
 void ZorpAuthGate::finishSplash()
 {
+    // A splash that ends before the first frame's follow-up still starts chat before sign-in.
+    startChat();
     _showSplash = false;
     AuthCubit &auth = _scope.authCubit();
     connect(&auth, &AuthCubit::changed, this, &ZorpAuthGate::followSignIn);

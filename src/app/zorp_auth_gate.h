@@ -44,6 +44,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void startChat();
     void finishSplash();
     // Hands the session to the chat controller, or resets it, once per change of the state's kind.
     void followSignIn();
@@ -59,6 +60,7 @@ private:
     View _view = View::Splash;
     std::optional<Root> _root;
     bool _showSplash = true;
+    bool _chatStarted = false;
     bool _wasBackgrounded = false;
     std::optional<Qt::ApplicationState> _lastLifecycle;
     WindowLifecycleObserver *_lifecycle = nullptr;

@@ -1,3 +1,4 @@
+// Guards sign-in against the account fake: answers misread, a late answer applied after a user switch.
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
 #include "core/services/in_memory_data_protector.h"
@@ -400,7 +401,14 @@ void TestAuth::lateAnswerAfterSwitchingUserChangesNothing()
                                    {QStringLiteral("token"), QStringLiteral("tok-ana")}}),
                       400});
     auto slow = f.cubit.login(QStringLiteral("ana@acme.com"), QStringLiteral("segredo"));
-    QTest::qWait(50);
+    // The first sign-in is at the server, its answer held back, when the user signs out.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const auto requests = f.account.received();
+            return std::any_of(requests.cbegin(), requests.cend(),
+                               [](const auto &r) { return r.operation == QLatin1String("Login"); });
+        },
+        5000));
     run(f.cubit.logout());
     f.account.clearScripts();
     run(f.cubit.login(QStringLiteral("bruno@acme.com"), QStringLiteral("senha2")));

@@ -1,3 +1,4 @@
+// Guards the session file: a secret kept in the clear, damaged content read back, a sign-out deleting more.
 #include "core/preferences_store.h"
 #include "core/services/aes_gcm_sealer.h"
 #include "core/services/in_memory_data_protector.h"

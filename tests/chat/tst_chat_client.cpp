@@ -1,3 +1,4 @@
+// Guards the chat client: a frame decoded into the wrong event, a wrong envelope, a lost or leaked reconnect.
 #include "chat_event_recorder.h"
 #include "fakes/fake_chat_server.h"
 #include "features/chat/data/zorp_server_client.h"

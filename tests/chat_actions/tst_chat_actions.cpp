@@ -1,3 +1,4 @@
+// Guards edits, reactions, effects and transcripts: an action applied before the server agrees, or misrouted.
 #include "core/preferences_store.h"
 #include "core/services/audio_transcription_service.h"
 #include "core/services/http_client.h"

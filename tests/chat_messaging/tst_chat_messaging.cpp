@@ -1,17 +1,12 @@
+// Guards sending and receiving messages: a duplicate or lost message, a wrong unread count, a refused upload.
 #include "core/preferences_store.h"
-#include "core/services/http_client.h"
 #include "core/services/http_response.h"
-#include "core/services/in_memory_data_protector.h"
-#include "engine/call_bridge.h"
 #include "fakes/demo_service.h"
-#include "fakes/fake_account_server.h"
 #include "fakes/fake_chat_server.h"
 #include "fakes/task_wait.h"
-#include "features/auth/data/auth_repository_impl.h"
-#include "features/call/data/call_repository_impl.h"
-#include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/chat_stack.h"
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
 
@@ -24,21 +19,19 @@
 #include <QUuid>
 
 using namespace vesk;
-using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
 using vesk::fakes::waitTask;
 
 using vesk::testing::ana;
 using vesk::testing::anaAtAcme;
 using vesk::testing::bia;
+using vesk::testing::engenharia;
+using vesk::testing::findChannel;
 using vesk::testing::frame;
+using vesk::testing::geral;
 using vesk::testing::idsOf;
-using vesk::testing::listening;
 
 namespace {
-
-const QString geral = QStringLiteral("chan-geral");
-const QString engenharia = QStringLiteral("chan-engenharia");
 
 QJsonObject record(const QString &id, const QString &sender, const QString &content)
 {
@@ -62,89 +55,7 @@ QJsonObject historyEntry(const QString &id, const FakeChatUser &from, const QStr
             {QStringLiteral("payload"), record(id, from.name, content)}};
 }
 
-std::optional<ChannelEntity> findChannel(const ChatState &state, const QString &workspaceId,
-                                         const QString &id)
-{
-    for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspaceId)) {
-        if (channel.id == id)
-            return channel;
-    }
-    return std::nullopt;
-}
-
-// Ana's main window against the chat fake (which also takes the uploads), signed in to Acme with
-// "chan-geral" open.
-struct Stack
-{
-    bool settle()
-    {
-        bool ended = false;
-        auto connection
-            = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
-                  ended = ended || id == QLatin1String("__settled__");
-              });
-        server.sendToAll(frame(QStringLiteral("channel_deleted"),
-                               QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
-        const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
-        QObject::disconnect(connection);
-        return settled;
-    }
-
-    bool deliver(const QStringList &frames)
-    {
-        for (const QString &text : frames)
-            server.sendToAll(text);
-        return settle();
-    }
-
-    bool signInAndOpen(const QString &channelId = geral)
-    {
-        if (!fakes::waitTask(session().write(SecureSessionStorage::kAuthToken, QStringLiteral("tok-ana"))))
-            return false;
-        cubit.syncUserSession(anaAtAcme());
-        if (!QTest::qWaitFor([&] { return !server.receivedOfType(QStringLiteral("get_contacts")).isEmpty(); },
-                             5000))
-            return false;
-        cubit.selectWorkspace(QStringLiteral("corp-acme"));
-        cubit.selectChannel(channelId);
-        // Every join is answered with the channel's history.
-        return QTest::qWaitFor([&] { return state().loadedChannelHistories.contains(channelId); }, 5000)
-            && settle();
-    }
-
-    SecureSessionStorage session() const
-    {
-        return SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")), protector);
-    }
-
-    QList<QJsonObject> sent(const QString &type = QStringLiteral("chat_message"))
-    {
-        return server.receivedOfType(type);
-    }
-    QJsonObject lastPayload() { return sent().last().value(QLatin1String("payload")).toObject(); }
-    const ChatState &state() const { return cubit.state(); }
-    QList<MessageEntity> messages(const QString &channelId = geral) const
-    {
-        return state().messagesByChannel.value(channelId).toList();
-    }
-
-    FakeChatServer server;
-    QUrl serverUrl = listening(server);
-    QTemporaryDir dir;
-    std::shared_ptr<InMemoryDataProtector> protector = std::make_shared<InMemoryDataProtector>();
-    HttpClient http {QList<QUrl> {serverUrl}};
-    AuthRepositoryImpl auth {http, session(), serverUrl, serverUrl};
-    CallBridge bridge;
-    CallRepositoryImpl callRepository {bridge};
-    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
-    CallCubit call {callRepository, *preferences};
-    ZorpServerClient client {
-        [] { return std::optional<QString>(QStringLiteral("tok-ana")); }, serverUrl,
-        ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)}};
-    ChatCubit cubit {
-        auth, call, client, *preferences,
-        ChatCubit::Options {.clock = {}, .http = &http, .chatServer = serverUrl, .session = session()}};
-};
+using Stack = vesk::testing::ChatStack;
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
 {

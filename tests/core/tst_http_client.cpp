@@ -1,3 +1,4 @@
+// Guards the HTTP client: a token sent to another origin, a slow server never cut off, no upload progress.
 #include "core/async_guard.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"

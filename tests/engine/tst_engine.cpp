@@ -1,3 +1,4 @@
+// Guards the engine bridge: an engine found in an unsafe place, a request never failed, a late answer used.
 #include "core/build_settings.h"
 #include "engine/call_binary_locator.h"
 #include "engine/call_bridge.h"
@@ -49,6 +50,14 @@ std::unique_ptr<CallBridge> makeBridge(const QString &breaks = {}, int timeoutMs
     options.environment = fakeEngineEnvironment(breaks, statsMs);
     options.requestTimeoutMs = timeoutMs;
     return std::make_unique<CallBridge>(options);
+}
+
+// The ids the fake engine has answered so far, as it reports them.
+QJsonArray answered(CallBridge &bridge)
+{
+    const auto result = waitTask(bridge.sendCommand(QStringLiteral("fake.received")));
+    return result && result->ok() ? result->value().value(QStringLiteral("answered")).toArray()
+                                  : QJsonArray();
 }
 
 // The requests the fake engine received, as it reports them.
@@ -375,8 +384,10 @@ void TestLocatorAndBridge::deadlineAndLateResponse()
     QCOMPARE(silent->error(), QStringLiteral("Request screen.stop (1) timed out"));
     const auto slow = waitTask(bridge->startScreenCapture(1, QStringLiteral("display")));
     QCOMPARE(slow->error(), QStringLiteral("Request screen.start (2) timed out"));
-    // The late answer arrives while the next request waits; it is ignored and not logged.
-    QTest::qWait(350);
+    // The late answer is ignored and not logged. The fake lists it as answered only after writing it, and
+    // its reply comes after it on the same stream, so the bridge has read it by then.
+    QVERIFY(
+        QTest::qWaitFor([&] { return answered(*bridge).contains(QJsonValue(QStringLiteral("2"))); }, 5000));
     QVERIFY(waitTask(bridge->listDisplays())->ok());
     QVERIFY(!log.contains(QStringLiteral("\"id\":\"2\"")));
 }

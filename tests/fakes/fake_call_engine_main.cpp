@@ -16,7 +16,8 @@
 //       answer set) reports "call.state_change" {"connection_state": "connected"}
 // Test-only requests: "fake.emit" {event, payload} writes that event; "fake.remote_screen" and
 // "fake.remote_camera" {active} start or stop serving frames and announce them; "fake.received"
-// answers with the requests received so far (pushes only counted) and the camera frames read.
+// answers with the requests received so far (pushes only counted), the ids answered before it and the
+// camera frames read.
 
 #include "fakes/fake_frame_server.h"
 
@@ -117,6 +118,7 @@ private:
         if (!error.isEmpty())
             response.insert(QStringLiteral("error"), QJsonObject {{QStringLiteral("message"), error}});
         write(QJsonDocument(response).toJson(QJsonDocument::Compact));
+        _answered.append(id);
     }
 
     void handle(const QByteArray &line)
@@ -253,6 +255,7 @@ private:
         } else if (method == QStringLiteral("fake.received")) {
             respond(id,
                     QJsonObject {{QStringLiteral("requests"), _received},
+                                 {QStringLiteral("answered"), _answered},
                                  {QStringLiteral("pushed_pcm"), _pushedPcm},
                                  {QStringLiteral("pushed_pcm_bytes"), _pushedPcmBytes},
                                  {QStringLiteral("camera_frames"),
@@ -327,6 +330,7 @@ private:
     QHash<QString, QString> _breaks;
     bool _connects = false;
     QJsonArray _received;
+    QJsonArray _answered;
     qint64 _pushedPcm = 0;
     qint64 _pushedPcmBytes = 0;
     qint64 _cameraFramesBefore = 0;

@@ -1,3 +1,4 @@
+// Guards voice-clip transcription: a clip uploaded or transcribed twice, an answer misread, an unused cache.
 #include "core/app_paths.h"
 #include "core/preferences_store.h"
 #include "core/services/audio_transcription_service.h"

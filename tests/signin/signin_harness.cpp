@@ -1,7 +1,10 @@
 #include "signin_harness.h"
 
 #include "core/preferences_store.h"
+#include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/secure_session_storage.h"
+#include "fakes/task_wait.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
@@ -54,6 +57,13 @@ std::shared_ptr<InMemoryDataProtector> SignInHarness::protector()
 {
     static const auto shared = std::make_shared<InMemoryDataProtector>();
     return shared;
+}
+
+bool SignInHarness::roundTrip()
+{
+    QUrl url = account.baseUrl();
+    url.setPath(QStringLiteral("/round-trip"));
+    return fakes::waitTask(scope().httpClient().get(url)).has_value();
 }
 
 void SignInHarness::storeValidSession()

@@ -6,22 +6,102 @@
 
 namespace vesk::testing {
 
+namespace {
+
+ChatServices &servicesOf(ChatStackOptions &options, std::unique_ptr<ChatServices> &own)
+{
+    if (options.services)
+        return *options.services;
+    own = std::make_unique<ChatServices>();
+    return *own;
+}
+
+std::unique_ptr<PreferencesStore> preferencesOf(ChatStackOptions &options, const QTemporaryDir &dir)
+{
+    if (options.preferences)
+        return std::move(options.preferences);
+    if (options.preferencesInFile)
+        return PreferencesStore::open(dir.filePath(QStringLiteral("preferences.json")));
+    return PreferencesStore::inMemory();
+}
+
+} // namespace
+
 ZorpServerClient::Timing quickTiming()
 {
     return {std::chrono::milliseconds(400), std::chrono::milliseconds(40)};
 }
 
-bool ChatStack::signInAndOpen()
+std::optional<ChannelEntity> findChannel(const ChatState &state, const QString &workspaceId,
+                                         const QString &id)
+{
+    for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspaceId)) {
+        if (channel.id == id)
+            return channel;
+    }
+    return std::nullopt;
+}
+
+ChatStack::ChatStack(ChatStackOptions options)
+    : services(servicesOf(options, ownServices))
+    , preferences(preferencesOf(options, dir))
+    , token(options.token)
+    , settleAfterFlush(options.settleAfterFlush)
+    , cubit(auth, call, client, *preferences,
+            ChatCubit::Options {.clock = options.testClock ? std::function<qint64()>([this] { return now; })
+                                                           : std::function<qint64()>(),
+                                .contactLookupDeadline = options.contactLookupDeadline,
+                                .http = &http,
+                                .chatServer = serverUrl,
+                                .session = session(),
+                                .transcription = &transcription})
+{
+    QObject::connect(&cubit, &CubitBase::changed, &cubit, [this] { ++emissions; });
+}
+
+bool ChatStack::settle()
+{
+    // What this side sent (a join, say) is answered before the sentinel below.
+    if (settleAfterFlush && client.isConnected() && !flush())
+        return false;
+    bool ended = false;
+    auto connection
+        = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
+              ended = ended || id == QLatin1String("__settled__");
+          });
+    server.sendToAll(frame(QStringLiteral("channel_deleted"),
+                           QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
+    const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
+    QObject::disconnect(connection);
+    return settled;
+}
+
+bool ChatStack::deliver(const QStringList &frames)
+{
+    for (const QString &text : frames)
+        server.sendToAll(text);
+    return settle();
+}
+
+bool ChatStack::signIn(const UserSessionEntity &userSession)
+{
+    const qsizetype asked = sent(QStringLiteral("get_contacts")).size();
+    cubit.syncUserSession(userSession);
+    return QTest::qWaitFor([&] { return sent(QStringLiteral("get_contacts")).size() > asked; }, 5000)
+        && settle();
+}
+
+bool ChatStack::signInAndOpen(const QString &channelId)
 {
     if (!fakes::waitTask(session().write(SecureSessionStorage::kAuthToken, QStringLiteral("tok-ana"))))
         return false;
-    cubit.syncUserSession(anaAtAcme());
-    if (!QTest::qWaitFor([&] { return !server.receivedOfType(QStringLiteral("get_contacts")).isEmpty(); },
-                         5000))
+    if (!signIn(anaAtAcme()))
         return false;
     cubit.selectWorkspace(QStringLiteral("corp-acme"));
-    cubit.selectChannel(geral);
-    return QTest::qWaitFor([&] { return state().loadedChannelHistories.contains(geral); }, 5000);
+    cubit.selectChannel(channelId);
+    // Every join is answered with the channel's history.
+    return QTest::qWaitFor([&] { return state().loadedChannelHistories.contains(channelId); }, 5000)
+        && settle();
 }
 
 bool ChatStack::flush()
@@ -47,7 +127,7 @@ SecureSessionStorage ChatStack::session() const
     return SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")), protector);
 }
 
-QJsonObject ChatStack::lastPayload(const QString &type)
+QJsonObject ChatStack::lastPayload(const QString &type) const
 {
     return sent(type).last().value(QLatin1String("payload")).toObject();
 }

@@ -1,3 +1,4 @@
+// Guards the local test service: the demo account can no longer sign in and chat.
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
 #include "core/services/in_memory_data_protector.h"

@@ -1,3 +1,4 @@
+// Guards the theme's widgets: a colour off the palette, an animation while hidden, focus kept when closed.
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
 #include "tulvane/audio_wave_indicator.h"

@@ -415,28 +415,28 @@ void ZorpServerClient::dispatch(const InboundEvent &event)
         Q_EMIT onMessage(std::get<MessageEntity>(event.value));
         break;
     case InboundFamily::chatReaction:
-        Q_EMIT onChatReaction(map());
+        Q_EMIT onChatReaction(std::get<ReactionEvent>(event.value));
         break;
     case InboundFamily::chatMessageEdited:
-        Q_EMIT onChatMessageEdited(map());
+        Q_EMIT onChatMessageEdited(std::get<MessageEditEvent>(event.value));
         break;
     case InboundFamily::chatMessageDeleted:
-        Q_EMIT onChatMessageDeleted(map());
+        Q_EMIT onChatMessageDeleted(std::get<MessageDeleteEvent>(event.value));
         break;
     case InboundFamily::chatMessageActionResult:
-        Q_EMIT onChatMessageActionResult(map());
+        Q_EMIT onChatMessageActionResult(std::get<MessageActionResultEvent>(event.value));
         break;
     case InboundFamily::nudge:
-        Q_EMIT onNudge(map(), event.envelopeChannelId);
+        Q_EMIT onNudge(std::get<NudgeEvent>(event.value));
         break;
     case InboundFamily::huddleUpdate:
-        Q_EMIT onHuddleUpdate(map());
+        Q_EMIT onHuddleUpdate(std::get<HuddleUpdateEvent>(event.value));
         break;
     case InboundFamily::presence:
-        Q_EMIT onPresence(map());
+        Q_EMIT onPresence(std::get<PresenceEvent>(event.value));
         break;
     case InboundFamily::avatarChanged:
-        Q_EMIT onAvatarChanged(map(), event.envelopeSenderId);
+        Q_EMIT onAvatarChanged(std::get<AvatarChangeEvent>(event.value));
         break;
     case InboundFamily::signaling:
         Q_EMIT onSignaling(map());
@@ -458,7 +458,7 @@ void ZorpServerClient::dispatch(const InboundEvent &event)
         Q_EMIT onChannelUpdated(std::get<ChannelEntity>(event.value));
         break;
     case InboundFamily::groupInvite:
-        Q_EMIT onGroupInvite(map());
+        Q_EMIT onGroupInvite(std::get<GroupInviteEvent>(event.value));
         break;
     case InboundFamily::channelDeleted:
         Q_EMIT onChannelDeleted(std::get<QString>(event.value));
@@ -468,16 +468,16 @@ void ZorpServerClient::dispatch(const InboundEvent &event)
         Q_EMIT onChannelHistory(std::get<ChannelHistoryEvent>(event.value));
         break;
     case InboundFamily::contactRequest:
-        Q_EMIT onContactRequest(map());
+        Q_EMIT onContactRequest(std::get<ContactRequestEvent>(event.value));
         break;
     case InboundFamily::contactResponse:
-        Q_EMIT onContactResponse(map());
+        Q_EMIT onContactResponse(std::get<ContactResponseEvent>(event.value));
         break;
     case InboundFamily::contactRequestResult:
-        Q_EMIT onContactRequestResult(map());
+        Q_EMIT onContactRequestResult(std::get<ContactLookupResult>(event.value));
         break;
     case InboundFamily::contactsList:
-        Q_EMIT onContactsList(std::get<QList<QJsonObject>>(event.value));
+        Q_EMIT onContactsList(std::get<QList<ServerContactRecord>>(event.value));
         break;
     case InboundFamily::huddleRecordingState:
         Q_EMIT onHuddleRecordingState(map());

@@ -9,6 +9,7 @@
 #include "features/chat/domain/chat_identity.h"
 #include "features/chat/domain/group_privacy_settings.h"
 #include "features/chat/domain/message_entity.h"
+#include "inbound_records.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -108,28 +109,28 @@ public:
 
 Q_SIGNALS:
     void onMessage(const vesk::MessageEntity &message);
-    void onChatReaction(const QJsonObject &reaction);
-    void onChatMessageEdited(const QJsonObject &edit);
-    void onChatMessageDeleted(const QJsonObject &deletion);
-    void onChatMessageActionResult(const QJsonObject &result);
+    void onChatReaction(const vesk::ReactionEvent &reaction);
+    void onChatMessageEdited(const vesk::MessageEditEvent &edit);
+    void onChatMessageDeleted(const vesk::MessageDeleteEvent &deletion);
+    void onChatMessageActionResult(const vesk::MessageActionResultEvent &result);
     // channelId: the envelope's channel, empty when it has none.
-    void onNudge(const QJsonObject &nudge, const QString &channelId);
-    void onHuddleUpdate(const QJsonObject &update);
-    void onPresence(const QJsonObject &presence);
+    void onNudge(const vesk::NudgeEvent &nudge);
+    void onHuddleUpdate(const vesk::HuddleUpdateEvent &update);
+    void onPresence(const vesk::PresenceEvent &presence);
     // senderId: the envelope's server-stamped sender, empty when it has none.
-    void onAvatarChanged(const QJsonObject &change, const QString &senderId);
+    void onAvatarChanged(const vesk::AvatarChangeEvent &change);
     void onSignaling(const QJsonObject &signal);
     void onCallControl(const QJsonObject &control);
     void onChannelList(const QList<vesk::ChannelEntity> &channels);
     void onChannelCreated(const vesk::ChannelEntity &channel);
     void onChannelUpdated(const vesk::ChannelEntity &channel);
-    void onGroupInvite(const QJsonObject &invite);
+    void onGroupInvite(const vesk::GroupInviteEvent &invite);
     void onChannelDeleted(const QString &channelId);
     void onChannelHistory(const vesk::ChannelHistoryEvent &history);
-    void onContactRequest(const QJsonObject &request);
-    void onContactResponse(const QJsonObject &response);
-    void onContactRequestResult(const QJsonObject &result);
-    void onContactsList(const QList<QJsonObject> &contacts);
+    void onContactRequest(const vesk::ContactRequestEvent &request);
+    void onContactResponse(const vesk::ContactResponseEvent &response);
+    void onContactRequestResult(const vesk::ContactLookupResult &result);
+    void onContactsList(const QList<vesk::ServerContactRecord> &contacts);
     void onHuddleRecordingState(const QJsonObject &state);
     void onHuddleRecordDenied(const QJsonObject &denial);
     void onAuthError(const QString &error);

@@ -9,6 +9,7 @@
 #include "core/services/user_session_entity.h"
 #include "features/chat/data/channel_history_event.h"
 #include "features/chat/data/chat_message_options.h"
+#include "features/chat/data/inbound_records.h"
 #include "features/chat/domain/channel_entity.h"
 #include "features/chat/domain/group_privacy_settings.h"
 #include "features/chat/domain/group_role.h"
@@ -233,8 +234,8 @@ private:
     void handleChannelList(const QList<ChannelEntity> &channels);
     void handleChannelCreated(const ChannelEntity &channel);
     void handleIncomingChannelUpdated(const ChannelEntity &channel);
-    void handleIncomingGroupInvite(const QJsonObject &invite);
-    void handleHuddleUpdate(const QJsonObject &update);
+    void handleIncomingGroupInvite(const GroupInviteEvent &invite);
+    void handleHuddleUpdate(const HuddleUpdateEvent &update);
     QString huddleScope(const QString &channelId) const;
 
     // ---- Messaging (private) ----
@@ -242,11 +243,11 @@ private:
     void handleIncomingMessage(const MessageEntity &message);
     void handleChannelHistory(const ChannelHistoryEvent &history);
     void rejoinOpenChannel();
-    void handleIncomingChatMessageEdit(const QJsonObject &edit);
-    void handleIncomingChatMessageDelete(const QJsonObject &deletion);
-    void handleIncomingReaction(const QJsonObject &reaction);
-    void handleChatMessageActionResult(const QJsonObject &result);
-    void handleIncomingNudge(const QJsonObject &nudge, const QString &channelId);
+    void handleIncomingChatMessageEdit(const MessageEditEvent &edit);
+    void handleIncomingChatMessageDelete(const MessageDeleteEvent &deletion);
+    void handleIncomingReaction(const ReactionEvent &reaction);
+    void handleChatMessageActionResult(const MessageActionResultEvent &result);
+    void handleIncomingNudge(const NudgeEvent &nudge);
     // Counts an inbound message of a channel that is not open and raises the banner for it.
     void notifyUnread(const MessageEntity &message, const QString &channelId,
                       const MessagesByChannel &messages);
@@ -278,7 +279,7 @@ private:
     // ---- end Messaging (private) ----
 
     // Presence.
-    void handlePresence(const QJsonObject &presence);
+    void handlePresence(const PresenceEvent &presence);
     void addOnlineUser(const QString &identifier);
     void removeOnlineUser(const QString &identifier);
     void applyOnlinePresence();
@@ -319,9 +320,9 @@ private:
     void initContactListeners();
     void initContactsSync();
     void initAvatarSyncListener();
-    void handleContactRequest(const QJsonObject &request);
-    void handleContactResponse(const QJsonObject &response);
-    void mergeServerContacts(const QList<QJsonObject> &contacts);
+    void handleContactRequest(const ContactRequestEvent &request);
+    void handleContactResponse(const ContactResponseEvent &response);
+    void mergeServerContacts(const QList<ServerContactRecord> &contacts);
     QList<WorkspaceMemberEntity> loadCustomContacts() const;
     void persistCustomContacts(const QList<WorkspaceMemberEntity> &contacts);
     // Shows a member list, one entry per user name (or address local part), then applies presence.
@@ -330,7 +331,7 @@ private:
     void grantContact(const QString &avatar, const QString &name, const QString &email,
                       const std::optional<QString> &avatarUrl, bool notifyRequest, const QString &handle);
     void sendContactRequestTo(const QString &email);
-    void handleAvatarChanged(const QJsonObject &change, const QString &senderId);
+    void handleAvatarChanged(const AvatarChangeEvent &change);
 
     std::chrono::milliseconds _contactLookupDeadline;
     // Only the latest member fetch may show its list: an older answer arriving late is dropped.
