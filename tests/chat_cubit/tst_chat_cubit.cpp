@@ -146,6 +146,11 @@ void TestChatCubit::signInBuildsWorkspacesAndConnects_data()
                    QStringLiteral("null"))
         << QStringList {QStringLiteral("ws-personal"), QStringLiteral("corp-acme")}
         << QStringLiteral("Empresa") << QStringLiteral("Ana");
+    QTest::newRow("company named like the personal space")
+        << account(QStringLiteral("u-ana"), ana.email, ana.name, QStringLiteral("corp-acme"),
+                   QStringLiteral("Espaço Pessoal"))
+        << QStringList {QStringLiteral("ws-personal"), QStringLiteral("corp-acme")}
+        << QStringLiteral("Empresa") << QStringLiteral("Ana");
     QTest::newRow("no company name, no name")
         << account(QStringLiteral("u-ana"), ana.email, QString(), QStringLiteral("corp-acme"))
         << QStringList {QStringLiteral("ws-personal"), QStringLiteral("corp-acme")}

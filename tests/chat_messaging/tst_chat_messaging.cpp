@@ -433,18 +433,22 @@ void TestChatMessaging::nudges()
     if (openVault)
         stack.cubit.openSelfVault();
     const QString open = stack.state().selectedChannelId;
+    // An own effect still running: the received one replaces it and must not take over its channel.
+    stack.cubit.triggerSuperZorp(ZorpEffectType::wolfPack);
+    QVERIFY(stack.state().activeEffectChannelId);
     // Sent to another channel, shown in the open one; the user's own nudge is not shown twice.
     QVERIFY(stack.deliver(
         {frame(QStringLiteral("chat_nudge"), QJsonObject {{"kind", kind}}, engenharia, bia.userId),
          frame(QStringLiteral("chat_nudge"), QJsonObject {{"kind", kind}}, engenharia, ana.userId)}));
 
     const QList<MessageEntity> shown = stack.messages(open);
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first().type, MessageType::nudge);
-    QCOMPARE(shown.first().content, text);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.last().type, MessageType::nudge);
+    QCOMPARE(shown.last().content, text);
     QCOMPARE(int(*stack.state().activeEffect), effect);
     QCOMPARE(stack.state().shakeTriggerCount, shakes);
     QVERIFY(!stack.state().activeEffectChannelId);
+    QVERIFY(!stack.state().activeEffectChannelName);
 }
 
 void TestChatMessaging::textAndReplies_data()

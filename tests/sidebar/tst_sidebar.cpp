@@ -429,7 +429,7 @@ private Q_SLOTS:
         QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->rowRect(row).center());
         QMenu *menu = view->sidebar()->openMenu();
         QVERIFY(menu);
-        if (action == QLatin1String("rename") && typed == QLatin1String("Brunão"))
+        if (action == QLatin1String("rename") && typed == QStringLiteral("Brunão"))
             QVERIFY(ScreenArtifacts::saveScreenshot(menu, "main_view_contact_menu").size() > 0);
         menu->findChild<QAction *>(action == QLatin1String("remove") ? "removeContact" : "renameContact")
             ->trigger();

@@ -58,6 +58,8 @@ struct HuddleUpdateEvent
     std::optional<QString> huddleId;
     QStringList users;
     QStringList userIds;
+    // The room's media go through the media server instead of a mesh.
+    bool useSfu = false;
 };
 
 // Either the whole list of who is online, or one person coming or going.

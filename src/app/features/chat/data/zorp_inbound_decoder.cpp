@@ -163,6 +163,7 @@ Result huddleUpdate(Envelope &envelope)
     if (!textsOf(object.value(QLatin1String("users")), &update.users)
         || !textsOf(object.value(QLatin1String("user_ids")), &update.userIds))
         return failed(QStringLiteral("huddle_update: \"users\" or \"user_ids\" is not a list"));
+    update.useSfu = object.value(QLatin1String("use_sfu")) == QJsonValue(true);
     return fromReaders(event(InboundFamily::huddleUpdate, update), payload, envelope);
 }
 

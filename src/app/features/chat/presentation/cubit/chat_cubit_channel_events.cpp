@@ -123,9 +123,8 @@ void ChatCubit::handleHuddleUpdate(const HuddleUpdateEvent &update)
             channel = channel.copyWith({.activeVoiceUsers = update.users});
     }
     emit(state().copyWith({.channels = channels}));
-    if (room && state().activeHuddleChannelId == *room)
-        _calls->reconcileHuddleCall(*room, *participantIds,
-                                    update.value(QLatin1String("use_sfu")) == QJsonValue(true));
+    if (update.huddleId && state().activeHuddleChannelId == *update.huddleId)
+        _calls->reconcileHuddleCall(*update.huddleId, update.userIds, update.useSfu);
 }
 
 QString ChatCubit::huddleScope(const QString &channelId) const

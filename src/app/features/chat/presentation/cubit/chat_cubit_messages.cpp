@@ -374,9 +374,14 @@ void ChatCubit::handleIncomingNudge(const NudgeEvent &nudge)
     MessagesByChannel messages = state().messagesByChannel;
     messages.insert(state().selectedChannelId, list);
     const bool shakes = effect.effect == ZorpEffectType::shake;
-    emit(state().copyWith({.messagesByChannel = messages,
-                           .shakeTriggerCount = state().shakeTriggerCount + (shakes ? 1 : 0),
-                           .activeEffect = effect.effect}));
+    ChatState next = state().copyWith({.messagesByChannel = messages,
+                                       .shakeTriggerCount = state().shakeTriggerCount + (shakes ? 1 : 0),
+                                       .activeEffect = effect.effect});
+    // The channel of an effect is known only for one triggered here: a received effect that replaces an
+    // own one must not carry the own one's channel (a received wolf pack would join the wrong huddle).
+    next.activeEffectChannelId.reset();
+    next.activeEffectChannelName.reset();
+    emit(next);
 }
 
 } // namespace vesk
