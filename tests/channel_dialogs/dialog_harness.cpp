@@ -3,6 +3,7 @@
 #include "core/services/in_memory_data_protector.h"
 #include "fakes/task_wait.h"
 #include "support/chat_test_support.h"
+#include "support/sentinel_barrier.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_theme.h"
 
@@ -93,17 +94,7 @@ bool DialogHarness::deliver(const QStringList &frames)
 {
     for (const QString &text : frames)
         service.chat().sendToAll(text);
-    bool ended = false;
-    auto connection
-        = QObject::connect(client.get(), &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
-              ended = ended || id == QLatin1String("__settled__");
-          });
-    service.chat().sendToAll(
-        frame(QStringLiteral("channel_deleted"),
-              QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
-    const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
-    QObject::disconnect(connection);
-    return settled;
+    return testsupport::settleThroughSentinel(*client, service.chat());
 }
 
 bool DialogHarness::flush()

@@ -15,6 +15,7 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/cubit/huddle_recording_controller.h"
 #include "support/chat_test_support.h"
+#include "support/sentinel_barrier.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -60,19 +61,7 @@ struct Stack
                                     .recordingsDir = dir.path()})
     { }
 
-    bool settle()
-    {
-        bool ended = false;
-        auto connection
-            = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
-                  ended = ended || id == QLatin1String("__settled__");
-              });
-        server.sendToAll(frame(QStringLiteral("channel_deleted"),
-                               QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
-        const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
-        QObject::disconnect(connection);
-        return settled;
-    }
+    bool settle() { return testsupport::settleThroughSentinel(client, server); }
     bool signIn()
     {
         cubit.syncUserSession(anaAtAcme());

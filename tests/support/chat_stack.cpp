@@ -1,6 +1,7 @@
 #include "support/chat_stack.h"
 
 #include "fakes/task_wait.h"
+#include "support/sentinel_barrier.h"
 
 #include <QTest>
 
@@ -64,16 +65,7 @@ bool ChatStack::settle()
     // What this side sent (a join, say) is answered before the sentinel below.
     if (settleAfterFlush && client.isConnected() && !flush())
         return false;
-    bool ended = false;
-    auto connection
-        = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
-              ended = ended || id == QLatin1String("__settled__");
-          });
-    server.sendToAll(frame(QStringLiteral("channel_deleted"),
-                           QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
-    const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
-    QObject::disconnect(connection);
-    return settled;
+    return testsupport::settleThroughSentinel(client, server);
 }
 
 bool ChatStack::deliver(const QStringList &frames)

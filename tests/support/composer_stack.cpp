@@ -1,6 +1,7 @@
 #include "support/composer_stack.h"
 
 #include "fakes/task_wait.h"
+#include "support/sentinel_barrier.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_snackbar_host.h"
@@ -90,17 +91,7 @@ SecureSessionStorage ComposerStack::session() const
 
 bool ComposerStack::settle()
 {
-    bool ended = false;
-    auto connection
-        = QObject::connect(client.get(), &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
-              ended = ended || id == QLatin1String("__settled__");
-          });
-    server.sendToAll(
-        testing::frame(QStringLiteral("channel_deleted"),
-                       QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
-    const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
-    QObject::disconnect(connection);
-    return settled;
+    return testsupport::settleThroughSentinel(*client, server);
 }
 
 bool ComposerStack::deliver(const QStringList &frames)
