@@ -144,6 +144,8 @@ void shoot(MainWindowHarness &harness, const char *name, bool keepBanner = false
         QVERIFY(QTest::qWaitFor(
             [&] { return !harness.rootScreen()->findChild<QWidget *>("bannerCard")->isVisible(); }));
     }
+    // After the cross-fade from the previous conversation.
+    QVERIFY(QTest::qWaitFor([&] { return !harness.rootScreen()->findChild<QLabel *>("bodyCrossFade"); }));
     QApplication::processEvents();
     QVERIFY(!ScreenArtifacts::saveScreenshot(&harness.window(), QLatin1String(name)).isEmpty());
 }
@@ -468,13 +470,13 @@ private Q_SLOTS:
         checkScreen(card);
 
         // A second announcement re-enters and counts its 5 s from itself.
-        QVERIFY(QTest::qWaitFor([&] { return card->hideRemainingMs() < 4800; }));
+        QVERIFY(QTest::qWaitFor([&] { return card->hideRemainingMs() < 3500; }));
         const int trigger = harness.state().notificationTriggerCount;
         incoming(harness, DemoSeed::geralId(), "b-2",
                  {{"kind", "image"}, {"content", "foto.png"}, {"attachment_url", "/uploads/foto.png"}});
         QVERIFY(
             harness.waitForState([&](const ChatState &s) { return s.notificationTriggerCount > trigger; }));
-        QVERIFY(card->hideRemainingMs() > 4800);
+        QVERIFY(card->hideRemainingMs() > 3500);
         QCOMPARE(card->lineLabel()->accessibleName(), QStringLiteral("📷 Foto enviada"));
 
         // A tap dismisses and opens the conversation.
@@ -629,7 +631,13 @@ private Q_SLOTS:
         // A voice room: "Iniciar Huddle" joins it; "Olá a todos"; dismissing stores the mark.
         QVERIFY(openChannel(harness, DemoSeed::voiceRoomId()));
         chat = view->list(ChannelTabbedBody::Chat);
-        QVERIFY(QTest::qWaitFor([&] { return chat->page() == ChannelMessageList::Page::welcome; }));
+        const bool welcomed
+            = QTest::qWaitFor([&] { return chat->page() == ChannelMessageList::Page::welcome; });
+        QVERIFY2(welcomed,
+                 qPrintable(QStringLiteral("page %1, seen %2, messages %3")
+                                .arg(int(chat->page()))
+                                .arg(harness.state().seenWelcomeChannelIds.contains(DemoSeed::voiceRoomId()))
+                                .arg(harness.state().currentMessages().size())));
         card = chat->findChild<ChannelWelcomeCard *>();
         QVERIFY(card->huddleButton());
         QVERIFY(card->membersButton());

@@ -232,6 +232,7 @@ void ChannelTabbedBody::rebuildLists(bool crossFade)
     QLabel *fade = nullptr;
     if (crossFade && _lists && _contentHost->isVisible() && _contentHost->width() > 0) {
         fade = new QLabel(_contentHost);
+        fade->setObjectName(QStringLiteral("bodyCrossFade"));
         fade->setPixmap(_contentHost->grab());
         fade->setGeometry(_contentHost->rect());
     }
