@@ -1,18 +1,21 @@
 #include "zorp_main_view.h"
 
 #include "app_scope.h"
+#include "channel_tabbed_body.h"
 #include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/widgets/channel_area.h"
 #include "features/chat/presentation/widgets/channel_top_bar.h"
 #include "features/chat/presentation/widgets/channels_sidebar.h"
-#include "features/chat/presentation/widgets/conversation_timeline.h"
+#include "features/chat/presentation/widgets/conversation/in_app_notification_banner.h"
 #include "features/chat/presentation/widgets/dialogs/add_contact_dialog.h"
 #include "features/chat/presentation/widgets/dialogs/channel_details_dialog.h"
 #include "features/chat/presentation/widgets/dialogs/create_channel_dialog.h"
 #include "features/chat/presentation/widgets/fx/zorp_fx_overlay.h"
+#include "features/chat/presentation/widgets/hub/mobile_chat_hub.h"
 #include "features/chat/presentation/widgets/sidebar_drag_handle.h"
 #include "features/chat/presentation/widgets/timeline/message_action_error_listener.h"
+#include "features/chat/presentation/widgets/vault/personal_vault_view.h"
 #include "features/chat/presentation/widgets/workspace_rail.h"
 #include "main_timeline_services.h"
 #include "main_view_key_filter.h"
@@ -65,7 +68,7 @@ ZorpMainView::ZorpMainView(AppScope &scope, QWidget *parent)
     _sidebar->setFixedWidth(qRound(_sidebarWidth));
     _stack->setObjectName(QStringLiteral("mainStack"));
     _stack->installEventFilter(this);
-    _area->setConversationBody(new ConversationTimeline(scope.chatCubit(), mainTimelineServices(scope)));
+    placeConversationScreens();
     // Refused edits, deletions and recordings show as notices at the window's foot.
     new MessageActionErrorListener(scope.chatCubit(), this, this);
 
@@ -102,6 +105,24 @@ void ZorpMainView::wireDialogs()
     _area->topBar()->setActions(std::move(actions));
 }
 
+void ZorpMainView::placeConversationScreens()
+{
+    _area->setConversationBody(new ChannelTabbedBody(_scope, mainTimelineServices(_scope)));
+    _area->setVaultView(new PersonalVaultView(_scope.chatCubit()));
+    setOverlay(MainOverlay::Banner, new InAppNotificationBanner(_scope.chatCubit()),
+               Qt::AlignTop | Qt::AlignHCenter);
+    placeHub();
+}
+
+void ZorpMainView::placeHub()
+{
+    MobileChatHub::Callbacks callbacks;
+    callbacks.open = [this](const QString &channelId) { openConversation(channelId); };
+    callbacks.create = [this] { createChannelFromHub(); };
+    callbacks.addContact = [this] { addContactFromHub(); };
+    setHubView(new MobileChatHub(_scope, std::move(callbacks)));
+}
+
 void ZorpMainView::showChannelDetails(const QString &channelId)
 {
     ChatCubit &chat = _scope.chatCubit();
@@ -136,6 +157,8 @@ void ZorpMainView::addContactFromHub()
 void ZorpMainView::closeConversation()
 {
     _conversationOpen = false;
+    // A new hub: the filter on all and an empty search.
+    placeHub();
     applyLayout();
 }
 

@@ -76,6 +76,9 @@ private:
     void applyLayout();
     void startAccountChecks();
     void wireDialogs();
+    // The conversation body, the banner, the vault and the narrow hub in their places.
+    void placeConversationScreens();
+    void placeHub();
     void showChannelDetails(const QString &channelId);
 
     AppScope &_scope;
