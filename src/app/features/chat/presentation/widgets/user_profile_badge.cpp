@@ -6,6 +6,7 @@
 #include "features/auth/presentation/auth_cubit.h"
 #include "paint_avatar.h"
 #include "settings/audio_settings_dialog.h"
+#include "settings/my_profile_dialog.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 
@@ -113,6 +114,9 @@ QMenu *UserProfileBadge::showMenu()
 
 void UserProfileBadge::addDialogEntries(QMenu *menu)
 {
+    menu->addSeparator();
+    QAction *profile = menu->addAction(QStringLiteral("👤  Meu perfil"));
+    profile->setObjectName(QStringLiteral("my_profile"));
     menu->addSeparator();
     QAction *devices = menu->addAction(QStringLiteral("🎛  Dispositivos (Áudio & Câmera)"));
     devices->setObjectName(QStringLiteral("settings"));
