@@ -5,6 +5,7 @@
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/widgets/settings/complete_profile_dialog.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
@@ -69,6 +70,8 @@ bool MainWindowHarness::storeSession(const QString &userId)
         values.insert(SecureSessionStorage::kUserRole, user->role);
     if (!user->avatarUrl.isEmpty())
         values.insert(SecureSessionStorage::kAvatarUrl, user->avatarUrl);
+    if (!user->personId.isEmpty())
+        values.insert(SecureSessionStorage::kPersonId, user->personId);
     const SecureSessionStorage storage(SecureSessionStorage::defaultFilePath(), protector());
     return QCoro::waitFor(storage.replaceSession(values));
 }
@@ -84,6 +87,9 @@ bool MainWindowHarness::start(const QString &userId, QSize size)
     const QString emailKey = PersonalEmailOnboardingModal::preferenceKey(userId);
     if (!_askPersonalEmail && !_preferences.contains(emailKey))
         _preferences.insert(emailKey, service.account().user(userId)->email);
+    const QString profileKey = CompleteProfileDialog::skippedKey(userId);
+    if (!_askProfileCompletion && !_preferences.contains(profileKey))
+        _preferences.insert(profileKey, true);
     auto preferences = PreferencesStore::inMemory();
     for (auto it = _preferences.cbegin(); it != _preferences.cend(); ++it)
         preferences->setValue(it.key(), it.value());

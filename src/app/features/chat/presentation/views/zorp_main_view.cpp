@@ -13,6 +13,7 @@
 #include "features/chat/presentation/widgets/dialogs/create_channel_dialog.h"
 #include "features/chat/presentation/widgets/fx/zorp_fx_overlay.h"
 #include "features/chat/presentation/widgets/hub/mobile_chat_hub.h"
+#include "features/chat/presentation/widgets/settings/complete_profile_dialog.h"
 #include "features/chat/presentation/widgets/sidebar_drag_handle.h"
 #include "features/chat/presentation/widgets/timeline/message_action_error_listener.h"
 #include "features/chat/presentation/widgets/vault/personal_vault_view.h"
@@ -229,8 +230,15 @@ void ZorpMainView::startAccountChecks()
     if (_checksStarted)
         return;
     _checksStarted = true;
-    // The profile-completion and supervision-request checks join this one when their dialogs exist.
+    // The supervision-request check joins these when its dialog exists.
     PersonalEmailOnboardingModal::checkAndShow(_scope, this);
+    startProfileCompletionCheck();
+}
+
+void ZorpMainView::startProfileCompletionCheck()
+{
+    // Not awaited: the form stays open on its own layer.
+    CompleteProfileDialog::checkAndShow(_scope, this);
 }
 
 } // namespace vesk

@@ -75,6 +75,7 @@ protected:
 private:
     void applyLayout();
     void startAccountChecks();
+    void startProfileCompletionCheck();
     void wireDialogs();
     // The conversation body, the banner, the vault and the narrow hub in their places.
     void placeConversationScreens();
