@@ -62,7 +62,6 @@ ZorpMainView::ZorpMainView(AppScope &scope, QWidget *parent)
     (new QVBoxLayout(_hubSlot))->setContentsMargins(0, 0, 0, 0);
     _content->addWidget(_hubSlot);
     _content->addWidget(_area);
-    _sidebar->setFixedWidth(qRound(_sidebarWidth));
     _stack->setObjectName(QStringLiteral("mainStack"));
     _stack->installEventFilter(this);
     _area->setConversationBody(new ConversationTimeline(scope.chatCubit(), mainTimelineServices(scope)));
@@ -145,7 +144,14 @@ void ZorpMainView::dragSidebar(qreal deltaX)
     if (next == _sidebarWidth)
         return;
     _sidebarWidth = next;
-    _sidebar->setFixedWidth(qRound(_sidebarWidth));
+    applySidebarWidth();
+}
+
+void ZorpMainView::applySidebarWidth()
+{
+    // The chosen width stays as it is; only what is shown yields while the window is small.
+    const int room = width() - _rail->width() - _handle->width() - kMinChannelArea;
+    _sidebar->setFixedWidth(qMax(qRound(kMinSidebar), qMin(qRound(_sidebarWidth), room)));
 }
 
 void ZorpMainView::setHubView(QWidget *hub)
@@ -171,6 +177,7 @@ void ZorpMainView::applyLayout()
     _rail->setVisible(!_narrow);
     _sidebar->setVisible(!_narrow);
     _handle->setVisible(!_narrow);
+    applySidebarWidth();
     _content->setCurrentWidget(_narrow && !_conversationOpen ? _hubSlot : static_cast<QWidget *>(_area));
     _area->setNarrow(_narrow, _conversationOpen);
 }
