@@ -265,6 +265,11 @@ private Q_SLOTS:
             // Once the window has room again, the chosen width shows.
             harness.resize({1400, 720});
             QCOMPARE(view->sidebar()->width(), 520);
+            // Back in the small window, a drag back moves the sidebar at once.
+            harness.resize({width, 720});
+            QCOMPARE(view->sidebar()->width(), shown);
+            view->dragSidebar(-10);
+            QCOMPARE(view->sidebar()->width(), shown - 10);
         }
     }
 

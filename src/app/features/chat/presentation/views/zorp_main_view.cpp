@@ -140,7 +140,11 @@ void ZorpMainView::closeConversation()
 
 void ZorpMainView::dragSidebar(qreal deltaX)
 {
-    const qreal next = qBound(kMinSidebar, _sidebarWidth + deltaX, kMaxSidebar);
+    // A drag starts from the width shown, so one that comes back moves the sidebar at once also while
+    // a small window holds it narrower than chosen.
+    const bool heldNarrower = _sidebar->width() < qRound(_sidebarWidth);
+    const qreal shown = heldNarrower ? qreal(_sidebar->width()) : _sidebarWidth;
+    const qreal next = qBound(kMinSidebar, shown + deltaX, kMaxSidebar);
     if (next == _sidebarWidth)
         return;
     _sidebarWidth = next;

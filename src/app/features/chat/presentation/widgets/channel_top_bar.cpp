@@ -189,17 +189,17 @@ void ChannelTopBar::fitToWidth()
         return;
     // Where the bar is too narrow for everything, the member stack goes first, then the admin badge;
     // the names elide and the buttons keep their size.
-    QList<std::pair<QWidget *, bool>> optional {
+    const std::pair<QWidget *, bool> droppable[] {
         {_stack, _model->showStack() && bool(_actions.channelDetails)},
         {_admin, _model->showAdmin},
     };
-    for (auto &[widget, wanted] : optional)
+    for (const auto &[widget, wanted] : droppable)
         widget->setVisible(wanted);
-    for (auto &[widget, wanted] : optional) {
+    for (const auto &entry : droppable) {
         layout()->invalidate();
         if (layout()->minimumSize().width() <= width())
             return;
-        widget->setVisible(false);
+        entry.first->setVisible(false);
     }
 }
 
