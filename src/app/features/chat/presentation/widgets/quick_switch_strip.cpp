@@ -68,6 +68,10 @@ QuickSwitchStrip::QuickSwitchStrip(ChatCubit &chat, QWidget *parent)
 
 void QuickSwitchStrip::refresh()
 {
+    // The channel area shows the strip in the narrow layout only; hidden, it makes no chips (a wide
+    // window switching between workspaces of hundreds of channels would rebuild them all each time).
+    if (isHidden())
+        return;
     const ChatState &state = _chat.state();
     const QList<ChannelEntity> channels = state.currentWorkspaceChannels();
     QStringList ids;
@@ -110,7 +114,6 @@ void QuickSwitchStrip::refresh()
             chip->setStyleSheet(chipStyle(open));
         }
     }
-    setVisible(!channels.isEmpty());
     if (rebuilt || state.selectedChannelId != _selectedId) {
         _selectedId = state.selectedChannelId;
         revealSelectedSoon();
@@ -126,6 +129,12 @@ void QuickSwitchStrip::revealSelectedSoon()
                 ensureWidgetVisible(chip, 12, 0);
         }
     });
+}
+
+void QuickSwitchStrip::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    refresh();
 }
 
 void QuickSwitchStrip::resizeEvent(QResizeEvent *event)
