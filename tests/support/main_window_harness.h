@@ -58,6 +58,8 @@ public:
     bool waitForState(const std::function<bool(const ChatState &)> &predicate, int timeoutMs = 5000) const;
     // Waits until the member list of the current workspace holds `count` or more people.
     bool waitForMembers(int count, int timeoutMs = 5000) const;
+    // Waits until the history of the open conversation has arrived, so its messages show.
+    bool waitForHistory(int timeoutMs = 5000) const;
 
     fakes::DemoService service {fakes::DemoService::Data::demo};
     bool listening = service.listen({});

@@ -66,7 +66,6 @@ ZorpMainView::ZorpMainView(AppScope &scope, QWidget *parent)
     (new QVBoxLayout(_hubSlot))->setContentsMargins(0, 0, 0, 0);
     _content->addWidget(_hubSlot);
     _content->addWidget(_area);
-    _sidebar->setFixedWidth(qRound(_sidebarWidth));
     _stack->setObjectName(QStringLiteral("mainStack"));
     _stack->installEventFilter(this);
     placeConversationScreens();
@@ -165,11 +164,22 @@ void ZorpMainView::closeConversation()
 
 void ZorpMainView::dragSidebar(qreal deltaX)
 {
-    const qreal next = qBound(kMinSidebar, _sidebarWidth + deltaX, kMaxSidebar);
+    // A drag starts from the width shown, so one that comes back moves the sidebar at once also while
+    // a small window holds it narrower than chosen.
+    const bool heldNarrower = _sidebar->width() < qRound(_sidebarWidth);
+    const qreal shown = heldNarrower ? qreal(_sidebar->width()) : _sidebarWidth;
+    const qreal next = qBound(kMinSidebar, shown + deltaX, kMaxSidebar);
     if (next == _sidebarWidth)
         return;
     _sidebarWidth = next;
-    _sidebar->setFixedWidth(qRound(_sidebarWidth));
+    applySidebarWidth();
+}
+
+void ZorpMainView::applySidebarWidth()
+{
+    // The chosen width stays as it is; only what is shown yields while the window is small.
+    const int room = width() - _rail->width() - _handle->width() - kMinChannelArea;
+    _sidebar->setFixedWidth(qMax(qRound(kMinSidebar), qMin(qRound(_sidebarWidth), room)));
 }
 
 void ZorpMainView::setHubView(QWidget *hub)
@@ -195,6 +205,7 @@ void ZorpMainView::applyLayout()
     _rail->setVisible(!_narrow);
     _sidebar->setVisible(!_narrow);
     _handle->setVisible(!_narrow);
+    applySidebarWidth();
     _content->setCurrentWidget(_narrow && !_conversationOpen ? _hubSlot : static_cast<QWidget *>(_area));
     _area->setNarrow(_narrow, _conversationOpen);
 }
