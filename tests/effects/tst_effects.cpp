@@ -693,7 +693,6 @@ void TestEffects::wolfJoinTarget()
 
 void TestEffects::wolfJoinButtonTogglesTheHuddle()
 {
-    QSKIP("known fault: the wolf pack's join button does not reach the expected huddle state yet");
     FxRig rig;
     QVERIFY(rig.ready());
     // Received from Bia: no channel named, the join goes to the first voice room of Acme.
@@ -728,10 +727,15 @@ void TestEffects::wolfJoinButtonTogglesTheHuddle()
         else
             QVERIFY(!rig.stack.state().activeHuddleChannelId);
     }
-    QVERIFY(QTest::qWaitFor([&] { return !rig.stack.sent(QStringLiteral("huddle_leave")).isEmpty(); }, 5000));
-    QCOMPARE(
-        rig.stack.sent(QStringLiteral("huddle_leave")).last().value(QLatin1String("channel_id")).toString(),
-        geral);
+    // Joining geral left the voice room first (one room at a time), the second press left geral.
+    const auto leftRooms = [&] {
+        QStringList rooms;
+        for (const QJsonObject &leave : rig.stack.sent(QStringLiteral("huddle_leave")))
+            rooms.append(leave.value(QLatin1String("channel_id")).toString());
+        return rooms;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return leftRooms().size() >= 2; }, 5000));
+    QCOMPARE(leftRooms(), (QStringList {QStringLiteral("hud-sala-geral"), geral}));
 }
 
 void TestEffects::screenshots_data()
