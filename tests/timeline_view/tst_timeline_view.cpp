@@ -121,8 +121,6 @@ class TestTimelineView : public QObject
 private Q_SLOTS:
     void followsNewMessagesOnlyNearTheEnd()
     {
-        QSKIP("known fault: a scroll by the scroll bar does not stop the animation to the end, which pulls "
-              "the user back down");
         Screen screen;
         QVERIFY(screen.stack.signInAndOpen());
         QVERIFY(screen.show());
@@ -146,6 +144,13 @@ private Q_SLOTS:
         QVERIFY(screen.stack.waitCount(62));
         QVERIFY(!screen.view()->isScrollAnimating());
         QCOMPARE(screen.view()->scrollValue(), 100);
+
+        // The user scrolling by the bar during an animation to the end stops it where they put it.
+        screen.view()->animateToBottom(true);
+        QVERIFY(screen.view()->isScrollAnimating());
+        screen.scrollTo(300);
+        QVERIFY(!screen.view()->isScrollAnimating());
+        QCOMPARE(screen.view()->scrollValue(), 300);
 
         // An own message always brings the end.
         const QString own = screen.stack.postOwn(QStringLiteral("minha"));

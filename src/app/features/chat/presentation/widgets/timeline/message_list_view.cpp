@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -81,7 +82,11 @@ MessageListView::MessageListView(QWidget *parent)
         _swipeRow = -1;
         viewport()->update();
     });
-    connect(verticalScrollBar(), &QScrollBar::sliderPressed, _scrollAnimation, &QVariantAnimation::stop);
+    // A scroll the user makes (bar, wheel, keys) wins over a running animation of ours.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!_ownScroll)
+            _scrollAnimation->stop();
+    });
 }
 
 MessageListView::~MessageListView() = default;
@@ -304,11 +309,13 @@ int MessageListView::maxScroll() const
 
 void MessageListView::setScroll(int value)
 {
+    const QScopedValueRollback own(_ownScroll, true);
     verticalScrollBar()->setValue(std::clamp(value, 0, maxScroll()));
 }
 
 void MessageListView::updateScrollRange()
 {
+    const QScopedValueRollback own(_ownScroll, true);
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(40);
@@ -666,6 +673,7 @@ void MessageListView::keyPressEvent(QKeyEvent *event)
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         break;
     case Qt::Key_Home:
+        _scrollAnimation->stop();
         // The first rows may still be estimated: lay them out before landing on them.
         setScroll(0);
         settleVisible();

@@ -185,6 +185,8 @@ private:
     bool _settling = false;
 
     QVariantAnimation *_scrollAnimation;
+    // The scroll value is being set by the view itself, not by the user.
+    bool _ownScroll = false;
     std::optional<QString> _highlightId;
     std::optional<QString> _fadingId;
     qreal _highlightAmount = 0;
