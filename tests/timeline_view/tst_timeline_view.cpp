@@ -202,8 +202,6 @@ private Q_SLOTS:
 
     void highlightScrollsAndClears()
     {
-        QSKIP("known fault: exact heights arriving during the centring animation leave the highlighted row "
-              "outside the view");
         ChannelMessageList::Options options;
         options.highlightMessageId = QStringLiteral("h3");
         Screen screen(options);

@@ -336,8 +336,18 @@ void MessageListView::restore(const Anchor &a)
 {
     updateScrollRange();
     if (_scrollAnimation->state() == QAbstractAnimation::Running) {
-        // An animation to the end follows the growing end.
-        if (a.atBottom || _scrollAnimation->endValue().toInt() >= maxScroll())
+        // What is on screen stays still while heights above it change, and the animation aims again:
+        // at the centred row, or at the growing end.
+        if (!a.atBottom && a.row >= 0 && a.row < rowCount()) {
+            const int shift = rowTop(a.row) + a.delta - scrollValue();
+            if (shift != 0) {
+                _scrollAnimation->setStartValue(_scrollAnimation->startValue().toInt() + shift);
+                setScroll(scrollValue() + shift);
+            }
+        }
+        if (_centredRow >= 0 && _centredRow < rowCount())
+            _scrollAnimation->setEndValue(centredScroll(_centredRow));
+        else if (a.atBottom || _scrollAnimation->endValue().toInt() >= maxScroll())
             _scrollAnimation->setEndValue(maxScroll());
         return;
     }
@@ -434,6 +444,7 @@ void MessageListView::animateToBottom(bool forced, int threshold)
     if (!forced && distance >= threshold)
         return;
     _scrollAnimation->stop();
+    _centredRow = -1;
     _scrollAnimation->setDuration(220);
     _scrollAnimation->setEasingCurve(QEasingCurve::OutQuad);
     _scrollAnimation->setStartValue(scrollValue());
@@ -456,14 +467,18 @@ void MessageListView::centreRow(int row, int ms)
         rebuildOffsets(changedFrom);
         restore(kept);
     }
-    const int target
-        = std::clamp(rowTop(row) + rowHeight(row) / 2 - viewport()->height() / 2, 0, maxScroll());
     _scrollAnimation->stop();
+    _centredRow = row;
     _scrollAnimation->setDuration(ms);
     _scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
     _scrollAnimation->setStartValue(scrollValue());
-    _scrollAnimation->setEndValue(target);
+    _scrollAnimation->setEndValue(centredScroll(row));
     _scrollAnimation->start();
+}
+
+int MessageListView::centredScroll(int row) const
+{
+    return std::clamp(rowTop(row) + rowHeight(row) / 2 - viewport()->height() / 2, 0, maxScroll());
 }
 
 void MessageListView::setHighlightedId(const std::optional<QString> &id)

@@ -163,6 +163,8 @@ private:
     Anchor anchor() const;
     void restore(const Anchor &anchor);
     void setScroll(int value);
+    // The scroll value that puts the row in the middle of the view.
+    int centredScroll(int row) const;
     void updateHover(const QPoint &pos);
     void updateCursor(const QPoint &pos);
 
@@ -185,6 +187,8 @@ private:
     bool _settling = false;
 
     QVariantAnimation *_scrollAnimation;
+    // The row the running animation centres, or -1 (to the end).
+    int _centredRow = -1;
     // The scroll value is being set by the view itself, not by the user.
     bool _ownScroll = false;
     std::optional<QString> _highlightId;
