@@ -484,11 +484,19 @@ private Q_SLOTS:
 
     void errorListenerShowsEachRise()
     {
-        QSKIP("known fault: the second refusal with the same text does not show a second notice");
         Screen screen;
         QVERIFY(screen.stack.signInAndOpen());
         QVERIFY(screen.show());
         MessageActionErrorListener listener(screen.stack.cubit, screen.list.get());
+        // Bia's message is in the server's history too, so the server refuses the edit as not Ana's.
+        screen.stack.server().addHistory(geral,
+                                         {{QStringLiteral("sender_id"), bia.userId},
+                                          {QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch()},
+                                          {QStringLiteral("payload"),
+                                           QJsonObject {{QStringLiteral("id"), QStringLiteral("b1")},
+                                                        {QStringLiteral("sender_name"), bia.name},
+                                                        {QStringLiteral("content"), QStringLiteral("de Bia")},
+                                                        {QStringLiteral("kind"), QStringLiteral("text")}}}});
         screen.stack.incoming(QStringLiteral("b1"), QStringLiteral("de Bia"));
         QVERIFY(screen.stack.waitCount(1));
         // Editing another person's message is refused by the server, twice with the same text.
