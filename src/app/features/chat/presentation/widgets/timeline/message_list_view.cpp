@@ -94,7 +94,6 @@ MessageListView::~MessageListView() = default;
 void MessageListView::setMessages(MessageFilterModel *model)
 {
     _model = model;
-    setModel(model);
     // Across a reset of the same conversation (a merged history, a removal) the first visible message
     // keeps its place; a new conversation opens at its end.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -108,7 +107,8 @@ void MessageListView::setMessages(MessageFilterModel *model)
         _resetAnchorId = _model->message(kept.row).id;
         _resetAnchorDelta = kept.delta;
     });
-    resetTable();
+    // setModel() resets the view, which builds the row table.
+    setModel(model);
 }
 
 void MessageListView::setInputDecorator(InputDecorator decorator)
@@ -123,6 +123,12 @@ void MessageListView::setClock(std::function<QDateTime()> clock)
     invalidateAll();
 }
 
+void MessageListView::readClock()
+{
+    // Once per pass over the rows, not per row: reading the local time costs a time-zone lookup.
+    _now = _clock();
+}
+
 int MessageListView::contentWidth() const
 {
     return std::max(120, viewport()->width());
@@ -135,7 +141,7 @@ BubbleRowInput MessageListView::inputFor(int row) const
     input.showDayDivider = _model->showsDayDivider(row);
     input.showSenderHeader = _model->showsSenderHeader(row);
     input.senderDisplayName = input.message->senderName;
-    input.now = _clock();
+    input.now = _now;
     if (_inputDecorator)
         _inputDecorator(input);
     return input;
@@ -206,6 +212,7 @@ void MessageListView::rebuildOffsets(int from)
 void MessageListView::resetTable()
 {
     _scrollAnimation->stop();
+    readClock();
     _heights.clear();
     _exact.clear();
     _layouts.clear();
@@ -241,6 +248,7 @@ void MessageListView::invalidateAll()
 {
     if (!_model)
         return;
+    readClock();
     const Anchor kept = anchor();
     _layouts.clear();
     _exact.fill(false, _heights.size());

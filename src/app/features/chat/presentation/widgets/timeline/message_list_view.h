@@ -140,6 +140,7 @@ private:
         return qHashMulti(seed, key.id, key.revision, key.width, key.ui);
     }
 
+    void readClock();
     BubbleRowInput inputFor(int row) const;
     RowPaintState paintStateFor(int row) const;
     LayoutKey keyFor(const BubbleRowInput &input) const;
@@ -173,6 +174,8 @@ private:
     InputDecorator _inputDecorator;
     PaintDecorator _paintDecorator;
     std::function<QDateTime()> _clock;
+    // The clock's time at the last full pass (reset, invalidation): the day labels' "today".
+    QDateTime _now;
 
     QList<int> _heights;
     QList<qint64> _offsets;
