@@ -301,9 +301,6 @@ private Q_SLOTS:
         QVERIFY(!view->composer());
         QTest::mouseClick(view->tabButton(ChannelTabbedBody::Chat), Qt::LeftButton);
         QVERIFY(view->composer());
-        QEXPECT_FAIL("",
-                     "Known fault: back on Chat the list is found near its end instead of where it was left",
-                     Continue);
         QCOMPARE(chatView->rowAt(chatView->scrollValue()), keptRow);
 
         // A search match that is a system message is highlighted in Histórico only; Chat stays selected.
