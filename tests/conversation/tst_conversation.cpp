@@ -126,16 +126,6 @@ void incoming(MainWindowHarness &harness, const QString &channelId, const QStrin
         testing::frame(QStringLiteral("chat_message"), payload, channelId, kBruno));
 }
 
-void checkScreen(QWidget *widget)
-{
-    const QStringList labels = ScreenChecks::labelsThatDoNotFit(widget);
-    QVERIFY2(labels.isEmpty(), qPrintable(labels.join('\n')));
-    const QStringList defaults = ScreenChecks::widgetsWithDefaultPalette(widget);
-    QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join('\n')));
-    const QStringList dim = ScreenChecks::buttonsBelowContrast(widget, 4.5);
-    QVERIFY2(dim.isEmpty(), qPrintable(dim.join('\n')));
-}
-
 void shoot(MainWindowHarness &harness, const char *name, bool keepBanner = false)
 {
     // The sign-in's announcements (the group invite) would cover the top of every picture.
@@ -282,7 +272,7 @@ private Q_SLOTS:
             QCOMPARE(view->list(ChannelTabbedBody::Attachments)->filtered()->rowOf(id) >= 0, c.attachments);
         }
         shoot(harness, "conversation_chat");
-        checkScreen(view);
+        ScreenChecks::verifyDesign(view);
 
         // The composer lives on Chat only; each list keeps its scroll across tab switches.
         QVERIFY(view->composer());
@@ -361,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(bar->counter()->text(), QStringLiteral("3 de 11"));
         QCOMPARE(view->highlightedMessageId(), bar->matches().at(2));
         shoot(harness, "conversation_search");
-        checkScreen(view);
+        ScreenChecks::verifyDesign(view);
 
         // A new message that does not match keeps the third; fewer matches fall back to the last.
         incoming(harness, DemoSeed::engenhariaId(), "k-live", {{"content", "Sem relação"}});
@@ -464,7 +454,7 @@ private Q_SLOTS:
         QCOMPARE(card->lineLabel()->accessibleName(), QStringLiteral("Alguém viu o e-mail do cliente?"));
         QVERIFY(QTest::qWaitFor([&] { return card->card()->geometry().top() == 8; }));
         shoot(harness, "conversation_banner", true);
-        checkScreen(card);
+        ScreenChecks::verifyDesign(card);
 
         // A second announcement re-enters and counts its 5 s from itself.
         QVERIFY(QTest::qWaitFor([&] { return card->hideRemainingMs() < 3500; }));
@@ -615,7 +605,7 @@ private Q_SLOTS:
         QVERIFY(!card->huddleButton());
         QVERIFY(!card->membersButton());
         shoot(harness, "conversation_welcome_dm");
-        checkScreen(card);
+        ScreenChecks::verifyDesign(card);
         QTest::mouseClick(card->helloButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return chat->page() == ChannelMessageList::Page::messages; }));
         QVERIFY(QTest::qWaitFor([&] {
@@ -639,7 +629,7 @@ private Q_SLOTS:
         QVERIFY(card->huddleButton());
         QVERIFY(card->membersButton());
         shoot(harness, "conversation_welcome_channel");
-        checkScreen(card);
+        ScreenChecks::verifyDesign(card);
         QTest::mouseClick(card->huddleButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] {
             const QList<QJsonObject> joins = harness.service.chat().receivedOfType("huddle_join");

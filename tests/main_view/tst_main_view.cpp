@@ -76,21 +76,11 @@ int joinsOf(MainWindowHarness &harness, const QString &channelId)
     return count;
 }
 
-void checkScreen(QWidget *widget)
-{
-    const QStringList labels = ScreenChecks::labelsThatDoNotFit(widget);
-    QVERIFY2(labels.isEmpty(), qPrintable(labels.join('\n')));
-    const QStringList defaults = ScreenChecks::widgetsWithDefaultPalette(widget);
-    QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join('\n')));
-    const QStringList faint = ScreenChecks::buttonsBelowContrast(widget, 4.5);
-    QVERIFY2(faint.isEmpty(), qPrintable(faint.join('\n')));
-}
-
 // Checks the whole window as the user sees it and keeps its picture.
 void screenshot(QWidget &window, const QString &name)
 {
     QApplication::processEvents();
-    checkScreen(&window);
+    ScreenChecks::verifyDesign(&window);
     QVERIFY(!ScreenArtifacts::saveScreenshot(&window, name).isEmpty());
 }
 

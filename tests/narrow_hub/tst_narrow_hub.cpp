@@ -88,16 +88,6 @@ bool startCompany(MainWindowHarness &harness)
     return harness.waitForMembers(5);
 }
 
-void checkScreen(QWidget *widget)
-{
-    const QStringList labels = ScreenChecks::labelsThatDoNotFit(widget);
-    QVERIFY2(labels.isEmpty(), qPrintable(labels.join('\n')));
-    const QStringList defaults = ScreenChecks::widgetsWithDefaultPalette(widget);
-    QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join('\n')));
-    const QStringList dim = ScreenChecks::buttonsBelowContrast(widget, 4.5);
-    QVERIFY2(dim.isEmpty(), qPrintable(dim.join('\n')));
-}
-
 } // namespace
 
 class NarrowHubTest : public QObject
@@ -137,7 +127,7 @@ private Q_SLOTS:
         harness.chat().dismissNotification();
         QApplication::processEvents();
         QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "hub_all").size() > 0);
-        checkScreen(view);
+        ScreenChecks::verifyDesign(view);
     }
 
     void searchKeepsCountsAndFiltersSections()
@@ -284,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), harness.state().workspaces.size());
         QApplication::processEvents();
         QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "hub_workspace_picker").size() > 0);
-        checkScreen(overlay.topLayer());
+        ScreenChecks::verifyDesign(overlay.topLayer());
         for (QPushButton *row : rows) {
             if (row->property("workspaceId").toString() == QLatin1String(DemoSeed::kCompanyId))
                 row->click();

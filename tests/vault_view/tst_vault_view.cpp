@@ -96,16 +96,6 @@ bool noticeWith(QWidget *widget, tulvane::TulvaneNotice::Kind kind, const QStrin
     });
 }
 
-void checkScreen(QWidget *widget)
-{
-    const QStringList labels = ScreenChecks::labelsThatDoNotFit(widget);
-    QVERIFY2(labels.isEmpty(), qPrintable(labels.join('\n')));
-    const QStringList defaults = ScreenChecks::widgetsWithDefaultPalette(widget);
-    QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join('\n')));
-    const QStringList dim = ScreenChecks::buttonsBelowContrast(widget, 4.5);
-    QVERIFY2(dim.isEmpty(), qPrintable(dim.join('\n')));
-}
-
 void shoot(MainWindowHarness &harness, const char *name, bool keepBanner = false)
 {
     // The sign-in's announcements (the group invite) would cover the top of every picture.
@@ -223,7 +213,7 @@ private Q_SLOTS:
         // Two notes and two to-dos, newest first; "Ver todos" opens the notes.
         QCOMPARE(view->home()->recentTiles().size(), 4);
         shoot(harness, "vault_home_personal");
-        checkScreen(view);
+        ScreenChecks::verifyDesign(view);
         view->home()->seeAllButton()->click();
         QCOMPARE(view->currentTab(), int(PersonalVaultView::Notes));
 
@@ -238,7 +228,7 @@ private Q_SLOTS:
                  QStringLiteral("1.5 KB"));
         QCOMPARE(view->files()->rows()[1]->detailLabel()->text(), QStringLiteral(" • ") + date);
         shoot(harness, "vault_notes");
-        checkScreen(view);
+        ScreenChecks::verifyDesign(view);
 
         // Copy: the title, two line breaks and the content.
         QTest::mouseClick(view->notes()->rows()[0]->copyButton(), Qt::LeftButton);
@@ -286,14 +276,14 @@ private Q_SLOTS:
         QVERIFY(harness.state().currentVaultItems().first().isCompleted);
         QVERIFY(pending->check()->isChecked());
         shoot(harness, "vault_todos");
-        checkScreen(view);
+        ScreenChecks::verifyDesign(view);
         QTest::mouseClick(pending->deleteButton(), Qt::LeftButton);
         QCOMPARE(titlesOf(view->todos()),
                  (QStringList {"Revisar contrato", "Ligar para o banco", "Comprar presente"}));
 
         view->setCurrentTab(PersonalVaultView::Files);
         shoot(harness, "vault_files");
-        checkScreen(view);
+        ScreenChecks::verifyDesign(view);
 
         // With only to-dos, "Ver todos" still opens the notes.
         for (const char *id : {"n1", "n2", "n3"})
@@ -336,7 +326,7 @@ private Q_SLOTS:
         shortcuts = view->home()->shortcuts();
         QCOMPARE(shortcuts.size(), 4);
         shoot(harness, "vault_home_corporate");
-        checkScreen(view);
+        ScreenChecks::verifyDesign(view);
         QTest::mouseClick(shortcuts[0], Qt::LeftButton);
         QCOMPARE(harness.state().selectedChannelId, DemoSeed::geralId());
     }
