@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "binary_messenger.h"
+#include "texture_registry.h"
 
 #include <QLayout>
 #include <QTimer>
@@ -13,6 +14,7 @@ Engine::Engine(qint64 windowId, QString launchArgument, QObject *parent)
     , _launchArgument(std::move(launchArgument))
     , _view(new QWidget)
     , _messenger(new Messenger(this))
+    , _textures(new TextureRegistry(this))
 {
     _view->setObjectName(QStringLiteral("vesk_engine_view"));
 }
