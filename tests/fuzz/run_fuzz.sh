@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Builds the chat frame fuzz target with clang into <build folder> and runs it for <seconds> on a corpus
-# seeded from the inbound fixture frames. Any crash or sanitizer report fails the run.
-# Usage: run_fuzz.sh <build folder> <seconds>
+# Builds one fuzz target with clang into <build folder> and runs it for <seconds> on a corpus seeded
+# from its fixtures (the chat frames target: the inbound fixture frames; others: their seeds folder).
+# Any crash or sanitizer report fails the run.
+# Usage: run_fuzz.sh <build folder> <seconds> [target, default chat_frames]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=$1
 seconds=$2
-cmake -S "$here/chat_frames" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
+target=${3:-chat_frames}
+cmake -S "$here/$target" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$out" --parallel "${VESK_JOBS:-2}"
-cmake -DFIXTURES="$here/../chat/fixtures/inbound_frames.json" -DOUT="$out/seeds" -P "$here/make_seeds.cmake"
+if [ "$target" = chat_frames ]; then
+    cmake -DFIXTURES="$here/../chat/fixtures/inbound_frames.json" -DOUT="$out/seeds" -P "$here/make_seeds.cmake"
+else
+    rm -rf "$out/seeds"
+    cp -r "$here/$target/seeds" "$out/seeds"
+fi
 mkdir -p "$out/corpus"
 cd "$out"
-./fuzz_chat_frames -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 corpus seeds
+"./fuzz_$target" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 corpus seeds
