@@ -8,6 +8,7 @@
 #include "core/preferences_store.h"
 #include "core/process_setup.h"
 #include "corvanek_zorp_app.h"
+#include "features/chat/presentation/windows/call_control_window_app.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
@@ -20,10 +21,22 @@ namespace vesk {
 namespace {
 
 // Secondary-window kinds whose applications are not part of this build yet.
-bool isSecondaryKind(const QString &kind)
+bool isPendingSecondaryKind(const QString &kind)
 {
-    return kind == QLatin1String("call_control") || kind == QLatin1String("remote_screen")
-        || kind == QLatin1String("presenter_overlay");
+    return kind == QLatin1String("remote_screen") || kind == QLatin1String("presenter_overlay");
+}
+
+int startCallControlWindow(Engine &engine, const QJsonObject &argument)
+{
+    const auto launch = CallControlWindowApp::readLaunch(argument);
+    if (!launch) {
+        logLine("AppEntry",
+                QStringLiteral("window %1: call-control launch argument unusable; closing the window")
+                    .arg(engine.windowId()));
+        return 1;
+    }
+    new CallControlWindowApp(engine, launch->mainWindowId, launch->initialState);
+    return 0;
 }
 
 int startMainApplication(Engine &engine)
@@ -66,7 +79,9 @@ int runAppEntry(Engine &engine)
         return startMainApplication(engine);
     }
     const QString kind = document.object().value(QStringLiteral("kind")).toString();
-    if (isSecondaryKind(kind)) {
+    if (kind == QLatin1String("call_control"))
+        return startCallControlWindow(engine, document.object());
+    if (isPendingSecondaryKind(kind)) {
         logLine("AppEntry",
                 QStringLiteral("window %1: no application for kind \"%2\" in this build; closing "
                                "the window")

@@ -24,6 +24,12 @@ CorvanekZorpApp::CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStor
     , _scope(std::make_unique<AppScope>(*_preferences, *_familyRepository, std::move(options.services)))
 {
     QWidget *view = engine.view();
+    QPointer<QWidget> viewGuard(view);
+    _scope->setMainWindow(engine.windowId(), [viewGuard]() -> std::optional<QSizeF> {
+        if (!viewGuard)
+            return std::nullopt;
+        return QSizeF(viewGuard->window()->size());
+    });
     if (QWidget *window = engine.topLevelWindow(); window && window != view)
         window->setWindowTitle(QLatin1String(kTitle));
     view->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));

@@ -104,6 +104,12 @@ ZorpServerClient &AppScope::serverClient()
     });
 }
 
+void AppScope::setMainWindow(qint64 windowId, std::function<std::optional<QSizeF>()> size)
+{
+    _mainWindowId = windowId;
+    _mainWindowSize = std::move(size);
+}
+
 CallBridge &AppScope::callBridge()
 {
     return provide<CallBridge>([] { return std::make_unique<CallBridge>(); });
@@ -139,6 +145,8 @@ ChatCubit &AppScope::chatCubit()
         options.chatServer = _services.chatServer;
         options.session = sessionStorage();
         options.transcription = &transcriptionService();
+        options.mainWindowId = _mainWindowId;
+        options.mainWindowSize = _mainWindowSize;
         return std::make_unique<ChatCubit>(auth, call, client, _preferences, std::move(options));
     });
 }

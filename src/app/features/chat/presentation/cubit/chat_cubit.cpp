@@ -29,6 +29,7 @@ ChatCubit::ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpS
     // Passed through for the gate, which signs out on it.
     own(QObject::connect(&_serverClient, &ZorpServerClient::onAuthError, this, &ChatCubit::onAuthError));
     initServerListeners();
+    initCallControlWindow(options);
     fetchWorkspaceMembers();
 }
 

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -33,6 +34,7 @@ namespace vesk {
 class AudioTranscriptionService;
 class AuthRepository;
 class CallCubit;
+class CallControlWindowDriver;
 class HttpClient;
 class PreferencesStore;
 class ZorpServerClient;
@@ -59,6 +61,10 @@ public:
         std::optional<SecureSessionStorage> session = std::nullopt;
         // Voice-clip transcripts; without it no clip is transcribed.
         AudioTranscriptionService *transcription = nullptr;
+        // The main window the call windows belong to, and its size; without an id no call window
+        // is ever opened.
+        std::optional<qint64> mainWindowId = std::nullopt;
+        std::function<std::optional<QSizeF>()> mainWindowSize = {};
     };
 
     ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
@@ -68,6 +74,11 @@ public:
     ~ChatCubit() override;
 
     ZorpServerClient &serverClient() const { return _serverClient; }
+
+    // Call windows (chat_cubit_call_control_window.cpp): shows the call-control window again during a
+    // call after the user closed it. The driver is none without a main window.
+    void showCallControlWindow();
+    CallControlWindowDriver *callControlWindowDriver() const { return _callControlWindow; }
 
     // Session.
     void syncUserSession(const UserSessionEntity &session);
@@ -141,6 +152,8 @@ Q_SIGNALS:
 
 private:
     void initServerListeners();
+    void initCallControlWindow(const Options &options);
+    CallControlWindowDriver *_callControlWindow = nullptr;
     void initPresenceListeners();
 
     // The id of "<prefix>-<epoch ms>"; never the same number twice in a run.
