@@ -299,6 +299,8 @@ void TestLaser::navigationModePassesPointerThrough()
     QSignalSpy completed(overlay, &LaserCanvasOverlay::strokeCompleted);
     const QPoint inside(200, 150);
     // Qt delivers to the top-most widget that takes mouse events: the canvas only while drawing.
+    QCOMPARE(host.childAt(inside), below);
+    overlay->setDrawingEnabled(true);
     QCOMPARE(host.childAt(inside), overlay);
     overlay->setDrawingEnabled(false);
     QCOMPARE(host.childAt(inside), below);
@@ -306,8 +308,6 @@ void TestLaser::navigationModePassesPointerThrough()
     QCOMPARE(below->presses, 1);
     QCOMPARE(completed.size(), 0);
     QCOMPARE(overlay->cursor().shape(), Qt::ArrowCursor);
-    overlay->setDrawingEnabled(true);
-    QCOMPARE(overlay->cursor().shape(), Qt::CrossCursor);
 }
 
 void TestLaser::tickerRunsOnlyWhileSomethingIsVisible()

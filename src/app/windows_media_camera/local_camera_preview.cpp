@@ -8,6 +8,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_spinner.h"
 #include "windows_camera_controller.h"
+#include "windows_media_camera.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -50,7 +51,7 @@ LocalCameraPreview::LocalCameraPreview(Engine &engine, quint16 port, QSize size,
     , _size(size)
     , _controller(new WindowsCameraController(engine, this))
     , _pushSocket(new CameraPushSocket(this))
-    , _spinner(new TulvaneSpinner(tulvane::colors::accent, 22, 2.5, this))
+    , _spinner(new tulvane::TulvaneSpinner(tulvane::colors::accent, 22, 2.5, this))
 {
     setFixedSize(size);
     _spinner->adjustSize();

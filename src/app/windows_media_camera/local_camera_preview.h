@@ -11,8 +11,10 @@ namespace vesk {
 class CameraPreviewView;
 class CameraPushSocket;
 class Engine;
-class TulvaneSpinner;
 class WindowsCameraController;
+namespace tulvane {
+class TulvaneSpinner;
+}
 
 // The own camera in the call-control window: shows the first camera live and pushes every frame to
 // the call engine's camera port, 1280 × 720 packed. Without a camera, or when its frames cannot be
@@ -55,7 +57,7 @@ private:
     QSize _size;
     WindowsCameraController *_controller;
     CameraPushSocket *_pushSocket;
-    TulvaneSpinner *_spinner;
+    tulvane::TulvaneSpinner *_spinner;
     QPointer<CameraPreviewView> _live;
     std::optional<QString> _cameraId;
     bool _started = false;

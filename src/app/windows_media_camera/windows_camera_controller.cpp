@@ -30,6 +30,11 @@ WindowsCameraController::WindowsCameraController(Engine &engine, QObject *parent
     , _engine(engine)
 { }
 
+bool WindowsCameraController::hasCamera() const
+{
+    return !_camera.isNull();
+}
+
 QCoro::Task<QList<PlatformCameraDevice>> WindowsCameraController::listDevices(PlatformCameraDeviceType type)
 {
     QList<PlatformCameraDevice> devices;

@@ -45,7 +45,7 @@ public:
     QCoro::Task<std::optional<QByteArray>> takePicture();
     QCoro::Task<void> dispose();
 
-    bool hasCamera() const { return _camera != nullptr; }
+    bool hasCamera() const;
     const std::optional<QString> &lastRecordingPath() const { return _lastRecordingPath; }
 
 private:

@@ -4,11 +4,11 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
-#include <QSet>
-#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
+#include <algorithm>
 
 namespace vesk {
 

@@ -12,8 +12,8 @@
 #include "features/chat/presentation/windows/remote_screen_window_manager.h"
 
 #include <QJsonArray>
-#include <algorithm>
 #include <QPointer>
+#include <algorithm>
 
 namespace vesk {
 

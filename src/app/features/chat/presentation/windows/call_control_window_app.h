@@ -2,8 +2,8 @@
 
 #include <QJsonObject>
 #include <QObject>
-#include <optional>
 #include <QVariantMap>
+#include <optional>
 
 namespace vesk {
 

@@ -10,8 +10,8 @@
 #include "tulvane/tulvane_colors.h"
 
 #include <QDateTime>
-#include <cmath>
 #include <QJsonObject>
+#include <cmath>
 
 namespace vesk {
 
