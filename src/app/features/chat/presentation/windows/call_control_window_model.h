@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/remote_screen_socket.h"
 #include "features/call/domain/display_info.h"
 #include "features/call/domain/laser_stroke.h"
 #include "features/call/domain/window_info.h"
@@ -19,7 +20,6 @@ class QWidget;
 namespace vesk {
 
 class Engine;
-class RemoteScreenSocket;
 
 // A share target offered by the call-control window's picker.
 using FloatingShareTarget = std::variant<DisplayInfo, WindowInfo>;
