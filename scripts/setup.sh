@@ -11,7 +11,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio pulseaudio
     fonts-dejavu-core fonts-noto-color-emoji fonts-inter
     clang libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth dbus-daemon
 )
 
 missing=()

@@ -7,6 +7,8 @@
 #include "core/log.h"
 #include "core/preferences_store.h"
 #include "core/process_setup.h"
+#include "core/services/desktop_notifier.h"
+#include "core/services/tray_service.h"
 #include "corvanek_zorp_app.h"
 #include "features/chat/presentation/windows/call_control_window_app.h"
 #include "features/family/data/family_local_data_source.h"
@@ -46,10 +48,19 @@ int startMainApplication(Engine &engine)
             QStringLiteral("window %1: starting Corvanek Vesk %2")
                 .arg(engine.windowId())
                 .arg(AppConstants::runningVersion()));
+    // Notifications and the tray: a failed set-up is a log line and the window opens without it.
+    auto *notifier = new DesktopNotifier(QDBusConnection::sessionBus(), &engine);
+    auto *tray = new TrayService(engine.appMessenger(), &engine);
+    tray->init();
+    notifier->setFallbackTray(tray->trayIcon());
     auto preferences = PreferencesStore::open(AppPaths::preferencesFile());
     auto familyStore = std::make_unique<FamilyLocalDataSource>(*preferences);
     auto familyRepository = std::make_unique<FamilyRepositoryImpl>(*familyStore);
-    new CorvanekZorpApp(engine, std::move(preferences), std::move(familyStore), std::move(familyRepository));
+    AppOptions options;
+    options.services.tray = tray;
+    options.services.notifier = notifier;
+    new CorvanekZorpApp(engine, std::move(preferences), std::move(familyStore), std::move(familyRepository),
+                        std::move(options));
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "support/chat_test_support.h"
+#include "support/demo_client.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -822,51 +823,8 @@ void TestChatMessaging::twoClientsTalkThroughTheDemoService()
     const QUrl chatUrl = service.chat().baseUrl();
     const QUrl accountUrl = service.account().baseUrl();
 
-    struct Window
-    {
-        Window(const QUrl &chat, const QUrl &account)
-            : chatUrl(chat)
-            , http(QList<QUrl> {chat, account})
-            , auth(http, session(), account, chat)
-            , call(callRepository, *preferences)
-            , client([this] { return token; }, chat,
-                     ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)})
-            , cubit(auth, call, client, *preferences,
-                    ChatCubit::Options {.clock = {}, .http = &http, .chatServer = chat, .session = session()})
-        { }
-        SecureSessionStorage session() const
-        {
-            return SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")), protector);
-        }
-        bool signIn(const QString &email)
-        {
-            const auto login = waitTask(auth.login(email, QStringLiteral("vesk1234")));
-            if (!login || !login->ok())
-                return false;
-            token = login->value().token;
-            cubit.syncUserSession(login->value());
-            return QTest::qWaitFor([this] { return client.isConnected(); }, 5000);
-        }
-        QList<MessageEntity> messages() const
-        {
-            return cubit.state().messagesByChannel.value(geral).toList();
-        }
-
-        QUrl chatUrl;
-        QTemporaryDir dir;
-        std::shared_ptr<InMemoryDataProtector> protector = std::make_shared<InMemoryDataProtector>();
-        HttpClient http;
-        AuthRepositoryImpl auth;
-        CallBridge bridge;
-        CallRepositoryImpl callRepository {bridge};
-        std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
-        CallCubit call;
-        std::optional<QString> token;
-        ZorpServerClient client;
-        ChatCubit cubit;
-    };
-    Window ana(chatUrl, accountUrl);
-    Window bruno(chatUrl, accountUrl);
+    testing::DemoClient ana(chatUrl, accountUrl);
+    testing::DemoClient bruno(chatUrl, accountUrl);
     QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
     QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
     ana.cubit.selectChannel(geral);
@@ -878,14 +836,17 @@ void TestChatMessaging::twoClientsTalkThroughTheDemoService()
         },
         5000));
 
-    const auto seenOnce = [](const Window &window, const QString &id) {
-        const QList<MessageEntity> messages = window.messages();
+    const auto geralOf = [](const testing::DemoClient &client) {
+        return client.state().messagesByChannel.value(geral).toList();
+    };
+    const auto seenOnce = [&geralOf](const testing::DemoClient &window, const QString &id) {
+        const QList<MessageEntity> messages = geralOf(window);
         return std::count_if(messages.cbegin(), messages.cend(),
                              [&id](const MessageEntity &m) { return m.id == id; })
             == 1;
     };
-    const auto confirmed = [](const Window &window, const QString &id) {
-        for (const MessageEntity &m : window.messages()) {
+    const auto confirmed = [&geralOf](const testing::DemoClient &window, const QString &id) {
+        for (const MessageEntity &m : geralOf(window)) {
             if (m.id == id)
                 return m.isMine && m.isRead;
         }
@@ -893,17 +854,17 @@ void TestChatMessaging::twoClientsTalkThroughTheDemoService()
     };
 
     ana.cubit.sendMessage(QStringLiteral("Oi, Bruno!"));
-    const QString textId = ana.messages().last().id;
+    const QString textId = geralOf(ana).last().id;
     QVERIFY(QTest::qWaitFor([&] { return seenOnce(bruno, textId) && confirmed(ana, textId); }, 5000));
-    const MessageEntity received = bruno.messages().last();
+    const MessageEntity received = geralOf(bruno).last();
     QCOMPARE(received.content, QStringLiteral("Oi, Bruno!"));
     QVERIFY(!received.isMine);
 
     bruno.cubit.setReplyingTo(received);
     bruno.cubit.sendMessage(QStringLiteral("Oi, Ana."));
-    const QString replyId = bruno.messages().last().id;
+    const QString replyId = geralOf(bruno).last().id;
     QVERIFY(QTest::qWaitFor([&] { return seenOnce(ana, replyId) && confirmed(bruno, replyId); }, 5000));
-    const MessageEntity reply = ana.messages().last();
+    const MessageEntity reply = geralOf(ana).last();
     QCOMPARE(reply.content, QStringLiteral("Oi, Ana."));
     QCOMPARE(reply.replyToId, std::optional<QString>(textId));
     QCOMPARE(reply.replyToContent, std::optional<QString>(QStringLiteral("Oi, Bruno!")));
@@ -911,9 +872,9 @@ void TestChatMessaging::twoClientsTalkThroughTheDemoService()
     const auto sent = waitTask(ana.cubit.uploadAndSendFile(
         QByteArray("ata da reunião"), QStringLiteral("ata.txt"), {}, 14, MessageType::file));
     QVERIFY(sent && sent->ok());
-    const QString fileId = ana.messages().last().id;
+    const QString fileId = geralOf(ana).last().id;
     QVERIFY(QTest::qWaitFor([&] { return seenOnce(bruno, fileId) && confirmed(ana, fileId); }, 5000));
-    const MessageEntity file = bruno.messages().last();
+    const MessageEntity file = geralOf(bruno).last();
     QCOMPARE(file.attachmentName, std::optional<QString>(QStringLiteral("ata.txt")));
     // Its address downloads what was sent.
     const auto download = waitTask(bruno.http.get(QUrl(*file.attachmentUrl)));
@@ -921,8 +882,8 @@ void TestChatMessaging::twoClientsTalkThroughTheDemoService()
     QCOMPARE(download->status, 200);
     QCOMPARE(download->body, QByteArray("ata da reunião"));
 
-    QCOMPARE(ana.messages().size(), 3);
-    QCOMPARE(bruno.messages().size(), 3);
+    QCOMPARE(geralOf(ana).size(), 3);
+    QCOMPARE(geralOf(bruno).size(), 3);
 }
 
 QTEST_MAIN(TestChatMessaging)

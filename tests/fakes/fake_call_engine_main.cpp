@@ -11,6 +11,8 @@
 //       crash         abort at once
 //       garbage       write undecodable lines before the answer
 //   VESK_FAKE_ENGINE_STATS_MS  interval of "call.frame_stats" events (none when unset)
+//   VESK_FAKE_ENGINE_CONNECTS  when "1", a negotiation that completes (an answer created, or a remote
+//       answer set) reports "call.state_change" {"connection_state": "connected"}
 // Test-only requests: "fake.emit" {event, payload} writes that event; "fake.remote_screen" and
 // "fake.remote_camera" {active} start or stop serving frames and announce them; "fake.received"
 // answers with the requests received so far (pushes only counted) and the camera frames read.
@@ -59,6 +61,7 @@ public:
                 _breaks.insert(item.left(eq).trimmed(), item.mid(eq + 1).trimmed());
         }
         connect(_stdin, &QSocketNotifier::activated, this, [this] { readInput(); });
+        _connects = qEnvironmentVariable("VESK_FAKE_ENGINE_CONNECTS") == QStringLiteral("1");
         const int statsMs = qEnvironmentVariableIntValue("VESK_FAKE_ENGINE_STATS_MS");
         if (statsMs > 0) {
             auto *stats = new QTimer(this);
@@ -182,12 +185,21 @@ private:
                    {QStringLiteral("sdp_mline_index"), 0}});
         } else if (method == QStringLiteral("call.create_answer")
                    || method == QStringLiteral("call.sfu_renegotiate")) {
-            if (inSdp.isEmpty())
+            if (inSdp.isEmpty()) {
                 respond(id, QJsonObject {}, QStringLiteral("missing sdp"));
-            else
+            } else {
                 respond(id, QJsonObject {{QStringLiteral("sdp"), sdp(QStringLiteral("answer"))}});
+                event(QStringLiteral("call.ice_candidate"),
+                      {{QStringLiteral("candidate"),
+                        QStringLiteral("candidate:2 1 udp 2122260223 127.0.0.1 50001 typ host")},
+                       {QStringLiteral("sdp_mid"), QStringLiteral("0")},
+                       {QStringLiteral("sdp_mline_index"), 0}});
+                reportConnected();
+            }
         } else if (method == QStringLiteral("call.set_answer")) {
             respond(id, QJsonObject {}, inSdp.isEmpty() ? QStringLiteral("missing sdp") : QString());
+            if (!inSdp.isEmpty())
+                reportConnected();
         } else if (method == QStringLiteral("screen.list_displays")) {
             respond(
                 id,
@@ -250,6 +262,13 @@ private:
         }
     }
 
+    void reportConnected()
+    {
+        if (_connects)
+            event(QStringLiteral("call.state_change"),
+                  {{QStringLiteral("connection_state"), QStringLiteral("connected")}});
+    }
+
     void serveRemote(bool screen, bool active)
     {
         std::unique_ptr<FakeFrameServer> &server = screen ? _remoteScreen : _remoteCamera;
@@ -303,6 +322,7 @@ private:
     QSocketNotifier *_stdin;
     QByteArray _input;
     QHash<QString, QString> _breaks;
+    bool _connects = false;
     QJsonArray _received;
     qint64 _pushedPcm = 0;
     qint64 _pushedPcmBytes = 0;

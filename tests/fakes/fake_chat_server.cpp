@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -43,6 +44,8 @@ FakeChatServer::FakeChatServer(QObject *parent)
 {
     // Every upgrade request becomes a chat connection, whatever its path; plain requests stay HTTP.
     connect(_sockets, &QWebSocketServer::newConnection, this, &FakeChatServer::onNewConnection);
+    _http->setHandler(QStringLiteral("/api/huddle/meeting_minutes"),
+                      [this](const HttpFakeServer::Request &request) { return meetingMinutes(request); });
 }
 
 FakeChatServer::~FakeChatServer()
@@ -215,6 +218,8 @@ void FakeChatServer::handle(int connection, QJsonObject envelope)
         onGroupChange(connection, envelope);
     } else if (type == QLatin1String("huddle_join") || type == QLatin1String("huddle_leave")) {
         onHuddle(connection, envelope, type == QLatin1String("huddle_join"));
+    } else if (type == QLatin1String("huddle_record_start") || type == QLatin1String("huddle_record_stop")) {
+        onRecording(connection, envelope, type == QLatin1String("huddle_record_start"));
     } else if (type == QLatin1String("avatar_changed")) {
         for (auto it = _clients.cbegin(); it != _clients.cend(); ++it) {
             if (it.key() != connection && it->user)
@@ -477,6 +482,8 @@ void FakeChatServer::onHuddle(int connection, const QJsonObject &envelope, bool 
     participants.removeAll(userId);
     if (join)
         participants.append(userId);
+    if (!_sendsHuddleUpdates)
+        return;
     const QJsonObject update {{QStringLiteral("huddle_id"), channelId},
                               {QStringLiteral("user_ids"), QJsonArray::fromStringList(participants)},
                               {QStringLiteral("use_sfu"), false}};
@@ -484,6 +491,74 @@ void FakeChatServer::onHuddle(int connection, const QJsonObject &envelope, bool 
         if (it->user)
             sendEnvelope(it.key(), makeEnvelope(QStringLiteral("huddle_update"), update, channelId));
     }
+}
+
+QSet<QString> FakeChatServer::roomOf(const QString &channelId) const
+{
+    QSet<QString> room = channelMembers(channelId);
+    for (const QString &participant : _huddles.value(channelId))
+        room.insert(key(participant));
+    return room;
+}
+
+void FakeChatServer::onRecording(int connection, const QJsonObject &envelope, bool start)
+{
+    const QString channelId = str(envelope, "channel_id");
+    const FakeChatUser user = *_clients[connection].user;
+    if (start && _deniesRecording) {
+        QJsonObject denial;
+        if (!_denialReason.isEmpty())
+            denial.insert(QStringLiteral("reason"), _denialReason);
+        sendEnvelope(connection, makeEnvelope(QStringLiteral("huddle_record_denied"), denial, channelId));
+        return;
+    }
+    QJsonObject state {{QStringLiteral("is_recording"), start}};
+    if (start)
+        state.insert(QStringLiteral("recorded_by"), user.name);
+    sendToUsers(roomOf(channelId) | QSet<QString> {key(user.userId)},
+                makeEnvelope(QStringLiteral("huddle_recording_state"), state, channelId));
+}
+
+HttpFakeServer::Reply FakeChatServer::meetingMinutes(const HttpFakeServer::Request &request)
+{
+    const auto uploader = _tokens.find(QString::fromUtf8(request.header("X-Auth-Token")));
+    if (uploader == _tokens.end())
+        return HttpFakeServer::Reply::json(R"({"error":"unauthorized"})", 401);
+    if (_minutesStatus != 202)
+        return HttpFakeServer::Reply::json(R"({"error":"minutes failed"})", _minutesStatus);
+    QString channelId;
+    qsizetype audioBytes = 0;
+    for (const FormPart &part : FakeChatFiles::parseForm(request.header("Content-Type"), request.body)) {
+        if (part.name == QLatin1String("channel_id"))
+            channelId = QString::fromUtf8(part.data);
+        else if (part.name == QLatin1String("audio"))
+            audioBytes = part.data.size();
+    }
+    if (channelId.isEmpty() || audioBytes == 0)
+        return HttpFakeServer::Reply::json(R"({"error":"channel_id and audio are required"})", 400);
+    // The minutes come later, as a message of the channel, like the real service's job.
+    const QJsonObject minutes {
+        {QStringLiteral("title"), QString(QStringLiteral("Reunião de ") + uploader->name)},
+        {QStringLiteral("summary"), QStringLiteral("%1 bytes de áudio resumidos.").arg(audioBytes)},
+        {QStringLiteral("decisions"), QJsonValue(QJsonArray())},
+        {QStringLiteral("action_items"), QJsonValue(QJsonArray())}};
+    const QJsonObject payload {
+        {QStringLiteral("id"), QStringLiteral("minutes-%1").arg(_history[channelId].size())},
+        {QStringLiteral("sender_name"), QStringLiteral("Vesk IA")},
+        {QStringLiteral("content"), minutes.value(QLatin1String("title"))},
+        {QStringLiteral("kind"), QStringLiteral("meeting_minutes")},
+        {QStringLiteral("meeting_minutes"), minutes}};
+    QJsonObject envelope = makeEnvelope(QStringLiteral("chat_message"), payload, channelId);
+    envelope.insert(QStringLiteral("sender_id"), QStringLiteral("vesk-ai"));
+    envelope.insert(QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch());
+    QTimer::singleShot(0, this, [this, channelId, envelope] {
+        _history[channelId].append(
+            QJsonObject {{QStringLiteral("sender_id"), envelope.value(QLatin1String("sender_id"))},
+                         {QStringLiteral("timestamp"), envelope.value(QLatin1String("timestamp"))},
+                         {QStringLiteral("payload"), envelope.value(QLatin1String("payload"))}});
+        sendToUsers(roomOf(channelId), envelope);
+    });
+    return HttpFakeServer::Reply::json(R"({"status":"queued"})", 202);
 }
 
 void FakeChatServer::sendContacts(int connection)

@@ -84,6 +84,20 @@ public:
     // While held, "chat_message" envelopes are recorded but neither stored nor delivered, so a
     // client's own copy stays unconfirmed until the test scripts the echo.
     void setHoldChatMessages(bool hold) { _holdChatMessages = hold; }
+    // Huddle recording: while denying, "huddle_record_start" is answered with "huddle_record_denied"
+    // (with `reason` when not empty) instead of the room's "huddle_recording_state".
+    void setDeniesRecording(bool denies, const QString &reason = {})
+    {
+        _deniesRecording = denies;
+        _denialReason = reason;
+    }
+    // "/api/huddle/meeting_minutes" answers 202 and posts minutes into the channel; another status
+    // refuses the upload and posts nothing.
+    void setMinutesStatus(int status) { _minutesStatus = status; }
+    // While off, joins and leaves change the rooms without telling anyone.
+    void setSendsHuddleUpdates(bool sends) { _sendsHuddleUpdates = sends; }
+    // The people in a huddle room, in order of joining.
+    QStringList huddleParticipants(const QString &channelId) const { return _huddles.value(channelId); }
 
 Q_SIGNALS:
     void envelopeReceived(int connection, const QJsonObject &envelope);
@@ -116,6 +130,9 @@ private:
     void onCreateChannel(int connection, const QJsonObject &envelope);
     void onGroupChange(int connection, const QJsonObject &envelope);
     void onHuddle(int connection, const QJsonObject &envelope, bool join);
+    void onRecording(int connection, const QJsonObject &envelope, bool start);
+    HttpFakeServer::Reply meetingMinutes(const HttpFakeServer::Request &request);
+    QSet<QString> roomOf(const QString &channelId) const;
     void sendContacts(int connection);
     void saveContact(const QString &owner, const Contact &contact);
     void sendChannelList(int connection);
@@ -144,6 +161,10 @@ private:
     QHash<QString, QStringList> _huddles;
     bool _closeAfterHandshake = false;
     bool _holdChatMessages = false;
+    bool _deniesRecording = false;
+    QString _denialReason;
+    int _minutesStatus = 202;
+    bool _sendsHuddleUpdates = true;
 };
 
 } // namespace vesk::fakes

@@ -3,6 +3,7 @@
 #include "core/build_settings.h"
 #include "core/services/audio_transcription_service.h"
 #include "core/services/http_client.h"
+#include "core/services/ringtone_player.h"
 #include "engine/call_bridge.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/secure_session_storage.h"
@@ -134,6 +135,11 @@ CallCubit &AppScope::callCubit()
     });
 }
 
+RingtonePlayer &AppScope::ringtonePlayer()
+{
+    return provide<RingtonePlayer>([] { return std::make_unique<RingtonePlayer>(); });
+}
+
 ChatCubit &AppScope::chatCubit()
 {
     return provide<ChatCubit>([this] {
@@ -145,6 +151,9 @@ ChatCubit &AppScope::chatCubit()
         options.chatServer = _services.chatServer;
         options.session = sessionStorage();
         options.transcription = &transcriptionService();
+        options.ringtone = &ringtonePlayer();
+        options.notifier = _services.notifier;
+        options.tray = _services.tray;
         options.mainWindowId = _mainWindowId;
         options.mainWindowSize = _mainWindowSize;
         return std::make_unique<ChatCubit>(auth, call, client, _preferences, std::move(options));

@@ -19,11 +19,14 @@ class CallCubit;
 class CallRepositoryImpl;
 class ChatCubit;
 class DataProtector;
+class DesktopNotifier;
 class FamilyCubit;
 class FamilyRepository;
 class HttpClient;
 class PreferencesStore;
+class RingtonePlayer;
 class SosCubit;
+class TrayService;
 class ZorpServerClient;
 
 // Where the main window's services talk to and how the session file is sealed.
@@ -33,6 +36,9 @@ struct AppServices
     QUrl chatServer;
     // Seals the session file; none means the desktop's secret service.
     std::shared_ptr<DataProtector> sessionProtector;
+    // The entry point's tray icon and desktop notifications; absent where they are not set up.
+    TrayService *tray = nullptr;
+    DesktopNotifier *notifier = nullptr;
 
     // The addresses compiled into this build, sealed by the secret service.
     static AppServices fromBuild();
@@ -69,8 +75,10 @@ public:
     CallRepositoryImpl &callRepository();
     // Starts the call engine as soon as it exists.
     CallCubit &callCubit();
+    // The ring and dial tone of calls.
+    RingtonePlayer &ringtonePlayer();
     // Made over the account repository, the call holder, the chat-server client and the transcription
-    // service, in that order.
+    // service, in that order; it rings through the ringtone, the notifier and the tray.
     ChatCubit &chatCubit();
 
 private:

@@ -1,7 +1,11 @@
 #include "chat_cubit.h"
 
+#include "call_alerts.h"
+#include "chat_call_controller.h"
 #include "core/services/audio_transcription_service.h"
+#include "features/call/data/huddle_audio_recorder.h"
 #include "features/chat/data/zorp_server_client.h"
+#include "huddle_recording_controller.h"
 
 #include <QDateTime>
 
@@ -29,6 +33,7 @@ ChatCubit::ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpS
     // Passed through for the gate, which signs out on it.
     own(QObject::connect(&_serverClient, &ZorpServerClient::onAuthError, this, &ChatCubit::onAuthError));
     initServerListeners();
+    initCalls(options);
     initCallControlWindow(options);
     fetchWorkspaceMembers();
 }

@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -33,8 +34,15 @@ namespace vesk {
 
 class AudioTranscriptionService;
 class AuthRepository;
+class CallAlerts;
 class CallCubit;
 class CallControlWindowDriver;
+class ChatCallController;
+class DesktopNotifier;
+class HuddleAudioRecorder;
+class HuddleRecordingController;
+class RingtonePlayer;
+class TrayService;
 class HttpClient;
 class PreferencesStore;
 class ZorpServerClient;
@@ -61,6 +69,17 @@ public:
         std::optional<SecureSessionStorage> session = std::nullopt;
         // Voice-clip transcripts; without it no clip is transcribed.
         AudioTranscriptionService *transcription = nullptr;
+        // Calls: how long an incoming call rings, an invitation waits and a caller dials.
+        std::chrono::milliseconds ringTimeout {30000};
+        std::chrono::milliseconds inviteTimeout {30000};
+        std::chrono::milliseconds dialTimeout {60000};
+        // The ring and dial tone, the incoming-call notification and the tray that raises the window;
+        // each may be absent.
+        RingtonePlayer *ringtone = nullptr;
+        DesktopNotifier *notifier = nullptr;
+        TrayService *tray = nullptr;
+        // Where huddle recordings go; the recordings folder when empty.
+        QString recordingsDir = {};
         // The main window the call windows belong to, and its size; without an id no call window
         // is ever opened.
         std::optional<qint64> mainWindowId = std::nullopt;
@@ -72,6 +91,9 @@ public:
     ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
               PreferencesStore &preferences, Options options, QObject *parent = nullptr);
     ~ChatCubit() override;
+
+    // Also ends any ring: nothing rings on after the controller is gone.
+    void close() override;
 
     ZorpServerClient &serverClient() const { return _serverClient; }
 
@@ -118,6 +140,9 @@ public:
     void openDirectMessage(const WorkspaceMemberEntity &member);
     // The scope part of a direct-message id ("personal" or a workspace id); nothing for other ids.
     static std::optional<QString> workspaceIdFromDmChannelId(const QString &channelId);
+    // The member at the other end of the selected direct-message channel: the one whose computed id is
+    // the channel's, else the one whose e-mail, then user name, is exactly the channel's other id.
+    std::optional<WorkspaceMemberEntity> currentDmPeer() const;
 
     // Huddle rooms.
     void toggleHuddle(const QString &channelId);
@@ -145,6 +170,25 @@ public:
     bool forwardMessage(const MessageEntity &message, const std::optional<QString> &targetChannelId,
                         const std::optional<WorkspaceMemberEntity> &targetMember = std::nullopt);
     // ---- end Messaging ----
+
+    // ---- Calls, huddle invitations and recording (chat_cubit_calls.cpp) ----
+    // False when the call was not placed (busy, or the member is offline).
+    bool initiateDirectCall(const WorkspaceMemberEntity &member);
+    void cancelOutgoingCall();
+    void acceptDirectCall();
+    // `automatic`: the ring timed out, logged as missed.
+    void declineDirectCall(bool automatic = false);
+    void endDirectCall(bool notifyPeer = true, bool sendLog = true);
+    void startChannelHuddle(const ChannelEntity &channel, const QStringList &memberEmails);
+    void acceptHuddleInvite();
+    void declineHuddleInvite();
+    void toggleHuddleRecording();
+    void startHuddleRecording();
+    void stopHuddleRecording();
+    // The call side's media peer and cameras, for the call-control window.
+    ChatCallController &calls() const { return *_calls; }
+    HuddleRecordingController &recording() const { return *_recording; }
+    // ---- end of calls ----
 
 Q_SIGNALS:
     // The chat server's "error" message, passed on unchanged for the sign-in gate.
@@ -346,6 +390,16 @@ private:
 
     QPointer<AudioTranscriptionService> _transcription;
     // ---- end of message actions, transcripts, effects and nudges ----
+
+    // ---- Calls (chat_cubit_calls.cpp) ----
+    void initCalls(const Options &options);
+    // The signed-in session's token, for uploads that outlive the session (meeting minutes).
+    QString _sessionToken;
+    std::unique_ptr<HuddleAudioRecorder> _recorder;
+    std::unique_ptr<CallAlerts> _alerts;
+    std::unique_ptr<HuddleRecordingController> _recording;
+    std::unique_ptr<ChatCallController> _calls;
+    // ---- end of calls ----
 };
 
 } // namespace vesk

@@ -1,3 +1,4 @@
+#include "chat_call_controller.h"
 #include "chat_cubit.h"
 #include "core/log.h"
 #include "features/chat/data/zorp_server_client.h"
@@ -162,6 +163,9 @@ void ChatCubit::handleHuddleUpdate(const QJsonObject &update)
             channel = channel.copyWith({.activeVoiceUsers = *voiceUsers});
     }
     emit(state().copyWith({.channels = channels}));
+    if (room && state().activeHuddleChannelId == *room)
+        _calls->reconcileHuddleCall(*room, *participantIds,
+                                    update.value(QLatin1String("use_sfu")) == QJsonValue(true));
 }
 
 QString ChatCubit::huddleScope(const QString &channelId) const
@@ -185,9 +189,13 @@ void ChatCubit::toggleHuddle(const QString &channelId)
     if (state().activeHuddleChannelId == channelId) {
         _serverClient.sendEnvelope(QStringLiteral("huddle_leave"), EnvelopeAddress {.channelId = channelId},
                                    payload);
+        _calls->endActiveHuddleCall();
         emit(state().copyWith({.clearActiveHuddle = true}));
         return;
     }
+    // One room at a time: the old room must stop hearing the user.
+    if (state().activeHuddleChannelId)
+        leaveHuddle();
     _serverClient.sendEnvelope(QStringLiteral("huddle_join"), EnvelopeAddress {.channelId = channelId},
                                payload);
     emit(state().copyWith({.activeHuddleChannelId = channelId}));
@@ -201,6 +209,7 @@ void ChatCubit::leaveHuddle()
         _serverClient.sendEnvelope(QStringLiteral("huddle_leave"), EnvelopeAddress {.channelId = *room},
                                    payload);
     }
+    _calls->endActiveHuddleCall();
     emit(state().copyWith({.clearActiveHuddle = true}));
 }
 

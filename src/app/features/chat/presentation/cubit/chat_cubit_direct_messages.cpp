@@ -63,6 +63,41 @@ QString ChatCubit::ensureDirectMessageChannel(const WorkspaceMemberEntity &membe
     return channelId;
 }
 
+std::optional<WorkspaceMemberEntity> ChatCubit::currentDmPeer() const
+{
+    const std::optional<ChannelEntity> channel = state().currentChannel();
+    if (!channel || channel->type != ChannelType::directMessage)
+        return std::nullopt;
+    const QList<WorkspaceMemberEntity> &members = state().members;
+    for (const WorkspaceMemberEntity &member : members) {
+        if (getDirectMessageChannelId(member.email) == channel->id)
+            return member;
+    }
+    // "dm_<scope>::<first>::<second>": the other id is the one that is not the user's. Exact matches
+    // only, so "jo" never picks "joana@x".
+    const QStringList parts = channel->id.split(kDmSeparator);
+    if (parts.size() != 3 || !parts[0].startsWith(kDmPrefix))
+        return std::nullopt;
+    const QString me = chatUserId().toLower().trimmed();
+    QStringList others;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString id = parts[i].toLower().trimmed();
+        if (!id.isEmpty() && id != me)
+            others << id;
+    }
+    const auto matching = [&](auto field) -> std::optional<WorkspaceMemberEntity> {
+        for (const WorkspaceMemberEntity &member : members) {
+            const QString value = field(member).toLower().trimmed();
+            if (member.email.toLower().trimmed() != me && others.contains(value))
+                return member;
+        }
+        return std::nullopt;
+    };
+    if (auto byEmail = matching([](const WorkspaceMemberEntity &m) { return m.email; }))
+        return byEmail;
+    return matching([](const WorkspaceMemberEntity &m) { return m.username; });
+}
+
 void ChatCubit::openDirectMessage(const WorkspaceMemberEntity &member)
 {
     const QString me = chatUserId().toLower();

@@ -1,3 +1,4 @@
+#include "chat_call_controller.h"
 #include "chat_cubit.h"
 #include "core/log.h"
 #include "core/preferences_store.h"
@@ -40,6 +41,7 @@ QString companyNameOf(const UserSessionEntity &session)
 void ChatCubit::syncUserSession(const UserSessionEntity &session)
 {
     _sessionEmail = session.email;
+    _sessionToken = session.token;
     const QString displayName = displayNameOf(session);
 
     QList<WorkspaceEntity> workspaces {WorkspaceEntity {ChatState::kPersonalWorkspaceId,
@@ -87,6 +89,10 @@ void ChatCubit::connectToServer(const std::optional<QString> &avatarUrl, const Q
 
 void ChatCubit::resetSession()
 {
+    // Calls end as their buttons would end them, while the connection can still tell the peers: a
+    // ring would loop on and the engine keep sending the signed-out user's microphone.
+    _calls->endAllActivity();
+    _sessionToken.clear();
     const QString userId = preferenceUserId();
     if (!userId.isEmpty())
         clearLastActiveSession(userId);

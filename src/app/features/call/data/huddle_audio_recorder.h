@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QFile;
+
+namespace vesk {
+
+// Writes a huddle recording (16-bit mono PCM at 48 kHz) into a WAV file in the private recordings
+// folder as the chunks come, so a long recording never sits in memory; the header's sizes are written
+// over a placeholder when it stops.
+class HuddleAudioRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kHeaderSize = 44;
+    // Both size fields are 32 bits: past this the header could not describe the data.
+    static constexpr qint64 kMaxDataBytes = 4294967260LL;
+
+    struct Options
+    {
+        // The recordings folder when empty.
+        QString folder;
+        // Epoch milliseconds: the file name and the start time.
+        std::function<qint64()> clock;
+    };
+
+    explicit HuddleAudioRecorder(QObject *parent = nullptr);
+    HuddleAudioRecorder(Options options, QObject *parent = nullptr);
+    ~HuddleAudioRecorder() override;
+
+    // A fresh file, "huddle_<epoch ms>.wav" (0600). A file still open from an earlier start is
+    // finished first. Failures are log lines; the recorder then records nothing.
+    void start();
+    void addChunk(const QByteArray &chunk);
+    // The finished file, or nothing when nothing was being recorded or finishing failed.
+    std::optional<QString> stop();
+    // Ends the recording and deletes its file.
+    void discard();
+
+    bool isRecording() const { return _file != nullptr; }
+    // Of the latest start; kept after stop.
+    std::optional<qint64> startedAtMs() const { return _startedAtMs; }
+    std::optional<QString> filePath() const { return _path; }
+    qint64 dataBytes() const { return _dataBytes; }
+
+    static QByteArray buildWavHeader(qint64 dataBytes);
+
+private:
+    QString freePath(qint64 now) const;
+
+    Options _options;
+    QFile *_file = nullptr;
+    std::optional<QString> _path;
+    std::optional<qint64> _startedAtMs;
+    qint64 _dataBytes = 0;
+    bool _overflowLogged = false;
+};
+
+} // namespace vesk

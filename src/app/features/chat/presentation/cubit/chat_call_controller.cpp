@@ -1,0 +1,279 @@
+#include "chat_call_controller.h"
+
+#include "call_alerts.h"
+#include "chat_cubit.h"
+#include "core/log.h"
+#include "features/call/presentation/call_cubit.h"
+#include "features/chat/data/zorp_server_client.h"
+#include "huddle_recording_controller.h"
+
+#include <QTimer>
+#include <QUuid>
+
+namespace vesk {
+
+namespace {
+
+const char *const kTag = "ChatCubitCall";
+
+QString orNull(const std::optional<QString> &value)
+{
+    return value.value_or(QStringLiteral("null"));
+}
+
+} // namespace
+
+ChatCallController::ChatCallController(ChatCubit &chat, ZorpServerClient &server, CallCubit &call,
+                                       CallAlerts &alerts, HuddleRecordingController &recording,
+                                       Timers timers, Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , _chat(chat)
+    , _server(server)
+    , _call(call)
+    , _alerts(alerts)
+    , _recording(recording)
+    , _timers(timers)
+    , _hooks(std::move(hooks))
+    , _lastCallStatus(call.state().session.status)
+{
+    connect(_timers.ring, &QTimer::timeout, this, &ChatCallController::onRingTimeout);
+    connect(_timers.invite, &QTimer::timeout, this, &ChatCallController::onInviteTimeout);
+    connect(_timers.dial, &QTimer::timeout, this, &ChatCallController::onDialTimeout);
+}
+
+ChatCallController::~ChatCallController() = default;
+
+const ChatState &ChatCallController::state() const
+{
+    return _chat.state();
+}
+
+void ChatCallController::emitState(ChatState next)
+{
+    _hooks.emit(std::move(next));
+}
+
+QString ChatCallController::workspaceScope() const
+{
+    if (state().isCurrentWorkspacePersonal())
+        return QStringLiteral("personal");
+    return state().selectedWorkspaceId;
+}
+
+QString ChatCallController::ownName(const QString &fallback) const
+{
+    const std::optional<QString> &name = _server.userName();
+    return name && !name->isEmpty() ? *name : fallback;
+}
+
+QString ChatCallController::ownAvatar() const
+{
+    const std::optional<QString> &avatar = _server.avatar();
+    return avatar && !avatar->isEmpty() ? *avatar : QStringLiteral("🐕");
+}
+
+void ChatCallController::sendTo(const QString &type, const QString &peer, const OrderedJsonObject &payload)
+{
+    _server.sendEnvelope(type, EnvelopeAddress {.targetId = peer}, payload);
+}
+
+bool ChatCallController::isBusy() const
+{
+    const ChatState &s = state();
+    return _callPeerId || s.incomingCallPeerId || s.outgoingCallPeerId || s.incomingHuddleInviteInviterId;
+}
+
+bool ChatCallController::initiateDirectCall(const WorkspaceMemberEntity &member)
+{
+    if (isBusy() || !member.isOnline)
+        return false;
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("caller_name"), ownName(QStringLiteral("Você")));
+    payload.add(QStringLiteral("caller_avatar"), ownAvatar());
+    sendTo(QStringLiteral("call_invite"), member.email, payload);
+    emitState(state().copyWith({.outgoingCallPeerId = member.email,
+                                .outgoingCallPeerName = member.name,
+                                .outgoingCallPeerAvatar = member.avatar}));
+    _alerts.startDialing();
+    // A callee whose client died never declines: the caller gives up as if it had cancelled.
+    _dialing = member.email;
+    _timers.dial->start();
+    return true;
+}
+
+void ChatCallController::cancelOutgoingCall()
+{
+    const std::optional<QString> peer = state().outgoingCallPeerId;
+    if (!peer)
+        return;
+    _timers.dial->stop();
+    sendTo(QStringLiteral("call_cancel"), *peer);
+    _alerts.stop();
+    emitState(state().copyWith({.clearOutgoingCall = true}));
+}
+
+void ChatCallController::acceptDirectCall()
+{
+    const ChatState &s = state();
+    if (!s.incomingCallPeerId)
+        return;
+    const QString caller = *s.incomingCallPeerId;
+    _timers.ring->stop();
+    _alerts.stop();
+    sendTo(QStringLiteral("call_accept"), caller);
+    _callPeerId = caller;
+    emitState(state().copyWith({.activeDirectCallPeerId = caller,
+                                .activeDirectCallPeerName = state().incomingCallPeerName,
+                                .activeDirectCallStartedAt = QDateTime::fromMSecsSinceEpoch(_hooks.clock()),
+                                .clearIncomingCall = true}));
+    Q_EMIT mediaPeerChanged();
+}
+
+void ChatCallController::declineDirectCall(bool automatic)
+{
+    const std::optional<QString> caller = state().incomingCallPeerId;
+    if (!caller)
+        return;
+    _timers.ring->stop();
+    _alerts.stop();
+    sendTo(QStringLiteral("call_decline"), *caller);
+    sendCallLogMessage(*caller, automatic ? QStringLiteral("missed") : QStringLiteral("declined"), 0);
+    emitState(state().copyWith({.clearIncomingCall = true}));
+}
+
+void ChatCallController::endDirectCall(bool notifyPeer, bool sendLog)
+{
+    const ChatState &s = state();
+    if (!s.activeDirectCallPeerId)
+        return;
+    const QString peer = *s.activeDirectCallPeerId;
+    if (sendLog && s.activeDirectCallStartedAt) {
+        const qint64 elapsedMs = _hooks.clock() - s.activeDirectCallStartedAt->toMSecsSinceEpoch();
+        sendCallLogMessage(peer, QStringLiteral("answered"), std::max<qint64>(0, elapsedMs / 1000));
+    }
+    if (notifyPeer)
+        sendTo(QStringLiteral("call_end"), peer);
+    _callPeerId.reset();
+    _call.hangup();
+    emitState(state().copyWith({.clearActiveDirectCall = true}));
+    Q_EMIT mediaPeerChanged();
+}
+
+void ChatCallController::sendCallLogMessage(const QString &peerId, const QString &result, qint64 seconds)
+{
+    ChatMessageOptions options;
+    options.kind = QStringLiteral("call_log");
+    options.audioDuration = seconds;
+    _server.sendChatMessage(_chat.getDirectMessageChannelId(peerId), QStringLiteral("call:") + result,
+                            QUuid::createUuid().toString(QUuid::WithoutBraces), workspaceScope(), options);
+}
+
+void ChatCallController::handleIncomingCallControl(const QJsonObject &record)
+{
+    const QJsonValue senderValue = record.value(QLatin1String("sender_id"));
+    if (!senderValue.isString())
+        return;
+    const QString sender = senderValue.toString();
+    const QString type = record.value(QLatin1String("type")).toString();
+    const QJsonObject data = record.value(QLatin1String("data")).toObject();
+    logLine(kTag, QStringLiteral("incoming call control: ") + type + QStringLiteral(" from ") + sender);
+    // The peer a record must come from, compared as offers are: trimmed and lower-cased.
+    const auto from = [&sender](const std::optional<QString> &expected) {
+        return expected && expected->trimmed().toLower() == sender.trimmed().toLower();
+    };
+
+    if (type == QLatin1String("call_invite")) {
+        handleIncomingInvite(sender, data);
+    } else if (type == QLatin1String("call_accept")) {
+        if (from(state().outgoingCallPeerId))
+            handleCallAccepted(*state().outgoingCallPeerId);
+        else
+            logLine(kTag,
+                    QStringLiteral("ignoring call_accept from ") + sender
+                        + QStringLiteral(" — outgoingCallPeerId is ") + orNull(state().outgoingCallPeerId));
+    } else if (type == QLatin1String("call_decline")) {
+        if (from(state().outgoingCallPeerId)) {
+            _timers.dial->stop();
+            _alerts.stop();
+            emitState(state().copyWith({.clearOutgoingCall = true}));
+        }
+    } else if (type == QLatin1String("call_cancel")) {
+        if (from(state().incomingCallPeerId)) {
+            _timers.ring->stop();
+            _alerts.stop();
+            emitState(state().copyWith({.clearIncomingCall = true}));
+        }
+    } else if (type == QLatin1String("call_end")) {
+        if (from(state().activeDirectCallPeerId))
+            endDirectCall(false, false);
+    } else if (type == QLatin1String("huddle_invite")) {
+        handleIncomingHuddleInvite(data, sender);
+    }
+}
+
+void ChatCallController::handleIncomingInvite(const QString &sender, const QJsonObject &data)
+{
+    if (isBusy()) {
+        logLine(kTag,
+                QStringLiteral("busy (peer=") + orNull(_callPeerId) + QStringLiteral(" incoming=")
+                    + orNull(state().incomingCallPeerId) + QStringLiteral(" outgoing=")
+                    + orNull(state().outgoingCallPeerId) + QStringLiteral("), declining ") + sender);
+        sendTo(QStringLiteral("call_decline"), sender);
+        return;
+    }
+    const QJsonValue name = data.value(QLatin1String("caller_name"));
+    const QJsonValue avatar = data.value(QLatin1String("caller_avatar"));
+    const QString callerName = name.isString() ? name.toString() : QStringLiteral("Contato");
+    emitState(state().copyWith(
+        {.incomingCallPeerId = sender,
+         .incomingCallPeerName = callerName,
+         .incomingCallPeerAvatar = avatar.isString() ? avatar.toString() : QStringLiteral("👤")}));
+    _alerts.startRinging(callerName);
+    _alerts.showWindow();
+    _ringingFor = sender;
+    _timers.ring->start();
+}
+
+void ChatCallController::handleCallAccepted(const QString &sender)
+{
+    _timers.dial->stop();
+    _callPeerId = sender;
+    _alerts.stop();
+    emitState(state().copyWith({.activeDirectCallPeerId = sender,
+                                .activeDirectCallPeerName = state().outgoingCallPeerName,
+                                .activeDirectCallStartedAt = QDateTime::fromMSecsSinceEpoch(_hooks.clock()),
+                                .clearOutgoingCall = true}));
+    Q_EMIT mediaPeerChanged();
+    logLine(kTag, QStringLiteral("call_accept from ") + sender + QStringLiteral(" — calling startCall"));
+    offerTo(sender);
+}
+
+void ChatCallController::onRingTimeout()
+{
+    if (state().incomingCallPeerId == _ringingFor)
+        declineDirectCall(true);
+}
+
+void ChatCallController::onDialTimeout()
+{
+    if (state().outgoingCallPeerId == _dialing)
+        cancelOutgoingCall();
+}
+
+void ChatCallController::endAllActivity()
+{
+    cancelOutgoingCall();
+    declineDirectCall(true);
+    endDirectCall(true, true);
+    declineHuddleInvite();
+    if (state().activeHuddleChannelId)
+        _chat.leaveHuddle();
+    _alerts.stop();
+}
+
+void ChatCallController::shutdown()
+{
+    _alerts.stop();
+}
+
+} // namespace vesk

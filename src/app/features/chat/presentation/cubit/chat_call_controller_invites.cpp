@@ -1,0 +1,101 @@
+#include "call_alerts.h"
+#include "chat_call_controller.h"
+#include "chat_cubit.h"
+#include "features/chat/data/zorp_server_client.h"
+
+#include <QTimer>
+
+namespace vesk {
+
+namespace {
+
+QString textOr(const QJsonObject &data, const char *key, const QString &fallback)
+{
+    const QJsonValue value = data.value(QLatin1String(key));
+    return value.isString() ? value.toString() : fallback;
+}
+
+} // namespace
+
+void ChatCallController::startChannelHuddle(const ChannelEntity &channel, const QStringList &memberEmails)
+{
+    if (state().activeHuddleChannelId != channel.id)
+        _chat.toggleHuddle(channel.id);
+    QString scope = channel.scope;
+    if (scope.isEmpty()) {
+        scope = state().isCurrentWorkspacePersonal()
+            ? QStringLiteral("personal:") + _server.userId().value_or(QString())
+            : state().selectedWorkspaceId;
+    }
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("inviter_name"), ownName(QStringLiteral("Alguém")));
+    payload.add(QStringLiteral("inviter_avatar"), ownAvatar());
+    payload.add(QStringLiteral("channel_id"), channel.id);
+    payload.add(QStringLiteral("channel_name"), channel.name);
+    payload.add(QStringLiteral("workspace_scope"), scope);
+    for (const QString &email : memberEmails)
+        sendTo(QStringLiteral("huddle_invite"), email, payload);
+}
+
+void ChatCallController::handleIncomingHuddleInvite(const QJsonObject &data, const QString &sender)
+{
+    if (isBusy()) {
+        sendTo(QStringLiteral("huddle_invite_declined"), sender);
+        return;
+    }
+    const QJsonValue channelId = data.value(QLatin1String("channel_id"));
+    if (!channelId.isString())
+        return;
+    const QString inviterName = textOr(data, "inviter_name", QStringLiteral("Alguém"));
+    ChatState next = state().copyWith(
+        {.incomingHuddleInviteInviterId = sender,
+         .incomingHuddleInviteInviterName = inviterName,
+         .incomingHuddleInviteInviterAvatar = textOr(data, "inviter_avatar", QStringLiteral("👤")),
+         .incomingHuddleInviteChannelId = channelId.toString(),
+         .incomingHuddleInviteChannelName = textOr(data, "channel_name", QStringLiteral("Huddle"))});
+    const QJsonValue scope = data.value(QLatin1String("workspace_scope"));
+    next.incomingHuddleInviteWorkspaceScope
+        = scope.isString() ? std::optional<QString>(scope.toString()) : std::nullopt;
+    emitState(std::move(next));
+    _alerts.startRinging(inviterName);
+    _alerts.showWindow();
+    _invitedBy = sender;
+    _timers.invite->start();
+}
+
+void ChatCallController::acceptHuddleInvite()
+{
+    const ChatState invitation = state();
+    if (!invitation.incomingHuddleInviteChannelId)
+        return;
+    _timers.invite->stop();
+    _alerts.stop();
+    emitState(state().copyWith({.clearIncomingHuddleInvite = true}));
+    if (const std::optional<QString> &scope = invitation.incomingHuddleInviteWorkspaceScope) {
+        const QString workspaceId
+            = scope->startsWith(QLatin1String("personal")) ? ChatState::kPersonalWorkspaceId : *scope;
+        if (workspaceId != state().selectedWorkspaceId)
+            _chat.selectWorkspace(workspaceId);
+    }
+    const QString channelId = *invitation.incomingHuddleInviteChannelId;
+    _chat.selectChannel(channelId);
+    if (state().activeHuddleChannelId != channelId)
+        _chat.toggleHuddle(channelId);
+}
+
+void ChatCallController::declineHuddleInvite()
+{
+    _timers.invite->stop();
+    _alerts.stop();
+    if (const std::optional<QString> inviter = state().incomingHuddleInviteInviterId)
+        sendTo(QStringLiteral("huddle_invite_declined"), *inviter);
+    emitState(state().copyWith({.clearIncomingHuddleInvite = true}));
+}
+
+void ChatCallController::onInviteTimeout()
+{
+    if (state().incomingHuddleInviteInviterId == _invitedBy)
+        declineHuddleInvite();
+}
+
+} // namespace vesk

@@ -1,0 +1,288 @@
+#include "chat_call_controller.h"
+#include "chat_cubit.h"
+#include "core/log.h"
+#include "features/call/domain/call_repository.h"
+#include "features/call/presentation/call_cubit.h"
+#include "features/chat/data/zorp_server_client.h"
+#include "huddle_recording_controller.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+
+const char *const kTag = "ChatCubitCall";
+
+QString normalized(const QString &id)
+{
+    return id.trimmed().toLower();
+}
+
+bool containsId(const QStringList &ids, const QString &id)
+{
+    const QString wanted = normalized(id);
+    return std::any_of(ids.cbegin(), ids.cend(),
+                       [&wanted](const QString &each) { return normalized(each) == wanted; });
+}
+
+bool sameId(const std::optional<QString> &a, const QString &b)
+{
+    return a && normalized(*a) == normalized(b);
+}
+
+std::optional<QString> textIn(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+OrderedJsonObject candidatePayload(const QJsonObject &source)
+{
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("candidate"), source.value(QLatin1String("candidate")));
+    payload.add(QStringLiteral("sdp_mid"), source.value(QLatin1String("sdp_mid")));
+    payload.add(QStringLiteral("sdp_mline_index"), source.value(QLatin1String("sdp_mline_index")));
+    return payload;
+}
+
+OrderedJsonObject sdpPayload(const QString &sdp)
+{
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("sdp"), sdp);
+    return payload;
+}
+
+QString sdpLength(const std::optional<QString> &sdp)
+{
+    if (!sdp)
+        return QStringLiteral("null");
+    return QString::number(sdp->size()) + QStringLiteral(" chars");
+}
+
+} // namespace
+
+QList<QMetaObject::Connection> ChatCallController::subscribe()
+{
+    return {
+        connect(&_server, &ZorpServerClient::onSignaling, this, &ChatCallController::handleIncomingSignaling),
+        connect(&_server, &ZorpServerClient::onCallControl, this,
+                &ChatCallController::handleIncomingCallControl),
+        connect(&_call.repository(), &CallRepository::onICECandidate, this,
+                &ChatCallController::handleLocalCandidate),
+        connect(&_call, &CallCubit::changed, this, &ChatCallController::handleCallState),
+    };
+}
+
+void ChatCallController::handleLocalCandidate(const QJsonObject &payload)
+{
+    if (_callPeerId) {
+        sendTo(QStringLiteral("webrtc_ice"), *_callPeerId, candidatePayload(payload));
+    } else if (_callHuddleId) {
+        _server.sendEnvelope(QStringLiteral("sfu_ice"), EnvelopeAddress {.channelId = *_callHuddleId},
+                             candidatePayload(payload));
+    }
+}
+
+void ChatCallController::handleCallState()
+{
+    const CallSessionEntity &session = _call.state().session;
+    // Only a move into idle or error ends the call: a stale error from a failed boot must not end a
+    // call that was just accepted.
+    const bool lost = session.status != _lastCallStatus
+        && (session.status == CallStatus::idle || session.status == CallStatus::error);
+    _lastCallStatus = session.status;
+    if (lost && state().activeDirectCallPeerId)
+        endDirectCall(true, false);
+
+    if (_callHuddleId && !_callPeerId && session.isCameraOn != _lastSentCameraState) {
+        _lastSentCameraState = session.isCameraOn;
+        OrderedJsonObject payload;
+        payload.add(QStringLiteral("active"), session.isCameraOn);
+        _server.sendEnvelope(QStringLiteral("sfu_camera_state"),
+                             EnvelopeAddress {.channelId = *_callHuddleId}, payload);
+    }
+}
+
+void ChatCallController::handleIncomingSignaling(const QJsonObject &record)
+{
+    const QString type = record.value(QLatin1String("type")).toString();
+    const QJsonObject data = record.value(QLatin1String("data")).toObject();
+    const std::optional<QString> sender = textIn(record, "sender_id");
+    const std::optional<QString> channelId = textIn(record, "channel_id");
+    const std::optional<QString> sdp = textIn(data, "sdp");
+    // Media-server messages count only for the huddle this client joined through the media server.
+    const bool fromMediaServer = channelId && _callHuddleId && !_callPeerId && *channelId == *_callHuddleId;
+
+    if (type == QLatin1String("webrtc_offer")) {
+        if (sdp && sender)
+            handleOffer(*sender, *sdp);
+    } else if (type == QLatin1String("webrtc_answer")) {
+        if (sdp && sender && sameId(_callPeerId, *sender))
+            _call.acceptRemoteAnswer(*sdp);
+    } else if (type == QLatin1String("sfu_answer")) {
+        if (sdp && fromMediaServer)
+            _call.acceptRemoteAnswer(*sdp);
+    } else if (type == QLatin1String("sfu_offer")) {
+        if (sdp && fromMediaServer)
+            renegotiate(*channelId, *sdp);
+    } else if (type == QLatin1String("webrtc_ice") || type == QLatin1String("sfu_ice")) {
+        const std::optional<QString> candidate = textIn(data, "candidate");
+        const bool fromPeer
+            = type == QLatin1String("webrtc_ice") ? sender && sameId(_callPeerId, *sender) : fromMediaServer;
+        if (!candidate || !fromPeer)
+            return;
+        const QJsonValue index = data.value(QLatin1String("sdp_mline_index"));
+        std::optional<qint64> mLineIndex;
+        if (index.isDouble())
+            mLineIndex = index.toInteger();
+        _call.addRemoteICECandidate(*candidate, mLineIndex, textIn(data, "sdp_mid"));
+    } else if (type == QLatin1String("sfu_camera_state")) {
+        if (!sender)
+            return;
+        _sfuCameraStates.insert(*sender, data.value(QLatin1String("active")) == QJsonValue(true));
+        Q_EMIT mediaPeerChanged();
+    }
+}
+
+void ChatCallController::handleOffer(const QString &sender, const QString &sdp)
+{
+    const ChatState &s = state();
+    const bool expected = sameId(s.activeDirectCallPeerId, sender)
+        || (s.activeHuddleChannelId && containsId(s.activeHuddleParticipantIds, sender));
+    if (!expected)
+        return;
+    _callPeerId = sender;
+    Q_EMIT mediaPeerChanged();
+    logLine(kTag, QStringLiteral("webrtc_offer from ") + sender + QStringLiteral(" — calling answerCall"));
+    answerOffer(sender, sdp);
+}
+
+QCoro::Task<void> ChatCallController::offerTo(QString peer)
+{
+    QPointer<ChatCallController> self(this);
+    const std::optional<QString> sdp = co_await _call.startCall(peer);
+    if (self)
+        self->afterOffer(peer, sdp);
+}
+
+void ChatCallController::afterOffer(const QString &peer, const std::optional<QString> &sdp)
+{
+    logLine(kTag, QStringLiteral("startCall resolved, sdp=") + sdpLength(sdp));
+    if (!sdp)
+        return;
+    sendTo(QStringLiteral("webrtc_offer"), peer, sdpPayload(*sdp));
+    logLine(kTag, QStringLiteral("sent webrtc_offer to ") + peer);
+}
+
+QCoro::Task<void> ChatCallController::answerOffer(QString sender, QString sdp)
+{
+    QPointer<ChatCallController> self(this);
+    const std::optional<QString> answer = co_await _call.answerCall(sdp, sender);
+    if (self)
+        self->afterAnswer(sender, answer);
+}
+
+void ChatCallController::afterAnswer(const QString &sender, const std::optional<QString> &sdp)
+{
+    logLine(kTag, QStringLiteral("answerCall resolved, sdp=") + sdpLength(sdp));
+    if (!sdp)
+        return;
+    sendTo(QStringLiteral("webrtc_answer"), sender, sdpPayload(*sdp));
+    logLine(kTag, QStringLiteral("sent webrtc_answer to ") + sender);
+}
+
+QCoro::Task<void> ChatCallController::joinMediaServer(QString huddleId, QString scope)
+{
+    QPointer<ChatCallController> self(this);
+    const std::optional<QString> sdp = co_await _call.joinHuddleSFU(huddleId);
+    if (!self || !sdp)
+        co_return;
+    OrderedJsonObject payload = sdpPayload(*sdp);
+    payload.add(QString::fromLatin1("workspace_scope"), scope);
+    self->_server.sendEnvelope(QString::fromLatin1("sfu_join"), EnvelopeAddress {.channelId = huddleId},
+                               payload);
+}
+
+QCoro::Task<void> ChatCallController::renegotiate(QString channelId, QString sdp)
+{
+    QPointer<ChatCallController> self(this);
+    const std::optional<QString> answer = co_await _call.renegotiateSFU(sdp);
+    if (!self || !answer)
+        co_return;
+    self->_server.sendEnvelope(QString::fromLatin1("sfu_answer"), EnvelopeAddress {.channelId = channelId},
+                               sdpPayload(*answer));
+}
+
+void ChatCallController::reconcileHuddleCall(const QString &huddleId, const QStringList &participants,
+                                             bool useSfu)
+{
+    if (isBusy() && _callHuddleId != huddleId)
+        return;
+    const QString me = normalized(_server.userId().value_or(QString()));
+    if (me.isEmpty())
+        return;
+    if (!containsId(participants, me)) {
+        if (_callHuddleId == huddleId)
+            endActiveHuddleCall();
+        return;
+    }
+    if (useSfu) {
+        reconcileSFUCall(huddleId, participants);
+        return;
+    }
+    if (_callHuddleId == huddleId) {
+        if (_callPeerId && participants.size() == 2 && containsId(participants, *_callPeerId))
+            return;
+        endActiveHuddleCall();
+    }
+    emitState(state().copyWith({.activeHuddleParticipantIds = participants}));
+    if (participants.size() != 2)
+        return;
+    const auto peer = std::find_if(participants.cbegin(), participants.cend(),
+                                   [&me](const QString &id) { return normalized(id) != me; });
+    if (peer == participants.cend())
+        return;
+    _callHuddleId = huddleId;
+    _callPeerId = *peer;
+    Q_EMIT mediaPeerChanged();
+    // The lower id (lower-cased) offers; the other side answers its offer.
+    if (me < normalized(*peer))
+        offerTo(*peer);
+}
+
+void ChatCallController::reconcileSFUCall(const QString &huddleId, const QStringList &participants)
+{
+    if (_callHuddleId == huddleId && !_callPeerId) {
+        emitState(state().copyWith({.activeHuddleParticipantIds = participants}));
+        return;
+    }
+    if (_callHuddleId == huddleId)
+        endActiveHuddleCall();
+    _callHuddleId = huddleId;
+    emitState(state().copyWith({.activeHuddleParticipantIds = participants}));
+    Q_EMIT mediaPeerChanged();
+    joinMediaServer(huddleId, workspaceScope());
+}
+
+void ChatCallController::endActiveHuddleCall()
+{
+    // Only this client's own recording: another participant's is theirs to stop.
+    if (_recording.isRecordingHere())
+        _recording.stop();
+    if (!_callHuddleId)
+        return;
+    _callHuddleId.reset();
+    _callPeerId.reset();
+    _lastSentCameraState = false;
+    _sfuCameraStates.clear();
+    _call.hangup();
+    emitState(state().copyWith({.clearActiveHuddleParticipants = true}));
+    Q_EMIT mediaPeerChanged();
+}
+
+} // namespace vesk

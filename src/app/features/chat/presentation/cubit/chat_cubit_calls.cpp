@@ -1,0 +1,95 @@
+#include "call_alerts.h"
+#include "chat_call_controller.h"
+#include "chat_cubit.h"
+#include "features/call/data/huddle_audio_recorder.h"
+#include "huddle_recording_controller.h"
+
+#include <QTimer>
+
+namespace vesk {
+
+void ChatCubit::initCalls(const Options &options)
+{
+    const auto emitter = [this](ChatState next) { emit(std::move(next)); };
+    _recorder
+        = std::make_unique<HuddleAudioRecorder>(HuddleAudioRecorder::Options {options.recordingsDir, _clock});
+    _alerts = std::make_unique<CallAlerts>(options.ringtone, options.notifier, options.tray);
+    _recording = std::make_unique<HuddleRecordingController>(
+        *this, _serverClient, _callCubit, *_recorder, _http, _chatServer,
+        HuddleRecordingController::Hooks {emitter, [this] { return _sessionToken; }, _clock});
+    const ChatCallController::Timers timers {ownTimer(int(options.ringTimeout.count())),
+                                             ownTimer(int(options.inviteTimeout.count())),
+                                             ownTimer(int(options.dialTimeout.count()))};
+    _calls = std::make_unique<ChatCallController>(*this, _serverClient, _callCubit, *_alerts, *_recording,
+                                                  timers, ChatCallController::Hooks {emitter, _clock});
+    for (const QMetaObject::Connection &connection : _recording->subscribe())
+        own(connection);
+    for (const QMetaObject::Connection &connection : _calls->subscribe())
+        own(connection);
+}
+
+void ChatCubit::close()
+{
+    if (_calls && !isClosed()) {
+        _calls->shutdown();
+        _recording->shutdown();
+    }
+    Cubit<ChatState>::close();
+}
+
+bool ChatCubit::initiateDirectCall(const WorkspaceMemberEntity &member)
+{
+    return _calls->initiateDirectCall(member);
+}
+
+void ChatCubit::cancelOutgoingCall()
+{
+    _calls->cancelOutgoingCall();
+}
+
+void ChatCubit::acceptDirectCall()
+{
+    _calls->acceptDirectCall();
+}
+
+void ChatCubit::declineDirectCall(bool automatic)
+{
+    _calls->declineDirectCall(automatic);
+}
+
+void ChatCubit::endDirectCall(bool notifyPeer, bool sendLog)
+{
+    _calls->endDirectCall(notifyPeer, sendLog);
+}
+
+void ChatCubit::startChannelHuddle(const ChannelEntity &channel, const QStringList &memberEmails)
+{
+    _calls->startChannelHuddle(channel, memberEmails);
+}
+
+void ChatCubit::acceptHuddleInvite()
+{
+    _calls->acceptHuddleInvite();
+}
+
+void ChatCubit::declineHuddleInvite()
+{
+    _calls->declineHuddleInvite();
+}
+
+void ChatCubit::toggleHuddleRecording()
+{
+    _recording->toggle();
+}
+
+void ChatCubit::startHuddleRecording()
+{
+    _recording->start();
+}
+
+void ChatCubit::stopHuddleRecording()
+{
+    _recording->stop();
+}
+
+} // namespace vesk

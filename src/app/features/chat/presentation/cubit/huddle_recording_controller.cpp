@@ -1,0 +1,215 @@
+#include "huddle_recording_controller.h"
+
+#include "chat_cubit.h"
+#include "core/log.h"
+#include "core/services/http_client.h"
+#include "features/call/data/huddle_audio_recorder.h"
+#include "features/call/presentation/call_cubit.h"
+#include "features/chat/data/zorp_server_client.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace vesk {
+
+namespace {
+
+const char *const kTag = "MeetingMinutes";
+
+QList<MultipartPart> minutesParts(const QString &path, const QString &channelId,
+                                  const std::optional<QString> &scope, const QString &participants,
+                                  qint64 seconds)
+{
+    QList<MultipartPart> parts {MultipartPart::field(QStringLiteral("channel_id"), channelId)};
+    if (scope)
+        parts.append(MultipartPart::field(QStringLiteral("scope"), *scope));
+    parts.append(MultipartPart::field(QStringLiteral("participants"), participants));
+    parts.append(MultipartPart::field(QStringLiteral("duration"), QString::number(seconds)));
+    parts.append(MultipartPart::file(QStringLiteral("audio"), QFileInfo(path).fileName(), path, "audio/wav"));
+    return parts;
+}
+
+HttpRequestOptions withToken(const QString &token)
+{
+    HttpRequestOptions options;
+    options.token = token;
+    return options;
+}
+
+} // namespace
+
+HuddleRecordingController::HuddleRecordingController(ChatCubit &chat, ZorpServerClient &server,
+                                                     CallCubit &call, HuddleAudioRecorder &recorder,
+                                                     HttpClient *http, QUrl chatServer, Hooks hooks,
+                                                     QObject *parent)
+    : QObject(parent)
+    , _chat(chat)
+    , _server(server)
+    , _call(call)
+    , _recorder(recorder)
+    , _http(http)
+    , _chatServer(std::move(chatServer))
+    , _hooks(std::move(hooks))
+{ }
+
+HuddleRecordingController::~HuddleRecordingController() = default;
+
+QList<QMetaObject::Connection> HuddleRecordingController::subscribe()
+{
+    return {
+        connect(&_server, &ZorpServerClient::onHuddleRecordingState, this,
+                &HuddleRecordingController::handleRecordingState),
+        connect(&_server, &ZorpServerClient::onHuddleRecordDenied, this,
+                &HuddleRecordingController::handleDenied),
+    };
+}
+
+void HuddleRecordingController::shutdown()
+{
+    stopFeeding();
+}
+
+bool HuddleRecordingController::isRecordingHere() const
+{
+    return _recorder.isRecording();
+}
+
+std::optional<QString> HuddleRecordingController::recordingScope() const
+{
+    const std::optional<WorkspaceEntity> workspace = _chat.state().currentWorkspace();
+    if (!workspace)
+        return std::nullopt;
+    if (workspace->isPersonal)
+        return QStringLiteral("personal:") + _server.userId().value_or(QString());
+    return workspace->id;
+}
+
+void HuddleRecordingController::toggle()
+{
+    if (!_chat.state().activeHuddleChannelId)
+        return;
+    if (_chat.state().isHuddleRecording)
+        stop();
+    else
+        start();
+}
+
+void HuddleRecordingController::start()
+{
+    const std::optional<QString> channelId = _chat.state().activeHuddleChannelId;
+    if (!channelId)
+        return;
+    _server.startHuddleRecording(*channelId, recordingScope());
+    _recorder.start();
+    _recordingChannelId = *channelId;
+    stopFeeding();
+    _chunks = connect(&_call, &CallCubit::onMicPcmChunk, this, &HuddleRecordingController::onChunk);
+    _hooks.emit(
+        _chat.state().copyWith({.isHuddleRecording = true,
+                                .huddleRecordedBy = _server.userName().value_or(QStringLiteral("Você"))}));
+}
+
+void HuddleRecordingController::onChunk(const QByteArray &chunk)
+{
+    // A muted voice must not reach the minutes: the recording keeps time with silence.
+    if (_call.state().session.isMicMuted)
+        _recorder.addChunk(QByteArray(chunk.size(), '\0'));
+    else
+        _recorder.addChunk(chunk);
+}
+
+void HuddleRecordingController::stopFeeding()
+{
+    if (_chunks)
+        disconnect(_chunks);
+    _chunks = {};
+}
+
+void HuddleRecordingController::stop()
+{
+    const std::optional<QString> channelId = _chat.state().activeHuddleChannelId;
+    if (!channelId)
+        return;
+    const std::optional<QString> scope = recordingScope();
+    _server.stopHuddleRecording(*channelId, scope);
+    ChatState next = _chat.state().copyWith({.isHuddleRecording = false});
+    next.huddleRecordedBy.reset();
+    finishAndUpload(*channelId, scope);
+    _hooks.emit(std::move(next));
+}
+
+void HuddleRecordingController::finishAndUpload(const QString &channelId, const std::optional<QString> &scope)
+{
+    stopFeeding();
+    const std::optional<qint64> startedAt = _recorder.startedAtMs();
+    const std::optional<QString> path = _recorder.stop();
+    if (!path || !QFileInfo::exists(*path) || !_http)
+        return;
+    const qint64 seconds = startedAt ? std::max<qint64>(0, (_hooks.clock() - *startedAt) / 1000) : 0;
+    QStringList participants = _chat.state().activeHuddleParticipantIds;
+    if (participants.isEmpty())
+        participants << _server.userName().value_or(QStringLiteral("Participante"));
+    const QString participantsJson = QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(participants)).toJson(QJsonDocument::Compact));
+    upload(*path, channelId, scope, _hooks.token(), participantsJson, seconds);
+}
+
+QCoro::Task<void> HuddleRecordingController::upload(QString path, QString channelId,
+                                                    std::optional<QString> scope, QString token,
+                                                    QString participants, qint64 seconds)
+{
+    QPointer<HuddleRecordingController> self(this);
+    QUrl url = _chatServer;
+    url.setPath(QString::fromLatin1("/api/huddle/meeting_minutes"));
+    const HttpResponse response = co_await _http->postMultipart(
+        url, minutesParts(path, channelId, scope, participants, seconds), withToken(token));
+    if (self)
+        self->reportUpload(response.status, response.body, response.errorText);
+}
+
+void HuddleRecordingController::reportUpload(int status, const QByteArray &body, const QString &failure)
+{
+    if (status == 0) {
+        logLine(kTag, QStringLiteral("❌ Failed to upload audio: ") + failure);
+    } else {
+        logLine(kTag, QStringLiteral("🎙️ Upload status: ") + QString::number(status));
+        if (status == 200 || status == 202)
+            logLine(kTag, QStringLiteral("✅ Processing job queued successfully!"));
+        else
+            logLine(kTag, QStringLiteral("⚠️ Upload returned error: ") + QString::fromUtf8(body));
+    }
+    Q_EMIT minutesUploadFinished(status);
+}
+
+void HuddleRecordingController::handleRecordingState(const QJsonObject &event)
+{
+    const bool recording = event.value(QLatin1String("is_recording")) == QJsonValue(true);
+    const QJsonValue by = event.value(QLatin1String("recorded_by"));
+    // The server ended the recording while this client records: finish and upload it, or the
+    // microphone would go on into a file nobody sees.
+    if (!recording && _recorder.isRecording())
+        finishAndUpload(_recordingChannelId, recordingScope());
+    ChatState next = _chat.state().copyWith({.isHuddleRecording = recording});
+    next.huddleRecordedBy = by.isString() ? std::optional<QString>(by.toString()) : std::nullopt;
+    _hooks.emit(std::move(next));
+}
+
+void HuddleRecordingController::handleDenied(const QJsonObject &event)
+{
+    // A refused recording is not kept: no audio goes to disk for a recording the server refused.
+    stopFeeding();
+    _recorder.discard();
+    const QJsonValue reason = event.value(QLatin1String("reason"));
+    const QString text
+        = reason.isString() ? reason.toString() : QStringLiteral("Permissão de gravação negada.");
+    ChatState next = _chat.state().copyWith(
+        {.messageActionErrorMessage = text,
+         .messageActionErrorTriggerCount = _chat.state().messageActionErrorTriggerCount + 1,
+         .isHuddleRecording = false});
+    next.huddleRecordedBy.reset();
+    _hooks.emit(std::move(next));
+}
+
+} // namespace vesk

@@ -1,0 +1,405 @@
+// Guards huddle recordings: a WAV whose header tells the truth, only this client's own audio (silence
+// while muted) uploaded once for minutes with the token it was recorded under, and refusals shown.
+#include "core/preferences_store.h"
+#include "core/services/http_client.h"
+#include "core/services/in_memory_data_protector.h"
+#include "engine/call_bridge.h"
+#include "fakes/fake_chat_files.h"
+#include "fakes/fake_chat_server.h"
+#include "fakes/task_wait.h"
+#include "features/auth/data/auth_repository_impl.h"
+#include "features/call/data/call_repository_impl.h"
+#include "features/call/data/huddle_audio_recorder.h"
+#include "features/call/presentation/call_cubit.h"
+#include "features/chat/data/zorp_server_client.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/huddle_recording_controller.h"
+#include "support/chat_test_support.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace vesk;
+using vesk::fakes::FakeChatServer;
+using vesk::testing::ana;
+using vesk::testing::anaAtAcme;
+using vesk::testing::bia;
+using vesk::testing::frame;
+using vesk::testing::listening;
+
+namespace {
+
+const QString room = QStringLiteral("hud-sala-geral");
+const QString minutesPath = QStringLiteral("/api/huddle/meeting_minutes");
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+quint32 le32(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+// Ana's main window against the chat fake, signed in, her recordings in a folder of the test's.
+struct Stack
+{
+    Stack()
+        : cubit(auth, call, client, *preferences,
+                ChatCubit::Options {.clock = [this] { return now; },
+                                    .http = &http,
+                                    .chatServer = serverUrl,
+                                    .session = session(),
+                                    .recordingsDir = dir.path()})
+    { }
+
+    bool settle()
+    {
+        bool ended = false;
+        auto connection
+            = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
+                  ended = ended || id == QLatin1String("__settled__");
+              });
+        server.sendToAll(frame(QStringLiteral("channel_deleted"),
+                               QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
+        const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
+        QObject::disconnect(connection);
+        return settled;
+    }
+    bool signIn()
+    {
+        cubit.syncUserSession(anaAtAcme());
+        return QTest::qWaitFor([&] { return client.isConnected(); }, 5000) && settle();
+    }
+    SecureSessionStorage session() const
+    {
+        return SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")), protector);
+    }
+    const ChatState &state() const { return cubit.state(); }
+    QList<QJsonObject> sent(const QString &type) const { return server.receivedOfType(type); }
+    QStringList recordings() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("huddle_*.wav")}, QDir::Files, QDir::Name);
+    }
+    // Waits for the next minutes upload to end; its status.
+    int waitUpload()
+    {
+        QSignalSpy ended(&cubit.recording(), &HuddleRecordingController::minutesUploadFinished);
+        if (!ended.wait(8000))
+            return -1;
+        return ended.first().first().toInt();
+    }
+    // The fields of the last minutes upload, the audio part by its file name.
+    QHash<QString, QByteArray> lastUpload()
+    {
+        QHash<QString, QByteArray> fields;
+        const auto requests = server.http().requestsTo(minutesPath);
+        if (requests.isEmpty())
+            return fields;
+        const auto &request = requests.last();
+        fields.insert(QStringLiteral("X-Auth-Token"), request.header("X-Auth-Token"));
+        for (const fakes::FormPart &part :
+             fakes::FakeChatFiles::parseForm(request.header("Content-Type"), request.body))
+            fields.insert(part.name,
+                          part.name == QLatin1String("audio") ? part.fileName.toUtf8() + ':' + part.data
+                                                              : part.data);
+        return fields;
+    }
+
+    FakeChatServer server;
+    QUrl serverUrl = listening(server);
+    QTemporaryDir dir;
+    std::shared_ptr<InMemoryDataProtector> protector = std::make_shared<InMemoryDataProtector>();
+    HttpClient http {QList<QUrl> {serverUrl}};
+    AuthRepositoryImpl auth {http, session(), serverUrl, serverUrl};
+    CallBridge bridge {testing::fakeEngineOptions()};
+    CallRepositoryImpl callRepository {bridge};
+    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
+    CallCubit call {callRepository, *preferences};
+    ZorpServerClient client {
+        [] { return std::optional<QString>(QStringLiteral("tok-ana")); }, serverUrl,
+        ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)}};
+    qint64 now = 1'700'000'000'000;
+    ChatCubit cubit;
+};
+
+} // namespace
+
+class TestHuddleRecording : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recorder_data();
+    void recorder();
+    void restartFinishesTheOpenFile();
+    void nothingWithoutAHuddle();
+    void scopes_data();
+    void scopes();
+    void uploadOfOwnRecording();
+    void refusals_data();
+    void refusals();
+    void serverEndWhileRecordingUploads();
+    void signOutUploadsWithTheTokenItHad();
+    void refusedUploadIsOnlyLogged();
+};
+
+void TestHuddleRecording::recorder_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QList<QByteArray>>("afterStop");
+    QTest::addColumn<quint32>("dataBytes");
+    QTest::newRow("no chunk") << QList<QByteArray> {} << QList<QByteArray> {} << quint32(0);
+    QTest::newRow("one second") << QList<QByteArray> {QByteArray(96000, '\x11')} << QList<QByteArray> {}
+                                << quint32(96000);
+    QTest::newRow("empty chunks change nothing")
+        << QList<QByteArray> {QByteArray(), QByteArray(10, 'a'), QByteArray()} << QList<QByteArray> {}
+        << quint32(10);
+    QTest::newRow("chunks after stop are ignored")
+        << QList<QByteArray> {QByteArray(4, 'a')} << QList<QByteArray> {QByteArray(4, 'b')} << quint32(4);
+}
+
+void TestHuddleRecording::recorder()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QList<QByteArray>, afterStop);
+    QFETCH(quint32, dataBytes);
+    QTemporaryDir dir;
+    HuddleAudioRecorder recorder({dir.path(), [] { return qint64(1234); }});
+    QVERIFY(!recorder.stop());
+    recorder.start();
+    QVERIFY(recorder.isRecording());
+    for (const QByteArray &chunk : chunks)
+        recorder.addChunk(chunk);
+    const std::optional<QString> path = recorder.stop();
+    QVERIFY(path);
+    QCOMPARE(*path, dir.filePath(QStringLiteral("huddle_1234.wav")));
+    for (const QByteArray &chunk : afterStop)
+        recorder.addChunk(chunk);
+    QVERIFY(!recorder.stop());
+
+    const QByteArray file = readAll(*path);
+    QCOMPARE(file.size(), qsizetype(44 + dataBytes));
+    QCOMPARE(file.left(4), QByteArray("RIFF"));
+    QCOMPARE(le32(file, 4), dataBytes + 36);
+    QCOMPARE(file.mid(8, 8), QByteArray("WAVEfmt "));
+    QCOMPARE(le32(file, 24), quint32(48000));
+    QCOMPARE(le32(file, 28), quint32(96000));
+    QCOMPARE(file.mid(36, 4), QByteArray("data"));
+    QCOMPARE(le32(file, 40), dataBytes);
+    QCOMPARE(file.mid(44), chunks.join());
+    // 0600: the owner reads and writes, nobody else anything.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(*path) & (others | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+             QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(recorder.startedAtMs(), std::optional<qint64>(1234));
+}
+
+void TestHuddleRecording::restartFinishesTheOpenFile()
+{
+    QTemporaryDir dir;
+    HuddleAudioRecorder recorder({dir.path(), [] { return qint64(77); }});
+    recorder.start();
+    recorder.addChunk("first");
+    // A second start in the same millisecond keeps the first file, finished.
+    recorder.start();
+    recorder.addChunk("second!");
+    const std::optional<QString> second = recorder.stop();
+    QVERIFY(second);
+    const QByteArray first = readAll(dir.filePath(QStringLiteral("huddle_77.wav")));
+    QCOMPARE(le32(first, 40), quint32(5));
+    QCOMPARE(first.mid(44), QByteArray("first"));
+    QCOMPARE(*second, dir.filePath(QStringLiteral("huddle_78.wav")));
+    QCOMPARE(readAll(*second).mid(44), QByteArray("second!"));
+}
+
+void TestHuddleRecording::nothingWithoutAHuddle()
+{
+    Stack stack;
+    QVERIFY(stack.signIn());
+    const ChatState before = stack.state();
+    stack.cubit.toggleHuddleRecording();
+    stack.cubit.startHuddleRecording();
+    stack.cubit.stopHuddleRecording();
+    QVERIFY(stack.settle());
+    QCOMPARE(stack.state(), before);
+    QVERIFY(stack.sent(QStringLiteral("huddle_record_start")).isEmpty());
+    QVERIFY(stack.sent(QStringLiteral("huddle_record_stop")).isEmpty());
+    QVERIFY(stack.recordings().isEmpty());
+}
+
+void TestHuddleRecording::scopes_data()
+{
+    QTest::addColumn<QString>("workspace");
+    QTest::addColumn<QString>("scope");
+    QTest::newRow("personal") << QStringLiteral("ws-personal") << QStringLiteral("personal:") + ana.email;
+    QTest::newRow("corporate") << QStringLiteral("corp-acme") << QStringLiteral("corp-acme");
+}
+
+void TestHuddleRecording::scopes()
+{
+    QFETCH(QString, workspace);
+    QFETCH(QString, scope);
+    Stack stack;
+    QVERIFY(stack.signIn());
+    stack.cubit.selectWorkspace(workspace);
+    stack.cubit.toggleHuddle(room);
+    stack.cubit.toggleHuddleRecording();
+    QVERIFY(
+        QTest::qWaitFor([&] { return !stack.sent(QStringLiteral("huddle_record_start")).isEmpty(); }, 5000));
+    const QJsonObject start = stack.sent(QStringLiteral("huddle_record_start")).last();
+    QCOMPARE(start.value("channel_id").toString(), room);
+    QCOMPARE(start.value("payload").toObject().value("workspace_scope").toString(), scope);
+    QVERIFY(stack.state().isHuddleRecording);
+    // The server's state names who records.
+    QVERIFY(QTest::qWaitFor([&] { return stack.state().huddleRecordedBy == ana.name; }, 5000));
+    stack.cubit.toggleHuddleRecording();
+    QCOMPARE(stack.waitUpload(), 202);
+    QCOMPARE(stack.lastUpload().value(QStringLiteral("scope")), scope.toUtf8());
+    QCOMPARE(stack.sent(QStringLiteral("huddle_record_stop"))
+                 .last()
+                 .value("payload")
+                 .toObject()
+                 .value("workspace_scope")
+                 .toString(),
+             scope);
+    QVERIFY(!stack.state().isHuddleRecording);
+    QVERIFY(!stack.state().huddleRecordedBy);
+}
+
+void TestHuddleRecording::uploadOfOwnRecording()
+{
+    Stack stack;
+    QVERIFY(stack.signIn());
+    // Nobody is listed in the room: the upload names the user.
+    stack.server.setSendsHuddleUpdates(false);
+    stack.cubit.toggleHuddle(room);
+    stack.cubit.startHuddleRecording();
+    // Ana speaks, mutes, and the muted chunk is kept as silence of the same length.
+    Q_EMIT stack.call.onMicPcmChunk(QByteArray("voz1"));
+    stack.call.toggleMic();
+    Q_EMIT stack.call.onMicPcmChunk(QByteArray("segredo"));
+    stack.call.toggleMic();
+    Q_EMIT stack.call.onMicPcmChunk(QByteArray("voz2"));
+    stack.now += 59'900;
+    stack.cubit.stopHuddleRecording();
+    QCOMPARE(stack.waitUpload(), 202);
+
+    const QHash<QString, QByteArray> upload = stack.lastUpload();
+    QCOMPARE(upload.value(QStringLiteral("X-Auth-Token")), QByteArray("tok-ana"));
+    QCOMPARE(upload.value(QStringLiteral("channel_id")), room.toUtf8());
+    QCOMPARE(QJsonDocument::fromJson(upload.value(QStringLiteral("participants"))).array(),
+             QJsonArray {ana.name});
+    QCOMPARE(upload.value(QStringLiteral("duration")), QByteArray("59"));
+    const QByteArray audio = upload.value(QStringLiteral("audio"));
+    QVERIFY(audio.startsWith(QStringLiteral("huddle_%1.wav:").arg(stack.now - 59'900).toUtf8()));
+    QVERIFY(audio.endsWith(QByteArray("voz1") + QByteArray(7, '\0') + QByteArray("voz2")));
+
+    // The minutes arrive later in the channel.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QList<MessageEntity> messages = stack.state().messagesByChannel.value(room).toList();
+            return !messages.isEmpty() && messages.last().type == MessageType::meetingMinutes;
+        },
+        5000));
+}
+
+void TestHuddleRecording::refusals_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("with a reason") << QStringLiteral("Só admins gravam.")
+                                   << QStringLiteral("Só admins gravam.");
+    QTest::newRow("without") << QString() << QStringLiteral("Permissão de gravação negada.");
+}
+
+void TestHuddleRecording::refusals()
+{
+    QFETCH(QString, reason);
+    QFETCH(QString, shown);
+    Stack stack;
+    QVERIFY(stack.signIn());
+    stack.server.setDeniesRecording(true, reason);
+    stack.cubit.toggleHuddle(room);
+    const int errors = stack.state().messageActionErrorTriggerCount;
+    stack.cubit.startHuddleRecording();
+    QCOMPARE(stack.recordings().size(), 1);
+    QVERIFY(
+        QTest::qWaitFor([&] { return stack.state().messageActionErrorTriggerCount == errors + 1; }, 5000));
+    QCOMPARE(stack.state().messageActionErrorMessage, std::optional<QString>(shown));
+    QVERIFY(!stack.state().isHuddleRecording);
+    QVERIFY(!stack.state().huddleRecordedBy);
+    // The refused recording is neither kept nor fed.
+    QVERIFY(!stack.cubit.recording().isRecordingHere());
+    QVERIFY(stack.recordings().isEmpty());
+    Q_EMIT stack.call.onMicPcmChunk(QByteArray("depois"));
+    QVERIFY(stack.recordings().isEmpty());
+}
+
+void TestHuddleRecording::serverEndWhileRecordingUploads()
+{
+    Stack stack;
+    QVERIFY(stack.signIn());
+    stack.cubit.toggleHuddle(room);
+    stack.cubit.startHuddleRecording();
+    Q_EMIT stack.call.onMicPcmChunk(QByteArray("fala"));
+    QVERIFY(stack.settle());
+    stack.server.sendToAll(frame(QStringLiteral("huddle_recording_state"),
+                                 QJsonObject {{QStringLiteral("is_recording"), false}}, room));
+    QCOMPARE(stack.waitUpload(), 202);
+    QVERIFY(!stack.cubit.recording().isRecordingHere());
+    QVERIFY(!stack.state().isHuddleRecording);
+    QVERIFY(stack.lastUpload().value(QStringLiteral("audio")).endsWith("fala"));
+    // Another participant's recording shows without a name and leaves this recorder alone.
+    stack.server.sendToAll(frame(QStringLiteral("huddle_recording_state"),
+                                 QJsonObject {{QStringLiteral("is_recording"), true}}, room, bia.userId));
+    QVERIFY(QTest::qWaitFor([&] { return stack.state().isHuddleRecording; }, 5000));
+    QVERIFY(!stack.state().huddleRecordedBy);
+    QVERIFY(!stack.cubit.recording().isRecordingHere());
+    // Leaving does not stop another participant's recording.
+    stack.cubit.leaveHuddle();
+    QVERIFY(stack.settle());
+    QVERIFY(stack.sent(QStringLiteral("huddle_record_stop")).isEmpty());
+}
+
+void TestHuddleRecording::signOutUploadsWithTheTokenItHad()
+{
+    Stack stack;
+    QVERIFY(stack.signIn());
+    stack.cubit.toggleHuddle(room);
+    stack.cubit.startHuddleRecording();
+    Q_EMIT stack.call.onMicPcmChunk(QByteArray("tchau"));
+    // Sign-out clears the session file before the controller hears of it.
+    QVERIFY(fakes::waitTask(stack.session().clearSession()));
+    stack.cubit.resetSession();
+    QCOMPARE(stack.waitUpload(), 202);
+    QCOMPARE(stack.lastUpload().value(QStringLiteral("X-Auth-Token")), QByteArray("tok-ana"));
+    QCOMPARE(stack.sent(QStringLiteral("huddle_record_stop")).size(), 1);
+    QCOMPARE(stack.sent(QStringLiteral("huddle_leave")).size(), 1);
+}
+
+void TestHuddleRecording::refusedUploadIsOnlyLogged()
+{
+    Stack stack;
+    QVERIFY(stack.signIn());
+    stack.server.setMinutesStatus(500);
+    stack.cubit.toggleHuddle(room);
+    stack.cubit.startHuddleRecording();
+    stack.cubit.stopHuddleRecording();
+    const ChatState after = stack.state();
+    QCOMPARE(stack.waitUpload(), 500);
+    QCOMPARE(stack.state(), after);
+    // The file stays for a later look.
+    QCOMPARE(stack.recordings().size(), 1);
+}
+
+QTEST_MAIN(TestHuddleRecording)
+#include "tst_huddle_recording.moc"

@@ -1,0 +1,83 @@
+#include "demo_client.h"
+
+#include "chat_test_support.h"
+#include "fakes/fake_engine_environment.h"
+#include "fakes/task_wait.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+namespace vesk::testing {
+
+namespace {
+
+CallBridge::Options engineOptions(const QProcessEnvironment &environment)
+{
+    CallBridge::Options options = fakeEngineOptions();
+    if (!environment.isEmpty())
+        options.environment = environment;
+    return options;
+}
+
+} // namespace
+
+DemoClient::DemoClient(const QUrl &chat, const QUrl &account, ChatCubit::Options options,
+                       const QProcessEnvironment &engineEnvironment)
+    : chatUrl(chat)
+    , http(QList<QUrl> {chat, account})
+    , auth(http, session(), account, chat)
+    , bridge(engineOptions(engineEnvironment))
+    , call(callRepository, *preferences)
+    , client([this] { return token; }, chat,
+             ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)})
+    , cubit(auth, call, client, *preferences, completed(std::move(options)))
+{ }
+
+DemoClient::~DemoClient()
+{
+    // The controller may still hold work that reaches the engine; end it before the bridge goes.
+    cubit.close();
+    call.close();
+}
+
+ChatCubit::Options DemoClient::completed(ChatCubit::Options options)
+{
+    if (!options.http)
+        options.http = &http;
+    if (options.chatServer.isEmpty())
+        options.chatServer = chatUrl;
+    if (!options.session)
+        options.session = session();
+    return options;
+}
+
+SecureSessionStorage DemoClient::session() const
+{
+    return SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")), protector);
+}
+
+bool DemoClient::signIn(const QString &email)
+{
+    const auto login = fakes::waitTask(auth.login(email, QStringLiteral("vesk1234")));
+    if (!login || !login->ok())
+        return false;
+    token = login->value().token;
+    signedIn = login->value();
+    cubit.syncUserSession(login->value());
+    return QTest::qWaitFor([this] { return client.isConnected(); }, 5000);
+}
+
+QList<QJsonObject> DemoClient::engineRequests(const QString &method)
+{
+    QList<QJsonObject> found;
+    const auto result = fakes::waitTask(bridge.sendCommand(QStringLiteral("fake.received")));
+    if (!result || !result->ok())
+        return found;
+    for (const QJsonValue &request : result->value().value(QLatin1String("requests")).toArray()) {
+        if (request.toObject().value(QLatin1String("method")).toString() == method)
+            found.append(request.toObject());
+    }
+    return found;
+}
+
+} // namespace vesk::testing

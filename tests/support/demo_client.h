@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/preferences_store.h"
+#include "core/services/http_client.h"
+#include "core/services/in_memory_data_protector.h"
+#include "engine/call_bridge.h"
+#include "features/auth/data/auth_repository_impl.h"
+#include "features/call/data/call_repository_impl.h"
+#include "features/call/presentation/call_cubit.h"
+#include "features/chat/data/zorp_server_client.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+namespace vesk::testing {
+
+// One main window's chat stack signed in through the local demo service: its own session file, HTTP
+// client, account repository, fake call engine, call holder, chat connection and chat controller.
+// Two of them talk to each other through one `fakes::DemoService`.
+class DemoClient
+{
+public:
+    // `options` is completed with the upload client, the chat server and the session file;
+    // `engineEnvironment` shapes this client's fake call engine.
+    DemoClient(const QUrl &chat, const QUrl &account, ChatCubit::Options options = {},
+               const QProcessEnvironment &engineEnvironment = {});
+    ~DemoClient();
+
+    // Signs in with the demo password and waits for the chat connection; false when either fails.
+    bool signIn(const QString &email);
+    SecureSessionStorage session() const;
+    const ChatState &state() const { return cubit.state(); }
+    // The requests this client's fake engine received, by method name, in order.
+    QList<QJsonObject> engineRequests(const QString &method);
+
+    QUrl chatUrl;
+    QTemporaryDir dir;
+    std::shared_ptr<InMemoryDataProtector> protector = std::make_shared<InMemoryDataProtector>();
+    HttpClient http;
+    AuthRepositoryImpl auth;
+    CallBridge bridge;
+    CallRepositoryImpl callRepository {bridge};
+    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
+    CallCubit call;
+    std::optional<QString> token;
+    std::optional<UserSessionEntity> signedIn;
+    ZorpServerClient client;
+    ChatCubit cubit;
+
+private:
+    ChatCubit::Options completed(ChatCubit::Options options);
+};
+
+} // namespace vesk::testing
