@@ -5,6 +5,15 @@ set(VESK_ACCOUNT_SERVER_URL "http://127.0.0.1:47802" CACHE STRING "Account serve
 set(VESK_DOWNLOAD_SITE_URL "http://127.0.0.1:47803" CACHE STRING "Download site base address (version.json)")
 set(VESK_CALL_ENGINE_NAME "corvanek_call_engine_linux_amd64" CACHE STRING "Call-engine executable file name")
 set(VESK_CODEC_LIBRARY_NAME "libopenh264.so" CACHE STRING "Codec library handed to the call engine")
+set(VESK_UPDATE_KEYRING "" CACHE STRING "Absolute path of the OpenPGP keyring that signs installers (empty: no update is ever run)")
+set(VESK_PUBLIC_MAIL_DOMAINS "gmail.com;hotmail.com;outlook.com;icloud.com;yahoo.com" CACHE STRING
+    "Public mail services: a login there is never asked for a personal address")
+
+if(VESK_UPDATE_KEYRING AND NOT IS_ABSOLUTE "${VESK_UPDATE_KEYRING}")
+    message(FATAL_ERROR "VESK_UPDATE_KEYRING must be an absolute path, got '${VESK_UPDATE_KEYRING}'")
+endif()
+# One comma-separated text for the generated header; a domain never holds a comma.
+string(REPLACE ";" "," VESK_PUBLIC_MAIL_DOMAINS_TEXT "${VESK_PUBLIC_MAIL_DOMAINS}")
 
 # Plain http is only acceptable for a service on this machine.
 foreach(var VESK_CHAT_SERVER_URL VESK_ACCOUNT_SERVER_URL VESK_DOWNLOAD_SITE_URL)

@@ -4,6 +4,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VESK_BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
+# Includes must follow the layers (the rule and its allowed exceptions are in the script).
+"$root/scripts/check_layers.sh" "$root/src/app"
+# Every source is formatted as .clang-format says (clang-format -i fixes a file).
+find "$root/src" "$root/tests" "$root/bench" \( -name '*.h' -o -name '*.cpp' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"

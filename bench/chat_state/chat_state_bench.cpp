@@ -4,19 +4,11 @@
 //
 //   bench_chat_state      (goal: a new message under 100 µs at 10 000 held, growing at most linearly)
 
-#include "core/preferences_store.h"
-#include "core/services/http_client.h"
-#include "core/services/in_memory_data_protector.h"
-#include "engine/call_bridge.h"
-#include "features/auth/data/auth_repository_impl.h"
-#include "features/call/data/call_repository_impl.h"
-#include "features/call/presentation/call_cubit.h"
-#include "features/chat/data/zorp_server_client.h"
-#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "../bench_chat_stack.h"
+#include "../bench_verdict.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace vesk;
@@ -40,22 +32,7 @@ MessageEntity message(int index, const QDateTime &base)
     return m;
 }
 
-struct Stack
-{
-    QTemporaryDir dir;
-    HttpClient http {QList<QUrl> {}};
-    AuthRepositoryImpl auth {http,
-                             SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")),
-                                                  std::make_shared<InMemoryDataProtector>()),
-                             QUrl(QStringLiteral("http://127.0.0.1:1")),
-                             QUrl(QStringLiteral("http://127.0.0.1:1"))};
-    CallBridge bridge;
-    CallRepositoryImpl callRepository {bridge};
-    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
-    CallCubit call {callRepository, *preferences};
-    ZorpServerClient client {[] { return std::optional<QString>(); }};
-    ChatCubit cubit {auth, call, client, *preferences};
-};
+using Stack = BenchChatStack;
 
 struct Cost
 {
@@ -101,6 +78,53 @@ Cost measure(int held)
     return {historyMs, micros};
 }
 
+struct PresenceCost
+{
+    double perFrameUs;
+    int changes;
+    ChatSlices slices;
+};
+
+// A presence frame that turns one channel member on or off line, with `held` messages in the open
+// channel: what it costs, how many changes it announced and which slices they touched.
+PresenceCost measurePresence(int held)
+{
+    Stack stack;
+    QList<ChannelEntity> channels;
+    for (int i = 0; i < kChannels; ++i) {
+        ChannelEntity channel;
+        channel.id = i == 0 ? kChannel : QStringLiteral("chan-%1").arg(i);
+        channel.name = channel.id;
+        GroupMemberEntity member;
+        member.userId = QStringLiteral("pessoa-%1").arg(i);
+        member.email = QStringLiteral("pessoa-%1@corvanek.test").arg(i);
+        channel.members = {member};
+        channels.append(channel);
+    }
+    Q_EMIT stack.client.onChannelList(channels);
+    stack.cubit.selectChannel(kChannel);
+    const QDateTime base = QDateTime::currentDateTime().addDays(-30);
+    ChannelHistoryEvent history {kChannel, {}};
+    for (int i = 0; i < held; ++i)
+        history.messages.append(message(i, base));
+    Q_EMIT stack.client.onChannelHistory(history);
+
+    PresenceCost cost {0, 0, {}};
+    QObject::connect(&stack.cubit, &ChatCubit::slicesChanged, [&cost](ChatSlices slices) {
+        ++cost.changes;
+        cost.slices |= slices;
+    });
+    QList<PresenceEvent> frames;
+    for (int i = 0; i < kSingles; ++i)
+        frames.append({std::nullopt, QStringLiteral("pessoa-7"), i % 2 == 0});
+    QElapsedTimer timer;
+    timer.start();
+    for (const PresenceEvent &frame : frames)
+        Q_EMIT stack.client.onPresence(frame);
+    cost.perFrameUs = double(timer.nsecsElapsed()) / 1000.0 / kSingles;
+    return cost;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -111,8 +135,15 @@ int main(int argc, char **argv)
     std::printf("history of  1 000 applied:    %8.1f ms\n", small.historyMs);
     std::printf("history of 10 000 applied:    %8.1f ms\n", large.historyMs);
     std::printf("new message with  1 000 held: %8.1f us\n", small.perMessageUs);
-    std::printf("new message with 10 000 held: %8.1f us   (goal < 100 us)\n", large.perMessageUs);
-    std::printf("growth 1 000 -> 10 000 held:  %8.2fx  (linear would be 10x)\n",
-                large.perMessageUs / small.perMessageUs);
+    std::printf("new message with 10 000 held: %8.1f us   (goal < 100 us)%s\n", large.perMessageUs,
+                verdict(large.perMessageUs < 100));
+    const double growth = large.perMessageUs / small.perMessageUs;
+    std::printf("growth 1 000 -> 10 000 held:  %8.2fx  (linear would be 10x)%s\n", growth,
+                verdict(growth <= 10));
+    const PresenceCost presence = measurePresence(10000);
+    const bool quiet = !(presence.slices & ChatSlice::Messages) && presence.changes == kSingles;
+    std::printf("presence frame, 10 000 held:  %8.1f us   (goal < 50 us)%s, %d changes, messages %s%s\n",
+                presence.perFrameUs, verdict(presence.perFrameUs < 50), presence.changes,
+                presence.slices & ChatSlice::Messages ? "signalled" : "not signalled", verdict(quiet));
     return 0;
 }

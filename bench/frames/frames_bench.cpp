@@ -11,6 +11,7 @@
 // The load generators run on their own threads with blocking sockets, so they do not share the
 // measured event loop.
 
+#include "../bench_verdict.h"
 #include "engine/call_bridge.h"
 #include "engine/camera_push_socket.h"
 #include "engine/remote_screen_socket.h"
@@ -163,10 +164,11 @@ template<typename T> void runTask(QCoro::Task<T> task)
     waitUntil([&done] { return done; }, 15000);
 }
 
-void printRatio(const char *label, double value, const char *unit, double baseline, const char *goal)
+void printRatio(const char *label, double value, const char *unit, double baseline, const char *goal,
+                bool met = true)
 {
-    std::printf("%-44s %10.1f %-6s baseline %10.1f  ratio %.2f  %s\n", label, value, unit, baseline,
-                baseline > 0 ? value / baseline : 0.0, goal);
+    std::printf("%-44s %10.1f %-6s baseline %10.1f  ratio %.2f  %s%s\n", label, value, unit, baseline,
+                baseline > 0 ? value / baseline : 0.0, goal, verdict(met));
 }
 
 // Bytes per second of a bare socket reading `frames` raw frames.
@@ -237,7 +239,7 @@ void framing()
     const double bare = bareRead(frame, frames) / 1e6;
     const double fps = framedRead(frame, frames, [](const QByteArray &) {});
     printRatio("(a) framing, 1280x720 RGBA frames", fps * (frame.size() + 4) / 1e6, "MB/s", bare,
-               "goal ratio >= 0.8");
+               "goal ratio >= 0.8", bare > 0 && fps * (frame.size() + 4) / 1e6 / bare >= 0.8);
 }
 
 void remoteScreen()
@@ -254,7 +256,7 @@ void remoteScreen()
         jpeg, frames, [&bad](const QByteArray &payload) { bad += QImage::fromData(payload).isNull(); });
     std::printf("    JPEG frame %lld bytes, undecodable frames: %d\n", qlonglong(jpeg.size()), bad);
     printRatio("(b) remote screen, JPEG reassembled+decoded", fps, "fps", decodeOnly,
-               "goal >= 60 fps on 2 cores");
+               "goal >= 60 fps on 2 cores", fps >= 60);
 }
 
 double pushFor(int durationMs, const std::function<bool(const QByteArray &)> &push, const FrameReader &reader,

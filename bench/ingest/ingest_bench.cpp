@@ -5,6 +5,7 @@
 //
 //   bench_ingest [lines]      (goal: decode + dispatch at least 0.5 of bare parsing speed)
 
+#include "../bench_verdict.h"
 #include "fakes/fake_chat_server.h"
 #include "features/chat/data/zorp_inbound_decoder.h"
 #include "features/chat/data/zorp_server_client.h"
@@ -118,8 +119,9 @@ int main(int argc, char **argv)
 
     std::printf("bench_ingest: %d chat_message lines\n", count);
     std::printf("  bare QJsonDocument::fromJson   %10.0f msgs/s\n", bare);
-    std::printf("  decode + dispatch              %10.0f msgs/s   ratio %.2f (goal >= 0.50)\n", decoded,
-                bare > 0 ? decoded / bare : 0);
+    const double ratio = bare > 0 ? decoded / bare : 0;
+    std::printf("  decode + dispatch              %10.0f msgs/s   ratio %.2f (goal >= 0.50)%s\n", decoded,
+                ratio, verdict(ratio >= 0.5));
     std::printf("  socket to onMessage, 1000/frame %9.0f msgs/s   ratio %.2f\n", delivered,
                 bare > 0 ? delivered / bare : 0);
     return messages == count ? 0 : 1;

@@ -3,6 +3,8 @@
 //
 //   bench_startup [runs]      (offscreen unless QT_QPA_PLATFORM says otherwise)
 
+#include "../bench_verdict.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -106,7 +108,9 @@ int main(int argc, char **argv)
     const Sample b = median(bare), c = median(client);
     std::printf("startup: bare window   %8.1f ms  %7.1f MB RSS\n", b.ms, b.rssKb / 1024.0);
     std::printf("startup: corvanek_vesk %8.1f ms  %7.1f MB RSS\n", c.ms, c.rssKb / 1024.0);
-    std::printf("startup: ratio %.2fx (goal < 1.3x), RSS %.1f MB (goal < 60 MB)\n", c.ms / b.ms,
-                c.rssKb / 1024.0);
+    const double ratio = c.ms / b.ms;
+    const double rssMb = c.rssKb / 1024.0;
+    std::printf("startup: ratio %.2fx (goal < 1.3x)%s, RSS %.1f MB (goal < 60 MB)%s\n", ratio,
+                verdict(ratio < 1.3), rssMb, verdict(rssMb < 60));
     return 0;
 }

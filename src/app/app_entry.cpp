@@ -13,20 +13,12 @@
 #include "features/chat/presentation/windows/call_control_window_app.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
+#include "launch_argument.h"
 #include "runtime/engine.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace vesk {
 
 namespace {
-
-// Secondary-window kinds whose applications are not part of this build yet.
-bool isPendingSecondaryKind(const QString &kind)
-{
-    return kind == QLatin1String("remote_screen") || kind == QLatin1String("presenter_overlay");
-}
 
 int startCallControlWindow(Engine &engine, const QJsonObject &argument)
 {
@@ -77,22 +69,21 @@ int runAppEntry(Engine &engine)
     if (firstSetup && !ProcessSetup::qtTranslationsLoaded())
         logLine("AppEntry", QStringLiteral("Qt's pt_BR translations (qtbase_pt_BR) could not be loaded"));
 
-    if (argument.isEmpty())
+    const LaunchArgument launch = LaunchArgument::parse(argument);
+    if (launch.form == LaunchArgument::Form::empty)
         return startMainApplication(engine);
-
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(argument.toUtf8(), &error);
-    if (!document.isObject()) {
+    if (launch.form == LaunchArgument::Form::notObject) {
         logLine("AppEntry",
                 QStringLiteral("window %1: launch argument is not a JSON object; starting the "
                                "main application")
                     .arg(engine.windowId()));
         return startMainApplication(engine);
     }
-    const QString kind = document.object().value(QStringLiteral("kind")).toString();
+    const QString &kind = launch.kind;
     if (kind == QLatin1String("call_control"))
-        return startCallControlWindow(engine, document.object());
-    if (isPendingSecondaryKind(kind)) {
+        return startCallControlWindow(engine, launch.object);
+    // The remote-screen viewer's and presenter overlay's applications are not part of this build yet.
+    if (launch.isSecondaryKind()) {
         logLine("AppEntry",
                 QStringLiteral("window %1: no application for kind \"%2\" in this build; closing "
                                "the window")

@@ -2,11 +2,11 @@
 
 #include "core/page_navigator.h"
 #include "core/preferences_store.h"
-#include "features/auth/presentation/zorp_auth_gate.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
 #include "tulvane/tulvane_theme.h"
+#include "zorp_auth_gate.h"
 
 #include <QLocale>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/app_scope.h"
+#include "app_scope.h"
 #include "core/page_navigator.h"
 #include "features/auth/presentation/views/zorp_splash_screen.h"
-#include "features/auth/presentation/zorp_auth_gate.h"
+#include "zorp_auth_gate.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,12 @@
+// Guards sign-in against the account fake: answers misread, a late answer applied after a user switch.
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/in_memory_data_protector.h"
+#include "core/services/secure_session_storage.h"
 #include "fakes/fake_account_server.h"
 #include "fakes/http_fake_server.h"
 #include "fakes/task_wait.h"
 #include "features/auth/data/auth_repository_impl.h"
-#include "features/auth/data/secure_session_storage.h"
 #include "features/auth/presentation/auth_cubit.h"
 
 #include <QJsonArray>
@@ -120,6 +122,8 @@ private Q_SLOTS:
     void avatarChecks();
     void pairingAndSupervision();
     void pairingWithNonJsonAnswerUsesFallback();
+    void stalledOperationsFailAfterTheDeadline_data();
+    void stalledOperationsFailAfterTheDeadline();
 };
 
 void TestAuth::signInAnswers_data()
@@ -397,7 +401,14 @@ void TestAuth::lateAnswerAfterSwitchingUserChangesNothing()
                                    {QStringLiteral("token"), QStringLiteral("tok-ana")}}),
                       400});
     auto slow = f.cubit.login(QStringLiteral("ana@acme.com"), QStringLiteral("segredo"));
-    QTest::qWait(50);
+    // The first sign-in is at the server, its answer held back, when the user signs out.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const auto requests = f.account.received();
+            return std::any_of(requests.cbegin(), requests.cend(),
+                               [](const auto &r) { return r.operation == QLatin1String("Login"); });
+        },
+        5000));
     run(f.cubit.logout());
     f.account.clearScripts();
     run(f.cubit.login(QStringLiteral("bruno@acme.com"), QStringLiteral("senha2")));
@@ -565,6 +576,72 @@ void TestAuth::pairingWithNonJsonAnswerUsesFallback()
              AuthState::failure(QStringLiteral("Código de pareamento inválido ou expirado.")));
     f.account.script(QStringLiteral("PendingSupervisionRequests"), {200, R"({"data":null})", 0});
     QVERIFY(run(f.repository.pendingSupervisionRequests()).value().isEmpty());
+}
+
+enum class Stalled { login, pairing, createCode, release, level, respond, pending, dependents };
+Q_DECLARE_METATYPE(Stalled)
+
+void TestAuth::stalledOperationsFailAfterTheDeadline_data()
+{
+    QTest::addColumn<Stalled>("call");
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("sign-in") << Stalled::login << "Login";
+    QTest::newRow("pairing") << Stalled::pairing << "RedeemPairingCode";
+    QTest::newRow("pairing code") << Stalled::createCode << "CreatePairingCode";
+    QTest::newRow("release") << Stalled::release << "ReleaseDependent";
+    QTest::newRow("supervision level") << Stalled::level << "SetSupervisionLevel";
+    QTest::newRow("supervision answer") << Stalled::respond << "RespondSupervisionLevel";
+    QTest::newRow("pending requests") << Stalled::pending << "PendingSupervisionRequests";
+    QTest::newRow("dependents") << Stalled::dependents << "MyDependents";
+}
+
+void TestAuth::stalledOperationsFailAfterTheDeadline()
+{
+    QFETCH(Stalled, call);
+    QFETCH(QString, operation);
+    Fixture f;
+    AuthRepositoryImpl repository {
+        f.http, f.storage(), f.account.baseUrl(), f.chat.baseUrl(), {300ms, 300ms, 300ms, 300ms}};
+    AuthCubit cubit {repository};
+    f.account.script(operation, {200, R"({"data":{}})", 20'000});
+    const QString timedOut = QStringLiteral("Tempo de resposta esgotado.");
+
+    std::optional<QString> error;
+    switch (call) {
+    case Stalled::login:
+        run(cubit.login(QStringLiteral("ana@acme.com"), QStringLiteral("segredo")));
+        QCOMPARE(cubit.state(), AuthState::failure(timedOut));
+        break;
+    case Stalled::pairing:
+        run(cubit.redeemPairing(QStringLiteral("123456")));
+        QCOMPARE(cubit.state(), AuthState::failure(timedOut));
+        break;
+    case Stalled::createCode:
+        error = run(cubit.createPairingCode(QStringLiteral("Léo"), QStringLiteral("CHILD"))).error();
+        break;
+    case Stalled::release:
+        error = run(cubit.releaseDependent(QStringLiteral("u-leo"))).error();
+        break;
+    case Stalled::level:
+        error = run(cubit.setSupervisionLevel(QStringLiteral("u-leo"), 2)).error();
+        break;
+    case Stalled::respond:
+        error = run(cubit.respondSupervisionLevel(true, QStringLiteral("r1"))).error();
+        break;
+    case Stalled::pending:
+        error = run(cubit.pendingSupervisionRequests()).error();
+        break;
+    case Stalled::dependents:
+        error = run(cubit.myDependents()).error();
+        break;
+    }
+    if (error)
+        QCOMPARE(*error, timedOut);
+
+    // Nothing is left loading: the sign-in works at once when the server answers again.
+    f.account.clearScripts();
+    run(cubit.login(QStringLiteral("carla@mail.com"), QStringLiteral("senha3")));
+    QVERIFY(cubit.state().isAuthenticated());
 }
 
 QTEST_GUILESS_MAIN(TestAuth)

@@ -1,10 +1,12 @@
+// Guards the session file: a secret kept in the clear, damaged content read back, a sign-out deleting more.
 #include "core/preferences_store.h"
 #include "core/services/aes_gcm_sealer.h"
 #include "core/services/in_memory_data_protector.h"
 #include "core/services/keychain_data_protector.h"
+#include "core/services/secure_session_storage.h"
+#include "core/services/user_session_entity.h"
+#include "fakes/log_capture.h"
 #include "features/auth/data/login_preference_storage.h"
-#include "features/auth/data/secure_session_storage.h"
-#include "features/auth/domain/user_session_entity.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +75,7 @@ private Q_SLOTS:
 
     void sealerRoundTripWithFixedKey();
     void keychainFallbackWithoutSecretService();
+    void sealedSessionIsNeverDowngraded();
 
     void sessionCopyWith_data();
     void sessionCopyWith();
@@ -277,6 +280,26 @@ void TestAuthStorage::keychainFallbackWithoutSecretService()
                  .toString(),
              QStringLiteral("tok"));
     QCOMPARE(QFile::permissions(path()) & kModeMask, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestAuthStorage::sealedSessionIsNeverDowngraded()
+{
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("a session bus is present; this checks the headless fallback only");
+    // A previous run sealed the session; this run's secret service does not answer.
+    const QByteArray sealed = AesGcmSealer::seal(AesGcmSealer::randomKey(), R"({"zorp_auth_token":"tok"})");
+    QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(sealed);
+    file.close();
+    fakes::LogCapture log;
+    auto protector = std::make_shared<KeychainDataProtector>(QStringLiteral("vesk-test"), 500ms);
+    const SecureSessionStorage store(path(), protector);
+    QVERIFY(!QCoro::waitFor(store.write(SecureSessionStorage::kUserName, QStringLiteral("Ana"))));
+    QCOMPARE(readFile(path()), sealed);
+    QVERIFY(log.contains(QStringLiteral(">>> [SecureSessionStorage] the session is stored sealed and cannot "
+                                        "be sealed now; nothing written")));
 }
 
 void TestAuthStorage::sessionCopyWith_data()

@@ -1,3 +1,4 @@
+// Guards the call controller against the fake engine: a call in the wrong state, a failure shown as success.
 #include "core/preferences_store.h"
 #include "engine/call_bridge.h"
 #include "fakes/fake_engine_environment.h"

@@ -1,3 +1,4 @@
+// Guards the microphone stream: a double start, a lost stop, muted audio pushed, a silent device left silent.
 #include "core/preferences_store.h"
 #include "engine/call_bridge.h"
 #include "fakes/fake_engine_environment.h"

@@ -3,20 +3,12 @@
 // actions back and runs the share flow; the chat controller drives it through a huddle.
 
 #include "core/method_call_awaiter.h"
-#include "core/preferences_store.h"
-#include "core/services/http_client.h"
-#include "core/services/in_memory_data_protector.h"
-#include "engine/call_bridge.h"
 #include "engine/remote_screen_socket.h"
-#include "fakes/fake_account_server.h"
-#include "fakes/fake_chat_server.h"
+#include "fakes/demo_service.h"
+#include "fakes/fake_engine_environment.h"
 #include "fakes/fake_frame_server.h"
 #include "fakes/log_capture.h"
-#include "features/auth/data/auth_repository_impl.h"
-#include "features/call/data/call_repository_impl.h"
-#include "features/call/presentation/call_cubit.h"
 #include "features/call/presentation/widgets/device_picker_menu.h"
-#include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/call_control_snapshot.h"
 #include "features/chat/presentation/cubit/call_control_window_driver.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
@@ -32,11 +24,11 @@
 #include "runtime/multi_window.h"
 #include "sub_window_sizing.h"
 #include "support/chat_test_support.h"
+#include "support/demo_client.h"
 
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vesk;
@@ -137,6 +129,17 @@ QVariantMap participant(const QString &id, std::optional<quint16> port)
             {QStringLiteral("cameraPort"), port ? QVariant(qint64(*port)) : QVariant()}};
 }
 
+const QString room = QStringLiteral("hud-sala-geral");
+
+// A chat controller that drives the call windows of main window `id`, 1280 × 720 logical pixels.
+ChatCubit::Options mainWindowOptions(qint64 id)
+{
+    ChatCubit::Options options;
+    options.mainWindowId = id;
+    options.mainWindowSize = [] { return std::optional<QSizeF>(QSizeF(1280, 720)); };
+    return options;
+}
+
 void destroyWindow(std::optional<qint64> id)
 {
     if (!id)
@@ -181,6 +184,7 @@ private Q_SLOTS:
     void snapshotValues_data();
     void snapshotValues();
     void huddleDrivesTheCallControlWindow();
+    void strokeCrossesBetweenTwoClients();
 
 private:
     MainWindow *_main = nullptr;
@@ -714,65 +718,99 @@ void TestCallWindows::snapshotValues()
 void TestCallWindows::huddleDrivesTheCallControlWindow()
 {
     _main = new MainWindow(1000);
-    fakes::FakeChatServer server;
-    const QUrl serverUrl = testing::listening(server);
-    QTemporaryDir dir;
-    fakes::FakeAccountServer accounts;
-    QVERIFY(accounts.listen());
-    HttpClient http {QList<QUrl> {accounts.baseUrl(), serverUrl}};
-    AuthRepositoryImpl auth {http,
-                             SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")),
-                                                  std::make_shared<InMemoryDataProtector>()),
-                             accounts.baseUrl(), serverUrl};
-    CallBridge bridge {testing::fakeEngineOptions()};
-    CallRepositoryImpl callRepository {bridge};
-    auto preferences = PreferencesStore::inMemory();
-    CallCubit call {callRepository, *preferences};
-    ZorpServerClient client {[] { return std::optional<QString>(QStringLiteral("tok-ana")); }, serverUrl,
-                             ZorpServerClient::Timing {}};
-    ChatCubit::Options options;
-    options.mainWindowId = 1000;
-    options.mainWindowSize = [] { return std::optional<QSizeF>(QSizeF(1280, 720)); };
-    ChatCubit chat {auth, call, client, *preferences, std::move(options)};
-    chat.syncUserSession(testing::anaAtAcme());
-    QTRY_VERIFY(client.isConnected());
+    fakes::DemoService service;
+    QVERIFY(service.listen({}));
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1000));
+    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
 
-    CallControlWindowDriver *driver = chat.callControlWindowDriver();
+    CallControlWindowDriver *driver = ana.cubit.callControlWindowDriver();
     QVERIFY(driver);
-    chat.toggleHuddle(QStringLiteral("c-geral"));
+    ana.cubit.toggleHuddle(room);
     const auto windowId = driver->callControlWindow().windowId();
     _created << windowId;
     QVERIFY(windowId);
     CallControlWindowModel &model = *modelOf(*windowId);
     QVERIFY(windowOf(*windowId)->isVisible());
-    QCOMPARE(model.peerName(), QStringLiteral("Aguardando alguém entrar..."));
+    QTRY_COMPARE(model.peerName(), QStringLiteral("Aguardando alguém entrar..."));
     QTRY_COMPARE(windowOf(*windowId)->size(), QSize(1024, 576));
 
     // A stroke finished in the window goes to the huddle.
     model.finishStroke(LaserStroke::fromJson({{QStringLiteral("user_name"), QStringLiteral("Ana")}}, 0));
-    QTRY_COMPARE(server.receivedOfType(QStringLiteral("screen_annotation")).size(), 1);
-    const QJsonObject sent = server.receivedOfType(QStringLiteral("screen_annotation")).first();
-    QCOMPARE(sent.value(QStringLiteral("channel_id")).toString(), QStringLiteral("c-geral"));
+    QTRY_COMPARE(service.chat().receivedOfType(QStringLiteral("screen_annotation")).size(), 1);
+    const QJsonObject sent = service.chat().receivedOfType(QStringLiteral("screen_annotation")).first();
+    QCOMPARE(sent.value(QStringLiteral("channel_id")).toString(), room);
 
     // Someone outside the call cannot draw on this screen.
     fakes::LogCapture logs;
-    server.sendToAll(testing::frame(QStringLiteral("screen_annotation"),
-                                    QJsonObject {{QStringLiteral("user_name"), QStringLiteral("Intruso")}},
-                                    QStringLiteral("c-geral"), QStringLiteral("mallory@vesk.test")));
+    service.chat().sendToAll(
+        testing::frame(QStringLiteral("screen_annotation"),
+                       QJsonObject {{QStringLiteral("user_name"), QStringLiteral("Intruso")}}, room,
+                       QStringLiteral("mallory@vesk.test")));
     QTRY_VERIFY(logs.contains(QStringLiteral("not a party of the call")));
     QCOMPARE(model.strokes().size(), 1);
 
     // Closed during the call: hidden; the huddle bar brings it back.
     windowOf(*windowId)->close();
     QVERIFY(!windowOf(*windowId)->isVisible());
-    chat.showCallControlWindow();
+    ana.cubit.showCallControlWindow();
     QVERIFY(windowOf(*windowId)->isVisible());
 
-    chat.leaveHuddle();
+    ana.cubit.leaveHuddle();
     QVERIFY(!windowOf(*windowId)->isVisible());
     QTRY_COMPARE(model.title(), QStringLiteral("Chamada"));
     QVERIFY(!model.snapshot().contains(QStringLiteral("peerName")));
-    chat.close();
+}
+
+void TestCallWindows::strokeCrossesBetweenTwoClients()
+{
+    _main = new MainWindow(1000);
+    MainWindow second(1001);
+    fakes::DemoService service;
+    QVERIFY(service.listen({}));
+    const QStringList engine = fakes::fakeEngineEnvironment({}, 0, true);
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1000),
+                            engine);
+    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1001),
+                              engine);
+    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
+    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
+    const QString anaId = *ana.client.userId();
+    const QString brunoId = *bruno.client.userId();
+
+    WorkspaceMemberEntity brunoMember;
+    brunoMember.id = brunoId;
+    brunoMember.username = QStringLiteral("bruno");
+    brunoMember.name = QStringLiteral("Bruno");
+    brunoMember.isOnline = true;
+    QVERIFY(ana.cubit.initiateDirectCall(brunoMember));
+    QTRY_COMPARE(bruno.state().incomingCallPeerId, std::optional<QString>(anaId));
+    bruno.cubit.acceptDirectCall();
+    QTRY_COMPARE(ana.state().activeDirectCallPeerId, std::optional<QString>(brunoId));
+
+    const auto anaWindow = ana.cubit.callControlWindowDriver()->callControlWindow().windowId();
+    const auto brunoWindow = bruno.cubit.callControlWindowDriver()->callControlWindow().windowId();
+    _created << anaWindow << brunoWindow;
+    QVERIFY(anaWindow && brunoWindow && anaWindow != brunoWindow);
+    QVERIFY(windowOf(*anaWindow)->isVisible() && windowOf(*brunoWindow)->isVisible());
+
+    // Finished in Ana's window: through both main windows and the server into Bruno's.
+    LaserStroke stroke = LaserStroke::fromJson({{QStringLiteral("user_name"), QStringLiteral("Ana")}}, 0);
+    stroke.points = {{0.25, 0.5}, {0.75, 0.5}};
+    modelOf(*anaWindow)->finishStroke(stroke);
+    QTRY_COMPARE(modelOf(*brunoWindow)->strokes().size(), 1);
+    const LaserStroke arrived = modelOf(*brunoWindow)->strokes().first();
+    QCOMPARE(arrived.userName, QStringLiteral("Ana"));
+    QCOMPARE(arrived.points, stroke.points);
+    QCOMPARE(modelOf(*anaWindow)->strokes().size(), 1);
+
+    // Bruno hangs up from his window: both windows blank and hide.
+    modelOf(*brunoWindow)->hangup();
+    QTRY_VERIFY(!windowOf(*anaWindow)->isVisible() && !windowOf(*brunoWindow)->isVisible());
+    for (const auto &id : {anaWindow, brunoWindow}) {
+        QTRY_COMPARE(modelOf(*id)->title(), QStringLiteral("Chamada"));
+        QVERIFY(!modelOf(*id)->snapshot().contains(QStringLiteral("peerName")));
+        QVERIFY(!modelOf(*id)->screenSocket() && !modelOf(*id)->cameraSocket());
+    }
 }
 
 QTEST_MAIN(TestCallWindows)

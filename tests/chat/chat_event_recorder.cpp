@@ -14,11 +14,116 @@ void addIf(QJsonObject &json, const char *key, const std::optional<QString> &val
         json.insert(QLatin1String(key), *value);
 }
 
-QJsonArray describeAll(const QList<QJsonObject> &objects)
+QJsonValue textOrNull(const std::optional<QString> &text)
+{
+    return text ? QJsonValue(*text) : QJsonValue();
+}
+
+QJsonObject describe(const ReactionEvent &e)
+{
+    return {{QStringLiteral("sender_id"), textOrNull(e.senderId)},
+            {QStringLiteral("channel_id"), textOrNull(e.channelId)},
+            {QStringLiteral("message_id"), textOrNull(e.messageId)},
+            {QStringLiteral("emoji"), textOrNull(e.emoji)},
+            {QStringLiteral("count"), e.count}};
+}
+
+QJsonObject describe(const MessageEditEvent &e)
+{
+    return {{QStringLiteral("sender_id"), textOrNull(e.senderId)},
+            {QStringLiteral("channel_id"), textOrNull(e.channelId)},
+            {QStringLiteral("message_id"), textOrNull(e.messageId)},
+            {QStringLiteral("content"), textOrNull(e.content)},
+            {QStringLiteral("edited_at"), textOrNull(e.editedAt)}};
+}
+
+QJsonObject describe(const MessageDeleteEvent &e)
+{
+    return {{QStringLiteral("sender_id"), textOrNull(e.senderId)},
+            {QStringLiteral("channel_id"), textOrNull(e.channelId)},
+            {QStringLiteral("message_id"), textOrNull(e.messageId)}};
+}
+
+QJsonObject describe(const MessageActionResultEvent &e)
+{
+    return {{QStringLiteral("message_id"), textOrNull(e.messageId)},
+            {QStringLiteral("action"), textOrNull(e.action)},
+            {QStringLiteral("success"), e.success},
+            {QStringLiteral("reason"), textOrNull(e.reason)}};
+}
+
+QJsonObject describe(const NudgeEvent &e)
+{
+    return {{QStringLiteral("sender_id"), e.senderId},
+            {QStringLiteral("kind"), e.kind},
+            {QStringLiteral("channel_id"), e.channelId}};
+}
+
+QJsonObject describe(const HuddleUpdateEvent &e)
+{
+    return {{QStringLiteral("huddle_id"), textOrNull(e.huddleId)},
+            {QStringLiteral("users"), QJsonArray::fromStringList(e.users)},
+            {QStringLiteral("user_ids"), QJsonArray::fromStringList(e.userIds)}};
+}
+
+QJsonObject describe(const PresenceEvent &e)
+{
+    if (e.onlineUsers)
+        return {{QStringLiteral("users"), QJsonArray::fromStringList(*e.onlineUsers)}};
+    if (e.userId.isEmpty())
+        return {};
+    return {{QStringLiteral("user_id"), e.userId}, {QStringLiteral("is_online"), e.isOnline}};
+}
+
+QJsonObject describe(const AvatarChangeEvent &e)
+{
+    return {{QStringLiteral("user_id"), e.userId},
+            {QStringLiteral("avatar_url"), e.avatarUrl},
+            {QStringLiteral("sender_id"), e.senderId}};
+}
+
+QJsonObject describe(const GroupInviteEvent &e)
+{
+    return {{QStringLiteral("invite"), e.invite},
+            {QStringLiteral("channel_id"), e.channelId},
+            {QStringLiteral("channel_name"), textOrNull(e.channelName)},
+            {QStringLiteral("inviter_name"), textOrNull(e.inviterName)}};
+}
+
+QJsonObject describe(const ContactRequestEvent &e)
+{
+    return e.request;
+}
+
+QJsonObject describe(const ContactResponseEvent &e)
+{
+    QJsonObject json {{QStringLiteral("accepted"), e.accepted},
+                      {QStringLiteral("responder_email"), e.responderEmail}};
+    addIf(json, "responder_name", e.responderName);
+    addIf(json, "responder_avatar", e.responderAvatar);
+    addIf(json, "responder_avatar_url", e.responderAvatarUrl);
+    return json;
+}
+
+QJsonObject describe(const ContactLookupResult &e)
+{
+    QJsonObject json {{QStringLiteral("target_identifier"), e.targetIdentifier},
+                      {QStringLiteral("exists"), e.exists}};
+    addIf(json, "reason", e.reason);
+    return json;
+}
+
+QJsonArray describe(const QList<ServerContactRecord> &contacts)
 {
     QJsonArray array;
-    for (const QJsonObject &object : objects)
-        array.append(object);
+    for (const ServerContactRecord &c : contacts) {
+        QJsonObject json {{QStringLiteral("contactEmail"), c.contactEmail},
+                          {QStringLiteral("nickname"), c.nickname},
+                          {QStringLiteral("contactName"), c.contactName},
+                          {QStringLiteral("contactAvatar"), c.contactAvatar}};
+        addIf(json, "avatarUrl", c.avatarUrl);
+        array.append(json);
+    }
     return array;
 }
 
@@ -67,34 +172,30 @@ ChatEventRecorder::ChatEventRecorder(ZorpServerClient *client)
 {
     connect(client, &ZorpServerClient::onMessage, this,
             [this](const MessageEntity &m) { record("onMessage", describe(m)); });
+    const auto typed = [this, client](auto signal, const char *name) {
+        connect(client, signal, this, [this, name](const auto &value) { record(name, ::describe(value)); });
+    };
+    typed(&ZorpServerClient::onChatReaction, "onChatReaction");
+    typed(&ZorpServerClient::onChatMessageEdited, "onChatMessageEdited");
+    typed(&ZorpServerClient::onChatMessageDeleted, "onChatMessageDeleted");
+    typed(&ZorpServerClient::onChatMessageActionResult, "onChatMessageActionResult");
+    typed(&ZorpServerClient::onNudge, "onNudge");
+    typed(&ZorpServerClient::onHuddleUpdate, "onHuddleUpdate");
+    typed(&ZorpServerClient::onPresence, "onPresence");
+    typed(&ZorpServerClient::onAvatarChanged, "onAvatarChanged");
+    typed(&ZorpServerClient::onGroupInvite, "onGroupInvite");
+    typed(&ZorpServerClient::onContactRequest, "onContactRequest");
+    typed(&ZorpServerClient::onContactResponse, "onContactResponse");
+    typed(&ZorpServerClient::onContactRequestResult, "onContactRequestResult");
+    typed(&ZorpServerClient::onContactsList, "onContactsList");
+    // The call families go on as the server sent them.
     const auto map = [this, client](auto signal, const char *name) {
         connect(client, signal, this, [this, name](const QJsonObject &value) { record(name, value); });
     };
-    map(&ZorpServerClient::onChatReaction, "onChatReaction");
-    map(&ZorpServerClient::onChatMessageEdited, "onChatMessageEdited");
-    map(&ZorpServerClient::onChatMessageDeleted, "onChatMessageDeleted");
-    map(&ZorpServerClient::onChatMessageActionResult, "onChatMessageActionResult");
-    map(&ZorpServerClient::onHuddleUpdate, "onHuddleUpdate");
-    map(&ZorpServerClient::onPresence, "onPresence");
     map(&ZorpServerClient::onSignaling, "onSignaling");
     map(&ZorpServerClient::onCallControl, "onCallControl");
-    map(&ZorpServerClient::onGroupInvite, "onGroupInvite");
-    map(&ZorpServerClient::onContactRequest, "onContactRequest");
-    map(&ZorpServerClient::onContactResponse, "onContactResponse");
-    map(&ZorpServerClient::onContactRequestResult, "onContactRequestResult");
     map(&ZorpServerClient::onHuddleRecordingState, "onHuddleRecordingState");
     map(&ZorpServerClient::onHuddleRecordDenied, "onHuddleRecordDenied");
-    connect(
-        client, &ZorpServerClient::onNudge, this, [this](const QJsonObject &nudge, const QString &channelId) {
-            record("onNudge",
-                   QJsonObject {{QStringLiteral("nudge"), nudge}, {QStringLiteral("channel_id"), channelId}});
-        });
-    connect(
-        client, &ZorpServerClient::onAvatarChanged, this,
-        [this](const QJsonObject &change, const QString &senderId) {
-            record("onAvatarChanged",
-                   QJsonObject {{QStringLiteral("change"), change}, {QStringLiteral("sender_id"), senderId}});
-        });
     connect(client, &ZorpServerClient::onChannelList, this, [this](const QList<ChannelEntity> &channels) {
         QJsonArray array;
         for (const ChannelEntity &channel : channels)
@@ -115,8 +216,6 @@ ChatEventRecorder::ChatEventRecorder(ZorpServerClient *client)
                QJsonObject {{QStringLiteral("channel_id"), history.channelId},
                             {QStringLiteral("messages"), messages}});
     });
-    connect(client, &ZorpServerClient::onContactsList, this,
-            [this](const QList<QJsonObject> &contacts) { record("onContactsList", describeAll(contacts)); });
     connect(client, &ZorpServerClient::onAuthError, this,
             [this](const QString &error) { record("onAuthError", error); });
 }

@@ -1,3 +1,4 @@
+// Guards the chat client: a frame decoded into the wrong event, a wrong envelope, a lost or leaked reconnect.
 #include "chat_event_recorder.h"
 #include "fakes/fake_chat_server.h"
 #include "features/chat/data/zorp_server_client.h"
@@ -128,6 +129,8 @@ private Q_SLOTS:
     void forceReconnectReplacesTheSocket();
     void disconnectWhileConnectingLeavesNothingOpen();
     void sendsWhileDownArriveInOrderAfterReconnect();
+    void silentServerIsDroppedAfterTwoPings();
+    void oversizedMessageIsRefused();
     void queueIsDroppedOnDisconnectAndOnUserChange();
     void messagesReachEveryMemberThroughTheFake();
     void contactsAndCallsAreRelayedWithTheStampedSender();
@@ -595,6 +598,33 @@ void TestChatClient::sendsWhileDownArriveInOrderAfterReconnect()
                            QStringLiteral("chat_message:dois")}));
     QCOMPARE(harness.server.receivedOfType(QStringLiteral("call_invite")).size(), 0);
     QCOMPARE(client->queuedEnvelopeCount(), 0);
+}
+
+void TestChatClient::silentServerIsDroppedAfterTwoPings()
+{
+    Harness harness;
+    auto client = harness.makeClient(QStringLiteral("tok-ana"));
+    QVERIFY(connectSettled(harness, *client, ana));
+    const qsizetype auths = harness.server.receivedOfType(QStringLiteral("auth")).size();
+    harness.server.deafenOpenConnections();
+    QVERIFY(harness.waitForType(QStringLiteral("auth"), int(auths) + 1));
+    QCOMPARE(logCount(QStringLiteral(
+                 ">>> [ZorpServerClient] No answer to two pings, connection treated as dropped")),
+             1);
+    QVERIFY(client->isConnected());
+}
+
+void TestChatClient::oversizedMessageIsRefused()
+{
+    Harness harness;
+    auto client = harness.makeClient(QStringLiteral("tok-ana"));
+    QVERIFY(connectSettled(harness, *client, ana));
+    const qsizetype auths = harness.server.receivedOfType(QStringLiteral("auth")).size();
+    harness.server.sendToAll(
+        QString(qsizetype(ZorpServerClient::maxIncomingMessageBytes) + 1, QLatin1Char('x')));
+    // The socket refuses it and closes; the client connects again as after any drop.
+    QVERIFY(harness.waitForType(QStringLiteral("auth"), int(auths) + 1));
+    QTRY_VERIFY(client->isConnected());
 }
 
 void TestChatClient::queueIsDroppedOnDisconnectAndOnUserChange()

@@ -1,9 +1,12 @@
+// Guards the chat records and the chat state's pure rules: a wrong type or default read, a wrong list picked.
 #include "features/chat/domain/channel_entity.h"
 #include "features/chat/domain/json_field_reader.h"
 #include "features/chat/domain/message_entity.h"
 #include "features/chat/domain/resolve_display_name.h"
 #include "features/chat/domain/vault_item_entity.h"
 #include "features/chat/domain/workspace_member_entity.h"
+#include "features/chat/presentation/cubit/chat_state.h"
+#include "support/chat_test_support.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -11,6 +14,7 @@
 #include <ctime>
 
 using namespace vesk;
+using vesk::testing::idsOf;
 
 namespace {
 
@@ -60,10 +64,14 @@ private Q_SLOTS:
     void copyWithNeverClearsOptionals();
     void replyMarker_data();
     void replyMarker();
+    void replyMarkerRoundTrip_data();
     void replyMarkerRoundTrip();
     void serverRecordKind_data();
     void serverRecordKind();
     void serverRecordReplyPrecedence();
+    void initialStateGetters();
+    void workspaceGetters();
+    void copyWithRules();
 };
 
 void TestChatDomain::initTestCase()
@@ -426,20 +434,32 @@ void TestChatDomain::replyMarker()
     QCOMPARE(MessageEntity::extractReplyMeta(text), expected);
 }
 
+void TestChatDomain::replyMarkerRoundTrip_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("quote");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("plain") << QStringLiteral("Ana") << QStringLiteral("Oi...") << QStringLiteral("ok");
+    QTest::newRow("closing mark in the quote")
+        << QStringLiteral("Ana \"A\"") << QStringLiteral("seta --> no meio") << QStringLiteral("ok");
+    QTest::newRow("opening mark in the quote")
+        << QStringLiteral("Bia") << QStringLiteral("<!--reply:{}--> <!--") << QStringLiteral("-->\nok");
+    QTest::newRow("closing mark in the sender") << QStringLiteral("-->") << QStringLiteral("x") << QString();
+    QTest::newRow("emoji and exactly 120 units")
+        << QStringLiteral("Ana") << QString(118, QLatin1Char('a')) + QStringLiteral("😀")
+        << QStringLiteral("ok");
+}
+
 void TestChatDomain::replyMarkerRoundTrip()
 {
-    const QString text = MessageEntity::formatWithReplyMeta(QStringLiteral("m1"), QStringLiteral("Ana \"A\""),
-                                                            QStringLiteral("a-->b..."), QStringLiteral("ok"));
-    QVERIFY(text.startsWith(QStringLiteral(R"(<!--reply:{"id":"m1","sender":"Ana \"A\"","text":"a)")));
-    // A quote holding "-->" ends the header early: the reply is then kept whole, never half-cut.
-    const ReplyMeta back = MessageEntity::extractReplyMeta(text);
-    QCOMPARE(back.text, text);
-    QVERIFY(!back.sender);
-    const QString plain = MessageEntity::formatWithReplyMeta(QStringLiteral("m1"), QStringLiteral("Ana"),
-                                                             QStringLiteral("Oi..."), QStringLiteral("ok"));
-    QCOMPARE(MessageEntity::extractReplyMeta(plain),
-             (ReplyMeta {QStringLiteral("ok"), QStringLiteral("m1"), QStringLiteral("Ana"),
-                         QStringLiteral("Oi...")}));
+    QFETCH(QString, sender);
+    QFETCH(QString, quote);
+    QFETCH(QString, text);
+
+    const QString wire = MessageEntity::formatWithReplyMeta(QStringLiteral("m1"), sender, quote, text);
+    QVERIFY(wire.startsWith(QStringLiteral("<!--reply:{\"id\":\"m1\",\"sender\":\"")));
+    QCOMPARE(MessageEntity::extractReplyMeta(wire), (ReplyMeta {text, QStringLiteral("m1"), sender, quote}));
 }
 
 void TestChatDomain::serverRecordKind_data()
@@ -487,6 +507,134 @@ void TestChatDomain::serverRecordReplyPrecedence()
     empty.replyToId = QStringLiteral("m0");
     empty.replyToSender = QString();
     QVERIFY(!empty.hasReply());
+}
+
+void TestChatDomain::initialStateGetters()
+{
+    const ChatState state;
+    QVERIFY(state.isSelfVaultSelected());
+    QCOMPARE(state.currentWorkspace(), std::nullopt);
+    QVERIFY(!state.isCurrentWorkspacePersonal());
+    QCOMPARE(state.channelsByWorkspace.keys(), QStringList {QStringLiteral("ws-personal")});
+    QVERIFY(state.currentWorkspaceChannels().isEmpty());
+    QCOMPARE(state.currentChannel(), std::nullopt);
+    QVERIFY(state.currentMessages().isEmpty());
+    QCOMPARE(state.selectedWorkspaceId, QStringLiteral("ws-personal"));
+}
+
+void TestChatDomain::workspaceGetters()
+{
+    ChatState state;
+    const WorkspaceEntity personal {QStringLiteral("ws-personal"),
+                                    QStringLiteral("Espaço Pessoal"),
+                                    QStringLiteral("🏠"),
+                                    true,
+                                    true,
+                                    std::nullopt,
+                                    std::nullopt};
+    const WorkspaceEntity other {QStringLiteral("personal-5"),
+                                 QStringLiteral("Casa"),
+                                 QStringLiteral("💬"),
+                                 false,
+                                 true,
+                                 std::nullopt,
+                                 std::nullopt};
+    const WorkspaceEntity corp {QStringLiteral("corp-acme"),
+                                QStringLiteral("Acme"),
+                                QStringLiteral("🏢"),
+                                false,
+                                false,
+                                QStringLiteral("corp-acme"),
+                                std::nullopt};
+    ChannelEntity group;
+    group.id = QStringLiteral("grp-1");
+    group.unreadCount = 2;
+    state.workspaces = {personal, other, corp};
+    state.channelsByWorkspace.insert(QStringLiteral("ws-personal"), {group});
+
+    // A corporate workspace without a list shows the starter channels and counts nothing unread.
+    state.selectedWorkspaceId = QStringLiteral("corp-acme");
+    QCOMPARE(idsOf(state.currentWorkspaceChannels()),
+             (QStringList {QStringLiteral("chan-geral"), QStringLiteral("chan-engenharia"),
+                           QStringLiteral("hud-sala-geral")}));
+    QCOMPARE(state.currentWorkspaceChannels().last().type, ChannelType::voiceHuddle);
+    QCOMPARE(state.unreadCountForWorkspace(QStringLiteral("corp-acme")), 0);
+    QCOMPARE(state.unreadCountForWorkspace(QStringLiteral("ws-personal")), 2);
+    state.selectedChannelId = QStringLiteral("chan-engenharia");
+    QCOMPARE(state.currentChannel()->name, QStringLiteral("engenharia"));
+
+    // Another personal workspace shows the personal space's list.
+    state.selectedWorkspaceId = QStringLiteral("personal-5");
+    QCOMPARE(idsOf(state.currentWorkspaceChannels()), QStringList {QStringLiteral("grp-1")});
+
+    // An unknown selection falls back to the first workspace.
+    state.selectedWorkspaceId = QStringLiteral("nowhere");
+    QCOMPARE(state.currentWorkspace()->id, QStringLiteral("ws-personal"));
+
+    VaultItemEntity note;
+    note.id = QStringLiteral("vault-1");
+    note.workspaceId = QStringLiteral("ws-personal");
+    VaultItemEntity work = note;
+    work.id = QStringLiteral("vault-2");
+    work.isPersonal = false;
+    work.workspaceId = QStringLiteral("corp-other");
+    VaultItemEntity here = work;
+    here.id = QStringLiteral("vault-3");
+    here.isPersonal = true;
+    here.workspaceId = QStringLiteral("corp-acme");
+    state.vaultItems = {note, work, here};
+    const auto vaultIds = [&state] {
+        QStringList ids;
+        for (const VaultItemEntity &item : state.currentVaultItems())
+            ids << item.id;
+        return ids;
+    };
+    state.selectedWorkspaceId = QStringLiteral("corp-acme");
+    QCOMPARE(vaultIds(), (QStringList {QStringLiteral("vault-2"), QStringLiteral("vault-3")}));
+    state.selectedWorkspaceId = QStringLiteral("ws-personal");
+    QCOMPARE(vaultIds(), (QStringList {QStringLiteral("vault-1"), QStringLiteral("vault-3")}));
+}
+
+void TestChatDomain::copyWithRules()
+{
+    ChatState state;
+    state.channelsByWorkspace.insert(QStringLiteral("corp-acme"), ChatState::defaultCorporateChannels());
+    ChannelEntity fresh;
+    fresh.id = QStringLiteral("chan-9");
+
+    const ChatState selected = state.copyWith({.channels = QList<ChannelEntity> {fresh}});
+    QCOMPARE(idsOf(selected.channelsByWorkspace.value(QStringLiteral("ws-personal"))),
+             QStringList {fresh.id});
+    QCOMPARE(selected.channelsByWorkspace.value(QStringLiteral("corp-acme")).size(), 3);
+    QCOMPARE(state.channelsByWorkspace.value(QStringLiteral("ws-personal")).size(), 0);
+
+    const ChatState named = state.copyWith(
+        {.selectedWorkspaceId = QStringLiteral("corp-acme"), .channels = QList<ChannelEntity> {fresh}});
+    QCOMPARE(idsOf(named.channelsByWorkspace.value(QStringLiteral("corp-acme"))), QStringList {fresh.id});
+    QVERIFY(named.channelsByWorkspace.value(QStringLiteral("ws-personal")).isEmpty());
+
+    const ChatState huddle
+        = state.copyWith({.activeHuddleChannelId = QStringLiteral("hud-1"),
+                          .activeHuddleParticipantIds = QStringList {QStringLiteral("bia")},
+                          .isHuddleRecording = true,
+                          .huddleRecordedBy = QStringLiteral("bia")});
+    const ChatState left = huddle.copyWith({.clearActiveHuddle = true});
+    QCOMPARE(left.activeHuddleChannelId, std::nullopt);
+    QVERIFY(!left.isHuddleRecording);
+    QCOMPARE(left.huddleRecordedBy, std::nullopt);
+    QCOMPARE(left.activeHuddleParticipantIds, QStringList {QStringLiteral("bia")});
+    // A clear flag wins over a value given in the same call; an absent value clears nothing.
+    QCOMPARE(huddle.copyWith({.activeHuddleChannelId = QStringLiteral("hud-2"), .clearActiveHuddle = true})
+                 .activeHuddleChannelId,
+             std::nullopt);
+    QCOMPARE(huddle.copyWith({.activeHuddleChannelId = std::nullopt}).activeHuddleChannelId,
+             std::optional<QString>(QStringLiteral("hud-1")));
+
+    const ChatState banner = state.copyWith(
+        {.incomingNotificationChannelId = QStringLiteral("chan-geral"), .notificationTriggerCount = 4});
+    const ChatState dismissed = banner.copyWith({.clearNotification = true});
+    QCOMPARE(dismissed.incomingNotificationChannelId, std::nullopt);
+    QCOMPARE(dismissed.notificationTriggerCount, 4);
 }
 
 QTEST_GUILESS_MAIN(TestChatDomain)

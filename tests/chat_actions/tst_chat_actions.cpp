@@ -1,3 +1,4 @@
+// Guards edits, reactions, effects and transcripts: an action applied before the server agrees, or misrouted.
 #include "core/preferences_store.h"
 #include "core/services/audio_transcription_service.h"
 #include "core/services/http_client.h"
@@ -10,6 +11,7 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/chat_stack.h"
 #include "support/chat_test_support.h"
 
 #include <QJsonDocument>
@@ -32,95 +34,10 @@ using vesk::testing::listening;
 
 namespace {
 
-const QString geral = QStringLiteral("chan-geral");
-const QString engenharia = QStringLiteral("chan-engenharia");
-
-ZorpServerClient::Timing quickTiming()
-{
-    return {std::chrono::milliseconds(400), std::chrono::milliseconds(40)};
-}
-
-// Ana's main window against the chat fake (which also stores uploads and transcribes them), signed in to
-// Acme with "chan-geral" open.
-struct Stack
-{
-    bool signInAndOpen()
-    {
-        if (!waitTask(session().write(SecureSessionStorage::kAuthToken, QStringLiteral("tok-ana"))))
-            return false;
-        cubit.syncUserSession(anaAtAcme());
-        if (!QTest::qWaitFor([&] { return !server.receivedOfType(QStringLiteral("get_contacts")).isEmpty(); },
-                             5000))
-            return false;
-        cubit.selectWorkspace(QStringLiteral("corp-acme"));
-        cubit.selectChannel(geral);
-        return QTest::qWaitFor([&] { return state().loadedChannelHistories.contains(geral); }, 5000);
-    }
-
-    // Everything Ana's client wrote before this has reached the server.
-    bool flush()
-    {
-        const QString probe = QStringLiteral("probe-") + QString::number(++probes);
-        client.sendEnvelope(probe);
-        return QTest::qWaitFor([&] { return !server.receivedOfType(probe).isEmpty(); }, 5000);
-    }
-
-    // Ana's own message, as the server echoed it.
-    QString postOwn(const QString &text)
-    {
-        cubit.sendMessage(text);
-        const bool echoed = QTest::qWaitFor(
-            [&] {
-                return !messages().isEmpty() && messages().last().isRead && messages().last().content == text;
-            },
-            5000);
-        return echoed ? messages().last().id : QString();
-    }
-
-    SecureSessionStorage session() const
-    {
-        return SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")), protector);
-    }
-    QList<QJsonObject> sent(const QString &type) { return server.receivedOfType(type); }
-    QJsonObject lastPayload(const QString &type)
-    {
-        return sent(type).last().value(QLatin1String("payload")).toObject();
-    }
-    const ChatState &state() const { return cubit.state(); }
-    QList<MessageEntity> messages(const QString &channelId = geral) const
-    {
-        return state().messagesByChannel.value(channelId).toList();
-    }
-    std::optional<MessageEntity> message(const QString &id, const QString &channelId = geral) const
-    {
-        for (const MessageEntity &m : messages(channelId)) {
-            if (m.id == id)
-                return m;
-        }
-        return std::nullopt;
-    }
-
-    int probes = 0;
-    FakeChatServer server;
-    QUrl serverUrl = listening(server);
-    QTemporaryDir dir;
-    std::shared_ptr<InMemoryDataProtector> protector = std::make_shared<InMemoryDataProtector>();
-    HttpClient http {QList<QUrl> {serverUrl}};
-    AuthRepositoryImpl auth {http, session(), serverUrl, serverUrl};
-    CallBridge bridge;
-    CallRepositoryImpl callRepository {bridge};
-    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
-    CallCubit call {callRepository, *preferences};
-    AudioTranscriptionService transcription {http, session(), *preferences, serverUrl};
-    ZorpServerClient client {[] { return std::optional<QString>(QStringLiteral("tok-ana")); }, serverUrl,
-                             quickTiming()};
-    ChatCubit cubit {auth, call, client, *preferences,
-                     ChatCubit::Options {.clock = {},
-                                         .http = &http,
-                                         .chatServer = serverUrl,
-                                         .session = session(),
-                                         .transcription = &transcription}};
-};
+using Stack = vesk::testing::ChatStack;
+using vesk::testing::engenharia;
+using vesk::testing::geral;
+using vesk::testing::quickTiming;
 
 } // namespace
 

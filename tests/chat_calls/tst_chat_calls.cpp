@@ -17,6 +17,7 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
+#include "support/sentinel_barrier.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,19 +75,7 @@ struct Stack
         return options;
     }
 
-    bool settle()
-    {
-        bool ended = false;
-        auto connection
-            = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
-                  ended = ended || id == QLatin1String("__settled__");
-              });
-        server.sendToAll(frame(QStringLiteral("channel_deleted"),
-                               QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
-        const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
-        QObject::disconnect(connection);
-        return settled;
-    }
+    bool settle() { return testsupport::settleThroughSentinel(client, server); }
 
     bool deliver(const QStringList &frames)
     {
@@ -793,7 +782,7 @@ void TestChatCalls::twoClientsCallAndHuddleThroughTheDemoService()
 {
     fakes::DemoService service;
     QVERIFY(service.listen({}));
-    const QProcessEnvironment connects = fakes::fakeEngineEnvironment({}, 0, true);
+    const QStringList connects = fakes::fakeEngineEnvironment({}, 0, true);
     QTemporaryDir recordings;
     testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(),
                             {.clock = {}, .recordingsDir = recordings.path()}, connects);

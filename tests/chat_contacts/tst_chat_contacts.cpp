@@ -1,27 +1,18 @@
+// Guards contacts between two users: a contact added on a forged word, a lost request, an overwritten list.
 #include "core/preferences_store.h"
-#include "core/services/http_client.h"
-#include "core/services/in_memory_data_protector.h"
-#include "engine/call_bridge.h"
-#include "fakes/fake_account_server.h"
 #include "fakes/fake_chat_server.h"
-#include "fakes/fake_engine_environment.h"
 #include "fakes/log_capture.h"
 #include "fakes/task_wait.h"
-#include "features/auth/data/auth_repository_impl.h"
-#include "features/call/data/call_repository_impl.h"
-#include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
-#include "support/chat_test_support.h"
+#include "support/chat_stack.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vesk;
 using vesk::fakes::FakeAccountServer;
-using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
 using vesk::fakes::LogCapture;
 using vesk::fakes::waitTask;
@@ -29,7 +20,8 @@ using vesk::fakes::waitVoidTask;
 
 using vesk::testing::ana;
 using vesk::testing::bia;
-using vesk::testing::fakeEngineOptions;
+using vesk::testing::ChatServices;
+using vesk::testing::ChatStack;
 using vesk::testing::frame;
 
 namespace {
@@ -73,88 +65,34 @@ QJsonArray storedForm(const QList<WorkspaceMemberEntity> &contacts)
 
 std::optional<ChannelEntity> personalChannel(const ChatState &state, const QString &id)
 {
-    for (const ChannelEntity &channel : state.channelsByWorkspace.value(QStringLiteral("ws-personal"))) {
-        if (channel.id == id)
-            return channel;
-    }
-    return std::nullopt;
+    return vesk::testing::findChannel(state, QStringLiteral("ws-personal"), id);
 }
 
 // The chat server and the account server both sides talk to.
-struct Service
-{
-    Service()
-    {
-        chat.addToken(QStringLiteral("tok-ana"), ana);
-        chat.addToken(QStringLiteral("tok-bia"), bia);
-        chatUrl = chat.listen() ? chat.baseUrl() : QUrl();
-        accountListening = account.listen();
-    }
+using Service = ChatServices;
 
-    FakeChatServer chat;
-    QUrl chatUrl;
-    FakeAccountServer account;
-    bool accountListening = false;
-};
-
-// One user's main-window chat stack against the shared service, with an in-memory preferences store,
-// a clock the test owns and a contact look-up deadline the test picks.
-struct Side
+// One user's chat stack against the shared service, with a clock the test owns and a contact look-up
+// deadline the test picks.
+struct Side : ChatStack
 {
-    Side(Service &service, const QString &token,
+    Side(Service &shared, const QString &token,
          std::chrono::milliseconds lookupDeadline = std::chrono::milliseconds(5000))
-        : service(service)
-        , token(token)
-        , cubit(auth, call, client, *preferences, ChatCubit::Options {[this] { return now; }, lookupDeadline})
+        : ChatStack({.token = token,
+                     .contactLookupDeadline = lookupDeadline,
+                     .testClock = true,
+                     .settleAfterFlush = true,
+                     .services = &shared})
     { }
 
-    const ChatState &state() const { return cubit.state(); }
-
-    // Runs the event loop until every frame the server has sent this side so far has been handled.
-    bool settle()
-    {
-        // What this side sent (a join, say) is answered before the marker below.
-        if (!flush())
-            return false;
-        bool ended = false;
-        auto connection
-            = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
-                  ended = ended || id == QLatin1String("__settled__");
-              });
-        service.chat.sendToAll(
-            frame(QStringLiteral("channel_deleted"),
-                  QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
-        const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
-        QObject::disconnect(connection);
-        return settled;
-    }
-
-    // Runs the event loop until the server has received everything this side has sent so far.
-    bool flush()
-    {
-        const qsizetype before = sent(QStringLiteral("test_flush")).size();
-        client.sendEnvelope(QStringLiteral("test_flush"));
-        return QTest::qWaitFor([&] { return sent(QStringLiteral("test_flush")).size() > before; }, 5000);
-    }
-
-    bool signIn(const UserSessionEntity &session)
-    {
-        const qsizetype asked = sent(QStringLiteral("get_contacts")).size();
-        cubit.syncUserSession(session);
-        return QTest::qWaitFor([&] { return sent(QStringLiteral("get_contacts")).size() > asked; }, 5000)
-            && settle();
-    }
-
+    using ChatStack::signIn;
     bool signIn(const QString &id, const FakeChatUser &user)
     {
-        UserSessionEntity session;
-        session.id = id;
-        session.email = user.email;
-        session.name = user.name;
-        return signIn(session);
+        UserSessionEntity userSession;
+        userSession.id = id;
+        userSession.email = user.email;
+        userSession.name = user.name;
+        return signIn(userSession);
     }
-
-    QList<QJsonObject> sent(const QString &type) const { return service.chat.receivedOfType(type); }
 
     QList<WorkspaceMemberEntity> storedContacts() const
     {
@@ -163,24 +101,6 @@ struct Side
             contacts.append(WorkspaceMemberEntity::fromJson(value.toObject()));
         return contacts;
     }
-
-    Service &service;
-    QTemporaryDir dir;
-    HttpClient http {QList<QUrl> {service.account.baseUrl(), service.chatUrl}};
-    AuthRepositoryImpl auth {http,
-                             SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")),
-                                                  std::make_shared<InMemoryDataProtector>()),
-                             service.account.baseUrl(), service.chatUrl};
-    CallBridge bridge {fakeEngineOptions()};
-    CallRepositoryImpl callRepository {bridge};
-    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
-    CallCubit call {callRepository, *preferences};
-    std::optional<QString> token;
-    ZorpServerClient client {
-        [this] { return token; }, service.chatUrl,
-        ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)}};
-    qint64 now = 1000;
-    ChatCubit cubit;
 };
 
 // Ana asks Bia, Bia accepts; true once both list each other.
@@ -339,10 +259,9 @@ void TestChatContacts::lookUpAnEmail()
     QVERIFY(side.signIn(QStringLiteral("u-ana"), ana));
 
     // An answer about another address is passed over.
-    side.service.chat.sendToAll(
-        frame(QStringLiteral("contact_request_result"),
-              QJsonObject {{QStringLiteral("target_identifier"), QStringLiteral("x@y.z")},
-                           {QStringLiteral("exists"), true}}));
+    side.server.sendToAll(frame(QStringLiteral("contact_request_result"),
+                                QJsonObject {{QStringLiteral("target_identifier"), QStringLiteral("x@y.z")},
+                                             {QStringLiteral("exists"), true}}));
     QCOMPARE(waitTask(side.cubit.addPersonalContact(input)), outcome);
     // Asking again sends again but lists the address once.
     QCOMPARE(waitTask(side.cubit.addPersonalContact(input)), outcome);

@@ -1,17 +1,9 @@
+// Guards the chat controller's workspaces, channels, presence: a change lost, doubled or made by bad input.
 #include "core/preferences_store.h"
-#include "core/services/http_client.h"
-#include "core/services/in_memory_data_protector.h"
-#include "engine/call_bridge.h"
-#include "fakes/fake_account_server.h"
-#include "fakes/fake_chat_server.h"
-#include "fakes/fake_engine_environment.h"
 #include "fakes/log_capture.h"
-#include "features/auth/data/auth_repository_impl.h"
-#include "features/call/data/call_repository_impl.h"
-#include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
-#include "support/chat_test_support.h"
+#include "support/chat_stack.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,17 +13,16 @@
 #include <QTest>
 
 using namespace vesk;
-using vesk::fakes::FakeAccountServer;
-using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
 
 using vesk::testing::ana;
 using vesk::testing::anaAtAcme;
 using vesk::testing::bia;
-using vesk::testing::fakeEngineOptions;
+using vesk::testing::ChatStack;
+using vesk::testing::ChatStackOptions;
+using vesk::testing::findChannel;
 using vesk::testing::frame;
 using vesk::testing::idsOf;
-using vesk::testing::listening;
 
 namespace {
 
@@ -49,9 +40,11 @@ UserSessionEntity account(const QString &id, const QString &email, const QString
     return session;
 }
 
-ZorpServerClient::Timing quick()
+// The suite's stacks run on a clock the test moves.
+ChatStackOptions withTestClock(std::optional<QString> token = QStringLiteral("tok-ana"),
+                               std::unique_ptr<PreferencesStore> store = nullptr)
 {
-    return {std::chrono::milliseconds(400), std::chrono::milliseconds(40)};
+    return ChatStackOptions {.token = std::move(token), .preferences = std::move(store), .testClock = true};
 }
 
 QJsonObject channelJson(const QString &id, const QString &name, const QString &scope = {},
@@ -63,85 +56,6 @@ QJsonObject channelJson(const QString &id, const QString &name, const QString &s
             {QStringLiteral("scope"), scope}};
 }
 
-std::optional<ChannelEntity> findChannel(const ChatState &state, const QString &workspaceId,
-                                         const QString &id)
-{
-    for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspaceId)) {
-        if (channel.id == id)
-            return channel;
-    }
-    return std::nullopt;
-}
-
-// One main window's chat stack against the fakes: chat server, account server, the fake call engine's
-// bridge (not started), an in-memory preferences store and a clock the test moves.
-struct ChatStack
-{
-    explicit ChatStack(std::optional<QString> token = QStringLiteral("tok-ana"),
-                       std::unique_ptr<PreferencesStore> store = PreferencesStore::inMemory())
-        : preferences(std::move(store))
-        , token(std::move(token))
-    {
-        QObject::connect(&cubit, &CubitBase::changed, &cubit, [this] { ++emissions; });
-    }
-
-    // Runs the event loop until the connection's greeting (channel list, presence, contacts) is over.
-    bool settle()
-    {
-        bool ended = false;
-        auto connection
-            = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
-                  ended = ended || id == QLatin1String("__settled__");
-              });
-        server.sendToAll(frame(QStringLiteral("channel_deleted"),
-                               QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
-        const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
-        QObject::disconnect(connection);
-        return settled;
-    }
-
-    // Signs in and waits until the new connection's greeting is over.
-    bool signIn(const UserSessionEntity &session)
-    {
-        const qsizetype asked = sent(QStringLiteral("get_contacts")).size();
-        cubit.syncUserSession(session);
-        return QTest::qWaitFor([&] { return sent(QStringLiteral("get_contacts")).size() > asked; }, 5000)
-            && settle();
-    }
-
-    // Delivers frames from the server and waits until they have been handled.
-    bool deliver(const QStringList &frames)
-    {
-        for (const QString &text : frames)
-            server.sendToAll(text);
-        return settle();
-    }
-
-    QList<QJsonObject> sent(const QString &type) { return server.receivedOfType(type); }
-
-    const ChatState &state() const { return cubit.state(); }
-
-    FakeChatServer server;
-    QUrl serverUrl = listening(server);
-    FakeAccountServer accountServer;
-    bool accountListening = accountServer.listen();
-    QTemporaryDir dir;
-    HttpClient http {QList<QUrl> {accountServer.baseUrl(), serverUrl}};
-    AuthRepositoryImpl auth {http,
-                             SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")),
-                                                  std::make_shared<InMemoryDataProtector>()),
-                             accountServer.baseUrl(), serverUrl};
-    CallBridge bridge {fakeEngineOptions()};
-    CallRepositoryImpl callRepository {bridge};
-    std::unique_ptr<PreferencesStore> preferences;
-    CallCubit call {callRepository, *preferences};
-    std::optional<QString> token;
-    ZorpServerClient client {[this] { return token; }, serverUrl, quick()};
-    qint64 now = 1000;
-    ChatCubit cubit {auth, call, client, *preferences, ChatCubit::Options {[this] { return now; }}};
-    int emissions = 0;
-};
-
 } // namespace
 
 class TestChatCubit : public QObject
@@ -149,9 +63,6 @@ class TestChatCubit : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initialStateGetters();
-    void workspaceGetters();
-    void copyWithRules();
     void equalStateIsNotEmitted();
 
     void serverErrorReachesOnAuthError();
@@ -194,137 +105,9 @@ private Q_SLOTS:
     void closeStopsEverything();
 };
 
-void TestChatCubit::initialStateGetters()
-{
-    const ChatState state;
-    QVERIFY(state.isSelfVaultSelected());
-    QCOMPARE(state.currentWorkspace(), std::nullopt);
-    QVERIFY(!state.isCurrentWorkspacePersonal());
-    QCOMPARE(state.channelsByWorkspace.keys(), QStringList {QStringLiteral("ws-personal")});
-    QVERIFY(state.currentWorkspaceChannels().isEmpty());
-    QCOMPARE(state.currentChannel(), std::nullopt);
-    QVERIFY(state.currentMessages().isEmpty());
-    QCOMPARE(state.selectedWorkspaceId, QStringLiteral("ws-personal"));
-}
-
-void TestChatCubit::workspaceGetters()
-{
-    ChatState state;
-    const WorkspaceEntity personal {QStringLiteral("ws-personal"),
-                                    QStringLiteral("Espaço Pessoal"),
-                                    QStringLiteral("🏠"),
-                                    true,
-                                    true,
-                                    std::nullopt,
-                                    std::nullopt};
-    const WorkspaceEntity other {QStringLiteral("personal-5"),
-                                 QStringLiteral("Casa"),
-                                 QStringLiteral("💬"),
-                                 false,
-                                 true,
-                                 std::nullopt,
-                                 std::nullopt};
-    const WorkspaceEntity corp {QStringLiteral("corp-acme"),
-                                QStringLiteral("Acme"),
-                                QStringLiteral("🏢"),
-                                false,
-                                false,
-                                QStringLiteral("corp-acme"),
-                                std::nullopt};
-    ChannelEntity group;
-    group.id = QStringLiteral("grp-1");
-    group.unreadCount = 2;
-    state.workspaces = {personal, other, corp};
-    state.channelsByWorkspace.insert(QStringLiteral("ws-personal"), {group});
-
-    // A corporate workspace without a list shows the starter channels and counts nothing unread.
-    state.selectedWorkspaceId = QStringLiteral("corp-acme");
-    QCOMPARE(idsOf(state.currentWorkspaceChannels()),
-             (QStringList {QStringLiteral("chan-geral"), QStringLiteral("chan-engenharia"),
-                           QStringLiteral("hud-sala-geral")}));
-    QCOMPARE(state.currentWorkspaceChannels().last().type, ChannelType::voiceHuddle);
-    QCOMPARE(state.unreadCountForWorkspace(QStringLiteral("corp-acme")), 0);
-    QCOMPARE(state.unreadCountForWorkspace(QStringLiteral("ws-personal")), 2);
-    state.selectedChannelId = QStringLiteral("chan-engenharia");
-    QCOMPARE(state.currentChannel()->name, QStringLiteral("engenharia"));
-
-    // Another personal workspace shows the personal space's list.
-    state.selectedWorkspaceId = QStringLiteral("personal-5");
-    QCOMPARE(idsOf(state.currentWorkspaceChannels()), QStringList {QStringLiteral("grp-1")});
-
-    // An unknown selection falls back to the first workspace.
-    state.selectedWorkspaceId = QStringLiteral("nowhere");
-    QCOMPARE(state.currentWorkspace()->id, QStringLiteral("ws-personal"));
-
-    VaultItemEntity note;
-    note.id = QStringLiteral("vault-1");
-    note.workspaceId = QStringLiteral("ws-personal");
-    VaultItemEntity work = note;
-    work.id = QStringLiteral("vault-2");
-    work.isPersonal = false;
-    work.workspaceId = QStringLiteral("corp-other");
-    VaultItemEntity here = work;
-    here.id = QStringLiteral("vault-3");
-    here.isPersonal = true;
-    here.workspaceId = QStringLiteral("corp-acme");
-    state.vaultItems = {note, work, here};
-    const auto vaultIds = [&state] {
-        QStringList ids;
-        for (const VaultItemEntity &item : state.currentVaultItems())
-            ids << item.id;
-        return ids;
-    };
-    state.selectedWorkspaceId = QStringLiteral("corp-acme");
-    QCOMPARE(vaultIds(), (QStringList {QStringLiteral("vault-2"), QStringLiteral("vault-3")}));
-    state.selectedWorkspaceId = QStringLiteral("ws-personal");
-    QCOMPARE(vaultIds(), (QStringList {QStringLiteral("vault-1"), QStringLiteral("vault-3")}));
-}
-
-void TestChatCubit::copyWithRules()
-{
-    ChatState state;
-    state.channelsByWorkspace.insert(QStringLiteral("corp-acme"), ChatState::defaultCorporateChannels());
-    ChannelEntity fresh;
-    fresh.id = QStringLiteral("chan-9");
-
-    const ChatState selected = state.copyWith({.channels = QList<ChannelEntity> {fresh}});
-    QCOMPARE(idsOf(selected.channelsByWorkspace.value(QStringLiteral("ws-personal"))),
-             QStringList {fresh.id});
-    QCOMPARE(selected.channelsByWorkspace.value(QStringLiteral("corp-acme")).size(), 3);
-    QCOMPARE(state.channelsByWorkspace.value(QStringLiteral("ws-personal")).size(), 0);
-
-    const ChatState named = state.copyWith(
-        {.selectedWorkspaceId = QStringLiteral("corp-acme"), .channels = QList<ChannelEntity> {fresh}});
-    QCOMPARE(idsOf(named.channelsByWorkspace.value(QStringLiteral("corp-acme"))), QStringList {fresh.id});
-    QVERIFY(named.channelsByWorkspace.value(QStringLiteral("ws-personal")).isEmpty());
-
-    const ChatState huddle
-        = state.copyWith({.activeHuddleChannelId = QStringLiteral("hud-1"),
-                          .activeHuddleParticipantIds = QStringList {QStringLiteral("bia")},
-                          .isHuddleRecording = true,
-                          .huddleRecordedBy = QStringLiteral("bia")});
-    const ChatState left = huddle.copyWith({.clearActiveHuddle = true});
-    QCOMPARE(left.activeHuddleChannelId, std::nullopt);
-    QVERIFY(!left.isHuddleRecording);
-    QCOMPARE(left.huddleRecordedBy, std::nullopt);
-    QCOMPARE(left.activeHuddleParticipantIds, QStringList {QStringLiteral("bia")});
-    // A clear flag wins over a value given in the same call; an absent value clears nothing.
-    QCOMPARE(huddle.copyWith({.activeHuddleChannelId = QStringLiteral("hud-2"), .clearActiveHuddle = true})
-                 .activeHuddleChannelId,
-             std::nullopt);
-    QCOMPARE(huddle.copyWith({.activeHuddleChannelId = std::nullopt}).activeHuddleChannelId,
-             std::optional<QString>(QStringLiteral("hud-1")));
-
-    const ChatState banner = state.copyWith(
-        {.incomingNotificationChannelId = QStringLiteral("chan-geral"), .notificationTriggerCount = 4});
-    const ChatState dismissed = banner.copyWith({.clearNotification = true});
-    QCOMPARE(dismissed.incomingNotificationChannelId, std::nullopt);
-    QCOMPARE(dismissed.notificationTriggerCount, 4);
-}
-
 void TestChatCubit::equalStateIsNotEmitted()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     stack.cubit.openSearch();
     stack.cubit.openSearch();
     stack.cubit.setSearchQuery(QString());
@@ -338,7 +121,7 @@ void TestChatCubit::equalStateIsNotEmitted()
 
 void TestChatCubit::serverErrorReachesOnAuthError()
 {
-    ChatStack stack(QStringLiteral("tok-stale"));
+    ChatStack stack(withTestClock(QStringLiteral("tok-stale")));
     QSignalSpy errors(&stack.cubit, &ChatCubit::onAuthError);
     stack.cubit.syncUserSession(anaAtAcme());
     QVERIFY(errors.wait(5000));
@@ -363,6 +146,11 @@ void TestChatCubit::signInBuildsWorkspacesAndConnects_data()
                    QStringLiteral("null"))
         << QStringList {QStringLiteral("ws-personal"), QStringLiteral("corp-acme")}
         << QStringLiteral("Empresa") << QStringLiteral("Ana");
+    QTest::newRow("company named like the personal space")
+        << account(QStringLiteral("u-ana"), ana.email, ana.name, QStringLiteral("corp-acme"),
+                   QStringLiteral("Espaço Pessoal"))
+        << QStringList {QStringLiteral("ws-personal"), QStringLiteral("corp-acme")}
+        << QStringLiteral("Empresa") << QStringLiteral("Ana");
     QTest::newRow("no company name, no name")
         << account(QStringLiteral("u-ana"), ana.email, QString(), QStringLiteral("corp-acme"))
         << QStringList {QStringLiteral("ws-personal"), QStringLiteral("corp-acme")}
@@ -376,7 +164,7 @@ void TestChatCubit::signInBuildsWorkspacesAndConnects()
     QFETCH(QString, companyName);
     QFETCH(QString, userName);
 
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(session));
     const ChatState &state = stack.state();
     QCOMPARE(idsOf(state.workspaces), workspaceIds);
@@ -404,7 +192,7 @@ void TestChatCubit::signInBuildsWorkspacesAndConnects()
 
 void TestChatCubit::signInTwice()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     const int emissions = stack.emissions;
     UserSessionEntity again = anaAtAcme();
@@ -455,7 +243,7 @@ void TestChatCubit::restoreLastSession()
     QFETCH(QString, channel);
     QFETCH(QString, joinScope);
 
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     stack.preferences->setValue(QStringLiteral("corvanek_last_workspace_u-ana"), savedWorkspace);
     if (!savedChannel.isNull())
         stack.preferences->setValue(QStringLiteral("corvanek_last_channel_u-ana"), savedChannel);
@@ -475,7 +263,7 @@ void TestChatCubit::restoreLastSession()
 
 void TestChatCubit::resetClearsStateAndDisconnects()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
     stack.cubit.selectChannel(QStringLiteral("chan-engenharia"));
@@ -501,7 +289,7 @@ void TestChatCubit::resetClearsStateAndDisconnects()
 
 void TestChatCubit::nothingPersistedWithoutUser()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     stack.cubit.selectWorkspace(QStringLiteral("ws-personal"));
     stack.cubit.selectChannel(QStringLiteral("chan-geral"));
     stack.cubit.selectChannel(QStringLiteral("chan-engenharia"));
@@ -520,8 +308,8 @@ void TestChatCubit::preferenceFailuresAreLogged()
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    ChatStack stack(QStringLiteral("tok-ana"),
-                    PreferencesStore::open(blocker + QStringLiteral("/prefs.json")));
+    ChatStack stack(withTestClock(QStringLiteral("tok-ana"),
+                                  PreferencesStore::open(blocker + QStringLiteral("/prefs.json"))));
     QVERIFY(stack.signIn(anaAtAcme()));
     vesk::fakes::LogCapture log;
     stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
@@ -559,7 +347,7 @@ void TestChatCubit::selectWorkspace()
     QFETCH(QString, channel);
     QFETCH(QString, current);
 
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     stack.cubit.selectWorkspace(workspace);
     QCOMPARE(stack.state().selectedWorkspaceId, workspace);
@@ -576,7 +364,7 @@ void TestChatCubit::selectWorkspace()
 
 void TestChatCubit::selectChannelJoinsAndMarksWelcome()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
     QVERIFY(stack.state().seenWelcomeChannelIds.isEmpty());
@@ -607,7 +395,7 @@ void TestChatCubit::selectChannelJoinsAndMarksWelcome()
 
 void TestChatCubit::addWorkspaces()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     stack.now = 5000;
     stack.cubit.addPersonalWorkspace(QStringLiteral("   "), QStringLiteral(" "));
@@ -641,7 +429,7 @@ void TestChatCubit::addWorkspaces()
 
 void TestChatCubit::createChannel()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     stack.now = 7000;
 
@@ -690,7 +478,7 @@ void TestChatCubit::createChannel()
 
 void TestChatCubit::millisecondIdsNeverCollide()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
     // The clock stands still, and once even goes back.
@@ -708,7 +496,7 @@ void TestChatCubit::millisecondIdsNeverCollide()
 
 void TestChatCubit::deleteChannels()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
 
     // No list of its own for the company yet: nothing happens.
@@ -774,7 +562,7 @@ void TestChatCubit::deleteChannels()
 
 void TestChatCubit::groupAdministrationAndInvites()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     const QString grp = QStringLiteral("grp-1");
     stack.cubit.addGroupMember(grp, QStringLiteral("   "));
@@ -820,7 +608,7 @@ void TestChatCubit::groupAdministrationAndInvites()
 
 void TestChatCubit::searchBar()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     stack.cubit.openSearch();
     stack.cubit.setSearchQuery(QStringLiteral(" olá "));
     QCOMPARE(stack.state().searchQuery, QStringLiteral(" olá "));
@@ -863,7 +651,7 @@ void TestChatCubit::directMessageIds()
     QFETCH(QString, other);
     QFETCH(QString, expected);
 
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     if (signedIn)
         QVERIFY(stack.signIn(anaAtAcme()));
     if (workspace == QLatin1String("personal-new"))
@@ -895,7 +683,7 @@ void TestChatCubit::workspaceIdFromDmChannelId()
 
 void TestChatCubit::openDirectMessage()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     WorkspaceMemberEntity member;
     member.id = QStringLiteral("u-bia");
@@ -942,7 +730,7 @@ void TestChatCubit::openDirectMessage()
 
 void TestChatCubit::presenceOfDirectMessagePeer()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     WorkspaceMemberEntity bruna;
     bruna.email = QStringLiteral("bia@vesk.test.br");
@@ -964,7 +752,7 @@ void TestChatCubit::presenceOfDirectMessagePeer()
 
     // Bia signs in with her own client: the server tells Ana.
     ZorpServerClient biaClient([] { return std::optional<QString>(QStringLiteral("tok-bia")); },
-                               stack.serverUrl, quick());
+                               stack.serverUrl, vesk::testing::quickTiming());
     QVERIFY(QCoro::waitFor(biaClient.connect(std::nullopt, bia.userId, bia.name)));
     QVERIFY(QTest::qWaitFor([&] { return online(biaDm); }, 5000));
     // A peer whose id merely contains Bia's stays offline.
@@ -1016,7 +804,7 @@ void TestChatCubit::presenceEvents()
     QFETCH(QStringList, online);
     QFETCH(QStringList, offline);
 
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(account(QStringLiteral("u-ana"), ana.email, ana.name)));
     QVERIFY(stack.deliver(frames));
     for (const QString &id : online)
@@ -1027,7 +815,7 @@ void TestChatCubit::presenceEvents()
 
 void TestChatCubit::channelListSplitsByKind()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     WorkspaceMemberEntity member;
     member.email = bia.email;
@@ -1075,7 +863,7 @@ void TestChatCubit::channelListSplitsByKind()
 
 void TestChatCubit::channelCreatedAndUpdated()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     QVERIFY(stack.deliver(
         {frame(QStringLiteral("create_channel"),
@@ -1139,7 +927,7 @@ void TestChatCubit::channelCreatedAndUpdated()
 
 void TestChatCubit::groupInviteEvents()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     stack.now = 4242;
     const QJsonObject invite {{QStringLiteral("channel_id"), QStringLiteral("grp-5")},
@@ -1175,7 +963,7 @@ void TestChatCubit::groupInviteEvents()
 
 void TestChatCubit::huddleRooms()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     // Personal space, a room without a scope: joined as "personal:" and the chat user id.
     stack.cubit.createChannel(QStringLiteral("papo"), ChannelType::voiceHuddle, {}, true);
@@ -1197,13 +985,19 @@ void TestChatCubit::huddleRooms()
     stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
     stack.cubit.toggleHuddle(QStringLiteral("hud-sala-geral"));
     QCOMPARE(stack.state().activeHuddleChannelId, std::optional<QString>(QStringLiteral("hud-sala-geral")));
-    // Joining another room leaves no "huddle_leave" for the first.
+    // Joining another room first leaves the first: the old room must stop hearing the user.
     stack.cubit.toggleHuddle(room);
     QCOMPARE(stack.state().activeHuddleChannelId, std::optional<QString>(room));
     stack.cubit.leaveHuddle();
     QCOMPARE(stack.state().activeHuddleChannelId, std::nullopt);
+    // Leaving without a room sends nothing: the next join follows the third leave directly.
     stack.cubit.leaveHuddle();
-    QVERIFY(QTest::qWaitFor([&] { return stack.sent(QStringLiteral("huddle_leave")).size() == 2; }, 5000));
+    stack.cubit.toggleHuddle(room);
+    QVERIFY(QTest::qWaitFor([&] { return stack.sent(QStringLiteral("huddle_join")).size() == 4; }, 5000));
+    const QList<QJsonObject> leaves = stack.sent(QStringLiteral("huddle_leave"));
+    QCOMPARE(leaves.size(), 3);
+    QCOMPARE(leaves[1].value(QLatin1String("channel_id")).toString(), QStringLiteral("hud-sala-geral"));
+    stack.cubit.leaveHuddle();
     QCOMPARE(stack.sent(QStringLiteral("huddle_join"))
                  .first()
                  .value(QLatin1String("payload"))[QLatin1String("workspace_scope")]
@@ -1242,25 +1036,26 @@ void TestChatCubit::malformedEventsAreDropped_data()
     QTest::addColumn<QString>("logged");
     QTest::newRow("huddle id not a text")
         << frame(QStringLiteral("huddle_update"), QJsonObject {{QStringLiteral("huddle_id"), 5}})
-        << QStringLiteral(">>> [ChatCubit] Dropped a huddle update");
+        << QStringLiteral(R"(>>> [ZorpServerClient] Failed to parse message: "huddle_id")");
     QTest::newRow("huddle users not a list")
         << frame(QStringLiteral("huddle_update"),
                  QJsonObject {{QStringLiteral("huddle_id"), QStringLiteral("hud-sala-geral")},
                               {QStringLiteral("users"), QStringLiteral("Bia")}})
-        << QStringLiteral(">>> [ChatCubit] Dropped a huddle update");
+        << QStringLiteral(R"(>>> [ZorpServerClient] Failed to parse message: huddle_update: "users")");
     QTest::newRow("invite channel not a text")
         << frame(QStringLiteral("group_invite"), QJsonObject {{QStringLiteral("channel_id"), true}})
-        << QStringLiteral(">>> [ChatCubit] Dropped a group invite");
-    QTest::newRow("presence users not a list") << frame(
-        QStringLiteral("presence_update"), QJsonObject {{QStringLiteral("users"), QStringLiteral("ana")}})
-                                               << QStringLiteral(">>> [ChatCubit] Dropped a presence list");
+        << QStringLiteral(R"(>>> [ZorpServerClient] Failed to parse message: group_invite: "channel_id")");
+    QTest::newRow("presence users not a list")
+        << frame(QStringLiteral("presence_update"),
+                 QJsonObject {{QStringLiteral("users"), QStringLiteral("ana")}})
+        << QStringLiteral(R"(>>> [ZorpServerClient] Failed to parse message: presence: "users")");
 }
 
 void TestChatCubit::malformedEventsAreDropped()
 {
     QFETCH(QString, badFrame);
     QFETCH(QString, logged);
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
     const ChatState before = stack.state();
@@ -1279,7 +1074,7 @@ void TestChatCubit::malformedEventsAreDropped()
 
 void TestChatCubit::closeStopsEverything()
 {
-    ChatStack stack;
+    ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     QSignalSpy errors(&stack.cubit, &ChatCubit::onAuthError);
     stack.cubit.close();

@@ -1,16 +1,12 @@
+// Guards sending and receiving messages: a duplicate or lost message, a wrong unread count, a refused upload.
 #include "core/preferences_store.h"
-#include "core/services/http_client.h"
-#include "core/services/in_memory_data_protector.h"
-#include "engine/call_bridge.h"
+#include "core/services/http_response.h"
 #include "fakes/demo_service.h"
-#include "fakes/fake_account_server.h"
 #include "fakes/fake_chat_server.h"
 #include "fakes/task_wait.h"
-#include "features/auth/data/auth_repository_impl.h"
-#include "features/call/data/call_repository_impl.h"
-#include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/chat_stack.h"
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
 
@@ -23,21 +19,19 @@
 #include <QUuid>
 
 using namespace vesk;
-using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
 using vesk::fakes::waitTask;
 
 using vesk::testing::ana;
 using vesk::testing::anaAtAcme;
 using vesk::testing::bia;
+using vesk::testing::engenharia;
+using vesk::testing::findChannel;
 using vesk::testing::frame;
+using vesk::testing::geral;
 using vesk::testing::idsOf;
-using vesk::testing::listening;
 
 namespace {
-
-const QString geral = QStringLiteral("chan-geral");
-const QString engenharia = QStringLiteral("chan-engenharia");
 
 QJsonObject record(const QString &id, const QString &sender, const QString &content)
 {
@@ -61,89 +55,7 @@ QJsonObject historyEntry(const QString &id, const FakeChatUser &from, const QStr
             {QStringLiteral("payload"), record(id, from.name, content)}};
 }
 
-std::optional<ChannelEntity> findChannel(const ChatState &state, const QString &workspaceId,
-                                         const QString &id)
-{
-    for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspaceId)) {
-        if (channel.id == id)
-            return channel;
-    }
-    return std::nullopt;
-}
-
-// Ana's main window against the chat fake (which also takes the uploads), signed in to Acme with
-// "chan-geral" open.
-struct Stack
-{
-    bool settle()
-    {
-        bool ended = false;
-        auto connection
-            = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
-                  ended = ended || id == QLatin1String("__settled__");
-              });
-        server.sendToAll(frame(QStringLiteral("channel_deleted"),
-                               QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
-        const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
-        QObject::disconnect(connection);
-        return settled;
-    }
-
-    bool deliver(const QStringList &frames)
-    {
-        for (const QString &text : frames)
-            server.sendToAll(text);
-        return settle();
-    }
-
-    bool signInAndOpen(const QString &channelId = geral)
-    {
-        if (!fakes::waitTask(session().write(SecureSessionStorage::kAuthToken, QStringLiteral("tok-ana"))))
-            return false;
-        cubit.syncUserSession(anaAtAcme());
-        if (!QTest::qWaitFor([&] { return !server.receivedOfType(QStringLiteral("get_contacts")).isEmpty(); },
-                             5000))
-            return false;
-        cubit.selectWorkspace(QStringLiteral("corp-acme"));
-        cubit.selectChannel(channelId);
-        // Every join is answered with the channel's history.
-        return QTest::qWaitFor([&] { return state().loadedChannelHistories.contains(channelId); }, 5000)
-            && settle();
-    }
-
-    SecureSessionStorage session() const
-    {
-        return SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")), protector);
-    }
-
-    QList<QJsonObject> sent(const QString &type = QStringLiteral("chat_message"))
-    {
-        return server.receivedOfType(type);
-    }
-    QJsonObject lastPayload() { return sent().last().value(QLatin1String("payload")).toObject(); }
-    const ChatState &state() const { return cubit.state(); }
-    QList<MessageEntity> messages(const QString &channelId = geral) const
-    {
-        return state().messagesByChannel.value(channelId).toList();
-    }
-
-    FakeChatServer server;
-    QUrl serverUrl = listening(server);
-    QTemporaryDir dir;
-    std::shared_ptr<InMemoryDataProtector> protector = std::make_shared<InMemoryDataProtector>();
-    HttpClient http {QList<QUrl> {serverUrl}};
-    AuthRepositoryImpl auth {http, session(), serverUrl, serverUrl};
-    CallBridge bridge;
-    CallRepositoryImpl callRepository {bridge};
-    std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
-    CallCubit call {callRepository, *preferences};
-    ZorpServerClient client {
-        [] { return std::optional<QString>(QStringLiteral("tok-ana")); }, serverUrl,
-        ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)}};
-    ChatCubit cubit {
-        auth, call, client, *preferences,
-        ChatCubit::Options {.clock = {}, .http = &http, .chatServer = serverUrl, .session = session()}};
-};
+using Stack = vesk::testing::ChatStack;
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
 {
@@ -182,6 +94,7 @@ private Q_SLOTS:
     void voiceClips();
     void uploadFailuresSendNothing_data();
     void uploadFailuresSendNothing();
+    void stalledUploadFailsMovingOneSucceeds();
     void channelSwitchDuringUpload();
     void forwarding();
 
@@ -520,18 +433,22 @@ void TestChatMessaging::nudges()
     if (openVault)
         stack.cubit.openSelfVault();
     const QString open = stack.state().selectedChannelId;
+    // An own effect still running: the received one replaces it and must not take over its channel.
+    stack.cubit.triggerSuperZorp(ZorpEffectType::wolfPack);
+    QVERIFY(stack.state().activeEffectChannelId);
     // Sent to another channel, shown in the open one; the user's own nudge is not shown twice.
     QVERIFY(stack.deliver(
         {frame(QStringLiteral("chat_nudge"), QJsonObject {{"kind", kind}}, engenharia, bia.userId),
          frame(QStringLiteral("chat_nudge"), QJsonObject {{"kind", kind}}, engenharia, ana.userId)}));
 
     const QList<MessageEntity> shown = stack.messages(open);
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first().type, MessageType::nudge);
-    QCOMPARE(shown.first().content, text);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.last().type, MessageType::nudge);
+    QCOMPARE(shown.last().content, text);
     QCOMPARE(int(*stack.state().activeEffect), effect);
     QCOMPARE(stack.state().shakeTriggerCount, shakes);
     QVERIFY(!stack.state().activeEffectChannelId);
+    QVERIFY(!stack.state().activeEffectChannelName);
 }
 
 void TestChatMessaging::textAndReplies_data()
@@ -545,6 +462,9 @@ void TestChatMessaging::textAndReplies_data()
     QTest::newRow("reply quoting 120 characters whole") << exact << int(MessageType::text) << exact;
     QTest::newRow("reply to 121 characters: cut")
         << exact + QLatin1Char('b') << int(MessageType::text) << exact + QStringLiteral("...");
+    const QString emojiAtCut = QString(119, QLatin1Char('a')) + QStringLiteral("😀b");
+    QTest::newRow("emoji across the cut: dropped whole")
+        << emojiAtCut << int(MessageType::text) << QString(119, QLatin1Char('a')) + QStringLiteral("...");
     QTest::newRow("reply to an image without text")
         << QString() << int(MessageType::image) << QStringLiteral("📷 Imagem");
 }
@@ -748,6 +668,37 @@ void TestChatMessaging::uploadFailuresSendNothing()
     QVERIFY(nothing && !nothing->ok());
     QCOMPARE(stack.server.http().requestsTo(QStringLiteral("/api/upload")).size(), 2);
     QCOMPARE(stack.state(), before);
+}
+
+void TestChatMessaging::stalledUploadFailsMovingOneSucceeds()
+{
+    using fakes::HttpFakeServer;
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    stack.http.setUploadStallDeadline(std::chrono::milliseconds(300));
+    const QByteArray stored = R"({"url":"/uploads/lento.txt"})";
+
+    // Nothing moves after the body went out: the answer would come long after the deadline.
+    stack.server.http().setReply(QStringLiteral("/api/upload"),
+                                 HttpFakeServer::Reply::json(stored).after(std::chrono::seconds(20)));
+    const auto stalled = waitTask(
+        stack.cubit.uploadAndSendFile(QByteArray("x"), QStringLiteral("a.txt"), {}, 1, MessageType::file));
+    QVERIFY(stalled && !stalled->ok());
+    QCOMPARE(stalled->error(), QStringLiteral("no byte moved for 300 ms"));
+    QVERIFY(stack.settle());
+    QVERIFY(stack.sent().isEmpty());
+
+    // The answer trickles in well past the deadline in total, but never pauses that long.
+    HttpFakeServer::StreamedReply trickle;
+    trickle.body = stored;
+    trickle.chunkSize = 4;
+    trickle.interval = std::chrono::milliseconds(60);
+    trickle.contentType = "application/json";
+    stack.server.http().setStreamedReply(QStringLiteral("/api/upload"), trickle);
+    const auto moving = waitTask(
+        stack.cubit.uploadAndSendFile(QByteArray("x"), QStringLiteral("a.txt"), {}, 1, MessageType::file));
+    QVERIFY(moving && moving->ok());
+    QTRY_COMPARE(stack.sent().size(), 1);
 }
 
 void TestChatMessaging::channelSwitchDuringUpload()

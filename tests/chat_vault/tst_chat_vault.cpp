@@ -1,18 +1,12 @@
+// Guards the personal vault: an item under another user, an upload refusal taken as success, a list lost.
 #include "core/preferences_store.h"
-#include "core/services/http_client.h"
-#include "core/services/in_memory_data_protector.h"
-#include "engine/call_bridge.h"
-#include "fakes/fake_account_server.h"
+#include "core/services/http_response.h"
 #include "fakes/fake_chat_server.h"
-#include "fakes/fake_engine_environment.h"
 #include "fakes/log_capture.h"
 #include "fakes/task_wait.h"
-#include "features/auth/data/auth_repository_impl.h"
-#include "features/call/data/call_repository_impl.h"
-#include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
-#include "support/chat_test_support.h"
+#include "support/chat_stack.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,17 +15,16 @@
 #include <QTest>
 
 using namespace vesk;
-using vesk::fakes::FakeAccountServer;
 using vesk::fakes::FakeChatFiles;
-using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
 using vesk::fakes::HttpFakeServer;
 using vesk::fakes::LogCapture;
+using vesk::fakes::waitTask;
 using vesk::fakes::waitVoidTask;
 
 using vesk::testing::ana;
 using vesk::testing::bia;
-using vesk::testing::fakeEngineOptions;
+using vesk::testing::ChatStack;
 using vesk::testing::frame;
 using vesk::testing::idsOf;
 
@@ -79,14 +72,13 @@ QList<bool> completedOf(const QList<VaultItemEntity> &items)
     return flags;
 }
 
-// One main window's chat stack against the chat fake (socket and uploads on one port), with a
-// preferences file and a session file in a temporary folder and a clock the test owns.
-struct VaultStack
+// The shared chat stack with a preferences file, a clock the test owns, and the vault's own steps.
+struct VaultStack : ChatStack
 {
     VaultStack()
+        : ChatStack({.token = std::nullopt, .preferencesInFile = true, .testClock = true})
     {
-        server.addToken(QStringLiteral("tok-ana"), ana);
-        server.addToken(QStringLiteral("tok-bia"), bia);
+        now = kNow;
     }
 
     // The stored items of a key, read back as the client would.
@@ -98,73 +90,33 @@ struct VaultStack
         return items;
     }
 
-    bool settle()
-    {
-        bool ended = false;
-        auto connection
-            = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
-                  ended = ended || id == QLatin1String("__settled__");
-              });
-        server.sendToAll(frame(QStringLiteral("channel_deleted"),
-                               QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
-        const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
-        QObject::disconnect(connection);
-        return settled;
-    }
-
     // Stores the user's token in the session file and signs them in.
-    bool signIn(const UserSessionEntity &session, const QString &storedToken)
+    bool signIn(const UserSessionEntity &userSession, const QString &storedToken)
     {
         token = storedToken;
         if (!waitVoidTask(writeToken(storedToken)))
             return false;
-        const qsizetype asked = server.receivedOfType(QStringLiteral("get_contacts")).size();
-        cubit.syncUserSession(session);
-        return QTest::qWaitFor(
-                   [&] { return server.receivedOfType(QStringLiteral("get_contacts")).size() > asked; }, 5000)
-            && settle();
+        return ChatStack::signIn(userSession);
     }
 
     QCoro::Task<void> writeToken(QString value)
     {
         const QString key = SecureSessionStorage::kAuthToken;
-        co_await session.write(key, value);
+        SecureSessionStorage storage = session();
+        co_await storage.write(key, value);
     }
 
-    bool upload(const QString &fileName, const QByteArray &content, VaultItemType type)
+    // The upload's outcome; nothing when the file could not be written or the upload did not end.
+    std::optional<Outcome<Done>> upload(const QString &fileName, const QByteArray &content,
+                                        VaultItemType type)
     {
         const QString path = dir.filePath(fileName);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return false;
+            return std::nullopt;
         file.close();
-        return waitVoidTask(cubit.uploadVaultAsset(fileName, path, content.size(), type));
+        return waitTask(cubit.uploadVaultAsset(fileName, path, content.size(), type));
     }
-
-    const ChatState &state() const { return cubit.state(); }
-
-    QTemporaryDir dir;
-    FakeChatServer server;
-    QUrl serverUrl = server.listen() ? server.baseUrl() : QUrl();
-    FakeAccountServer accountServer;
-    bool accountListening = accountServer.listen();
-    std::shared_ptr<InMemoryDataProtector> protector = std::make_shared<InMemoryDataProtector>();
-    SecureSessionStorage session {dir.filePath(QStringLiteral(".zorp_session.json")), protector};
-    HttpClient http {QList<QUrl> {accountServer.baseUrl(), serverUrl}};
-    AuthRepositoryImpl auth {http, session, accountServer.baseUrl(), serverUrl};
-    CallBridge bridge {fakeEngineOptions()};
-    CallRepositoryImpl callRepository {bridge};
-    std::unique_ptr<PreferencesStore> preferences
-        = PreferencesStore::open(dir.filePath(QStringLiteral("preferences.json")));
-    CallCubit call {callRepository, *preferences};
-    std::optional<QString> token;
-    ZorpServerClient client {
-        [this] { return token; }, serverUrl,
-        ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)}};
-    qint64 now = kNow;
-    ChatCubit cubit {auth, call, client, *preferences,
-                     ChatCubit::Options {[this] { return now; }, std::chrono::milliseconds(5000), &http,
-                                         serverUrl, session}};
 };
 
 } // namespace
@@ -235,8 +187,10 @@ void TestChatVault::addItem()
                                  QStringLiteral(" ") + content);
     else if (kind == QLatin1String("todo"))
         stack.cubit.addVaultTodo(QStringLiteral("\t") + title + QStringLiteral("  "));
-    else
-        QVERIFY(stack.upload(title, bytes, type));
+    else {
+        const auto uploaded = stack.upload(title, bytes, type);
+        QVERIFY(uploaded && uploaded->ok());
+    }
 
     VaultItemEntity expected;
     expected.id = QStringLiteral("vault-%1").arg(kNow + 7);
@@ -428,14 +382,17 @@ void TestChatVault::uploadFailure_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("fileExists");
-    QTest::addColumn<bool>("logged");
+    // What the failure says, in part.
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("server error") << 500 << QByteArray("falhou") << true << false;
-    QTest::newRow("201 with a url") << 201 << QByteArray(R"({"url":"/uploads/x.png"})") << true << false;
-    QTest::newRow("200 without a url") << 200 << QByteArray(R"({"ok":true})") << true << true;
+    QTest::newRow("server error") << 500 << QByteArray("falhou") << true << QStringLiteral("HTTP 500");
+    QTest::newRow("too large") << 413 << QByteArray("grande demais") << true << QStringLiteral("HTTP 413");
+    QTest::newRow("201 with a url") << 201 << QByteArray(R"({"url":"/uploads/x.png"})") << true
+                                    << QStringLiteral("HTTP 201");
+    QTest::newRow("200 without a url") << 200 << QByteArray(R"({"ok":true})") << true << QString();
     QTest::newRow("200 with another server's address")
-        << 200 << QByteArray(R"({"url":"//evil.example/x.png"})") << true << true;
-    QTest::newRow("missing file") << 0 << QByteArray() << false << true;
+        << 200 << QByteArray(R"({"url":"//evil.example/x.png"})") << true << QString();
+    QTest::newRow("missing file") << 0 << QByteArray() << false << QString();
 }
 
 void TestChatVault::uploadFailure()
@@ -443,7 +400,7 @@ void TestChatVault::uploadFailure()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, fileExists);
-    QFETCH(bool, logged);
+    QFETCH(QString, reason);
 
     VaultStack stack;
     QVERIFY(stack.signIn(sessionOf(QStringLiteral("u-ana"), ana), QStringLiteral("tok-ana")));
@@ -455,17 +412,21 @@ void TestChatVault::uploadFailure()
                                      HttpFakeServer::Reply::json(body, status));
 
     LogCapture log;
+    std::optional<Outcome<Done>> uploaded;
     if (fileExists) {
-        QVERIFY(stack.upload(QStringLiteral("foto.png"), "png", VaultItemType::image));
+        uploaded = stack.upload(QStringLiteral("foto.png"), "png", VaultItemType::image);
     } else {
-        QVERIFY(waitVoidTask(stack.cubit.uploadVaultAsset(QStringLiteral("sumiu.png"),
-                                                          stack.dir.filePath(QStringLiteral("sumiu.png")), 3,
-                                                          VaultItemType::image)));
+        uploaded = waitTask(stack.cubit.uploadVaultAsset(QStringLiteral("sumiu.png"),
+                                                         stack.dir.filePath(QStringLiteral("sumiu.png")), 3,
+                                                         VaultItemType::image));
         QVERIFY(stack.server.http().requestsTo(QStringLiteral("/api/upload")).isEmpty());
     }
+    QVERIFY(uploaded);
+    QVERIFY(!uploaded->ok());
+    QVERIFY2(uploaded->error().contains(reason), qPrintable(uploaded->error()));
     QCOMPARE(stack.state().vaultItems, before);
     QCOMPARE(stack.preferences->value(anaKey), storedBefore);
-    QCOMPARE(log.contains(QStringLiteral(">>> [ChatCubit] uploadVaultAsset error: ")), logged);
+    QVERIFY(log.contains(QStringLiteral(">>> [ChatCubit] uploadVaultAsset error: ") + uploaded->error()));
 }
 
 void TestChatVault::userSwitchDuringUpload()

@@ -1,3 +1,4 @@
+// Guards the core pieces: equal states emitted, a scope built out of order, preferences lost or rewritten.
 #include "core/app_paths.h"
 #include "core/cubit.h"
 #include "core/ordered_json.h"

@@ -1,3 +1,4 @@
+// Guards the diagnostic log: a previous run overwritten, a secret written out, an unopenable log that breaks.
 #include "core/debug_line_hook.h"
 #include "core/diagnostic_log_sink.h"
 

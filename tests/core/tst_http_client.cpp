@@ -1,5 +1,7 @@
+// Guards the HTTP client: a token sent to another origin, a slow server never cut off, no upload progress.
 #include "core/async_guard.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "fakes/http_fake_server.h"
 
 #include <QJsonDocument>
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void jsonRoundTrip();
     void deadlineAbortsASlowServer();
     void answerWithinDeadlineArrives();
+    void answerOverTheSizeCapFails_data();
+    void answerOverTheSizeCapFails();
     void tokenGoesOnlyToConfiguredServers_data();
     void tokenGoesOnlyToConfiguredServers();
     void emptyTokenIsSentEmpty();
@@ -97,7 +101,8 @@ void TestHttpClient::deadlineAbortsASlowServer()
     _server->setReply(QStringLiteral("/members"), HttpFakeServer::Reply::json("[]").after(30s));
     HttpClient http({_server->baseUrl()});
     HttpRequestOptions options;
-    options.deadline = 50ms;
+    // Long enough for the request to reach the server on a loaded machine, far short of its answer.
+    options.deadline = 1s;
     const HttpResponse response = QCoro::waitFor(http.get(_server->url(QStringLiteral("/members")), options));
     QVERIFY(response.timedOut);
     QCOMPARE(response.status, 0);
@@ -116,6 +121,40 @@ void TestHttpClient::answerWithinDeadlineArrives()
     QVERIFY(!response.timedOut);
     QCOMPARE(response.status, 200);
     QCOMPARE(response.body, QByteArray("fine"));
+}
+
+void TestHttpClient::answerOverTheSizeCapFails_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("declareLength");
+    QTest::addColumn<bool>("arrives");
+    QTest::newRow("exactly the cap") << 4096 << true << true;
+    QTest::newRow("declared over the cap") << 4097 << true << false;
+    QTest::newRow("undeclared, grows past the cap") << 64 * 1024 << false << false;
+}
+
+void TestHttpClient::answerOverTheSizeCapFails()
+{
+    QFETCH(int, size);
+    QFETCH(bool, declareLength);
+    QFETCH(bool, arrives);
+    HttpFakeServer::StreamedReply big;
+    big.body = QByteArray(size, '7');
+    big.chunkSize = 1024;
+    big.declareLength = declareLength;
+    _server->setStreamedReply(QStringLiteral("/big"), big);
+    HttpClient http({_server->baseUrl()});
+    HttpRequestOptions options;
+    options.maxAnswerBytes = 4096;
+    const HttpResponse response = QCoro::waitFor(http.get(_server->url(QStringLiteral("/big")), options));
+    if (arrives) {
+        QCOMPARE(response.status, 200);
+        QCOMPARE(response.body.size(), size);
+        return;
+    }
+    QCOMPARE(response.status, 0);
+    QVERIFY(response.body.isEmpty());
+    QCOMPARE(response.errorText, QStringLiteral("answer larger than 4096 bytes"));
 }
 
 void TestHttpClient::tokenGoesOnlyToConfiguredServers_data()

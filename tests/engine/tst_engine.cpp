@@ -1,3 +1,4 @@
+// Guards the engine bridge: an engine found in an unsafe place, a request never failed, a late answer used.
 #include "core/build_settings.h"
 #include "engine/call_binary_locator.h"
 #include "engine/call_bridge.h"
@@ -51,6 +52,14 @@ std::unique_ptr<CallBridge> makeBridge(const QString &breaks = {}, int timeoutMs
     return std::make_unique<CallBridge>(options);
 }
 
+// The ids the fake engine has answered so far, as it reports them.
+QJsonArray answered(CallBridge &bridge)
+{
+    const auto result = waitTask(bridge.sendCommand(QStringLiteral("fake.received")));
+    return result && result->ok() ? result->value().value(QStringLiteral("answered")).toArray()
+                                  : QJsonArray();
+}
+
 // The requests the fake engine received, as it reports them.
 QJsonArray received(CallBridge &bridge)
 {
@@ -88,6 +97,7 @@ private Q_SLOTS:
     void badPortAnnouncementsAreSkipped_data();
     void badPortAnnouncementsAreSkipped();
     void logIsRedacted();
+    void audioForADeafEngineIsDropped();
 };
 
 void TestLocatorAndBridge::locatorFindsEngine_data()
@@ -116,6 +126,11 @@ void TestLocatorAndBridge::locatorFindsEngine_data()
     QTest::newRow("a folder with the engine's name is passed over")
         << QStringList {walk} << QStringList {QStringLiteral("a/b/bin/") + name + QStringLiteral(":dir")}
         << walk;
+    QTest::newRow("a folder others can write on the way is passed over")
+        << QStringList {walk}
+        << QStringList {QStringLiteral("a/b/bin/corvanek_call_engine/bin/") + name
+                        + QStringLiteral(":openfolder")}
+        << walk;
     QTest::newRow("nothing anywhere") << QStringList {} << QStringList {} << QString();
 }
 
@@ -134,7 +149,11 @@ void TestLocatorAndBridge::locatorFindsEngine()
             makeFile(root.path(), path, kExecutable | QFile::WriteGroup);
         else if (kind == QStringLiteral("noexec"))
             makeFile(root.path(), path, kLibrary);
-        else
+        else if (kind == QStringLiteral("openfolder")) {
+            makeFile(root.path(), path, kExecutable);
+            QFile::setPermissions(QFileInfo(root.filePath(path)).absolutePath(),
+                                  kExecutable | QFile::WriteGroup | QFile::WriteOther);
+        } else
             makeFile(root.path(), path, {}, true);
     }
     QDir().mkpath(root.filePath(QStringLiteral("a/b/bin")));
@@ -198,7 +217,7 @@ void TestLocatorAndBridge::bootsFakeEngineOnce()
     QCoro::Task<bool> first = bridge->boot();
     QCoro::Task<bool> second = bridge->boot();
     // A request made while the engine is still starting waits for it rather than failing.
-    QCoro::Task<CallResult<QList<DisplayInfo>>> early = bridge->listDisplays();
+    QCoro::Task<Outcome<QList<DisplayInfo>>> early = bridge->listDisplays();
     QCOMPARE(waitTask(std::move(first)), std::optional<bool>(true));
     QCOMPARE(waitTask(std::move(second)), std::optional<bool>(true));
     const auto displays = waitTask(std::move(early));
@@ -295,6 +314,22 @@ void TestLocatorAndBridge::requestIdsAndWireForm()
                             R"({"candidate":"candidate:9","sdp_mid":"audio","sdp_mline_index":null}})"));
 }
 
+void TestLocatorAndBridge::audioForADeafEngineIsDropped()
+{
+    LogCapture log;
+    auto bridge = makeBridge(QStringLiteral("audio.push_pcm=deaf"));
+    QVERIFY(*waitTask(bridge->boot()));
+    // Ten seconds of 100 ms chunks while the engine reads nothing: the client keeps about one second.
+    const QByteArray chunk(9600, '\x11');
+    for (int i = 0; i < 100; ++i) {
+        bridge->pushPcmChunk(chunk);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(log.count(QStringLiteral(
+                 ">>> [CallBridge] Engine is not reading its input; microphone audio is dropped")),
+             1);
+}
+
 void TestLocatorAndBridge::engineFailures_data()
 {
     QTest::addColumn<QString>("breaks");
@@ -349,8 +384,10 @@ void TestLocatorAndBridge::deadlineAndLateResponse()
     QCOMPARE(silent->error(), QStringLiteral("Request screen.stop (1) timed out"));
     const auto slow = waitTask(bridge->startScreenCapture(1, QStringLiteral("display")));
     QCOMPARE(slow->error(), QStringLiteral("Request screen.start (2) timed out"));
-    // The late answer arrives while the next request waits; it is ignored and not logged.
-    QTest::qWait(350);
+    // The late answer is ignored and not logged. The fake lists it as answered only after writing it, and
+    // its reply comes after it on the same stream, so the bridge has read it by then.
+    QVERIFY(
+        QTest::qWaitFor([&] { return answered(*bridge).contains(QJsonValue(QStringLiteral("2"))); }, 5000));
     QVERIFY(waitTask(bridge->listDisplays())->ok());
     QVERIFY(!log.contains(QStringLiteral("\"id\":\"2\"")));
 }
@@ -395,7 +432,7 @@ void TestLocatorAndBridge::destroyedBridgeFailsPending()
     // A long deadline: the failure must come from the bridge going away, not the time-out.
     auto bridge = makeBridge(QStringLiteral("screen.stop=silent"), 60000);
     QVERIFY(*waitTask(bridge->boot()));
-    QCoro::Task<CallResult<NoValue>> stop = bridge->stopScreenCapture();
+    QCoro::Task<Outcome<Done>> stop = bridge->stopScreenCapture();
     bridge.reset();
     const auto stopped = waitTask(std::move(stop));
     QVERIFY(stopped.has_value());

@@ -1,3 +1,4 @@
+// Guards the frame sockets: frames split or joined badly, a huge length trusted, pushes to a lagging engine.
 #include "engine/camera_push_socket.h"
 #include "engine/frame_reassembler.h"
 #include "engine/remote_screen_socket.h"

@@ -1,8 +1,10 @@
 #include "demo_service.h"
 
+#include "fakes/demo_seed.h"
+
 namespace vesk::fakes {
 
-QList<FakeAccountServer::User> DemoService::demoAccounts()
+QList<FakeAccountServer::User> DemoService::demoAccounts(Data data)
 {
     auto account = [](const char *id, const char *email, const char *name, const char *company,
                       const char *corporation, const char *role) {
@@ -17,16 +19,31 @@ QList<FakeAccountServer::User> DemoService::demoAccounts()
         user.username = user.email.section(QLatin1Char('@'), 0, 0);
         return user;
     };
-    return {account("u-ana", "ana@vesk.local", "Ana Ribeiro", "Vesk Demo", "corp-vesk-demo", "ADMIN"),
-            account("u-bruno", "bruno@vesk.local", "Bruno Costa", "Vesk Demo", "corp-vesk-demo", "MEMBER"),
-            account("u-carla", "carla@vesk.local", "Carla Dias", "", "", "")};
+    QList<FakeAccountServer::User> users {
+        account("u-ana", "ana@vesk.local", "Ana Ribeiro", "Vesk Demo", "corp-vesk-demo", "ADMIN"),
+        account("u-bruno", "bruno@vesk.local", "Bruno Costa", "Vesk Demo", "corp-vesk-demo", "MEMBER"),
+        account("u-carla", "carla@vesk.local", "Carla Dias", "", "", "")};
+    if (data == Data::accounts)
+        return users;
+    users.insert(
+        2, account("u-diego", "diego@vesk.local", "Diego Martins", "Vesk Demo", "corp-vesk-demo", "MEMBER"));
+    users.insert(
+        3, account("u-elisa", "elisa@vesk.local", "Elisa Prado", "Vesk Demo", "corp-vesk-demo", "ADMIN"));
+    users.insert(
+        4, account("u-fabio", "fabio@vesk.local", "Fábio Nunes", "Vesk Demo", "corp-vesk-demo", "MEMBER"));
+    // Colleagues with a photo on the chat server.
+    users[1].avatarUrl = DemoSeed::photoPath(QStringLiteral("bruno"));
+    users[3].avatarUrl = DemoSeed::photoPath(QStringLiteral("elisa"));
+    return users;
 }
 
-DemoService::DemoService(QObject *parent)
+DemoService::DemoService(Data data, QObject *parent)
     : QObject(parent)
 {
-    for (const auto &user : demoAccounts())
+    for (const auto &user : demoAccounts(data))
         _account.addUser(user);
+    if (data == Data::demo)
+        DemoSeed::apply(_chat);
     connect(&_account, &FakeAccountServer::tokenIssued, this,
             [this](const QString &token, const QString &userId) {
                 // The client's chat identity is the e-mail; the server stamps it as sender_id.
@@ -37,7 +54,8 @@ DemoService::DemoService(QObject *parent)
 
 bool DemoService::listen(Ports ports)
 {
-    return _chat.listen(QHostAddress::LocalHost, ports.chat) && _account.listen(ports.account);
+    return _chat.listen(QHostAddress::LocalHost, ports.chat) && _account.listen(ports.account)
+        && _downloadSite.listen(ports.download);
 }
 
 } // namespace vesk::fakes

@@ -2,13 +2,15 @@
 
 #include "fakes/fake_account_server.h"
 #include "fakes/fake_chat_server.h"
+#include "fakes/fake_download_site.h"
 
 #include <QList>
 
 namespace vesk::fakes {
 
-// The local service as vesk_test_server runs it: the account and chat fakes side by side, with demo
-// accounts to sign in with. A session the account server opens is known to the chat server at once.
+// The local service as vesk_test_server runs it: the account and chat fakes and the download site side
+// by side, with demo accounts to sign in with. A session the account server opens is known to the chat server
+// at once. The demo data (DemoSeed) is asked for: suites that script their own data start without it.
 class DemoService : public QObject
 {
     Q_OBJECT
@@ -18,21 +20,31 @@ public:
     {
         quint16 chat = 0;
         quint16 account = 0;
+        quint16 download = 0;
     };
 
-    // Two accounts of one company and one personal account.
-    static QList<FakeAccountServer::User> demoAccounts();
+    enum class Data {
+        // Two accounts of one company and one personal account, nothing else.
+        accounts,
+        // Five accounts of the company "Vesk Demo" (two with photos), the personal account, and the
+        // conversations, contacts, requests and invites of DemoSeed.
+        demo,
+    };
 
-    explicit DemoService(QObject *parent = nullptr);
+    static QList<FakeAccountServer::User> demoAccounts(Data data = Data::accounts);
+
+    explicit DemoService(Data data = Data::accounts, QObject *parent = nullptr);
     // False when a port cannot be taken; port 0 takes any free one.
     bool listen(Ports ports);
 
     FakeAccountServer &account() { return _account; }
     FakeChatServer &chat() { return _chat; }
+    FakeDownloadSite &downloadSite() { return _downloadSite; }
 
 private:
     FakeAccountServer _account;
     FakeChatServer _chat;
+    FakeDownloadSite _downloadSite;
 };
 
 } // namespace vesk::fakes

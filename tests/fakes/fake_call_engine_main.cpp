@@ -10,12 +10,14 @@
 //       exit:<code>   exit at once with that code
 //       crash         abort at once
 //       garbage       write undecodable lines before the answer
+//       deaf          stop reading standard input after this request (a stuck engine)
 //   VESK_FAKE_ENGINE_STATS_MS  interval of "call.frame_stats" events (none when unset)
 //   VESK_FAKE_ENGINE_CONNECTS  when "1", a negotiation that completes (an answer created, or a remote
 //       answer set) reports "call.state_change" {"connection_state": "connected"}
 // Test-only requests: "fake.emit" {event, payload} writes that event; "fake.remote_screen" and
 // "fake.remote_camera" {active} start or stop serving frames and announce them; "fake.received"
-// answers with the requests received so far (pushes only counted) and the camera frames read.
+// answers with the requests received so far (pushes only counted), the ids answered before it and the
+// camera frames read.
 
 #include "fakes/fake_frame_server.h"
 
@@ -116,6 +118,7 @@ private:
         if (!error.isEmpty())
             response.insert(QStringLiteral("error"), QJsonObject {{QStringLiteral("message"), error}});
         write(QJsonDocument(response).toJson(QJsonDocument::Compact));
+        _answered.append(id);
     }
 
     void handle(const QByteArray &line)
@@ -124,6 +127,8 @@ private:
         const QString id = request.value(QStringLiteral("id")).toString();
         const QString method = request.value(QStringLiteral("method")).toString();
         const QJsonObject payload = request.value(QStringLiteral("payload")).toObject();
+        if (_breaks.value(method) == QStringLiteral("deaf"))
+            _stdin->setEnabled(false);
         if (method == QStringLiteral("audio.push_pcm")) {
             ++_pushedPcm;
             _pushedPcmBytes
@@ -250,6 +255,7 @@ private:
         } else if (method == QStringLiteral("fake.received")) {
             respond(id,
                     QJsonObject {{QStringLiteral("requests"), _received},
+                                 {QStringLiteral("answered"), _answered},
                                  {QStringLiteral("pushed_pcm"), _pushedPcm},
                                  {QStringLiteral("pushed_pcm_bytes"), _pushedPcmBytes},
                                  {QStringLiteral("camera_frames"),
@@ -324,6 +330,7 @@ private:
     QHash<QString, QString> _breaks;
     bool _connects = false;
     QJsonArray _received;
+    QJsonArray _answered;
     qint64 _pushedPcm = 0;
     qint64 _pushedPcmBytes = 0;
     qint64 _cameraFramesBefore = 0;

@@ -83,6 +83,14 @@ QList<FormPart> FakeChatFiles::parseForm(const QByteArray &contentType, const QB
     return parts;
 }
 
+void FakeChatFiles::store(const QString &storedName, const QByteArray &data)
+{
+    _files.insert(storedName, data);
+    _http.setHandler(QStringLiteral("/uploads/") + storedName, [data](const HttpFakeServer::Request &) {
+        return HttpFakeServer::Reply {200, data, "application/octet-stream", {}, {}};
+    });
+}
+
 HttpFakeServer::Reply FakeChatFiles::upload(const HttpFakeServer::Request &request)
 {
     if (_uploadStatus != 200)
@@ -93,13 +101,9 @@ HttpFakeServer::Reply FakeChatFiles::upload(const HttpFakeServer::Request &reque
     if (file == parts.cend())
         return HttpFakeServer::Reply::text("no file part", 400);
     const QString stored = QStringLiteral("%1_%2").arg(_files.size() + 1).arg(safeName(file->fileName));
-    _files.insert(stored, file->data);
+    store(stored, file->data);
     _lastStored = stored;
-    const QByteArray data = file->data;
     const QString url = QStringLiteral("/uploads/") + stored;
-    _http.setHandler(url, [data](const HttpFakeServer::Request &) {
-        return HttpFakeServer::Reply {200, data, "application/octet-stream", {}, {}};
-    });
     const QJsonObject answer {{QStringLiteral("url"), url}};
     return HttpFakeServer::Reply::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
 }

@@ -27,6 +27,8 @@ public:
     // 200 (the default) stores uploads; any other status refuses them with `body` as the answer.
     void setUploadStatus(int status, QByteArray body = {});
 
+    // A file served at "/uploads/<storedName>" from now on.
+    void store(const QString &storedName, const QByteArray &data);
     bool contains(const QString &storedName) const { return _files.contains(storedName); }
     QByteArray file(const QString &storedName) const { return _files.value(storedName); }
     // The name under which the last upload was stored.

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -71,6 +72,29 @@ void FakeChatServer::addToken(const QString &token, const FakeChatUser &user)
     _tokens.insert(token, user);
 }
 
+void FakeChatServer::addChannel(const QJsonObject &channel)
+{
+    _channels.insert(str(channel, "id"), channel);
+}
+
+void FakeChatServer::addHistory(const QString &channelId, const QJsonObject &entry)
+{
+    _history[channelId].append(entry);
+}
+
+void FakeChatServer::addContactOf(const QString &ownerId, const QString &email, const QString &name,
+                                  const QString &avatar, const QString &avatarUrl)
+{
+    saveContact(ownerId, Contact {email, name, avatar, avatarUrl, {}});
+}
+
+void FakeChatServer::addOnSignIn(const QString &userId, const QJsonObject &envelope)
+{
+    _onSignIn[key(userId)].append(envelope);
+    if (str(envelope, "type") == QLatin1String("contact_request"))
+        _contactRequests[key(userId)].insert(key(str(envelope, "sender_id")));
+}
+
 QList<QJsonObject> FakeChatServer::receivedOfType(const QString &type) const
 {
     QList<QJsonObject> envelopes;
@@ -104,6 +128,30 @@ void FakeChatServer::dropAll()
     for (int connection : connections) {
         if (_clients.contains(connection))
             _clients[connection].socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+    }
+}
+
+void FakeChatServer::dropUser(const QString &userId)
+{
+    const QList<int> connections = _clients.keys();
+    for (int connection : connections) {
+        const Client client = _clients.value(connection);
+        if (client.user && key(client.user->userId) == key(userId))
+            client.socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+    }
+}
+
+void FakeChatServer::deafenOpenConnections()
+{
+    // The WebSocket reads its TCP socket on readyRead; unheard, it answers nothing. The TCP sockets stay
+    // children of the port that sorted them, and are matched to their WebSocket by address.
+    const QList<QTcpSocket *> sockets = findChildren<QTcpSocket *>();
+    for (const Client &client : std::as_const(_clients)) {
+        for (QTcpSocket *tcp : sockets) {
+            if (tcp->peerPort() == client.socket->peerPort()
+                && tcp->localPort() == client.socket->localPort())
+                tcp->blockSignals(true);
+        }
     }
 }
 
@@ -251,8 +299,12 @@ void FakeChatServer::authenticate(int connection, const QJsonObject &envelope)
         if (client.user)
             online.append(client.user->userId);
     }
+    for (const QString &userId : std::as_const(_alwaysOnline))
+        online.append(userId);
     sendEnvelope(connection, makeEnvelope(QStringLiteral("presence_list"), online));
     broadcastPresence(user, true, connection);
+    for (const QJsonObject &seeded : _onSignIn.value(key(user.userId)))
+        sendEnvelope(connection, seeded);
 }
 
 void FakeChatServer::onChatMessage(int connection, QJsonObject envelope)
@@ -260,9 +312,20 @@ void FakeChatServer::onChatMessage(int connection, QJsonObject envelope)
     if (_holdChatMessages)
         return;
     const QString channelId = str(envelope, "channel_id");
+    QJsonArray &history = _history[channelId];
+    // A client resends what it has no copy of after a reconnection: a message already stored is only
+    // echoed back to its sender, as the stored copy.
+    const QString id = str(envelope.value(QLatin1String("payload")).toObject(), "id");
+    for (const QJsonValue &stored : std::as_const(history)) {
+        if (!id.isEmpty() && str(stored.toObject().value(QLatin1String("payload")).toObject(), "id") == id) {
+            envelope.insert(QStringLiteral("timestamp"), stored.toObject().value(QLatin1String("timestamp")));
+            envelope.insert(QStringLiteral("payload"), stored.toObject().value(QLatin1String("payload")));
+            sendEnvelope(connection, envelope);
+            return;
+        }
+    }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     envelope.insert(QStringLiteral("timestamp"), now);
-    QJsonArray &history = _history[channelId];
     history.append(QJsonObject {{QStringLiteral("sender_id"), envelope.value(QLatin1String("sender_id"))},
                                 {QStringLiteral("timestamp"), now},
                                 {QStringLiteral("payload"), envelope.value(QLatin1String("payload"))}});
@@ -590,6 +653,10 @@ void FakeChatServer::sendChannelList(int connection)
 std::optional<FakeChatUser> FakeChatServer::findUser(const QString &identifier) const
 {
     for (const FakeChatUser &user : _tokens) {
+        if (key(user.userId) == key(identifier) || key(user.email) == key(identifier))
+            return user;
+    }
+    for (const FakeChatUser &user : _known) {
         if (key(user.userId) == key(identifier) || key(user.email) == key(identifier))
             return user;
     }

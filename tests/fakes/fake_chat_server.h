@@ -40,12 +40,13 @@ struct ReceivedEnvelope
 // A real chat server on loopback: its WebSocket at "/ws" and its HTTP endpoints share one origin. It records
 // every envelope it receives and sends what a test scripts, can drop or stall connections, and behaves like a
 // minimal server: authenticates by token, stamps sender_id, answers joins with history, delivers messages to
-// every member of a channel (sender included) and relays reactions, edits, deletions, nudges, presence,
-// contacts, channels, huddles and call signalling to the connected clients they concern. History, contacts
-// and open contact requests are kept in memory per account; an acceptance makes two people contacts only
-// when it answers an open request (other answers are relayed all the same, as a careless server would). On
-// the same port it stores uploads, serves them back and transcribes stored clips (FakeChatFiles); `http()`
-// records every HTTP request and lets a test script other answers.
+// every member of a channel (sender included; a message id already stored is echoed to its sender only) and
+// relays reactions, edits, deletions, nudges, presence, contacts, channels, huddles and call signalling to
+// the connected clients they concern. History, contacts and open contact requests are kept in memory per
+// account; an acceptance makes two people contacts only when it answers an open request (other answers are
+// relayed all the same, as a careless server would). On the same port it stores uploads, serves them back and
+// transcribes stored clips (FakeChatFiles); `http()` records every HTTP request and lets a test script other
+// answers.
 class FakeChatServer : public QObject
 {
     Q_OBJECT
@@ -73,12 +74,32 @@ public:
     void sendTo(int connection, const QString &frame);
     // Closes every open connection from the server's side.
     void dropAll();
+    // Closes the open connections authenticated as that user.
+    void dropUser(const QString &userId);
     // A stalled server takes no new handshakes until released; open connections stay.
     void setStalled(bool stalled);
+    // The connections open now stop reading: no frame is taken and no ping answered, as over a
+    // half-open link. Later connections are served normally.
+    void deafenOpenConnections();
     // Every new connection is closed right after its handshake.
     void setCloseAfterHandshake(bool close) { _closeAfterHandshake = close; }
     // A silent server takes contact requests but never answers the look-up.
     void setAnswersContactLookups(bool answers) { _answersContactLookups = answers; }
+    // Standing data, as the demo seed and tests place it before anyone connects.
+    // A person the server knows without a session (found as a channel member or contact request sender).
+    void addKnownUser(const FakeChatUser &user) { _known.append(user); }
+    // A channel record as "channel_list" carries it; listed to its members.
+    void addChannel(const QJsonObject &channel);
+    // One stored message, {sender_id, timestamp, payload}, served on the channel's join.
+    void addHistory(const QString &channelId, const QJsonObject &entry);
+    void addContactOf(const QString &ownerId, const QString &email, const QString &name,
+                      const QString &avatar, const QString &avatarUrl = {});
+    // Listed as online in every presence list, though never connected.
+    void addAlwaysOnline(const QString &userId) { _alwaysOnline.append(userId); }
+    // Sent to the user right after each of its authentications, in order. A "contact_request" also
+    // opens the request, so the user's answer makes the two contacts.
+    void addOnSignIn(const QString &userId, const QJsonObject &envelope);
+
     // The contact e-mails the server keeps for a user, in order.
     QStringList contactsOf(const QString &userId) const;
     // While held, "chat_message" envelopes are recorded but neither stored nor delivered, so a
@@ -159,6 +180,9 @@ private:
     QHash<QString, QSet<QString>> _contactRequests;
     bool _answersContactLookups = true;
     QHash<QString, QStringList> _huddles;
+    QList<FakeChatUser> _known;
+    QStringList _alwaysOnline;
+    QHash<QString, QList<QJsonObject>> _onSignIn;
     bool _closeAfterHandshake = false;
     bool _holdChatMessages = false;
     bool _deniesRecording = false;

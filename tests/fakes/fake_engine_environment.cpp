@@ -1,8 +1,10 @@
 #include "fake_engine_environment.h"
 
+#include <QProcessEnvironment>
+
 namespace vesk::fakes {
 
-QProcessEnvironment fakeEngineEnvironment(const QString &breaks, int statsMs, bool connects)
+QStringList fakeEngineEnvironment(const QString &breaks, int statsMs, bool connects)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VESK_FAKE_ENGINE_BREAK"), breaks);
@@ -10,7 +12,7 @@ QProcessEnvironment fakeEngineEnvironment(const QString &breaks, int statsMs, bo
         environment.insert(QStringLiteral("VESK_FAKE_ENGINE_STATS_MS"), QString::number(statsMs));
     if (connects)
         environment.insert(QStringLiteral("VESK_FAKE_ENGINE_CONNECTS"), QStringLiteral("1"));
-    return environment;
+    return environment.toStringList();
 }
 
 } // namespace vesk::fakes

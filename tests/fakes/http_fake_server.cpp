@@ -97,12 +97,20 @@ QUrl HttpFakeServer::url(const QString &path) const
 
 void HttpFakeServer::setReply(const QString &path, Reply reply)
 {
+    _streams.remove(path);
     _handlers.insert(path, [reply](const Request &) { return reply; });
 }
 
 void HttpFakeServer::setHandler(const QString &path, Handler handler)
 {
+    _streams.remove(path);
     _handlers.insert(path, std::move(handler));
+}
+
+void HttpFakeServer::setStreamedReply(const QString &path, StreamedReply reply)
+{
+    _handlers.remove(path);
+    _streams.insert(path, std::move(reply));
 }
 
 QList<HttpFakeServer::Request> HttpFakeServer::requestsTo(const QString &path) const
@@ -121,6 +129,10 @@ bool HttpFakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     _requests.append(recorded);
     Q_EMIT requestReceived(recorded.path());
 
+    if (const auto stream = _streams.constFind(recorded.path()); stream != _streams.constEnd()) {
+        sendStreamed(socket, *stream);
+        return true;
+    }
     const Handler handler = _handlers.value(recorded.path());
     const Reply reply = handler ? handler(recorded) : Reply::text("not found", 404);
 
@@ -142,6 +154,38 @@ bool HttpFakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     else
         answer();
     return true;
+}
+
+void HttpFakeServer::sendStreamed(QTcpSocket *socket, const StreamedReply &reply)
+{
+    // Written straight to the socket: this Qt version's responder sends a body only in one piece.
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status)
+        + " Streamed\r\nContent-Type: " + reply.contentType + "\r\nConnection: close\r\n";
+    if (reply.declareLength)
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    socket->write(head + "\r\n");
+
+    const bool stalls = reply.stallAfter >= 0 && reply.stallAfter < reply.body.size();
+    const qint64 limit = stalls ? reply.stallAfter : reply.body.size();
+    auto sent = std::make_shared<qint64>(0);
+    auto *timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, sent, reply, limit, stalls] {
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        const qint64 size = qMin(reply.chunkSize, limit - *sent);
+        if (size > 0) {
+            socket->write(reply.body.constData() + *sent, size);
+            *sent += size;
+        }
+        if (*sent >= limit) {
+            timer->stop();
+            if (!stalls)
+                socket->disconnectFromHost();
+        }
+    });
+    timer->start(reply.interval);
 }
 
 void HttpFakeServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)

@@ -68,6 +68,20 @@ public:
 
     using Handler = std::function<Reply(const Request &request)>;
 
+    // An answer whose body goes out in timed chunks, as a large download arrives.
+    struct StreamedReply
+    {
+        QByteArray body;
+        qint64 chunkSize = 64 * 1024;
+        std::chrono::milliseconds interval {0};
+        // Without a Content-Length the end of the body is the end of the connection.
+        bool declareLength = true;
+        // Stops after this many bytes and keeps the connection open and silent; negative sends it all.
+        qint64 stallAfter = -1;
+        int status = 200;
+        QByteArray contentType = "application/octet-stream";
+    };
+
     explicit HttpFakeServer(QObject *parent = nullptr);
 
     // Listens on 127.0.0.1; port 0 takes any free port. False when the port is taken.
@@ -80,6 +94,7 @@ public:
 
     void setReply(const QString &path, Reply reply);
     void setHandler(const QString &path, Handler handler);
+    void setStreamedReply(const QString &path, StreamedReply reply);
 
     const QList<Request> &requests() const { return _requests; }
     QList<Request> requestsTo(const QString &path) const;
@@ -93,7 +108,10 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    void sendStreamed(QTcpSocket *socket, const StreamedReply &reply);
+
     QHash<QString, Handler> _handlers;
+    QHash<QString, StreamedReply> _streams;
     QList<Request> _requests;
     QHostAddress _address;
     quint16 _port = 0;

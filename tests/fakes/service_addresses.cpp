@@ -14,4 +14,9 @@ QUrl ServiceAddresses::accountServer()
     return QUrl(QStringLiteral(VESK_ACCOUNT_SERVER_URL));
 }
 
+QUrl ServiceAddresses::downloadSite()
+{
+    return QUrl(QStringLiteral(VESK_DOWNLOAD_SITE_URL));
+}
+
 } // namespace vesk::fakes

@@ -9,6 +9,7 @@ struct ServiceAddresses
 {
     static QUrl chatServer();
     static QUrl accountServer();
+    static QUrl downloadSite();
 };
 
 } // namespace vesk::fakes

@@ -1,7 +1,7 @@
 // vesk_test_server: the local stand-in for the service, for running the client on one machine.
 // Prints the addresses it serves on and the demo accounts, and runs until SIGTERM or SIGINT.
 //
-//   vesk_test_server [--chat-port N] [--account-port N]    (0 takes any free port)
+//   vesk_test_server [--chat-port N] [--account-port N] [--download-port N]    (0 takes any free port)
 
 #include "fakes/demo_service.h"
 #include "fakes/service_addresses.h"
@@ -37,7 +37,10 @@ int main(int argc, char **argv)
     const QCommandLineOption accountPort(QStringLiteral("account-port"),
                                          QStringLiteral("Account server port."), QStringLiteral("port"),
                                          QString::number(ServiceAddresses::accountServer().port()));
-    options.addOptions({chatPort, accountPort});
+    const QCommandLineOption downloadPort(QStringLiteral("download-port"),
+                                          QStringLiteral("Download site port."), QStringLiteral("port"),
+                                          QString::number(ServiceAddresses::downloadSite().port()));
+    options.addOptions({chatPort, accountPort, downloadPort});
     options.addHelpOption();
     options.process(app);
 
@@ -50,16 +53,19 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
 
-    vesk::fakes::DemoService service;
-    if (!service.listen(
-            {quint16(options.value(chatPort).toUInt()), quint16(options.value(accountPort).toUInt())})) {
-        std::fprintf(stderr, "vesk_test_server: cannot listen on the chat or account port\n");
+    vesk::fakes::DemoService service(vesk::fakes::DemoService::Data::demo);
+    if (!service.listen({quint16(options.value(chatPort).toUInt()),
+                         quint16(options.value(accountPort).toUInt()),
+                         quint16(options.value(downloadPort).toUInt())})) {
+        std::fprintf(stderr, "vesk_test_server: cannot listen on the chat, account or download port\n");
         return 1;
     }
     std::printf("vesk_test_server: chat server      %s\n", qPrintable(service.chat().baseUrl().toString()));
     std::printf("vesk_test_server: account server   %s\n",
                 qPrintable(service.account().baseUrl().toString()));
-    for (const auto &user : vesk::fakes::DemoService::demoAccounts())
+    std::printf("vesk_test_server: download site  %s\n",
+                qPrintable(service.downloadSite().baseUrl().toString()));
+    for (const auto &user : vesk::fakes::DemoService::demoAccounts(vesk::fakes::DemoService::Data::demo))
         std::printf(
             "vesk_test_server: demo account     %s / %s (%s)\n", qPrintable(user.email),
             qPrintable(user.password),

@@ -1,3 +1,4 @@
+// Guards the family screen's state holder: defaults or stored data misloaded, a failure that loses the text.
 #include "family_fixture.h"
 #include "family_tests.h"
 #include "features/family/presentation/family_cubit.h"

@@ -1,3 +1,4 @@
+// Guards the family records: keys written out of order, a value of the wrong type read as a default.
 #include "family_fixture.h"
 #include "family_tests.h"
 #include "features/family/domain/zorp_account_mode_enum.h"

@@ -1,3 +1,4 @@
+// Guards the family repository: a handshake doubled, a request misplaced, a damaged stored list lost.
 #include "family_fixture.h"
 #include "family_tests.h"
 

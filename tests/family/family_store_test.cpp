@@ -1,3 +1,4 @@
+// Guards the family store: a damaged value overwritten or misread, a failed write taken as success.
 #include "family_fixture.h"
 #include "family_tests.h"
 #include "features/family/data/family_store_error.h"

@@ -1,3 +1,4 @@
+// Guards the SOS countdown: an alert sent early or late, a cancel lost, a failure losing its text.
 #include "family_fixture.h"
 #include "family_tests.h"
 #include "features/family/presentation/sos_cubit.h"

@@ -1,3 +1,4 @@
+// Guards the family features: records misread, a code redeemed wrongly, a lost SOS or supervision state.
 #include "family_tests.h"
 
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds one fuzz target with clang into <build folder> and runs it for <seconds> on a corpus seeded
-# from its fixtures (the chat frames target: the inbound fixture frames; others: their seeds folder).
+# from the tests' fixtures (chat_frames: the inbound fixture frames; the others: their seeds folder).
 # Any crash or sanitizer report fails the run.
-# Usage: run_fuzz.sh <build folder> <seconds> [target, default chat_frames]
+# Usage: run_fuzz.sh <target> <build folder> <seconds>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-out=$1
-seconds=$2
-target=${3:-chat_frames}
+target=$1
+out=$2
+seconds=$3
 cmake -S "$here/$target" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$out" --parallel "${VESK_JOBS:-2}"
 if [ "$target" = chat_frames ]; then
@@ -18,4 +18,4 @@ else
 fi
 mkdir -p "$out/corpus"
 cd "$out"
-"./fuzz_$target" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 corpus seeds
+"./fuzz_$target" -max_total_time="$seconds" -max_len=8192 -rss_limit_mb=4096 -print_final_stats=1 corpus seeds

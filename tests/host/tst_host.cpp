@@ -1,3 +1,4 @@
+// Guards the host: windows with wrong defaults, the main window shown before its first frame, no app module.
 #include "engine_host_window.h"
 #include "project_paths.h"
 #include "runtime/engine.h"

@@ -15,6 +15,7 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/cubit/huddle_recording_controller.h"
 #include "support/chat_test_support.h"
+#include "support/sentinel_barrier.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -60,19 +61,7 @@ struct Stack
                                     .recordingsDir = dir.path()})
     { }
 
-    bool settle()
-    {
-        bool ended = false;
-        auto connection
-            = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
-                  ended = ended || id == QLatin1String("__settled__");
-              });
-        server.sendToAll(frame(QStringLiteral("channel_deleted"),
-                               QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
-        const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
-        QObject::disconnect(connection);
-        return settled;
-    }
+    bool settle() { return testsupport::settleThroughSentinel(client, server); }
     bool signIn()
     {
         cubit.syncUserSession(anaAtAcme());
@@ -84,17 +73,21 @@ struct Stack
     }
     const ChatState &state() const { return cubit.state(); }
     QList<QJsonObject> sent(const QString &type) const { return server.receivedOfType(type); }
+    // The server got `count` frames of `type` and its answers to them have reached the controller.
+    bool answered(const QString &type, int count = 1)
+    {
+        return QTest::qWaitFor([&] { return sent(type).size() >= count; }, 5000) && settle();
+    }
     QStringList recordings() const
     {
         return QDir(dir.path()).entryList({QStringLiteral("huddle_*.wav")}, QDir::Files, QDir::Name);
     }
-    // Waits for the next minutes upload to end; its status.
+    // Waits for the next minutes upload to end (it may have ended already); its status.
     int waitUpload()
     {
-        QSignalSpy ended(&cubit.recording(), &HuddleRecordingController::minutesUploadFinished);
-        if (!ended.wait(8000))
+        if (uploads.isEmpty() && !uploads.wait(8000))
             return -1;
-        return ended.first().first().toInt();
+        return uploads.takeFirst().first().toInt();
     }
     // The fields of the last minutes upload, the audio part by its file name.
     QHash<QString, QByteArray> lastUpload()
@@ -128,6 +121,7 @@ struct Stack
         ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)}};
     qint64 now = 1'700'000'000'000;
     ChatCubit cubit;
+    QSignalSpy uploads {&cubit.recording(), &HuddleRecordingController::minutesUploadFinished};
 };
 
 } // namespace
@@ -253,16 +247,16 @@ void TestHuddleRecording::scopes()
     stack.cubit.selectWorkspace(workspace);
     stack.cubit.toggleHuddle(room);
     stack.cubit.toggleHuddleRecording();
-    QVERIFY(
-        QTest::qWaitFor([&] { return !stack.sent(QStringLiteral("huddle_record_start")).isEmpty(); }, 5000));
+    QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
     const QJsonObject start = stack.sent(QStringLiteral("huddle_record_start")).last();
     QCOMPARE(start.value("channel_id").toString(), room);
     QCOMPARE(start.value("payload").toObject().value("workspace_scope").toString(), scope);
     QVERIFY(stack.state().isHuddleRecording);
     // The server's state names who records.
-    QVERIFY(QTest::qWaitFor([&] { return stack.state().huddleRecordedBy == ana.name; }, 5000));
+    QCOMPARE(stack.state().huddleRecordedBy, std::optional<QString>(ana.name));
     stack.cubit.toggleHuddleRecording();
     QCOMPARE(stack.waitUpload(), 202);
+    QVERIFY(stack.answered(QStringLiteral("huddle_record_stop")));
     QCOMPARE(stack.lastUpload().value(QStringLiteral("scope")), scope.toUtf8());
     QCOMPARE(stack.sent(QStringLiteral("huddle_record_stop"))
                  .last()
@@ -301,7 +295,7 @@ void TestHuddleRecording::uploadOfOwnRecording()
     QCOMPARE(upload.value(QStringLiteral("duration")), QByteArray("59"));
     const QByteArray audio = upload.value(QStringLiteral("audio"));
     QVERIFY(audio.startsWith(QStringLiteral("huddle_%1.wav:").arg(stack.now - 59'900).toUtf8()));
-    QVERIFY(audio.endsWith(QByteArray("voz1") + QByteArray(7, '\0') + QByteArray("voz2")));
+    QVERIFY(audio.endsWith(QByteArray(QByteArray("voz1") + QByteArray(7, '\0') + QByteArray("voz2"))));
 
     // The minutes arrive later in the channel.
     QVERIFY(QTest::qWaitFor(
@@ -351,7 +345,7 @@ void TestHuddleRecording::serverEndWhileRecordingUploads()
     stack.cubit.toggleHuddle(room);
     stack.cubit.startHuddleRecording();
     Q_EMIT stack.call.onMicPcmChunk(QByteArray("fala"));
-    QVERIFY(stack.settle());
+    QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
     stack.server.sendToAll(frame(QStringLiteral("huddle_recording_state"),
                                  QJsonObject {{QStringLiteral("is_recording"), false}}, room));
     QCOMPARE(stack.waitUpload(), 202);
@@ -394,8 +388,10 @@ void TestHuddleRecording::refusedUploadIsOnlyLogged()
     stack.cubit.toggleHuddle(room);
     stack.cubit.startHuddleRecording();
     stack.cubit.stopHuddleRecording();
+    QVERIFY(stack.answered(QStringLiteral("huddle_record_stop")));
     const ChatState after = stack.state();
     QCOMPARE(stack.waitUpload(), 500);
+    QVERIFY(stack.settle());
     QCOMPARE(stack.state(), after);
     // The file stays for a later look.
     QCOMPARE(stack.recordings().size(), 1);

@@ -1,3 +1,4 @@
+// Guards the window runtime: a message mis-encoded, a channel left hanging, a window for a failed entry.
 #include "runtime/binary_messenger.h"
 #include "runtime/engine.h"
 #include "runtime/event_channel.h"

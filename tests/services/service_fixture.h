@@ -2,8 +2,8 @@
 
 #include "core/services/http_client.h"
 #include "core/services/in_memory_data_protector.h"
+#include "core/services/secure_session_storage.h"
 #include "fakes/fake_chat_server.h"
-#include "features/auth/data/secure_session_storage.h"
 
 #include <QTemporaryDir>
 #include <QTest>

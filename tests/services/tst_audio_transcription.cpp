@@ -1,3 +1,4 @@
+// Guards voice-clip transcription: a clip uploaded or transcribed twice, an answer misread, an unused cache.
 #include "core/app_paths.h"
 #include "core/preferences_store.h"
 #include "core/services/audio_transcription_service.h"
@@ -69,7 +70,7 @@ private Q_SLOTS:
     void serverAnswers_data();
     void serverAnswers();
     void deadline();
-    void failedUploadSendsTheLocalPath();
+    void failedUploadSendsNoLocalPath();
     void preferencesCache();
     void normalizeKey_data();
     void normalizeKey();
@@ -202,15 +203,16 @@ void TestAudioTranscription::deadline()
     QVERIFY(log.contains(QStringLiteral(">>> [AudioTranscriptionService] Real AI transcribe error: ")));
 }
 
-void TestAudioTranscription::failedUploadSendsTheLocalPath()
+void TestAudioTranscription::failedUploadSendsNoLocalPath()
 {
     Fixture f;
     f.chat.files().setUploadStatus(500, "full");
     const QString clip = f.record("clip");
-    const AudioTranscriptionResult result = f.transcribe(clip, true);
-    QCOMPARE(f.lastAsked().value(QLatin1String("audio_url")).toString(), clip);
-    // The fake knows no such clip and says so.
-    QCOMPARE(result, AudioTranscriptionResult::processingFailure(QStringLiteral("Áudio não encontrado.")));
+    QCOMPARE(f.transcribe(clip, true), AudioTranscriptionResult::noAudio());
+    // A clip that is not there at all ends the same way; neither asks the server.
+    QCOMPARE(f.transcribe(AppPaths::recordingsDir() + QStringLiteral("/sumiu.m4a"), true),
+             AudioTranscriptionResult::noAudio());
+    QVERIFY(f.chat.http().requestsTo(kTranscribe).isEmpty());
 }
 
 void TestAudioTranscription::preferencesCache()

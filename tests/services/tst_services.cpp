@@ -1,3 +1,4 @@
+// Guards the log upload and media services: a token sent to the wrong server, a refusal taken as success.
 #include "core/diagnostic_log_sink.h"
 #include "core/services/authenticated_media.h"
 #include "core/services/diagnostic_log_service.h"

@@ -1,7 +1,10 @@
 #include "signin_harness.h"
 
 #include "core/preferences_store.h"
-#include "features/auth/data/secure_session_storage.h"
+#include "core/services/http_client.h"
+#include "core/services/http_response.h"
+#include "core/services/secure_session_storage.h"
+#include "fakes/task_wait.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
@@ -56,6 +59,13 @@ std::shared_ptr<InMemoryDataProtector> SignInHarness::protector()
     return shared;
 }
 
+bool SignInHarness::roundTrip()
+{
+    QUrl url = account.baseUrl();
+    url.setPath(QStringLiteral("/round-trip"));
+    return fakes::waitTask(scope().httpClient().get(url)).has_value();
+}
+
 void SignInHarness::storeValidSession()
 {
     const SecureSessionStorage storage(SecureSessionStorage::defaultFilePath(), protector());
@@ -82,6 +92,8 @@ void SignInHarness::start(int splashDurationMs)
     _window.layout()->addWidget(_engine->view());
     AppOptions options;
     options.services = AppServices {account.baseUrl(), chat.baseUrl(), protector()};
+    // The account fake has no manifest: the gate's update check ends with nothing to offer.
+    options.services.update.downloadSite = account.baseUrl();
     options.splashDurationMs = splashDurationMs;
     _root = new CorvanekZorpApp(*_engine, std::move(preferences), std::move(familyStore),
                                 std::move(familyRepository), options);

@@ -38,6 +38,9 @@ public:
     ZorpAuthGate &gate() const { return *_root->gate(); }
     PageNavigator &navigator() const { return *_root->home(); }
     QWidget &window() { return _window; }
+    // One request through the app's own HTTP client to the account fake and back: whatever the client
+    // sent before has reached the fake, and what was queued before has run.
+    bool roundTrip();
     // Every view the gate has shown, in order.
     const QList<ZorpAuthGate::View> &views() const { return _views; }
 

@@ -1,15 +1,17 @@
 // The sign-in gate and screens as the main window shows them, against the account-server fake.
 
-#include "core/app_scope.h"
+#include "app_scope.h"
 #include "core/build_settings.h"
 #include "core/page_navigator.h"
 #include "core/preferences_store.h"
 #include "core/services/audio_transcription_service.h"
+#include "core/services/secure_session_storage.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/login_preference_storage.h"
-#include "features/auth/data/secure_session_storage.h"
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/email_login_view.h"
+#include "features/auth/presentation/views/enter_family_code_view.h"
+#include "features/auth/presentation/views/upper_case_text_formatter.h"
 #include "features/auth/presentation/views/zorp_login_view.h"
 #include "features/auth/presentation/views/zorp_splash_screen.h"
 #include "features/auth/presentation/widgets/login_method_tile.h"
@@ -23,8 +25,6 @@
 #include "features/family/data/family_repository_impl.h"
 #include "features/family/presentation/family_cubit.h"
 #include "features/family/presentation/sos_cubit.h"
-#include "features/family/presentation/views/enter_family_code_view.h"
-#include "features/family/presentation/views/upper_case_text_formatter.h"
 #include "signin_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
@@ -193,10 +193,11 @@ void TestSignIn::startsSignedOutWithSplashThenLogin()
     QCOMPARE(harness.gate().view(), View::Splash);
     QVERIFY(qobject_cast<ZorpSplashScreen *>(harness.gate().currentScreen()));
     // Nobody reads the sign-in holder while the splash plays; the chat and call holders, and with them
-    // the call engine, start at once.
-    QVERIFY(!harness.scope().has<AuthCubit>());
-    QVERIFY(harness.scope().has<ChatCubit>());
+    // the call engine, start right after the first frame, still under the splash.
+    QTRY_VERIFY(harness.scope().has<ChatCubit>());
+    QCOMPARE(harness.gate().view(), View::Splash);
     QVERIFY(harness.scope().has<CallCubit>());
+    QVERIFY(!harness.scope().has<AuthCubit>());
 
     QTRY_COMPARE(harness.gate().view(), View::Login);
     QCOMPARE(harness.views().first(), View::Splash);
@@ -215,7 +216,7 @@ void TestSignIn::startsSignedOutWithSplashThenLogin()
              QStringLiteral("Um familiar te passou um código por telefone"));
     QCOMPARE(login->footer()->versionBadge()->text(), QStringLiteral("v") + BuildSettings::version());
     // Without a saved method the login screen stays.
-    QTest::qWait(20);
+    QVERIFY(harness.roundTrip());
     QCOMPARE(harness.navigator().depth(), 1);
 
     // The keyboard reaches both methods in reading order; Enter opens the focused one.
@@ -344,7 +345,7 @@ void TestSignIn::savedMethodRedirects()
     harness.start();
     QTRY_COMPARE(harness.gate().view(), View::Login);
     QTRY_COMPARE(harness.navigator().top()->objectName(), page);
-    QTest::qWait(20);
+    QVERIFY(harness.roundTrip());
     QCOMPARE(harness.navigator().depth(), page == QStringLiteral("authGate") ? 1 : 2);
     if (auto *email = topPage<EmailLoginView>(harness))
         QCOMPARE(QApplication::focusWidget(), email->emailField()->lineEdit());
@@ -394,7 +395,7 @@ void TestSignIn::emptyFieldsTakeFocusAndSendNothing()
                                                              : page->passwordField()->lineEdit();
     QCOMPARE(QApplication::focusWidget(), expected);
     QVERIFY(page->emailField()->isHighlighted() == (focused == QStringLiteral("email")));
-    QTest::qWait(20);
+    QVERIFY(harness.roundTrip());
     QVERIFY(!operations(harness.account).contains(QStringLiteral("Login")));
     QVERIFY(!page->errorBox()->isVisible());
     QCOMPARE(harness.scope().authCubit().state().kind, AuthState::Kind::Unauthenticated);
@@ -438,7 +439,7 @@ void TestSignIn::failedSignInShowsServerTextAsPlainText()
     QCOMPARE(page->signInButton()->text(), QStringLiteral("Entrar no Vesk"));
     QCOMPARE(harness.gate().view(), View::Login);
     // The new login screen under the page does not open a second e-mail page over the typed one.
-    QTest::qWait(20);
+    QVERIFY(harness.roundTrip());
     QCOMPARE(harness.navigator().depth(), 2);
     QCOMPARE(harness.navigator().top(), page);
     QCOMPARE(page->emailField()->lineEdit()->text(), QStringLiteral("  ana@acme.com "));
@@ -500,7 +501,7 @@ void TestSignIn::pairingCodeSignsInAndSavesCode()
     // Enter submits nothing on this page.
     harness.account.clearReceived();
     QTest::keyClick(page->codeField(), Qt::Key_Return);
-    QTest::qWait(20);
+    QVERIFY(harness.roundTrip());
     QVERIFY(operations(harness.account).isEmpty());
 
     QTest::mouseClick(page->enterButton(), Qt::LeftButton);
@@ -527,7 +528,7 @@ void TestSignIn::wrongPairingCodeShowsMessageAndFreesButton()
     QTest::keyClicks(page->codeField(), QStringLiteral("   "));
     QTest::mouseClick(page->enterButton(), Qt::LeftButton);
     QVERIFY(!page->enterButton()->isBusy());
-    QTest::qWait(20);
+    QVERIFY(harness.roundTrip());
     QVERIFY(operations(harness.account).isEmpty());
 
     page->codeField()->clear();
@@ -673,9 +674,13 @@ void TestSignIn::lifecycle()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTRY_COMPARE(logged.count(resumedLine), resumed ? 1 : 0);
     QVERIFY(!harness.gate().wasBackgrounded());
-    QVERIFY(logged.last().endsWith(QStringLiteral("-> ApplicationActive (wasBackgrounded=%1)")
-                                       .arg(resumed ? QStringLiteral("true") : QStringLiteral("false")))
-            || logged.last() == resumedLine);
+    const QStringList gateLines = logged.filter(QStringLiteral(">>> [ZorpAuthGate] "));
+    QVERIFY(gateLines.last().endsWith(QStringLiteral("-> ApplicationActive (wasBackgrounded=%1)")
+                                          .arg(resumed ? QStringLiteral("true") : QStringLiteral("false")))
+            || gateLines.last() == resumedLine);
+    // The return to the foreground forces an update check; the first one ran after the first frame.
+    QCOMPARE(logged.filter(QStringLiteral("checkAndPrompt called (force=true")).size(), resumed ? 1 : 0);
+    QCOMPARE(logged.filter(QStringLiteral("checkAndPrompt called (force=false")).size(), 1);
     QCOMPARE(harness.gate().view(), View::Splash);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/services/user_session_entity.h"
 #include "engine/call_bridge.h"
 #include "fakes/fake_chat_server.h"
-#include "features/auth/domain/user_session_entity.h"
 
 #include <QJsonValue>
 #include <QList>

@@ -5,13 +5,14 @@
 #include "fakes/task_wait.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace vesk::testing {
 
 namespace {
 
-CallBridge::Options engineOptions(const QProcessEnvironment &environment)
+CallBridge::Options engineOptions(const QStringList &environment)
 {
     CallBridge::Options options = fakeEngineOptions();
     if (!environment.isEmpty())
@@ -22,7 +23,7 @@ CallBridge::Options engineOptions(const QProcessEnvironment &environment)
 } // namespace
 
 DemoClient::DemoClient(const QUrl &chat, const QUrl &account, ChatCubit::Options options,
-                       const QProcessEnvironment &engineEnvironment)
+                       const QStringList &engineEnvironment)
     : chatUrl(chat)
     , http(QList<QUrl> {chat, account})
     , auth(http, session(), account, chat)
@@ -31,7 +32,11 @@ DemoClient::DemoClient(const QUrl &chat, const QUrl &account, ChatCubit::Options
     , client([this] { return token; }, chat,
              ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)})
     , cubit(auth, call, client, *preferences, completed(std::move(options)))
-{ }
+{
+    // As the application root does: a callee's engine already runs when the caller's offer and
+    // candidates arrive.
+    call.bootEngine();
+}
 
 DemoClient::~DemoClient()
 {
@@ -63,8 +68,11 @@ bool DemoClient::signIn(const QString &email)
         return false;
     token = login->value().token;
     signedIn = login->value();
+    // The server lists the channels only once it knows who this is: before that, whatever another
+    // client sends to this user is lost.
+    QSignalSpy known(&client, &ZorpServerClient::onChannelList);
     cubit.syncUserSession(login->value());
-    return QTest::qWaitFor([this] { return client.isConnected(); }, 5000);
+    return (!known.isEmpty() || known.wait(5000)) && client.isConnected();
 }
 
 QList<QJsonObject> DemoClient::engineRequests(const QString &method)

@@ -10,7 +10,7 @@
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 
-#include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
@@ -27,10 +27,11 @@ public:
     // `options` is completed with the upload client, the chat server and the session file;
     // `engineEnvironment` shapes this client's fake call engine.
     DemoClient(const QUrl &chat, const QUrl &account, ChatCubit::Options options = {},
-               const QProcessEnvironment &engineEnvironment = {});
+               const QStringList &engineEnvironment = {});
     ~DemoClient();
 
-    // Signs in with the demo password and waits for the chat connection; false when either fails.
+    // Signs in with the demo password and waits until the chat server knows this client; false when
+    // either fails.
     bool signIn(const QString &email);
     SecureSessionStorage session() const;
     const ChatState &state() const { return cubit.state(); }

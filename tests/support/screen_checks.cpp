@@ -1,5 +1,9 @@
 #include "support/screen_checks.h"
 
+#include "tulvane/tulvane_contrast.h"
+
+#include <QAbstractButton>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QStyle>
@@ -52,6 +56,26 @@ QSize textSize(const QLabel *label, int availableWidth)
     return metrics.boundingRect(QRect(0, 0, boundWidth, QWIDGETSIZE_MAX), flags, text).size();
 }
 
+// The colour that covers most of `area`: a button's fill, or the surface behind a flat button.
+QColor dominantColour(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb best = 0;
+    int bestCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > bestCount) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
 } // namespace
 
 QString ScreenChecks::describe(const QWidget *widget)
@@ -101,6 +125,27 @@ QStringList ScreenChecks::labelsThatDoNotFit(const QWidget *root)
                                  .arg(needed.height())
                                  .arg(room.width())
                                  .arg(room.height()));
+    }
+    return offenders;
+}
+
+QStringList ScreenChecks::buttonsBelowContrast(QWidget *root, double minimum)
+{
+    const QImage image = root->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    QStringList offenders;
+    for (const QWidget *widget : visibleWidgets(root)) {
+        const auto *button = qobject_cast<const QAbstractButton *>(widget);
+        if (!button || button->text().isEmpty() || !button->isEnabled())
+            continue;
+        const QRect area(button->mapTo(root, QPoint(0, 0)) * scale, button->size() * scale);
+        const QColor background = dominantColour(image, area);
+        const QColor text = button->palette().color(QPalette::Active, QPalette::ButtonText);
+        const qreal ratio = tulvane::contrastRatio(text, background);
+        if (ratio < minimum)
+            offenders.append(QStringLiteral("%1 \"%2\": %3 on %4 is %5:1")
+                                 .arg(describe(button), button->text(), text.name(), background.name())
+                                 .arg(ratio, 0, 'f', 2));
     }
     return offenders;
 }

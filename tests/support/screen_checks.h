@@ -17,6 +17,9 @@ public:
     static QStringList widgetsWithDefaultPalette(const QWidget *root);
     // Visible labels under `root` whose text needs more room than the label has.
     static QStringList labelsThatDoNotFit(const QWidget *root);
+    // Visible, enabled buttons under `root` whose polished text colour has less than `minimum` contrast
+    // with what lies behind their label as drawn (their own fill, else the surface they sit on).
+    static QStringList buttonsBelowContrast(QWidget *root, double minimum);
     // Pixels that are clearly coloured (not grey, not transparent), e.g. of a colour emoji.
     static int colouredPixelCount(const QImage &image);
     // "QLabel 'name'" for messages.

@@ -1,4 +1,6 @@
+// Guards the local test service: the demo account can no longer sign in and chat.
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/in_memory_data_protector.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/presentation/auth_cubit.h"
@@ -28,7 +30,7 @@ void TestTestServer::demoAccountSignsInAndChats()
     QProcess server;
     server.start(QStringLiteral(VESK_BIN_DIR "/vesk_test_server"),
                  {QStringLiteral("--chat-port"), QStringLiteral("0"), QStringLiteral("--account-port"),
-                  QStringLiteral("0")});
+                  QStringLiteral("0"), QStringLiteral("--download-port"), QStringLiteral("0")});
     QByteArray banner;
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -41,7 +43,9 @@ void TestTestServer::demoAccountSignsInAndChats()
     const QUrl account(QRegularExpression(QStringLiteral("account server +(\\S+)")).match(text).captured(1));
     const auto demo
         = QRegularExpression(QStringLiteral("demo account +(\\S+) / (\\S+) \\(Vesk Demo\\)")).match(text);
-    QVERIFY2(chat.isValid() && account.isValid() && demo.hasMatch(), banner.constData());
+    const QUrl downloads(QRegularExpression(QStringLiteral("download site +(\\S+)")).match(text).captured(1));
+    QVERIFY2(chat.isValid() && account.isValid() && downloads.isValid() && demo.hasMatch(),
+             banner.constData());
 
     QTemporaryDir dir;
     HttpClient http(QList<QUrl> {account, chat});

@@ -1,21 +1,27 @@
+// Guards the theme's widgets: a colour off the palette, an animation while hidden, focus kept when closed.
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
 #include "tulvane/audio_wave_indicator.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_message_edit.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_role.h"
 #include "tulvane/tulvane_snackbar_host.h"
+#include "tulvane/tulvane_switch.h"
 #include "tulvane/tulvane_text_field.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStyle>
@@ -98,6 +104,8 @@ private Q_SLOTS:
     void darkFormReadsDarkSchemeButKeepsComponents();
     void elevatedButtonDrawsWhiteTextOnNavy();
     void emojiRendersInColour();
+    void emojiSelectorTakesTheEmojiFont_data();
+    void emojiSelectorTakesTheEmojiFont();
     void snackbarsShowInOrderWithFailureRed();
     void snackbarExpiresAfterItsDuration();
     void layerClosesWithEscapeAndReturnsFocus_data();
@@ -109,7 +117,13 @@ private Q_SLOTS:
     void layerPlacement();
     void layersStayAboveLaterChildren();
     void textFieldLabelFloatsAndShowsError();
+    void messageEditKeys_data();
+    void messageEditKeys();
+    void messageEditPastesPlainTextAndHandsOnImages();
+    void messageEditGrowsToFiveLinesThenScrolls();
     void checksCatchOffThemeWidgetsAndClippedLabels();
+    void buttonsOnTheDialogSurfaceAreReadable();
+    void switchTogglesByClickAndSpace();
     void sampleDialogScreenshot();
 };
 
@@ -241,6 +255,47 @@ void TestTulvane::emojiRendersInColour()
     text.setFont(large);
     text.adjustSize();
     QCOMPARE(ScreenChecks::colouredPixelCount(text.grab().toImage()), 0);
+}
+
+void TestTulvane::emojiSelectorTakesTheEmojiFont_data()
+{
+    QTest::addColumn<QString>("text");
+    // Start and length of each range that must take the emoji font.
+    QTest::addColumn<QList<QPoint>>("ranges");
+
+    QTest::newRow("heart") << QStringLiteral("❤️") << QList<QPoint> {{0, 2}};
+    QTest::newRow("inside text") << QStringLiteral("a ☀️ b ⚠️") << QList<QPoint> {{2, 2}, {7, 2}};
+    QTest::newRow("base outside the BMP") << QStringLiteral("x🏳️") << QList<QPoint> {{1, 3}};
+    QTest::newRow("no selector") << QStringLiteral("❤ 👍") << QList<QPoint> {};
+    QTest::newRow("selector first") << QStringLiteral("\uFE0Fa") << QList<QPoint> {};
+}
+
+void TestTulvane::emojiSelectorTakesTheEmojiFont()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<QPoint>, ranges);
+    QList<QPoint> found;
+    for (const QTextLayout::FormatRange &range : TulvaneFonts::emojiRanges(text)) {
+        found.append(QPoint(range.start, range.length));
+        QCOMPARE(range.format.fontFamilies().toStringList(),
+                 QStringList {QStringLiteral("Noto Color Emoji")});
+    }
+    QCOMPARE(found, ranges);
+
+    // Laid out with those ranges, the heart comes out in colour although Inter has a plain one.
+    if (QTest::currentDataTag() != QLatin1String("heart"))
+        return;
+    QTextLayout layout(text, TulvaneFonts::font(48));
+    layout.setFormats(TulvaneFonts::emojiRanges(text));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    layout.draw(&painter, QPointF(8, 8));
+    painter.end();
+    QVERIFY(ScreenChecks::colouredPixelCount(image) > 100);
 }
 
 void TestTulvane::snackbarsShowInOrderWithFailureRed()
@@ -518,6 +573,92 @@ void TestTulvane::textFieldLabelFloatsAndShowsError()
     QCOMPARE(field->sizeHint().height(), plainHeight);
 }
 
+void TestTulvane::messageEditKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::addColumn<int>("submits");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Enter submits, no line break") << int(Qt::Key_Return) << 0 << false << 1 << "oi";
+    QTest::newRow("keypad Enter submits")
+        << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << 1 << "oi";
+    QTest::newRow("Shift+Enter breaks the line")
+        << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << 0 << "oi\n";
+    QTest::newRow("an auto-repeat is no press") << int(Qt::Key_Return) << 0 << true << 0 << "oi\n";
+    QTest::newRow("other keys type") << int(Qt::Key_A) << 0 << false << 0 << "oia";
+}
+
+void TestTulvane::messageEditKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, autoRepeat);
+    QFETCH(int, submits);
+    QFETCH(QString, text);
+    Window window;
+    auto *edit = new TulvaneMessageEdit(&window.widget);
+    edit->setGeometry(24, 100, 400, edit->sizeHint().height());
+    edit->show();
+    edit->setFocus();
+    edit->setPlainText(QStringLiteral("oi"));
+    edit->moveCursor(QTextCursor::End);
+    QSignalSpy submitted(edit, &TulvaneMessageEdit::submitted);
+    const QString typed = key == Qt::Key_A ? QStringLiteral("a") : QString();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), typed, autoRepeat);
+    QApplication::sendEvent(edit, &press);
+    QCOMPARE(submitted.count(), submits);
+    QCOMPARE(edit->toPlainText(), text);
+}
+
+void TestTulvane::messageEditPastesPlainTextAndHandsOnImages()
+{
+    Window window;
+    auto *edit = new TulvaneMessageEdit(&window.widget);
+    edit->show();
+    QSignalSpy images(edit, &TulvaneMessageEdit::imagePasted);
+
+    auto *rich = new QMimeData;
+    rich->setHtml(QStringLiteral("<b>negrito</b>"));
+    rich->setText(QStringLiteral("negrito"));
+    QGuiApplication::clipboard()->setMimeData(rich);
+    edit->paste();
+    QCOMPARE(edit->toPlainText(), QStringLiteral("negrito"));
+    QVERIFY(!edit->document()->toHtml().contains(QStringLiteral("font-weight:700")));
+
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    auto *image = new QMimeData;
+    image->setImageData(picture);
+    QGuiApplication::clipboard()->setMimeData(image);
+    edit->paste();
+    QCOMPARE(edit->toPlainText(), QStringLiteral("negrito"));
+    QCOMPARE(images.count(), 1);
+    const QImage pasted = QImage::fromData(images.first().first().toByteArray(), "PNG");
+    QCOMPARE(pasted.size(), QSize(8, 6));
+}
+
+void TestTulvane::messageEditGrowsToFiveLinesThenScrolls()
+{
+    Window window;
+    auto *edit = new TulvaneMessageEdit(&window.widget);
+    edit->setGeometry(24, 100, 400, 40);
+    edit->show();
+    const int oneLine = edit->height();
+    QCOMPARE(edit->visibleLines(), 1);
+    edit->setPlainText(QStringLiteral("1\n2\n3\n4\n5"));
+    QCOMPARE(edit->visibleLines(), 5);
+    const int fiveLines = edit->height();
+    QVERIFY(fiveLines > 4 * oneLine);
+    QCOMPARE(edit->verticalScrollBar()->maximum(), 0);
+    edit->appendPlainText(QStringLiteral("6"));
+    QCOMPARE(edit->visibleLines(), 5);
+    QCOMPARE(edit->height(), fiveLines);
+    QVERIFY(edit->verticalScrollBar()->maximum() > 0);
+    edit->clear();
+    QCOMPARE(edit->height(), oneLine);
+}
+
 void TestTulvane::checksCatchOffThemeWidgetsAndClippedLabels()
 {
     QWidget root;
@@ -546,6 +687,65 @@ void TestTulvane::checksCatchOffThemeWidgetsAndClippedLabels()
     QVERIFY(tooSmall.first().startsWith(QStringLiteral("QLabel 'clipped'")));
     wrapped->resize(120, wrapped->height() - 4);
     QCOMPARE(ScreenChecks::labelsThatDoNotFit(&root).size(), 2);
+}
+
+void TestTulvane::buttonsOnTheDialogSurfaceAreReadable()
+{
+    Window window;
+    auto *content = new QWidget;
+    auto *layout = new QHBoxLayout(content);
+    layout->setContentsMargins(24, 24, 24, 24);
+    QList<QPushButton *> buttons;
+    for (const TulvaneRole role :
+         {TulvaneRole::ElevatedButton, TulvaneRole::OutlinedButton, TulvaneRole::TextButton}) {
+        auto *button = new QPushButton(QStringLiteral("Cancelar"));
+        button->setObjectName(QStringLiteral("role%1").arg(int(role)));
+        applyRole(button, role);
+        layout->addWidget(button);
+        buttons << button;
+    }
+    // A label in the navy primary straight on the surface, as the outlined roles once were.
+    auto *navy = new QPushButton(QStringLiteral("Fechar"));
+    navy->setObjectName(QStringLiteral("navy"));
+    navy->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }")
+                            .arg(colors::navyPrimary.name()));
+    layout->addWidget(navy);
+    TulvaneOverlay::of(&window.widget).showDialog(content);
+    QVERIFY(QTest::qWaitFor([&] { return navy->isVisible(); }));
+
+    const QStringList offenders = ScreenChecks::buttonsBelowContrast(&window.widget, 4.5);
+    QCOMPARE(offenders.size(), 1);
+    QVERIFY2(offenders.first().startsWith(QStringLiteral("QPushButton 'navy'")),
+             qPrintable(offenders.first()));
+    for (QPushButton *button : std::as_const(buttons))
+        QVERIFY(button->palette().color(QPalette::ButtonText) != colors::navyPrimary);
+    // A disabled button's text is exempt.
+    navy->setEnabled(false);
+    QVERIFY(ScreenChecks::buttonsBelowContrast(&window.widget, 4.5).isEmpty());
+}
+
+void TestTulvane::switchTogglesByClickAndSpace()
+{
+    Window window;
+    auto *toggle = new TulvaneSwitch(&window.widget);
+    toggle->move(400, 300);
+    toggle->show();
+    QSignalSpy toggled(toggle, &TulvaneSwitch::toggled);
+    const int off = ScreenChecks::colouredPixelCount(toggle->grab().toImage());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(toggled.size(), 1);
+    QVERIFY(toggle->isChecked());
+    // The thumb slides over: the slate track turns to the brighter accent.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return ScreenChecks::colouredPixelCount(toggle->grab().toImage()) > off + 200; }));
+    toggle->setFocus();
+    QTest::keyClick(toggle, Qt::Key_Space);
+    QCOMPARE(toggled.size(), 2);
+    QVERIFY(!toggle->isChecked());
+    // Set from code: the thumb jumps, and toggled() is still emitted once.
+    toggle->setChecked(true);
+    QCOMPARE(toggled.size(), 3);
+    QVERIFY(ScreenChecks::colouredPixelCount(toggle->grab().toImage()) > off + 200);
 }
 
 void TestTulvane::sampleDialogScreenshot()
@@ -608,6 +808,8 @@ void TestTulvane::sampleDialogScreenshot()
     QVERIFY2(ScreenChecks::labelsThatDoNotFit(&window.widget).isEmpty(),
              qPrintable(ScreenChecks::labelsThatDoNotFit(&window.widget).join(QLatin1Char('\n'))));
     QVERIFY(ScreenChecks::colouredPixelCount(title->grab().toImage()) > 20);
+    QVERIFY2(ScreenChecks::buttonsBelowContrast(&window.widget, 4.5).isEmpty(),
+             qPrintable(ScreenChecks::buttonsBelowContrast(&window.widget, 4.5).join(QLatin1Char('\n'))));
 
     const QString path
         = ScreenArtifacts::saveScreenshot(&window.widget, QStringLiteral("tulvane_sample_dialog"));

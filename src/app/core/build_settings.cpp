@@ -34,4 +34,19 @@ QString BuildSettings::version()
     return QStringLiteral(VESK_VERSION);
 }
 
+QString BuildSettings::updateKeyring()
+{
+    return QStringLiteral(VESK_UPDATE_KEYRING);
+}
+
+QString BuildSettings::updatePlatform()
+{
+    return QStringLiteral("linux");
+}
+
+QStringList BuildSettings::publicMailDomains()
+{
+    return QStringLiteral(VESK_PUBLIC_MAIL_DOMAINS).toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
 } // namespace vesk

@@ -53,9 +53,15 @@ protected:
     {
         if (isClosed() || next == _state)
             return;
-        _state = std::move(next);
+        State previous = std::exchange(_state, std::move(next));
+        replaced(previous);
         Q_EMIT changed();
+        published();
     }
+
+    // Around a published change: before changed() with the value it replaced, and after it.
+    virtual void replaced(const State &previous) { Q_UNUSED(previous); }
+    virtual void published() { }
 
 private:
     State _state;

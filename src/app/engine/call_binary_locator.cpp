@@ -24,11 +24,44 @@ QString codecRelativePath()
     return QStringLiteral("openh264/linux_amd64/") + BuildSettings::codecLibraryFileName();
 }
 
-QString firstTrusted(const QStringList &candidates, bool mustBeExecutable)
+// A folder someone else could write to lets them swap what is inside it.
+bool isTrustedFolder(const QString &path)
 {
-    for (const QString &candidate : candidates) {
-        if (CallBinaryLocator::isTrustedFile(candidate, mustBeExecutable))
-            return QFileInfo(candidate).absoluteFilePath();
+    struct stat info
+    { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return false;
+    return info.st_uid == ::getuid() || info.st_uid == 0;
+}
+
+// Every folder from the file's own up to `base`, the folder its search started from.
+bool foldersTrusted(const QString &file, const QString &base)
+{
+    const QString top = QDir::cleanPath(QDir(base.isEmpty() ? QStringLiteral("/") : base).absolutePath());
+    QDir folder = QFileInfo(file).absoluteDir();
+    for (;;) {
+        const QString path = QDir::cleanPath(folder.absolutePath());
+        if (!isTrustedFolder(path))
+            return false;
+        if (path == top || !folder.cdUp())
+            return true;
+    }
+}
+
+struct Candidate
+{
+    QString path;
+    QString base;
+};
+
+QString firstTrusted(const QList<Candidate> &candidates, bool mustBeExecutable)
+{
+    for (const Candidate &candidate : candidates) {
+        if (CallBinaryLocator::isTrustedFile(candidate.path, mustBeExecutable)
+            && foldersTrusted(candidate.path, candidate.base))
+            return QFileInfo(candidate.path).absoluteFilePath();
     }
     return {};
 }
@@ -43,10 +76,10 @@ QString CallBinaryLocator::findBinary()
 QString CallBinaryLocator::findBinary(const QString &executableDir)
 {
     const QString name = BuildSettings::callEngineFileName();
-    QStringList candidates {executableDir + u'/' + name,
-                            executableDir + QStringLiteral("/data/assets/bin/") + name};
+    QList<Candidate> candidates {{executableDir + u'/' + name, executableDir},
+                                 {executableDir + QStringLiteral("/data/assets/bin/") + name, executableDir}};
     for (const QString &dir : walkUp(executableDir, kWalkUpFolders))
-        candidates << engineFolderBin(dir) + name;
+        candidates.append({engineFolderBin(dir) + name, dir});
     return firstTrusted(candidates, true);
 }
 
@@ -58,11 +91,12 @@ QString CallBinaryLocator::findOpenH264Library()
 QString CallBinaryLocator::findOpenH264Library(const QString &executableDir)
 {
     const QString relative = codecRelativePath();
-    QStringList candidates {executableDir + u'/' + BuildSettings::codecLibraryFileName(),
-                            executableDir + u'/' + relative,
-                            executableDir + QStringLiteral("/data/assets/bin/") + relative};
+    QList<Candidate> candidates {
+        {executableDir + u'/' + BuildSettings::codecLibraryFileName(), executableDir},
+        {executableDir + u'/' + relative, executableDir},
+        {executableDir + QStringLiteral("/data/assets/bin/") + relative, executableDir}};
     for (const QString &dir : walkUp(executableDir, kWalkUpFolders))
-        candidates << engineFolderBin(dir) + relative;
+        candidates.append({engineFolderBin(dir) + relative, dir});
     return firstTrusted(candidates, false);
 }
 

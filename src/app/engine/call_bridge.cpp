@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QStringDecoder>
 
 namespace vesk {
@@ -67,17 +68,17 @@ bool readPort(const QJsonObject &payload, std::optional<quint16> &port)
     return true;
 }
 
-template<typename T> CallResult<T> failedWith(const CallResult<QJsonObject> &result)
+template<typename T> Outcome<T> failedWith(const Outcome<QJsonObject> &result)
 {
-    return CallResult<T>::failure(result.error());
+    return Outcome<T>::failure(result.error());
 }
 
 // Kept out of the coroutines: g++ 12 miscompiles a conditional whose result is a class temporary there.
-CallResult<NoValue> doneOrFailed(const CallResult<QJsonObject> &result)
+Outcome<Done> doneOrFailed(const Outcome<QJsonObject> &result)
 {
     if (result.ok())
-        return CallResult<NoValue>::success({});
-    return failedWith<NoValue>(result);
+        return Outcome<Done>::success({});
+    return failedWith<Done>(result);
 }
 
 QJsonValue orNull(const std::optional<QString> &value)
@@ -158,11 +159,13 @@ void CallBridge::startProcess(const QString &program)
     _process->setProgram(program);
     _process->setArguments(arguments);
     if (!_options.environment.isEmpty())
-        _process->setProcessEnvironment(_options.environment);
+        _process->setEnvironment(_options.environment);
     connect(_process, &QProcess::readyReadStandardOutput, this, &CallBridge::onStdout);
     connect(_process, &QProcess::readyReadStandardError, this, &CallBridge::onStderr);
-    connect(_process, &QProcess::finished, this, &CallBridge::onProcessFinished);
-    connect(_process, &QProcess::errorOccurred, this, &CallBridge::onProcessError);
+    connect(_process, &QProcess::finished, this,
+            [this](int exitCode, QProcess::ExitStatus status) { onProcessFinished(exitCode, status); });
+    connect(_process, &QProcess::errorOccurred, this,
+            [this](QProcess::ProcessError error) { onProcessError(error); });
     connect(_process, &QProcess::started, this, [this] {
         _bootOutcome = true;
         Q_EMIT bootFinished(true);
@@ -171,15 +174,15 @@ void CallBridge::startProcess(const QString &program)
     _process->start(QIODevice::ReadWrite);
 }
 
-QCoro::Task<CallResult<QJsonObject>> CallBridge::sendCommand(QString method)
+QCoro::Task<Outcome<QJsonObject>> CallBridge::sendCommand(QString method)
 {
     return sendCommand(method, OrderedJsonObject());
 }
 
-QCoro::Task<CallResult<QJsonObject>> CallBridge::sendCommand(QString method, OrderedJsonObject payload)
+QCoro::Task<Outcome<QJsonObject>> CallBridge::sendCommand(QString method, OrderedJsonObject payload)
 {
     if (!_process)
-        co_return CallResult<QJsonObject>::failure(kNotRunning);
+        co_return Outcome<QJsonObject>::failure(kNotRunning);
     const QString id = nextId();
     OrderedJsonObject request;
     request.add(QStringLiteral("id"), id)
@@ -187,7 +190,7 @@ QCoro::Task<CallResult<QJsonObject>> CallBridge::sendCommand(QString method, Ord
         .add(QStringLiteral("method"), method)
         .add(QStringLiteral("payload"), payload);
     if (_process->write(request.toJson() + '\n') < 0)
-        co_return CallResult<QJsonObject>::failure(QStringLiteral("stdio is not connected"));
+        co_return Outcome<QJsonObject>::failure(QStringLiteral("stdio is not connected"));
 
     auto *pending = new PendingEngineRequest(method, _options.requestTimeoutMs, this);
     _pending.insert(id, pending);
@@ -195,7 +198,7 @@ QCoro::Task<CallResult<QJsonObject>> CallBridge::sendCommand(QString method, Ord
         PendingEngineRequest *expired = _pending.take(id);
         if (!expired)
             return;
-        expired->finish(CallResult<QJsonObject>::failure(
+        expired->finish(Outcome<QJsonObject>::failure(
             QStringLiteral("Request ") + method + QStringLiteral(" (") + id + QStringLiteral(") timed out")));
         expired->deleteLater();
     });
@@ -207,6 +210,17 @@ void CallBridge::pushPcmChunk(const QByteArray &pcm)
 {
     if (!_process)
         return;
+    // About one second of 48 kHz mono 16-bit audio as base64 lines: more than that unwritten means the
+    // engine stopped reading, and what waits would only pile up.
+    constexpr qint64 maxUnwrittenAudio = 48'000 * 2 * 4 / 3 + 4096;
+    if (_process->bytesToWrite() > maxUnwrittenAudio) {
+        if (!_droppingAudio)
+            logLine("CallBridge",
+                    QStringLiteral("Engine is not reading its input; microphone audio is dropped"));
+        _droppingAudio = true;
+        return;
+    }
+    _droppingAudio = false;
     const QByteArray line = "{\"id\":\"" + nextId().toLatin1()
         + "\",\"type\":\"request\",\"method\":\"audio.push_pcm\",\"payload\":{\"pcm\":\"" + pcm.toBase64()
         + "\"}}\n";
@@ -297,11 +311,15 @@ void CallBridge::handleResponse(const QJsonObject &message)
         || !isAbsentOr(errorText, &QJsonValue::isString)) {
         logLine("CallBridge", QStringLiteral("Malformed engine response to ") + pending->method());
         pending->finish(
-            CallResult<QJsonObject>::failure(QStringLiteral("Malformed response to ") + pending->method()));
+            Outcome<QJsonObject>::failure(QStringLiteral("Malformed response to ") + pending->method()));
     } else if (error.isObject()) {
-        pending->finish(CallResult<QJsonObject>::failure(errorText.toString()));
+        // The call state shows the text after its own prefix, so a failure never reads empty.
+        QString text = errorText.toString();
+        if (text.isEmpty())
+            text = QStringLiteral("Unknown error");
+        pending->finish(Outcome<QJsonObject>::failure(text));
     } else {
-        pending->finish(CallResult<QJsonObject>::success(payload.toObject()));
+        pending->finish(Outcome<QJsonObject>::success(payload.toObject()));
     }
     pending->deleteLater();
 }
@@ -407,7 +425,7 @@ void CallBridge::dropProbe(Probe probe)
     }
 }
 
-void CallBridge::onProcessFinished(int exitCode, QProcess::ExitStatus status)
+void CallBridge::onProcessFinished(int exitCode, int status)
 {
     // The last events may reach a receiver that destroys the bridge.
     const QPointer<CallBridge> self(this);
@@ -425,7 +443,7 @@ void CallBridge::onProcessFinished(int exitCode, QProcess::ExitStatus status)
     Q_EMIT onEngineExited(code);
 }
 
-void CallBridge::onProcessError(QProcess::ProcessError error)
+void CallBridge::onProcessError(int error)
 {
     if (error != QProcess::FailedToStart) {
         // A crash is followed by finished(); read and write errors show up there too.
@@ -454,26 +472,26 @@ void CallBridge::failAllPending(const QString &text)
 {
     const auto pending = std::exchange(_pending, {});
     for (PendingEngineRequest *request : pending) {
-        request->finish(CallResult<QJsonObject>::failure(text));
+        request->finish(Outcome<QJsonObject>::failure(text));
         request->deleteLater();
     }
 }
 
-QCoro::Task<CallResult<QString>> CallBridge::requestSdp(QString method, OrderedJsonObject payload)
+QCoro::Task<Outcome<QString>> CallBridge::requestSdp(QString method, OrderedJsonObject payload)
 {
-    const CallResult<QJsonObject> result = co_await sendCommand(method, payload);
+    const Outcome<QJsonObject> result = co_await sendCommand(method, payload);
     if (!result.ok())
         co_return failedWith<QString>(result);
     const QJsonValue sdp = result.value().value(QStringLiteral("sdp"));
     if (!isAbsentOr(sdp, &QJsonValue::isString))
-        co_return CallResult<QString>::failure(QStringLiteral("Malformed response to ") + method);
+        co_return Outcome<QString>::failure(QStringLiteral("Malformed response to ") + method);
     // An empty description can never be sent on as an offer or answer.
     if (sdp.toString().isEmpty())
-        co_return CallResult<QString>::failure(QStringLiteral("Engine returned no SDP for ") + method);
-    co_return CallResult<QString>::success(sdp.toString());
+        co_return Outcome<QString>::failure(QStringLiteral("Engine returned no SDP for ") + method);
+    co_return Outcome<QString>::success(sdp.toString());
 }
 
-QCoro::Task<CallResult<QString>> CallBridge::createOffer()
+QCoro::Task<Outcome<QString>> CallBridge::createOffer()
 {
     OrderedJsonObject payload;
     payload.add(QStringLiteral("audio_enabled"), true)
@@ -482,14 +500,14 @@ QCoro::Task<CallResult<QString>> CallBridge::createOffer()
     return requestSdp(QStringLiteral("call.create_offer"), payload);
 }
 
-QCoro::Task<CallResult<QString>> CallBridge::createAnswer(const QString &remoteOfferSdp)
+QCoro::Task<Outcome<QString>> CallBridge::createAnswer(const QString &remoteOfferSdp)
 {
     OrderedJsonObject payload;
     payload.add(QStringLiteral("sdp"), remoteOfferSdp);
     return requestSdp(QStringLiteral("call.create_answer"), payload);
 }
 
-QCoro::Task<CallResult<NoValue>> CallBridge::setRemoteAnswer(const QString &remoteAnswerSdp)
+QCoro::Task<Outcome<Done>> CallBridge::setRemoteAnswer(const QString &remoteAnswerSdp)
 {
     OrderedJsonObject payload;
     payload.add(QStringLiteral("sdp"), remoteAnswerSdp);
@@ -497,7 +515,7 @@ QCoro::Task<CallResult<NoValue>> CallBridge::setRemoteAnswer(const QString &remo
     co_return doneOrFailed(result);
 }
 
-QCoro::Task<CallResult<QString>> CallBridge::sfuJoin()
+QCoro::Task<Outcome<QString>> CallBridge::sfuJoin()
 {
     OrderedJsonObject payload;
     payload.add(QStringLiteral("audio_enabled"), true)
@@ -506,16 +524,16 @@ QCoro::Task<CallResult<QString>> CallBridge::sfuJoin()
     return requestSdp(QStringLiteral("call.sfu_join"), payload);
 }
 
-QCoro::Task<CallResult<QString>> CallBridge::sfuRenegotiate(const QString &serverSdp)
+QCoro::Task<Outcome<QString>> CallBridge::sfuRenegotiate(const QString &serverSdp)
 {
     OrderedJsonObject payload;
     payload.add(QStringLiteral("sdp"), serverSdp);
     return requestSdp(QStringLiteral("call.sfu_renegotiate"), payload);
 }
 
-QCoro::Task<CallResult<NoValue>> CallBridge::addICECandidate(const QString &candidate,
-                                                             std::optional<qint64> sdpMLineIndex,
-                                                             const std::optional<QString> &sdpMid)
+QCoro::Task<Outcome<Done>> CallBridge::addICECandidate(const QString &candidate,
+                                                       std::optional<qint64> sdpMLineIndex,
+                                                       const std::optional<QString> &sdpMid)
 {
     OrderedJsonObject payload;
     payload.add(QStringLiteral("candidate"), candidate)
@@ -526,16 +544,15 @@ QCoro::Task<CallResult<NoValue>> CallBridge::addICECandidate(const QString &cand
 }
 
 template<typename Record>
-static CallResult<QList<Record>> readRecords(const CallResult<QJsonObject> &result, const QString &key,
-                                             const QString &method)
+static Outcome<QList<Record>> readRecords(const Outcome<QJsonObject> &result, const QString &key,
+                                          const QString &method)
 {
     if (!result.ok())
-        return CallResult<QList<Record>>::failure(result.error());
+        return Outcome<QList<Record>>::failure(result.error());
     const QJsonValue value = result.value().value(key);
     if (value.isUndefined() || value.isNull())
-        return CallResult<QList<Record>>::success({});
-    const auto malformed
-        = CallResult<QList<Record>>::failure(QStringLiteral("Malformed response to ") + method);
+        return Outcome<QList<Record>>::success({});
+    const auto malformed = Outcome<QList<Record>>::failure(QStringLiteral("Malformed response to ") + method);
     if (!value.isArray())
         return malformed;
     QList<Record> records;
@@ -546,24 +563,24 @@ static CallResult<QList<Record>> readRecords(const CallResult<QJsonObject> &resu
             return malformed;
         records.append(*record);
     }
-    return CallResult<QList<Record>>::success(records);
+    return Outcome<QList<Record>>::success(records);
 }
 
-QCoro::Task<CallResult<QList<DisplayInfo>>> CallBridge::listDisplays()
+QCoro::Task<Outcome<QList<DisplayInfo>>> CallBridge::listDisplays()
 {
     const QString method = QStringLiteral("screen.list_displays");
     const auto result = co_await sendCommand(method);
     co_return readRecords<DisplayInfo>(result, QStringLiteral("displays"), method);
 }
 
-QCoro::Task<CallResult<QList<WindowInfo>>> CallBridge::listWindows()
+QCoro::Task<Outcome<QList<WindowInfo>>> CallBridge::listWindows()
 {
     const QString method = QStringLiteral("screen.list_windows");
     const auto result = co_await sendCommand(method);
     co_return readRecords<WindowInfo>(result, QStringLiteral("windows"), method);
 }
 
-QCoro::Task<CallResult<NoValue>> CallBridge::startScreenCapture(qint64 targetId, const QString &targetKind)
+QCoro::Task<Outcome<Done>> CallBridge::startScreenCapture(qint64 targetId, const QString &targetKind)
 {
     OrderedJsonObject payload;
     payload.add(QStringLiteral("target_kind"), targetKind)
@@ -573,13 +590,13 @@ QCoro::Task<CallResult<NoValue>> CallBridge::startScreenCapture(qint64 targetId,
     co_return doneOrFailed(result);
 }
 
-QCoro::Task<CallResult<NoValue>> CallBridge::stopScreenCapture()
+QCoro::Task<Outcome<Done>> CallBridge::stopScreenCapture()
 {
     const auto result = co_await sendCommand(QStringLiteral("screen.stop"));
     co_return doneOrFailed(result);
 }
 
-QCoro::Task<CallResult<quint16>> CallBridge::startCameraCapture()
+QCoro::Task<Outcome<quint16>> CallBridge::startCameraCapture()
 {
     OrderedJsonObject payload;
     payload.add(QStringLiteral("width"), 1280)
@@ -590,14 +607,14 @@ QCoro::Task<CallResult<quint16>> CallBridge::startCameraCapture()
         co_return failedWith<quint16>(result);
     std::optional<quint16> port;
     if (!readPort(result.value(), port))
-        co_return CallResult<quint16>::failure(QStringLiteral("Malformed response to camera.start"));
+        co_return Outcome<quint16>::failure(QStringLiteral("Malformed response to camera.start"));
     // Without a port the camera could never deliver a frame; that is not a started camera.
     if (!port)
-        co_return CallResult<quint16>::failure(QStringLiteral("camera.start answered without a port"));
-    co_return CallResult<quint16>::success(*port);
+        co_return Outcome<quint16>::failure(QStringLiteral("camera.start answered without a port"));
+    co_return Outcome<quint16>::success(*port);
 }
 
-QCoro::Task<CallResult<NoValue>> CallBridge::stopCameraCapture()
+QCoro::Task<Outcome<Done>> CallBridge::stopCameraCapture()
 {
     const auto result = co_await sendCommand(QStringLiteral("camera.stop"));
     co_return doneOrFailed(result);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ordered_json.h"
-#include "engine/call_result.h"
+#include "core/outcome.h"
 #include "features/call/domain/call_data_message.h"
 #include "features/call/domain/call_state_change.h"
 #include "features/call/domain/display_info.h"
@@ -14,8 +14,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QProcess>
+#include <QStringList>
 #include <optional>
+
+class QProcess;
 
 namespace vesk {
 
@@ -34,8 +36,8 @@ public:
     {
         // Where the engine is looked for; empty means the running program's folder.
         QString executableDir;
-        // The engine's environment; an empty one inherits the client's.
-        QProcessEnvironment environment;
+        // The engine's environment as "KEY=value" entries; an empty one inherits the client's.
+        QStringList environment;
         int requestTimeoutMs = 10000;
     };
 
@@ -45,28 +47,27 @@ public:
 
     // True once an engine runs; concurrent calls share one start.
     QCoro::Task<bool> boot();
-    bool isRunning() const { return _process != nullptr; }
+    bool isRunning() const { return !_process.isNull(); }
 
-    QCoro::Task<CallResult<QJsonObject>> sendCommand(QString method, OrderedJsonObject payload);
-    QCoro::Task<CallResult<QJsonObject>> sendCommand(QString method);
+    QCoro::Task<Outcome<QJsonObject>> sendCommand(QString method, OrderedJsonObject payload);
+    QCoro::Task<Outcome<QJsonObject>> sendCommand(QString method);
     // Fire and forget: the audio path never waits on the engine.
     void pushPcmChunk(const QByteArray &pcm);
 
-    QCoro::Task<CallResult<QString>> createOffer();
-    QCoro::Task<CallResult<QString>> createAnswer(const QString &remoteOfferSdp);
-    QCoro::Task<CallResult<NoValue>> setRemoteAnswer(const QString &remoteAnswerSdp);
-    QCoro::Task<CallResult<QString>> sfuJoin();
-    QCoro::Task<CallResult<QString>> sfuRenegotiate(const QString &serverSdp);
-    QCoro::Task<CallResult<NoValue>> addICECandidate(const QString &candidate,
-                                                     std::optional<qint64> sdpMLineIndex,
-                                                     const std::optional<QString> &sdpMid);
-    QCoro::Task<CallResult<QList<DisplayInfo>>> listDisplays();
-    QCoro::Task<CallResult<QList<WindowInfo>>> listWindows();
-    QCoro::Task<CallResult<NoValue>> startScreenCapture(qint64 targetId, const QString &targetKind);
-    QCoro::Task<CallResult<NoValue>> stopScreenCapture();
+    QCoro::Task<Outcome<QString>> createOffer();
+    QCoro::Task<Outcome<QString>> createAnswer(const QString &remoteOfferSdp);
+    QCoro::Task<Outcome<Done>> setRemoteAnswer(const QString &remoteAnswerSdp);
+    QCoro::Task<Outcome<QString>> sfuJoin();
+    QCoro::Task<Outcome<QString>> sfuRenegotiate(const QString &serverSdp);
+    QCoro::Task<Outcome<Done>> addICECandidate(const QString &candidate, std::optional<qint64> sdpMLineIndex,
+                                               const std::optional<QString> &sdpMid);
+    QCoro::Task<Outcome<QList<DisplayInfo>>> listDisplays();
+    QCoro::Task<Outcome<QList<WindowInfo>>> listWindows();
+    QCoro::Task<Outcome<Done>> startScreenCapture(qint64 targetId, const QString &targetKind);
+    QCoro::Task<Outcome<Done>> stopScreenCapture();
     // The loopback port the engine takes the local camera's frames on.
-    QCoro::Task<CallResult<quint16>> startCameraCapture();
-    QCoro::Task<CallResult<NoValue>> stopCameraCapture();
+    QCoro::Task<Outcome<quint16>> startCameraCapture();
+    QCoro::Task<Outcome<Done>> stopCameraCapture();
     // Never fails; a missing engine included.
     QCoro::Task<void> hangup();
 
@@ -92,8 +93,9 @@ private:
     void startProcess(const QString &program);
     void onStdout();
     void onStderr();
-    void onProcessFinished(int exitCode, QProcess::ExitStatus status);
-    void onProcessError(QProcess::ProcessError error);
+    // Exit status and error as QProcess gives them (its enumerations stay out of this header).
+    void onProcessFinished(int exitCode, int status);
+    void onProcessError(int error);
     void dropProcess();
     void handleStdoutLine(const QByteArray &line);
     void handleResponse(const QJsonObject &message);
@@ -102,12 +104,14 @@ private:
     QString nextId();
     QCoro::Task<void> connectProbe(Probe probe, quint16 port);
     void dropProbe(Probe probe);
-    QCoro::Task<CallResult<QString>> requestSdp(QString method, OrderedJsonObject payload);
+    QCoro::Task<Outcome<QString>> requestSdp(QString method, OrderedJsonObject payload);
 
     Options _options;
     QPointer<QProcess> _process;
     std::optional<bool> _bootOutcome;
     quint64 _counter = 0;
+    // Audio is being dropped because the engine stopped reading its input.
+    bool _droppingAudio = false;
     QHash<QString, PendingEngineRequest *> _pending;
     QByteArray _stdoutBuffer;
     QByteArray _stderrBuffer;

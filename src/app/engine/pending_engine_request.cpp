@@ -14,7 +14,7 @@ PendingEngineRequest::PendingEngineRequest(QString method, int timeoutMs, QObjec
     _deadline.start();
 }
 
-void PendingEngineRequest::finish(const CallResult<QJsonObject> &result)
+void PendingEngineRequest::finish(const Outcome<QJsonObject> &result)
 {
     if (_state->result)
         return;

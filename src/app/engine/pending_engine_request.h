@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/call_result.h"
+#include "core/outcome.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -21,7 +21,7 @@ class PendingEngineRequest : public QObject
 public:
     struct State
     {
-        std::optional<CallResult<QJsonObject>> result;
+        std::optional<Outcome<QJsonObject>> result;
         std::coroutine_handle<> waiter;
     };
 
@@ -33,7 +33,7 @@ public:
         { }
         bool await_ready() const noexcept { return _state->result.has_value(); }
         void await_suspend(std::coroutine_handle<> waiter) noexcept { _state->waiter = waiter; }
-        CallResult<QJsonObject> await_resume() const { return *_state->result; }
+        Outcome<QJsonObject> await_resume() const { return *_state->result; }
 
     private:
         std::shared_ptr<State> _state;
@@ -42,7 +42,7 @@ public:
     PendingEngineRequest(QString method, int timeoutMs, QObject *parent);
 
     const QString &method() const { return _method; }
-    void finish(const CallResult<QJsonObject> &result);
+    void finish(const Outcome<QJsonObject> &result);
     Awaiter result() const { return Awaiter(_state); }
 
 Q_SIGNALS:

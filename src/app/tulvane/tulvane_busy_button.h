@@ -16,6 +16,9 @@ public:
     explicit TulvaneBusyButton(const QString &text, QWidget *parent = nullptr);
 
     void setBusy(bool busy);
+    // While busy, show this label with the progress circle where the icon was, instead of the circle
+    // alone.
+    void setBusyText(const QString &text) { _busyText = text; }
     bool isBusy() const { return _busy; }
     TulvaneSpinner *spinner() const { return _spinner; }
 
@@ -23,8 +26,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeSpinner();
+
+    QString _busyText;
     QString _text;
     QIcon _icon;
+    QSize _iconSize;
     TulvaneSpinner *_spinner;
     bool _busy = false;
 };

@@ -65,4 +65,20 @@ QFont TulvaneFonts::font(int pixelSize, QFont::Weight weight)
     return result;
 }
 
+QList<QTextLayout::FormatRange> TulvaneFonts::emojiRanges(const QString &text)
+{
+    constexpr char16_t kEmojiSelector = 0xFE0F;
+    QList<QTextLayout::FormatRange> ranges;
+    for (qsizetype at = text.indexOf(QChar(kEmojiSelector)); at > 0;
+         at = text.indexOf(QChar(kEmojiSelector), at + 1)) {
+        const qsizetype start = at >= 2 && text.at(at - 1).isLowSurrogate() ? at - 2 : at - 1;
+        QTextLayout::FormatRange range;
+        range.start = int(start);
+        range.length = int(at - start + 1);
+        range.format.setFontFamilies({kEmoji});
+        ranges.append(range);
+    }
+    return ranges;
+}
+
 } // namespace vesk::tulvane

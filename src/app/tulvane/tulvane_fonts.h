@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QStringList>
+#include <QTextLayout>
 
 namespace vesk::tulvane {
 
@@ -19,6 +20,10 @@ public:
     static QFont bodyFont();
     // A font of the given pixel size and weight with the same fallback chain.
     static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+    // The ranges of `text` that asked for their emoji form (a character followed by U+FE0F) and must take
+    // the emoji font: Inter has a plain glyph for some of them (❤, ☀, ⚠), and the font chain picks the
+    // first family that has the character, whatever the selector asks.
+    static QList<QTextLayout::FormatRange> emojiRanges(const QString &text);
 };
 
 } // namespace vesk::tulvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -28,6 +29,10 @@ struct TulvaneLayerOptions
     // a shadow renders the surface through an offscreen pixmap.
     bool shadow = true;
     // Bottom sheets: the highest they may be, and a fixed height, as fractions of the window height.
+    // Dialogs: held at this corner of the window instead of centred, `cornerInset.x()` px from its left
+    // or right edge and `cornerInset.y()` px from its top or bottom edge.
+    std::optional<Qt::Corner> windowCorner;
+    QPoint cornerInset;
     qreal sheetMaxHeightFraction = 9.0 / 16.0;
     std::optional<qreal> sheetHeightFraction;
 };

@@ -105,6 +105,8 @@ QRect TulvaneModalLayer::surfaceGeometry() const
     const int h = height();
     switch (_kind) {
     case Kind::Dialog: {
+        if (_options.windowCorner)
+            return cornerGeometry(hint, *_options.windowCorner);
         const QSize size = hint.boundedTo(QSize(w - 2 * kDialogInsetX, h - 2 * kDialogInsetY));
         return QRect(QPoint((w - size.width()) / 2, (h - size.height()) / 2), size);
     }
@@ -133,6 +135,18 @@ QRect TulvaneModalLayer::surfaceGeometry() const
     }
     }
     return {};
+}
+
+QRect TulvaneModalLayer::cornerGeometry(const QSize &hint, Qt::Corner corner) const
+{
+    const QPoint inset = _options.cornerInset;
+    const QSize size = hint.boundedTo(QSize(qMax(width() - inset.x(), 0), qMax(height() - inset.y(), 0)));
+    const bool left = corner == Qt::TopLeftCorner || corner == Qt::BottomLeftCorner;
+    const bool top = corner == Qt::TopLeftCorner || corner == Qt::TopRightCorner;
+    // A window too small for the insets keeps the surface inside it rather than off its edge.
+    const int x = left ? qMin(inset.x(), width() - size.width()) : width() - inset.x() - size.width();
+    const int y = top ? qMin(inset.y(), height() - size.height()) : height() - inset.y() - size.height();
+    return QRect(QPoint(qMax(x, 0), qMax(y, 0)), size);
 }
 
 void TulvaneModalLayer::moveFocusIn()

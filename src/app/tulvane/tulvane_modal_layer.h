@@ -51,6 +51,7 @@ protected:
 private:
     void styleSurface();
     QRect surfaceGeometry() const;
+    QRect cornerGeometry(const QSize &hint, Qt::Corner corner) const;
     void moveFocusIn();
 
     Kind _kind;

@@ -25,6 +25,8 @@ struct TulvaneNotice
     int durationMs;
     // A screen's own background in place of the kind's (failures are red, successes green).
     std::optional<QColor> background;
+    // A small spinner before the text, for work that is still running.
+    bool spinner = false;
 
     bool operator==(const TulvaneNotice &) const = default;
 };

@@ -2,11 +2,12 @@
 
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_elevation.h"
+#include "tulvane/tulvane_spinner.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace vesk::tulvane {
 
@@ -18,12 +19,15 @@ constexpr int kPaddingX = 16;
 constexpr int kPaddingY = 14;
 constexpr qreal kRadius = 12;
 constexpr qreal kElevation = 6;
+constexpr int kSpinnerGap = 12;
+constexpr int kSpinnerSide = 16;
 
 } // namespace
 
 TulvaneSnackbarHost::TulvaneSnackbarHost(QWidget *window)
     : QWidget(window)
     , _label(new QLabel(this))
+    , _spinner(new TulvaneSpinner(colors::white, kSpinnerSide, 2, this))
     , _timer(new QTimer(this))
 {
     _label->setTextFormat(Qt::PlainText);
@@ -31,9 +35,12 @@ TulvaneSnackbarHost::TulvaneSnackbarHost(QWidget *window)
     QPalette palette = _label->palette();
     palette.setColor(QPalette::WindowText, colors::white);
     _label->setPalette(palette);
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
-    layout->addWidget(_label);
+    layout->setSpacing(kSpinnerGap);
+    layout->addWidget(_spinner, 0, Qt::AlignVCenter);
+    layout->addWidget(_label, 1);
+    _spinner->hide();
     _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &TulvaneSnackbarHost::dismissCurrent);
     TulvaneElevation::apply(this, kElevation);
@@ -78,6 +85,12 @@ void TulvaneSnackbarHost::showNext()
     }
     _current = _pending.takeFirst();
     _label->setText(_current->text);
+    // A light background (the accent) takes dark text, so it stays readable.
+    QPalette palette = _label->palette();
+    palette.setColor(QPalette::WindowText,
+                     backgroundFor(*_current).lightnessF() > 0.55 ? colors::black : colors::white);
+    _label->setPalette(palette);
+    _spinner->setVisible(_current->spinner);
     relayout();
     show();
     raise();
@@ -92,7 +105,8 @@ void TulvaneSnackbarHost::relayout()
     if (!window)
         return;
     const int w = qMin(window->width() - 2 * kWindowMargin, kMaxWidth);
-    const int textHeight = _label->heightForWidth(w - 2 * kPaddingX);
+    const int spinnerWidth = _current && _current->spinner ? kSpinnerSide + kSpinnerGap : 0;
+    const int textHeight = _label->heightForWidth(w - 2 * kPaddingX - spinnerWidth);
     const int h = qMax(textHeight, _label->sizeHint().height()) + 2 * kPaddingY;
     setGeometry((window->width() - w) / 2, window->height() - kWindowMargin - h, w, h);
 }

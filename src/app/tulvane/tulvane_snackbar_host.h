@@ -11,6 +11,8 @@ class QTimer;
 
 namespace vesk::tulvane {
 
+class TulvaneSpinner;
+
 // The snackbar queue of one window: a floating notice at the bottom of the window, shown for its
 // duration, then the next one. Created through TulvaneOverlay.
 class TulvaneSnackbarHost : public QWidget
@@ -26,6 +28,7 @@ public:
     const std::optional<TulvaneNotice> &current() const { return _current; }
     const QList<TulvaneNotice> &pending() const { return _pending; }
     QLabel *label() const { return _label; }
+    TulvaneSpinner *spinner() const { return _spinner; }
 
     static QColor backgroundFor(const TulvaneNotice &notice);
     void relayout();
@@ -40,6 +43,7 @@ private:
     void showNext();
 
     QLabel *_label;
+    TulvaneSpinner *_spinner;
     QTimer *_timer;
     std::optional<TulvaneNotice> _current;
     QList<TulvaneNotice> _pending;

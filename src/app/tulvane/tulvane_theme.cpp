@@ -1,6 +1,7 @@
 #include "tulvane/tulvane_theme.h"
 
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_contrast.h"
 #include "tulvane/tulvane_fonts.h"
 
 #include <QApplication>
@@ -127,6 +128,9 @@ QString TulvaneTheme::styleSheet() const
     const QString disabledFill = css(withAlpha(c.onSurface, 0.12));
     const QString disabledText = css(withAlpha(c.onSurface, 0.38));
     const QString focusRing = css(c.secondary);
+    // Outlined and text buttons draw their label straight on the surface: the navy primary would be
+    // nearly invisible on the dark surfaces, so it is lifted to a readable palette colour.
+    const QString onSurfaceRole = css(readableOn(c.primary, c.surface));
 
     QString sheet;
     // Buttons: elevated is the default look of a push button.
@@ -146,7 +150,7 @@ QString TulvaneTheme::styleSheet() const
                             "QPushButton[tulvaneRole=\"text\"] { background-color: %1; color: %2;"
                             " border: 1px solid %1; padding: 7px 15px; }\n"
                             "QPushButton[tulvaneRole=\"text\"]:focus { border-color: %4; }\n")
-                 .arg(transparent, primary, css(withAlpha(c.primary, 0.12)), focusRing);
+                 .arg(transparent, onSurfaceRole, css(withAlpha(c.secondary, 0.12)), focusRing);
     sheet += QStringLiteral("QPushButton[tulvaneRole=\"link\"] { background-color: %1; color: %2;"
                             " border: 1px solid %1; border-radius: 4px; padding: 0px 2px;"
                             " text-decoration: underline; }\n"
@@ -172,13 +176,15 @@ QString TulvaneTheme::styleSheet() const
                  .arg(surface, onSurface);
     // Plain text inputs: outlined, not filled.
     sheet
-        += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox { background-color: %1;"
-                          " color: %2; border: 1px solid %3; border-radius: 12px; padding: 11px 15px;"
-                          " selection-background-color: %4; selection-color: %5; }\n"
-                          "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus,"
-                          " QComboBox:focus { border: 2px solid %6; padding: 10px 14px; }\n"
-                          "QLineEdit[tulvaneBare=\"true\"], QLineEdit[tulvaneBare=\"true\"]:focus {"
-                          " border: none; padding: 0px; background-color: %1; }\n")
+        += QStringLiteral(
+               "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox { background-color: %1;"
+               " color: %2; border: 1px solid %3; border-radius: 12px; padding: 11px 15px;"
+               " selection-background-color: %4; selection-color: %5; }\n"
+               "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus,"
+               " QComboBox:focus { border: 2px solid %6; padding: 10px 14px; }\n"
+               "QLineEdit[tulvaneBare=\"true\"], QLineEdit[tulvaneBare=\"true\"]:focus,"
+               " QPlainTextEdit[tulvaneBare=\"true\"], QPlainTextEdit[tulvaneBare=\"true\"]:focus {"
+               " border: none; padding: 0px; background-color: %1; }\n")
                .arg(transparent, onSurface, css(c.outline()), css(c.secondary), css(c.onSecondary), primary);
     // Pop-ups and scroll bars in the dark look.
     sheet += QStringLiteral(

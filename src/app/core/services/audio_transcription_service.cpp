@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/preferences_store.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/upload_request.h"
 
 #include <QDateTime>
@@ -182,6 +183,9 @@ AudioTranscriptionService::transcribeAudio(QString audio, int durationSeconds, Q
         address = co_await uploadLocalClip(audio, token);
         if (!self)
             co_return AudioTranscriptionResult::unavailable();
+        // A path on this machine means nothing to the server and says too much about the user.
+        if (address.isEmpty())
+            co_return AudioTranscriptionResult::noAudio();
     }
     if (address != audio) {
         if (const auto cached = getCachedTranscript(address); cached && cached->isUsable()) {
@@ -196,7 +200,7 @@ QCoro::Task<QString> AudioTranscriptionService::uploadLocalClip(QString path, st
 {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() <= 0 || !_http)
-        co_return path;
+        co_return QString();
     QString extension = QStringLiteral("m4a");
     if (info.fileName().contains(QLatin1Char('.')))
         extension = AppPaths::safeFileName(info.fileName().section(QLatin1Char('.'), -1));
@@ -207,10 +211,10 @@ QCoro::Task<QString> AudioTranscriptionService::uploadLocalClip(QString path, st
     const UploadResult result = co_await UploadRequest::send(*_http, _chatServer, token, parts);
     if (result.storedUrl)
         co_return result.storedUrl->toString();
-    // A refusal keeps the local path silently; no answer or an unusable one is worth a line.
+    // A refusal fails silently; no answer or an unusable one is worth a line.
     if (self && !result.error.isEmpty() && (result.status == 0 || result.status == 200))
         logLine(kLogName, QStringLiteral("Upload local audio error: ") + result.error);
-    co_return path;
+    co_return QString();
 }
 
 QCoro::Task<AudioTranscriptionResult> AudioTranscriptionService::askServer(QString audio, QString address,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/services/audio_transcription_result.h"
-#include "features/auth/data/secure_session_storage.h"
+#include "core/services/secure_session_storage.h"
 
 #include <QHash>
 #include <QObject>

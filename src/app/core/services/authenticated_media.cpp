@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -87,6 +88,8 @@ QCoro::Task<std::optional<QString>> AuthenticatedMedia::fetch(Download download)
     HttpRequestOptions options;
     options.token = token;
     options.deadline = download.deadline;
+    // Pictures, clips and videos: larger than any this client sends, small enough to hold in memory.
+    options.maxAnswerBytes = 256ll * 1024 * 1024;
     const HttpResponse response = co_await download.http->get(download.url, options);
     if (response.status != 200 || response.body.isEmpty())
         co_return std::nullopt;

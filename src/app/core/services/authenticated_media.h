@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/secure_session_storage.h"
+#include "core/services/secure_session_storage.h"
 
 #include <QByteArray>
 #include <QList>

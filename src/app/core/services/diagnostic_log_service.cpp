@@ -2,6 +2,7 @@
 
 #include "core/diagnostic_log_sink.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/upload_request.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/outcome.h"
-#include "features/auth/data/secure_session_storage.h"
+#include "core/services/secure_session_storage.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,8 @@
 #include "http_client.h"
 
 #include "core/build_settings.h"
+#include "core/services/http_download_job.h"
+#include "http_response.h"
 
 #include <QFile>
 #include <QHttpMultiPart>
@@ -15,6 +17,8 @@ namespace vesk {
 namespace {
 
 constexpr const char *kTimedOutProperty = "vesk_deadline_passed";
+constexpr const char *kStalledProperty = "vesk_stalled";
+constexpr const char *kTooLargeProperty = "vesk_too_large";
 const QByteArray kTokenHeader = QByteArrayLiteral("X-Auth-Token");
 
 int effectivePort(const QUrl &url)
@@ -163,9 +167,18 @@ QCoro::Task<HttpResponse> HttpClient::postMultipart(QUrl url, QList<MultipartPar
         }
         multiPart->append(httpPart);
     }
+    if (options.stall.count() == 0)
+        options.stall = _uploadStall;
     QNetworkReply *reply = _network->post(prepare(url, options), multiPart);
     multiPart->setParent(reply);
     co_return co_await finish(reply, std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QIODevice *sink, HttpDownloadOptions options)
+{
+    HttpDownloadJob job(_network->get(prepare(url, {})), sink, std::move(options));
+    co_await qCoro(&job, &HttpDownloadJob::done);
+    co_return job.takeResponse();
 }
 
 QCoro::Task<HttpResponse> HttpClient::finish(QNetworkReply *reply, HttpRequestOptions options)
@@ -187,20 +200,54 @@ QCoro::Task<HttpResponse> HttpClient::finish(QNetworkReply *reply, HttpRequestOp
         });
         deadline->start(options.deadline);
     }
+    if (options.stall.count() > 0) {
+        // Restarted by every byte either way: a slow transfer that keeps moving is never cut.
+        auto *stall = new QTimer(reply);
+        stall->setSingleShot(true);
+        stall->setInterval(options.stall);
+        connect(stall, &QTimer::timeout, reply, [reply] {
+            reply->setProperty(kStalledProperty, true);
+            reply->abort();
+        });
+        const auto moved = [stall] { stall->start(); };
+        connect(reply, &QNetworkReply::uploadProgress, stall, moved);
+        connect(reply, &QNetworkReply::downloadProgress, stall, moved);
+        stall->start();
+    }
+
+    if (options.maxAnswerBytes > 0) {
+        connect(reply, &QNetworkReply::downloadProgress, reply,
+                [reply, max = options.maxAnswerBytes](qint64 received, qint64 declared) {
+                    if (received > max || declared > max) {
+                        reply->setProperty(kTooLargeProperty, true);
+                        reply->abort();
+                    }
+                });
+    }
 
     // The answer is taken the moment the reply finishes, and the wait is on an object of this frame:
     // a reply deleted with its manager must not leave the caller waiting forever.
     ReplyWaiter waiter;
     const auto deadlineMs = options.deadline.count();
-    connect(reply, &QNetworkReply::finished, &waiter, [reply, &waiter, deadlineMs] {
+    const auto stallMs = options.stall.count();
+    const qint64 maxBytes = options.maxAnswerBytes;
+    connect(reply, &QNetworkReply::finished, &waiter, [reply, &waiter, deadlineMs, stallMs, maxBytes] {
         HttpResponse &response = waiter.response;
         response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->isOpen())
             response.body = reply->readAll();
         response.headers = reply->rawHeaderPairs();
         response.error = reply->error();
-        response.timedOut = reply->property(kTimedOutProperty).toBool();
-        if (response.timedOut)
+        const bool stalled = reply->property(kStalledProperty).toBool();
+        const bool tooLarge = reply->property(kTooLargeProperty).toBool();
+        response.timedOut = reply->property(kTimedOutProperty).toBool() || stalled;
+        if (tooLarge) {
+            response.status = 0;
+            response.body.clear();
+            response.errorText = QStringLiteral("answer larger than %1 bytes").arg(maxBytes);
+        } else if (stalled) {
+            response.errorText = QStringLiteral("no byte moved for %1 ms").arg(stallMs);
+        } else if (response.timedOut)
             response.errorText = QStringLiteral("no complete answer within %1 ms").arg(deadlineMs);
         else if (response.error != QNetworkReply::NoError)
             response.errorText = reply->errorString();

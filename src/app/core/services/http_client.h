@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/services/http_download.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QNetworkReply>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -12,27 +13,17 @@
 #include <qcoro/qcorotask.h>
 #include <utility>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkRequest;
 class QHttpMultiPart;
 class QJsonDocument;
+class QNetworkReply;
 
 namespace vesk {
 
-// One answer, or what stopped it. `status` is 0 when no HTTP answer arrived.
-struct HttpResponse
-{
-    int status = 0;
-    QByteArray body;
-    QList<QNetworkReply::RawHeaderPair> headers;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorText;
-    // The whole answer did not arrive before the request's deadline; the request was aborted.
-    bool timedOut = false;
-
-    bool isHttpOk() const { return status >= 200 && status < 300; }
-    QByteArray header(const QByteArray &name) const;
-};
+// Read through http_response.h, which only the units that look at an answer need.
+struct HttpResponse;
 
 // One part of a multipart/form-data body: a plain field, bytes in memory, or a file streamed from disk.
 struct MultipartPart
@@ -56,6 +47,11 @@ struct HttpRequestOptions
     std::optional<QString> token;
     // For the whole answer, not for silence on the line; zero waits as long as it takes.
     std::chrono::milliseconds deadline {0};
+    // Fails when no byte has moved either way for this long; zero never does. Multipart uploads take
+    // the client's upload stall deadline when this is zero.
+    std::chrono::milliseconds stall {0};
+    // A larger answer is cut and fails (JSON answers; media raise it).
+    qint64 maxAnswerBytes = 16 * 1024 * 1024;
     QList<std::pair<QByteArray, QByteArray>> headers;
     std::function<void(qint64 sent, qint64 total)> uploadProgress;
 };
@@ -78,10 +74,16 @@ public:
 
     bool isTrustedOrigin(const QUrl &url) const;
 
+    // How long an upload may sit with no byte moving before it fails (60 s unless a test sets it).
+    void setUploadStallDeadline(std::chrono::milliseconds stall) { _uploadStall = stall; }
+
     QCoro::Task<HttpResponse> get(QUrl url, HttpRequestOptions options = {});
     QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray json, HttpRequestOptions options = {});
     QCoro::Task<HttpResponse> postMultipart(QUrl url, QList<MultipartPart> parts,
                                             HttpRequestOptions options = {});
+    // GETs `url` without a token and streams a 200 answer's body into `sink` as it arrives (the
+    // answer's `body` stays empty); any other status writes nothing.
+    QCoro::Task<HttpResponse> download(QUrl url, QIODevice *sink, HttpDownloadOptions options = {});
 
 private:
     QNetworkRequest prepare(const QUrl &url, const HttpRequestOptions &options) const;
@@ -89,6 +91,7 @@ private:
 
     QNetworkAccessManager *_network;
     QList<QUrl> _trustedOrigins;
+    std::chrono::milliseconds _uploadStall {60'000};
 };
 
 } // namespace vesk

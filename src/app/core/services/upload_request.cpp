@@ -1,5 +1,7 @@
 #include "upload_request.h"
 
+#include "http_response.h"
+
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>

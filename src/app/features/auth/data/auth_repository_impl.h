@@ -1,30 +1,25 @@
 #pragma once
 
-#include "features/auth/data/secure_session_storage.h"
+#include "account_deadlines.h"
+#include "account_member_directory.h"
+#include "account_server_transport.h"
+#include "account_session.h"
+#include "core/services/secure_session_storage.h"
 #include "features/auth/domain/auth_repository.h"
+#include "features/chat/domain/member_directory.h"
+#include "supervision_client.h"
 
-#include <QJsonArray>
 #include <QObject>
 #include <QUrl>
-#include <chrono>
 
 namespace vesk {
 
 class HttpClient;
-struct HttpResponse;
 
-// Whole-answer deadlines of the account-server requests that have one.
-struct AccountDeadlines
-{
-    std::chrono::milliseconds sessionCheck {6000};
-    std::chrono::milliseconds profileLookup {6000};
-    std::chrono::milliseconds memberList {4000};
-};
-
-// The account server over GraphQL. It keeps nothing of the user but what the session file holds;
-// the one thing it counts is which sign-in or sign-out came last, so that an answer arriving after a
-// newer sign-in, pairing or sign-out never writes the session file.
-class AuthRepositoryImpl : public QObject, public AuthRepository
+// The account server over GraphQL, as one repository for the sign-in holder and one member directory
+// for the chat controller. Inside, the transport with its error rules serves three parts that hold no
+// pointers to each other: sign-in and session, supervision and pairing, and the member list.
+class AuthRepositoryImpl : public QObject, public AuthRepository, public MemberDirectory
 {
     Q_OBJECT
 
@@ -50,49 +45,16 @@ public:
     QCoro::Task<Outcome<QList<QJsonObject>>> pendingSupervisionRequests() override;
     QCoro::Task<Outcome<QList<QJsonObject>>> myDependents() override;
 
-    // The account's session built from a user object of the server (sign-in or pairing).
-    static UserSessionEntity sessionFromUser(const QJsonObject &user, const QString &fallbackEmail);
-    // The member list from the server's users: keyed by the address's local part, in first-seen order.
-    static QList<WorkspaceMemberEntity> membersFromUsers(const QJsonArray &users);
-    // A member's emoji: the first name of a small table found in the address, else "👤".
-    static QString memberEmoji(const QString &address);
-
-Q_SIGNALS:
-    void sessionWritesIdle();
+    static UserSessionEntity sessionFromUser(const QJsonObject &user, const QString &fallbackEmail)
+    {
+        return AccountSession::sessionFromUser(user, fallbackEmail);
+    }
 
 private:
-    QCoro::Task<HttpResponse> post(QString document, QJsonObject variables = {}, bool withToken = true,
-                                   std::chrono::milliseconds deadline = std::chrono::milliseconds(0),
-                                   QList<std::pair<QByteArray, QByteArray>> headers = {});
-    // Writes to the session file one after another, and only for the sign-in state `generation`.
-    // Whether any `errors` member fails an operation, or only a non-empty list of errors.
-    enum ErrorRule { ErrorList, AnyErrors };
-    // The `data` object of an operation's answer, or its failure text: the transport's, an answer that
-    // is not JSON, or the server's first error (else `fallback`).
-    QCoro::Task<Outcome<QJsonObject>> operation(QString document, QJsonObject variables, QString fallback,
-                                                ErrorRule rule = ErrorList);
-    // One change of the session file: the whole session, one key, or sign-out.
-    struct SessionWrite
-    {
-        QHash<QString, QString> session;
-        QString key;
-        QString value;
-        bool clear = false;
-    };
-    QCoro::Task<bool> writeSession(quint64 generation, SessionWrite write);
-    QCoro::Task<Outcome<UserSessionEntity>> establish(quint64 generation, QJsonObject user,
-                                                      QString fallbackEmail);
-    // What a failed session write tells: superseded by a newer sign-in state, or `fallback`.
-    QString writeFailure(quint64 generation, const QString &fallback) const;
-    QCoro::Task<Outcome<QList<QJsonObject>>> listOperation(QString document, QString field, QString fallback);
-
-    HttpClient &_http;
-    SecureSessionStorage _session;
-    QUrl _graphql;
-    QUrl _chatServer;
-    AccountDeadlines _deadlines;
-    quint64 _generation = 0;
-    bool _writing = false;
+    AccountServerTransport _transport;
+    AccountSession _session;
+    SupervisionClient _supervision;
+    AccountMemberDirectory _members;
 };
 
 } // namespace vesk

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/outcome.h"
-#include "features/auth/domain/user_session_entity.h"
-#include "features/chat/domain/workspace_member_entity.h"
+#include "core/services/user_session_entity.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -41,7 +40,6 @@ public:
     virtual QCoro::Task<Outcome<QString>> completeProfile(ProfileCompletion profile) = 0;
     virtual QCoro::Task<std::optional<QJsonObject>> findPersonByCpf(QString cpf) = 0;
     virtual QCoro::Task<Outcome<QString>> updateMyAvatar(QString filePath, QString personId) = 0;
-    virtual QCoro::Task<QList<WorkspaceMemberEntity>> getWorkspaceMembers() = 0;
 
     virtual QCoro::Task<Outcome<QString>> createPairingCode(QString dependentName, QString dependentType) = 0;
     virtual QCoro::Task<Outcome<Done>> releaseDependent(QString dependentUserId) = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/domain/user_session_entity.h"
+#include "core/services/user_session_entity.h"
 
 #include <QString>
 #include <optional>

@@ -40,6 +40,17 @@ QString errorName(QAudio::Error error)
     return QStringLiteral("stopped");
 }
 
+QList<int> sampleRatesOf(const QAudioDevice &device)
+{
+    QList<int> rates {device.preferredFormat().sampleRate()};
+    for (int rate : {48000, 44100, 32000, 24000, 22050, 16000, 8000}) {
+        if (rate >= device.minimumSampleRate() && rate <= device.maximumSampleRate() && !rates.contains(rate))
+            rates.append(rate);
+    }
+    rates.removeAll(0);
+    return rates;
+}
+
 } // namespace
 
 AudioRecorder::AudioRecorder(QObject *parent)
@@ -54,12 +65,15 @@ AudioRecorder::~AudioRecorder()
 QList<AudioInputDevice> AudioRecorder::listInputDevices() const
 {
     QList<AudioInputDevice> devices;
-    for (const QAudioDevice &device : QMediaDevices::audioInputs())
-        devices.append({QString::fromUtf8(device.id()), device.description()});
+    for (const QAudioDevice &device : QMediaDevices::audioInputs()) {
+        const QString id = QString::fromUtf8(device.id());
+        devices.append(
+            {id, device.description(), id.startsWith(QLatin1String("bluez_")), sampleRatesOf(device)});
+    }
     return devices;
 }
 
-bool AudioRecorder::start(const QString &deviceId, QString *error)
+bool AudioRecorder::start(const QString &deviceId, QString *error, int sampleRate)
 {
     stop();
     QAudioDevice device = QMediaDevices::defaultAudioInput();
@@ -72,11 +86,11 @@ bool AudioRecorder::start(const QString &deviceId, QString *error)
         return false;
     }
     QAudioFormat format;
-    format.setSampleRate(48000);
+    format.setSampleRate(sampleRate);
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) {
-        *error = QStringLiteral("the device does not record 16-bit mono at 48 kHz");
+        *error = QStringLiteral("the device does not record 16-bit mono at %1 Hz").arg(sampleRate);
         return false;
     }
     _source = new QAudioSource(device, format, this);

@@ -12,21 +12,23 @@ class QIODevice;
 
 namespace vesk {
 
-// The microphone as the call needs it: 16-bit mono PCM at 48 kHz, delivered in the chunks the audio
-// system hands over. Qt 6.4's audio input offers no switches for gain control, echo cancellation or
-// noise suppression, so the signal is taken as the device gives it.
+// The microphone as 16-bit mono PCM (48 kHz for the call, the device's own rate for voice clips),
+// delivered in the chunks the audio system hands over. Qt 6.4's audio input offers no switches for gain
+// control, echo cancellation or noise suppression, so the signal is taken as the device gives it.
 class AudioRecorder : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int kCallSampleRate = 48000;
+
     explicit AudioRecorder(QObject *parent = nullptr);
     ~AudioRecorder() override;
 
     QList<AudioInputDevice> listInputDevices() const;
     // Starts capture from `deviceId`, or the system default when empty or no longer present;
     // false, with the reason in `error`, when no stream could be opened.
-    bool start(const QString &deviceId, QString *error);
+    bool start(const QString &deviceId, QString *error, int sampleRate = kCallSampleRate);
     void stop();
     bool isRecording() const;
     // The device the current stream reads from; empty when not recording.

@@ -31,64 +31,64 @@ QCoro::Task<bool> CallRepositoryImpl::bootEngine()
     return _bridge.boot();
 }
 
-QCoro::Task<CallResult<QString>> CallRepositoryImpl::createOffer()
+QCoro::Task<Outcome<QString>> CallRepositoryImpl::createOffer()
 {
     return _bridge.createOffer();
 }
 
-QCoro::Task<CallResult<QString>> CallRepositoryImpl::createAnswer(QString remoteOfferSdp)
+QCoro::Task<Outcome<QString>> CallRepositoryImpl::createAnswer(QString remoteOfferSdp)
 {
     return _bridge.createAnswer(remoteOfferSdp);
 }
 
-QCoro::Task<CallResult<NoValue>> CallRepositoryImpl::setRemoteAnswer(QString remoteAnswerSdp)
+QCoro::Task<Outcome<Done>> CallRepositoryImpl::setRemoteAnswer(QString remoteAnswerSdp)
 {
     return _bridge.setRemoteAnswer(remoteAnswerSdp);
 }
 
-QCoro::Task<CallResult<QString>> CallRepositoryImpl::sfuJoin()
+QCoro::Task<Outcome<QString>> CallRepositoryImpl::sfuJoin()
 {
     return _bridge.sfuJoin();
 }
 
-QCoro::Task<CallResult<QString>> CallRepositoryImpl::sfuRenegotiate(QString serverSdp)
+QCoro::Task<Outcome<QString>> CallRepositoryImpl::sfuRenegotiate(QString serverSdp)
 {
     return _bridge.sfuRenegotiate(serverSdp);
 }
 
-QCoro::Task<CallResult<NoValue>> CallRepositoryImpl::addICECandidate(QString candidate,
-                                                                     std::optional<qint64> sdpMLineIndex,
-                                                                     std::optional<QString> sdpMid)
+QCoro::Task<Outcome<Done>> CallRepositoryImpl::addICECandidate(QString candidate,
+                                                               std::optional<qint64> sdpMLineIndex,
+                                                               std::optional<QString> sdpMid)
 {
     return _bridge.addICECandidate(candidate, sdpMLineIndex, sdpMid);
 }
 
-QCoro::Task<CallResult<QList<DisplayInfo>>> CallRepositoryImpl::listDisplays()
+QCoro::Task<Outcome<QList<DisplayInfo>>> CallRepositoryImpl::listDisplays()
 {
     return _bridge.listDisplays();
 }
 
-QCoro::Task<CallResult<QList<WindowInfo>>> CallRepositoryImpl::listWindows()
+QCoro::Task<Outcome<QList<WindowInfo>>> CallRepositoryImpl::listWindows()
 {
     return _bridge.listWindows();
 }
 
-QCoro::Task<CallResult<NoValue>> CallRepositoryImpl::startScreenShare(qint64 targetId, QString targetKind)
+QCoro::Task<Outcome<Done>> CallRepositoryImpl::startScreenShare(qint64 targetId, QString targetKind)
 {
     return _bridge.startScreenCapture(targetId, targetKind);
 }
 
-QCoro::Task<CallResult<NoValue>> CallRepositoryImpl::stopScreenShare()
+QCoro::Task<Outcome<Done>> CallRepositoryImpl::stopScreenShare()
 {
     return _bridge.stopScreenCapture();
 }
 
-QCoro::Task<CallResult<quint16>> CallRepositoryImpl::startCameraVideo()
+QCoro::Task<Outcome<quint16>> CallRepositoryImpl::startCameraVideo()
 {
     return _bridge.startCameraCapture();
 }
 
-QCoro::Task<CallResult<NoValue>> CallRepositoryImpl::stopCameraVideo()
+QCoro::Task<Outcome<Done>> CallRepositoryImpl::stopCameraVideo()
 {
     return _bridge.stopCameraCapture();
 }

@@ -15,19 +15,19 @@ public:
     explicit CallRepositoryImpl(CallBridge &bridge, QObject *parent = nullptr);
 
     QCoro::Task<bool> bootEngine() override;
-    QCoro::Task<CallResult<QString>> createOffer() override;
-    QCoro::Task<CallResult<QString>> createAnswer(QString remoteOfferSdp) override;
-    QCoro::Task<CallResult<NoValue>> setRemoteAnswer(QString remoteAnswerSdp) override;
-    QCoro::Task<CallResult<QString>> sfuJoin() override;
-    QCoro::Task<CallResult<QString>> sfuRenegotiate(QString serverSdp) override;
-    QCoro::Task<CallResult<NoValue>> addICECandidate(QString candidate, std::optional<qint64> sdpMLineIndex,
-                                                     std::optional<QString> sdpMid) override;
-    QCoro::Task<CallResult<QList<DisplayInfo>>> listDisplays() override;
-    QCoro::Task<CallResult<QList<WindowInfo>>> listWindows() override;
-    QCoro::Task<CallResult<NoValue>> startScreenShare(qint64 targetId, QString targetKind) override;
-    QCoro::Task<CallResult<NoValue>> stopScreenShare() override;
-    QCoro::Task<CallResult<quint16>> startCameraVideo() override;
-    QCoro::Task<CallResult<NoValue>> stopCameraVideo() override;
+    QCoro::Task<Outcome<QString>> createOffer() override;
+    QCoro::Task<Outcome<QString>> createAnswer(QString remoteOfferSdp) override;
+    QCoro::Task<Outcome<Done>> setRemoteAnswer(QString remoteAnswerSdp) override;
+    QCoro::Task<Outcome<QString>> sfuJoin() override;
+    QCoro::Task<Outcome<QString>> sfuRenegotiate(QString serverSdp) override;
+    QCoro::Task<Outcome<Done>> addICECandidate(QString candidate, std::optional<qint64> sdpMLineIndex,
+                                               std::optional<QString> sdpMid) override;
+    QCoro::Task<Outcome<QList<DisplayInfo>>> listDisplays() override;
+    QCoro::Task<Outcome<QList<WindowInfo>>> listWindows() override;
+    QCoro::Task<Outcome<Done>> startScreenShare(qint64 targetId, QString targetKind) override;
+    QCoro::Task<Outcome<Done>> stopScreenShare() override;
+    QCoro::Task<Outcome<quint16>> startCameraVideo() override;
+    QCoro::Task<Outcome<Done>> stopCameraVideo() override;
     void pushPcmChunk(const QByteArray &pcm) override;
     QCoro::Task<void> hangup() override;
 

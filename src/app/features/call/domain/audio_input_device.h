@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace vesk {
@@ -9,6 +10,10 @@ struct AudioInputDevice
 {
     QString id;
     QString label;
+    // A Bluetooth headset (PulseAudio names them "bluez_...").
+    bool bluetooth = false;
+    // Rates the device records at, in Hz, the one it prefers first.
+    QList<int> sampleRates = {};
 
     bool operator==(const AudioInputDevice &) const = default;
 };

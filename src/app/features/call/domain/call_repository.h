@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/call_result.h"
+#include "core/outcome.h"
 #include "features/call/domain/call_data_message.h"
 #include "features/call/domain/call_state_change.h"
 #include "features/call/domain/display_info.h"
@@ -25,20 +25,20 @@ public:
     ~CallRepository() override;
 
     virtual QCoro::Task<bool> bootEngine() = 0;
-    virtual QCoro::Task<CallResult<QString>> createOffer() = 0;
-    virtual QCoro::Task<CallResult<QString>> createAnswer(QString remoteOfferSdp) = 0;
-    virtual QCoro::Task<CallResult<NoValue>> setRemoteAnswer(QString remoteAnswerSdp) = 0;
-    virtual QCoro::Task<CallResult<QString>> sfuJoin() = 0;
-    virtual QCoro::Task<CallResult<QString>> sfuRenegotiate(QString serverSdp) = 0;
-    virtual QCoro::Task<CallResult<NoValue>>
-    addICECandidate(QString candidate, std::optional<qint64> sdpMLineIndex, std::optional<QString> sdpMid)
+    virtual QCoro::Task<Outcome<QString>> createOffer() = 0;
+    virtual QCoro::Task<Outcome<QString>> createAnswer(QString remoteOfferSdp) = 0;
+    virtual QCoro::Task<Outcome<Done>> setRemoteAnswer(QString remoteAnswerSdp) = 0;
+    virtual QCoro::Task<Outcome<QString>> sfuJoin() = 0;
+    virtual QCoro::Task<Outcome<QString>> sfuRenegotiate(QString serverSdp) = 0;
+    virtual QCoro::Task<Outcome<Done>> addICECandidate(QString candidate, std::optional<qint64> sdpMLineIndex,
+                                                       std::optional<QString> sdpMid)
         = 0;
-    virtual QCoro::Task<CallResult<QList<DisplayInfo>>> listDisplays() = 0;
-    virtual QCoro::Task<CallResult<QList<WindowInfo>>> listWindows() = 0;
-    virtual QCoro::Task<CallResult<NoValue>> startScreenShare(qint64 targetId, QString targetKind) = 0;
-    virtual QCoro::Task<CallResult<NoValue>> stopScreenShare() = 0;
-    virtual QCoro::Task<CallResult<quint16>> startCameraVideo() = 0;
-    virtual QCoro::Task<CallResult<NoValue>> stopCameraVideo() = 0;
+    virtual QCoro::Task<Outcome<QList<DisplayInfo>>> listDisplays() = 0;
+    virtual QCoro::Task<Outcome<QList<WindowInfo>>> listWindows() = 0;
+    virtual QCoro::Task<Outcome<Done>> startScreenShare(qint64 targetId, QString targetKind) = 0;
+    virtual QCoro::Task<Outcome<Done>> stopScreenShare() = 0;
+    virtual QCoro::Task<Outcome<quint16>> startCameraVideo() = 0;
+    virtual QCoro::Task<Outcome<Done>> stopCameraVideo() = 0;
     virtual void pushPcmChunk(const QByteArray &pcm) = 0;
     virtual QCoro::Task<void> hangup() = 0;
 

@@ -128,7 +128,7 @@ QCoro::Task<void> CallCubit::bootEngine()
 }
 
 QCoro::Task<std::optional<QString>>
-CallCubit::negotiate(Negotiation steps, std::function<QCoro::Task<CallResult<QString>>()> request)
+CallCubit::negotiate(Negotiation steps, std::function<QCoro::Task<Outcome<QString>>()> request)
 {
     QPointer<CallCubit> self(this);
     // A new call starts clean: the text of an earlier failure would describe the wrong call.
@@ -148,7 +148,7 @@ CallCubit::negotiate(Negotiation steps, std::function<QCoro::Task<CallResult<QSt
         if (steps.setsPeer)
             s.peerId = steps.argument;
     });
-    const CallResult<QString> sdp = co_await request();
+    const Outcome<QString> sdp = co_await request();
     if (!self)
         co_return std::nullopt;
     if (!sdp.ok()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/cubit.h"
-#include "engine/call_result.h"
+#include "core/outcome.h"
 #include "features/call/domain/audio_input_device.h"
 #include "features/call/domain/display_info.h"
 #include "features/call/domain/window_info.h"
@@ -72,8 +72,8 @@ public:
     QCoro::Task<void> switchMicDevice(AudioInputDevice device);
 
     // Screen-share target.
-    QCoro::Task<CallResult<QList<DisplayInfo>>> listDisplays();
-    QCoro::Task<CallResult<QList<WindowInfo>>> listWindows();
+    QCoro::Task<Outcome<QList<DisplayInfo>>> listDisplays();
+    QCoro::Task<Outcome<QList<WindowInfo>>> listWindows();
     void switchDisplay(const DisplayInfo &display);
     void switchWindow(const WindowInfo &window);
     QCoro::Task<void> toggleScreenShare();
@@ -112,13 +112,13 @@ private:
         bool setsPeer;
     };
     QCoro::Task<std::optional<QString>> negotiate(Negotiation steps,
-                                                  std::function<QCoro::Task<CallResult<QString>>()> request);
+                                                  std::function<QCoro::Task<Outcome<QString>>()> request);
 
     QCoro::Task<void> startMicStreamingImpl();
     void onPcmChunk(const QByteArray &chunk);
     void onRecorderStateChanged(const QString &state);
     void onWatchdogTick();
-    QCoro::Task<CallResult<qint64>> primaryDisplayId();
+    QCoro::Task<Outcome<qint64>> primaryDisplayId();
 
     CallRepository &_repository;
     PreferencesStore &_preferences;

@@ -9,12 +9,12 @@
 
 namespace vesk {
 
-QCoro::Task<CallResult<QList<DisplayInfo>>> CallCubit::listDisplays()
+QCoro::Task<Outcome<QList<DisplayInfo>>> CallCubit::listDisplays()
 {
     return _repository.listDisplays();
 }
 
-QCoro::Task<CallResult<QList<WindowInfo>>> CallCubit::listWindows()
+QCoro::Task<Outcome<QList<WindowInfo>>> CallCubit::listWindows()
 {
     return _repository.listWindows();
 }
@@ -32,25 +32,25 @@ void CallCubit::switchWindow(const WindowInfo &window)
     _selectedDisplay.reset();
 }
 
-QCoro::Task<CallResult<qint64>> CallCubit::primaryDisplayId()
+QCoro::Task<Outcome<qint64>> CallCubit::primaryDisplayId()
 {
     const auto displays = co_await _repository.listDisplays();
     if (!displays.ok())
-        co_return CallResult<qint64>::failure(displays.error());
+        co_return Outcome<qint64>::failure(displays.error());
     if (displays.value().isEmpty())
-        co_return CallResult<qint64>::failure(QStringLiteral("the engine lists no display"));
+        co_return Outcome<qint64>::failure(QStringLiteral("the engine lists no display"));
     for (const DisplayInfo &display : displays.value()) {
         if (display.isPrimary)
-            co_return CallResult<qint64>::success(display.id);
+            co_return Outcome<qint64>::success(display.id);
     }
-    co_return CallResult<qint64>::success(displays.value().first().id);
+    co_return Outcome<qint64>::success(displays.value().first().id);
 }
 
 QCoro::Task<void> CallCubit::toggleScreenShare()
 {
     QPointer<CallCubit> self(this);
     const bool sharing = state().session.isScreenSharing;
-    CallResult<NoValue> result = CallResult<NoValue>::success({});
+    Outcome<Done> result = Outcome<Done>::success({});
     if (sharing) {
         result = co_await _repository.stopScreenShare();
     } else if (_selectedWindow) {
@@ -59,13 +59,13 @@ QCoro::Task<void> CallCubit::toggleScreenShare()
         result = co_await _repository.startScreenShare(_selectedDisplay->id, QStringLiteral("display"));
     } else {
         // With nothing chosen the primary display is shared; id 0 need not name any display.
-        const CallResult<qint64> primary = co_await primaryDisplayId();
+        const Outcome<qint64> primary = co_await primaryDisplayId();
         if (!self)
             co_return;
         if (primary.ok())
             result = co_await _repository.startScreenShare(primary.value(), QStringLiteral("display"));
         else
-            result = CallResult<NoValue>::failure(primary.error());
+            result = Outcome<Done>::failure(primary.error());
     }
     if (!self)
         co_return;

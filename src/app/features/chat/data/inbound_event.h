@@ -3,6 +3,7 @@
 #include "channel_history_event.h"
 #include "features/chat/domain/channel_entity.h"
 #include "features/chat/domain/message_entity.h"
+#include "inbound_records.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -42,14 +43,15 @@ enum class InboundFamily {
 // One decoded envelope: its family and the typed value its signal carries.
 struct InboundEvent
 {
+    // QJsonObject: the call families, whose payloads go on to the call layer as they came.
     using Value = std::variant<QJsonObject, MessageEntity, QList<ChannelEntity>, ChannelEntity, QString,
-                               QList<QJsonObject>, ChannelHistoryEvent>;
+                               ChannelHistoryEvent, ReactionEvent, MessageEditEvent, MessageDeleteEvent,
+                               MessageActionResultEvent, NudgeEvent, HuddleUpdateEvent, PresenceEvent,
+                               AvatarChangeEvent, GroupInviteEvent, ContactRequestEvent, ContactResponseEvent,
+                               ContactLookupResult, QList<ServerContactRecord>>;
 
     InboundFamily family = InboundFamily::message;
     Value value;
-    // The envelope's own ids, for listeners that need them beyond the payload (avatar changes, nudges).
-    QString envelopeSenderId;
-    QString envelopeChannelId;
 };
 
 } // namespace vesk

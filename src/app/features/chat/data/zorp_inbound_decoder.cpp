@@ -1,6 +1,7 @@
 #include "zorp_inbound_decoder.h"
 
 #include "features/chat/domain/json_field_reader.h"
+#include "features/chat/domain/json_text_form.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -76,26 +77,18 @@ Result chatMessage(Envelope &envelope)
     return Result {event(InboundFamily::message, std::move(*message)), {}, {}};
 }
 
-// The envelope's sender and channel, the fields every message action event starts with.
-void addEnvelopeIds(QJsonObject &map, Envelope &envelope)
-{
-    map.insert(QLatin1String("sender_id"),
-               textOrNull(envelope.envelopeReader.optionalText(QLatin1String("sender_id"))));
-    map.insert(QLatin1String("channel_id"),
-               textOrNull(envelope.envelopeReader.optionalText(QLatin1String("channel_id"))));
-}
-
 Result chatReaction(Envelope &envelope)
 {
     if (!envelope.payload.isObject())
         return {};
     JsonFieldReader payload(envelope.payloadObject());
-    QJsonObject map;
-    addEnvelopeIds(map, envelope);
-    map.insert(QLatin1String("message_id"), textOrNull(payload.optionalText(QLatin1String("message_id"))));
-    map.insert(QLatin1String("emoji"), textOrNull(payload.optionalText(QLatin1String("emoji"))));
-    map.insert(QLatin1String("count"), payload.integer(QLatin1String("count"), 0));
-    return fromReaders(event(InboundFamily::chatReaction, map), payload, envelope);
+    ReactionEvent reaction;
+    reaction.senderId = envelope.envelopeReader.optionalText(QLatin1String("sender_id"));
+    reaction.channelId = envelope.envelopeReader.optionalText(QLatin1String("channel_id"));
+    reaction.messageId = payload.optionalText(QLatin1String("message_id"));
+    reaction.emoji = payload.optionalText(QLatin1String("emoji"));
+    reaction.count = int(payload.integer(QLatin1String("count"), 0));
+    return fromReaders(event(InboundFamily::chatReaction, reaction), payload, envelope);
 }
 
 Result chatMessageEdit(Envelope &envelope)
@@ -103,12 +96,13 @@ Result chatMessageEdit(Envelope &envelope)
     if (!envelope.payload.isObject())
         return {};
     JsonFieldReader payload(envelope.payloadObject());
-    QJsonObject map;
-    addEnvelopeIds(map, envelope);
-    map.insert(QLatin1String("message_id"), textOrNull(payload.optionalText(QLatin1String("message_id"))));
-    map.insert(QLatin1String("content"), textOrNull(payload.optionalText(QLatin1String("content"))));
-    map.insert(QLatin1String("edited_at"), textOrNull(payload.optionalText(QLatin1String("edited_at"))));
-    return fromReaders(event(InboundFamily::chatMessageEdited, map), payload, envelope);
+    MessageEditEvent edit;
+    edit.senderId = envelope.envelopeReader.optionalText(QLatin1String("sender_id"));
+    edit.channelId = envelope.envelopeReader.optionalText(QLatin1String("channel_id"));
+    edit.messageId = payload.optionalText(QLatin1String("message_id"));
+    edit.content = payload.optionalText(QLatin1String("content"));
+    edit.editedAt = payload.optionalText(QLatin1String("edited_at"));
+    return fromReaders(event(InboundFamily::chatMessageEdited, edit), payload, envelope);
 }
 
 Result chatMessageDelete(Envelope &envelope)
@@ -116,10 +110,11 @@ Result chatMessageDelete(Envelope &envelope)
     if (!envelope.payload.isObject())
         return {};
     JsonFieldReader payload(envelope.payloadObject());
-    QJsonObject map;
-    addEnvelopeIds(map, envelope);
-    map.insert(QLatin1String("message_id"), textOrNull(payload.optionalText(QLatin1String("message_id"))));
-    return fromReaders(event(InboundFamily::chatMessageDeleted, map), payload, envelope);
+    MessageDeleteEvent deletion;
+    deletion.senderId = envelope.envelopeReader.optionalText(QLatin1String("sender_id"));
+    deletion.channelId = envelope.envelopeReader.optionalText(QLatin1String("channel_id"));
+    deletion.messageId = payload.optionalText(QLatin1String("message_id"));
+    return fromReaders(event(InboundFamily::chatMessageDeleted, deletion), payload, envelope);
 }
 
 Result chatMessageActionResult(Envelope &envelope)
@@ -127,40 +122,72 @@ Result chatMessageActionResult(Envelope &envelope)
     if (!envelope.payload.isObject())
         return {};
     JsonFieldReader payload(envelope.payloadObject());
-    QJsonObject map;
-    map.insert(QLatin1String("message_id"), textOrNull(payload.optionalText(QLatin1String("message_id"))));
-    map.insert(QLatin1String("action"), textOrNull(payload.optionalText(QLatin1String("action"))));
-    map.insert(QLatin1String("success"), payload.flag(QLatin1String("success"), false));
-    map.insert(QLatin1String("reason"), textOrNull(payload.optionalText(QLatin1String("reason"))));
-    return fromReaders(event(InboundFamily::chatMessageActionResult, map), payload, envelope);
+    MessageActionResultEvent result;
+    result.messageId = payload.optionalText(QLatin1String("message_id"));
+    result.action = payload.optionalText(QLatin1String("action"));
+    result.success = payload.flag(QLatin1String("success"), false);
+    result.reason = payload.optionalText(QLatin1String("reason"));
+    return fromReaders(event(InboundFamily::chatMessageActionResult, result), payload, envelope);
 }
 
 Result chatNudge(Envelope &envelope)
 {
     JsonFieldReader payload(envelope.payloadObject());
-    QJsonObject map;
-    const auto senderId = envelope.envelopeReader.optionalText(QLatin1String("sender_id"));
-    map.insert(QLatin1String("sender_id"), senderId.value_or(QStringLiteral("Alguém")));
-    map.insert(QLatin1String("kind"), payload.text(QLatin1String("kind"), QStringLiteral("shake")));
-    InboundEvent built = event(InboundFamily::nudge, map);
-    built.envelopeChannelId = envelope.envelopeReader.text(QLatin1String("channel_id"));
-    return fromReaders(std::move(built), payload, envelope);
+    NudgeEvent nudge;
+    nudge.senderId = envelope.envelopeReader.text(QLatin1String("sender_id"), QStringLiteral("Alguém"));
+    nudge.kind = payload.text(QLatin1String("kind"), QStringLiteral("shake"));
+    nudge.channelId = envelope.envelopeReader.text(QLatin1String("channel_id"));
+    return fromReaders(event(InboundFamily::nudge, nudge), payload, envelope);
 }
 
-QList<QJsonObject> objectList(const QJsonArray &array)
+// The elements of a list as texts; a missing or null list is empty, anything else than a list an error.
+bool textsOf(const QJsonValue &value, QStringList *texts)
 {
-    QList<QJsonObject> list;
-    list.reserve(array.size());
-    for (const QJsonValue &element : array)
-        list.append(element.toObject());
-    return list;
+    if (value.isNull() || value.isUndefined())
+        return true;
+    if (!value.isArray())
+        return false;
+    for (const QJsonValue &element : value.toArray())
+        texts->append(jsonTextForm(element).value_or(QString()));
+    return true;
+}
+
+Result huddleUpdate(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    const QJsonObject object = envelope.payloadObject();
+    JsonFieldReader payload(object);
+    HuddleUpdateEvent update;
+    update.huddleId = payload.optionalText(QLatin1String("huddle_id"));
+    if (!textsOf(object.value(QLatin1String("users")), &update.users)
+        || !textsOf(object.value(QLatin1String("user_ids")), &update.userIds))
+        return failed(QStringLiteral("huddle_update: \"users\" or \"user_ids\" is not a list"));
+    update.useSfu = object.value(QLatin1String("use_sfu")) == QJsonValue(true);
+    return fromReaders(event(InboundFamily::huddleUpdate, update), payload, envelope);
+}
+
+QString textOf(const QJsonObject &record, const char *key)
+{
+    return jsonTextForm(record.value(QLatin1String(key))).value_or(QString());
 }
 
 Result contactsList(Envelope &envelope)
 {
     if (!envelope.payload.isArray())
         return {};
-    return Result {event(InboundFamily::contactsList, objectList(envelope.payload.toArray())), {}, {}};
+    QList<ServerContactRecord> contacts;
+    for (const QJsonValue &element : envelope.payload.toArray()) {
+        const QJsonObject object = element.toObject();
+        ServerContactRecord contact;
+        contact.contactEmail = textOf(object, "contactEmail");
+        contact.nickname = textOf(object, "nickname");
+        contact.contactName = textOf(object, "contactName");
+        contact.contactAvatar = textOf(object, "contactAvatar");
+        contact.avatarUrl = jsonTextForm(object.value(QLatin1String("avatarUrl")));
+        contacts.append(contact);
+    }
+    return Result {event(InboundFamily::contactsList, contacts), {}, {}};
 }
 
 Result passObject(Envelope &envelope, InboundFamily family)
@@ -241,25 +268,88 @@ Result channelDeleted(Envelope &envelope)
     return Result {event(InboundFamily::channelDeleted, *channelId), {}, {}};
 }
 
+// Who is online: an element is a person's identifier, or an object naming them under several keys.
+QStringList onlineIdentifiers(const QJsonArray &users)
+{
+    QStringList identifiers;
+    for (const QJsonValue &user : users) {
+        if (!user.isObject()) {
+            identifiers.append(jsonTextForm(user).value_or(QString()));
+            continue;
+        }
+        const QJsonObject object = user.toObject();
+        for (const char *field : {"user_id", "email", "user_name"})
+            identifiers.append(textOf(object, field));
+    }
+    return identifiers;
+}
+
+Result presenceUpdate(const QJsonValue &payloadValue)
+{
+    if (!payloadValue.isObject())
+        return {};
+    const QJsonObject payload = payloadValue.toObject();
+    PresenceEvent presence;
+    if (payload.contains(QLatin1String("users"))) {
+        const QJsonValue users = payload.value(QLatin1String("users"));
+        if (!users.isArray() && !users.isNull())
+            return failed(QStringLiteral("presence: \"users\" is not a list"));
+        presence.onlineUsers = onlineIdentifiers(users.toArray());
+    } else if (payload.contains(QLatin1String("user_id"))) {
+        presence.userId = textOf(payload, "user_id");
+        // Only the JSON literal counts: "true" as a text is not online.
+        presence.isOnline = payload.value(QLatin1String("is_online")) == QJsonValue(true);
+    }
+    return Result {event(InboundFamily::presence, presence), {}, {}};
+}
+
 Result presenceList(Envelope &envelope)
 {
     if (envelope.payload.isArray()) {
-        QJsonObject map;
-        map.insert(QLatin1String("users"), envelope.payload);
-        return Result {event(InboundFamily::presence, map), {}, {}};
+        PresenceEvent presence;
+        presence.onlineUsers = onlineIdentifiers(envelope.payload.toArray());
+        return Result {event(InboundFamily::presence, presence), {}, {}};
     }
-    return passObject(envelope, InboundFamily::presence);
+    return presenceUpdate(envelope.payload);
 }
 
+// A change naming no one or no picture is nothing to apply.
 Result avatarChanged(Envelope &envelope)
 {
     if (!envelope.payload.isObject())
         return {};
-    InboundEvent built = event(InboundFamily::avatarChanged, envelope.payloadObject());
-    built.envelopeSenderId = envelope.envelopeReader.text(QLatin1String("sender_id"));
-    if (!envelope.envelopeReader.ok())
-        return failed(envelope.envelopeReader.error());
-    return Result {std::move(built), {}, {}};
+    JsonFieldReader payload(envelope.payloadObject());
+    const auto userId = payload.optionalText(QLatin1String("user_id"));
+    const auto avatarUrl = payload.optionalText(QLatin1String("avatar_url"));
+    AvatarChangeEvent change;
+    change.senderId = envelope.envelopeReader.text(QLatin1String("sender_id"));
+    Result result = fromReaders(event(InboundFamily::avatarChanged, change), payload, envelope);
+    if (!result.event)
+        return result;
+    if (!userId || !avatarUrl)
+        return {};
+    auto &typed = std::get<AvatarChangeEvent>(result.event->value);
+    typed.userId = *userId;
+    typed.avatarUrl = *avatarUrl;
+    return result;
+}
+
+Result groupInvite(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    GroupInviteEvent invite;
+    invite.invite = envelope.payloadObject();
+    JsonFieldReader payload(invite.invite);
+    const auto channelId = payload.optionalText(QLatin1String("channel_id"));
+    invite.channelName = payload.optionalText(QLatin1String("channel_name"));
+    invite.inviterName = payload.optionalText(QLatin1String("inviter_name"));
+    if (!payload.ok())
+        return failed(QStringLiteral("group_invite: ") + payload.error());
+    if (!channelId)
+        return {};
+    invite.channelId = *channelId;
+    return Result {event(InboundFamily::groupInvite, invite), {}, {}};
 }
 
 // Who a contact request or response is from: the server stamps sender_id on what it relays, so a payload
@@ -314,7 +404,10 @@ Result contactRequest(Envelope &envelope)
                orValue(payload.value(QLatin1String("target_identifier")), QString()));
     map.insert(QLatin1String("timestamp"),
                orValue(payload.value(QLatin1String("timestamp")), QDateTime::currentMSecsSinceEpoch()));
-    result.event = event(InboundFamily::contactRequest, map);
+    ContactRequestEvent request;
+    request.senderEmail = textOf(map, "sender_email");
+    request.request = map;
+    result.event = event(InboundFamily::contactRequest, request);
     return result;
 }
 
@@ -328,9 +421,14 @@ Result contactResponse(Envelope &envelope)
         return result;
     const QJsonObject payload = envelope.payloadObject();
     QJsonObject map;
-    map.insert(QLatin1String("accepted"), payload.value(QLatin1String("accepted")) == QJsonValue(true));
     insertPerson(map, payload, QStringLiteral("responder"), responder);
-    result.event = event(InboundFamily::contactResponse, map);
+    ContactResponseEvent response;
+    response.accepted = payload.value(QLatin1String("accepted")) == QJsonValue(true);
+    response.responderEmail = textOf(map, "responder_email");
+    response.responderName = jsonTextForm(map.value(QLatin1String("responder_name")));
+    response.responderAvatar = jsonTextForm(map.value(QLatin1String("responder_avatar")));
+    response.responderAvatarUrl = jsonTextForm(map.value(QLatin1String("responder_avatar_url")));
+    result.event = event(InboundFamily::contactResponse, response);
     return result;
 }
 
@@ -339,13 +437,11 @@ Result contactRequestResult(Envelope &envelope)
     if (!envelope.payload.isObject())
         return {};
     const QJsonObject payload = envelope.payloadObject();
-    QJsonObject map;
-    map.insert(QLatin1String("target_identifier"),
-               orValue(payload.value(QLatin1String("target_identifier")), QString()));
-    map.insert(QLatin1String("exists"), payload.value(QLatin1String("exists")) == QJsonValue(true));
-    if (payload.contains(QLatin1String("reason")))
-        map.insert(QLatin1String("reason"), payload.value(QLatin1String("reason")));
-    return Result {event(InboundFamily::contactRequestResult, map), {}, {}};
+    ContactLookupResult lookup;
+    lookup.targetIdentifier = payload.value(QLatin1String("target_identifier")).toString();
+    lookup.exists = payload.value(QLatin1String("exists")) == QJsonValue(true);
+    lookup.reason = jsonTextForm(payload.value(QLatin1String("reason")));
+    return Result {event(InboundFamily::contactRequestResult, lookup), {}, {}};
 }
 
 Result signalingOrCall(Envelope &envelope, InboundFamily family, bool withChannel)
@@ -386,8 +482,7 @@ const QHash<QString, Handler> &handlers()
         {QStringLiteral("chat_message_action_result"), chatMessageActionResult},
         {QStringLiteral("chat_nudge"), chatNudge},
         {QStringLiteral("contacts_list"), contactsList},
-        {QStringLiteral("huddle_update"),
-         [](Envelope &e) { return passObject(e, InboundFamily::huddleUpdate); }},
+        {QStringLiteral("huddle_update"), huddleUpdate},
         {QStringLiteral("huddle_recording_state"),
          [](Envelope &e) { return passObject(e, InboundFamily::huddleRecordingState); }},
         {QStringLiteral("huddle_record_denied"),
@@ -397,12 +492,10 @@ const QHash<QString, Handler> &handlers()
          [](Envelope &e) { return singleChannel(e, InboundFamily::channelCreated); }},
         {QStringLiteral("channel_updated"),
          [](Envelope &e) { return singleChannel(e, InboundFamily::channelUpdated); }},
-        {QStringLiteral("group_invite"),
-         [](Envelope &e) { return passObject(e, InboundFamily::groupInvite); }},
+        {QStringLiteral("group_invite"), groupInvite},
         {QStringLiteral("channel_history"), channelHistory},
         {QStringLiteral("channel_deleted"), channelDeleted},
-        {QStringLiteral("presence_update"),
-         [](Envelope &e) { return passObject(e, InboundFamily::presence); }},
+        {QStringLiteral("presence_update"), [](Envelope &e) { return presenceUpdate(e.payload); }},
         {QStringLiteral("presence_list"), presenceList},
         {QStringLiteral("avatar_changed"), avatarChanged},
         {QStringLiteral("contact_request"), contactRequest},

@@ -17,31 +17,24 @@ namespace vesk {
 namespace {
 
 constexpr const char *logName = "ZorpServerClient";
+// How long a signed-out connection may take to close before it is cut.
+constexpr std::chrono::seconds kGracefulCloseLimit {5};
 
-// What waits for the socket while it is down: messages, their edits and reactions, contact, channel and
-// group changes. Call, huddle, media and annotation signalling is stale by then and is never replayed.
+// What waits for the socket while it is down: edits and reactions, contact, channel and group changes (own
+// messages wait as unconfirmed ones). Call, huddle, media and annotation signalling is stale by then and is
+// never replayed.
 bool isQueueable(const QString &type)
 {
     static const QSet<QString> types {
-        QStringLiteral("chat_message"),
-        QStringLiteral("chat_message_edit"),
-        QStringLiteral("chat_message_delete"),
-        QStringLiteral("chat_reaction"),
-        QStringLiteral("chat_nudge"),
-        QStringLiteral("get_contacts"),
-        QStringLiteral("save_contact"),
-        QStringLiteral("delete_contact"),
-        QStringLiteral("contact_request"),
-        QStringLiteral("contact_response"),
-        QStringLiteral("create_channel"),
-        QStringLiteral("delete_channel"),
-        QStringLiteral("join_channel"),
-        QStringLiteral("add_group_member"),
-        QStringLiteral("remove_group_member"),
-        QStringLiteral("update_group_role"),
-        QStringLiteral("update_group_info"),
-        QStringLiteral("update_group_privacy"),
-        QStringLiteral("group_invite_response"),
+        QStringLiteral("chat_message_edit"),    QStringLiteral("chat_message_delete"),
+        QStringLiteral("chat_reaction"),        QStringLiteral("chat_nudge"),
+        QStringLiteral("get_contacts"),         QStringLiteral("save_contact"),
+        QStringLiteral("delete_contact"),       QStringLiteral("contact_request"),
+        QStringLiteral("contact_response"),     QStringLiteral("create_channel"),
+        QStringLiteral("delete_channel"),       QStringLiteral("join_channel"),
+        QStringLiteral("add_group_member"),     QStringLiteral("remove_group_member"),
+        QStringLiteral("update_group_role"),    QStringLiteral("update_group_info"),
+        QStringLiteral("update_group_privacy"), QStringLiteral("group_invite_response"),
     };
     return types.contains(type);
 }
@@ -80,10 +73,7 @@ ZorpServerClient::ZorpServerClient(TokenSource tokenSource, const QUrl &serverBa
         runConnection();
     });
     _pingTimer->setInterval(_timing.pingInterval);
-    QObject::connect(_pingTimer, &QTimer::timeout, this, [this] {
-        if (_socket && _isConnected)
-            _socket->ping();
-    });
+    QObject::connect(_pingTimer, &QTimer::timeout, this, &ZorpServerClient::onPingDue);
 }
 
 ZorpServerClient::~ZorpServerClient()
@@ -98,8 +88,10 @@ QCoro::Task<bool> ZorpServerClient::connect(std::optional<QString> avatarUrl, QS
                                             QString userName)
 {
     // Whatever was waiting belongs to the previous user.
-    if (_identity.userId && normalisedId(*_identity.userId) != normalisedId(userId))
+    if (_identity.userId && normalisedId(*_identity.userId) != normalisedId(userId)) {
         _queue.clear();
+        _unconfirmed.clear();
+    }
     QUrl server = _serverBaseUrl;
     server.setScheme(server.scheme() == QLatin1String("https") ? QStringLiteral("wss")
                                                                : QStringLiteral("ws"));
@@ -111,6 +103,7 @@ QCoro::Task<bool> ZorpServerClient::connect(std::optional<QString> avatarUrl, QS
     _avatarUrl = std::move(avatarUrl);
     _manualDisconnect = false;
     _hasConnected = true;
+    _connectionsSinceConnect = 0;
     _reconnectTimer->stop();
     // A token that cannot be read is not replaced by the previous session's: the server refuses instead.
     _token = _tokenSource ? _tokenSource() : std::nullopt;
@@ -132,7 +125,8 @@ void ZorpServerClient::disconnect()
     _manualDisconnect = true;
     _reconnectTimer->stop();
     _queue.clear();
-    retireSocket();
+    _unconfirmed.clear();
+    retireSocket(true);
     _isConnected = false;
 }
 
@@ -156,7 +150,7 @@ QString ZorpServerClient::redacted(const QString &text) const
     return copy.replace(*_token, QStringLiteral("***"));
 }
 
-void ZorpServerClient::retireSocket()
+void ZorpServerClient::retireSocket(bool graceful)
 {
     _pingTimer->stop();
     _authenticated = false;
@@ -165,11 +159,24 @@ void ZorpServerClient::retireSocket()
     // Unhooked first, so closing it schedules no reconnection; a routine still opening it deletes it.
     QWebSocket *old = _socket;
     old->QObject::disconnect(this);
-    const bool opening = old->property("vesk_opening").toBool();
-    old->abort();
-    if (!opening)
-        old->deleteLater();
     _socket = nullptr;
+    if (old->property("vesk_opening").toBool()) {
+        old->abort();
+        return;
+    }
+    if (graceful && old->state() == QAbstractSocket::ConnectedState) {
+        // What was just written (a sign-out's call hang-ups) leaves before the close frame; an abort
+        // would drop whatever the kernel had not sent yet. A server that never lets go is cut off.
+        QObject::connect(old, &QWebSocket::disconnected, old, &QObject::deleteLater);
+        QTimer::singleShot(kGracefulCloseLimit, old, [old] {
+            old->abort();
+            old->deleteLater();
+        });
+        old->close(QWebSocketProtocol::CloseCodeNormal);
+        return;
+    }
+    old->abort();
+    old->deleteLater();
 }
 
 QCoro::Task<bool> ZorpServerClient::runConnection()
@@ -180,6 +187,7 @@ QCoro::Task<bool> ZorpServerClient::runConnection()
     const QUrl url = socketUrl();
     QPointer<QWebSocket> socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     socket->setProperty("vesk_opening", true);
+    socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageBytes);
     _socket = socket;
     QPointer<ZorpServerClient> self(this);
     {
@@ -219,6 +227,7 @@ QCoro::Task<bool> ZorpServerClient::runConnection()
                      });
     QObject::connect(socket, &QWebSocket::disconnected, this,
                      [this] { onSocketLost(QStringLiteral("Disconnected from server")); });
+    QObject::connect(socket, &QWebSocket::pong, this, [this] { _pingsWithoutPong = 0; });
 
     OrderedJsonObject auth;
     auth.add(QStringLiteral("user_id"), *_identity.userId)
@@ -232,12 +241,45 @@ QCoro::Task<bool> ZorpServerClient::runConnection()
         .add(QStringLiteral("payload"), auth);
     socket->sendTextMessage(QString::fromUtf8(envelope.toJson()));
     _authenticated = true;
+    _pingsWithoutPong = 0;
     _pingTimer->start();
+    resendUnconfirmed();
     while (!_queue.empty() && canWrite()) {
-        write(_queue.front());
+        write(_queue.front().envelope);
         _queue.pop_front();
     }
+    if (++_connectionsSinceConnect > 1) {
+        Q_EMIT onReconnected();
+        if (!self)
+            co_return false;
+    }
     co_return true;
+}
+
+void ZorpServerClient::resendUnconfirmed()
+{
+    // Messages written to an earlier socket may have died with it; the server's copy (same id) confirms
+    // them, so one that did arrive is merged by id everywhere. Those still queued go out in queue order.
+    QSet<QString> queued;
+    for (const Outbound &outbound : _queue) {
+        if (!outbound.messageId.isEmpty())
+            queued.insert(outbound.messageId);
+    }
+    for (const Outbound &outbound : _unconfirmed) {
+        if (!queued.contains(outbound.messageId) && canWrite())
+            write(outbound.envelope);
+    }
+}
+
+void ZorpServerClient::confirm(const QList<MessageEntity> &echoes)
+{
+    if (_unconfirmed.empty())
+        return;
+    QSet<QString> ids;
+    for (const MessageEntity &echo : echoes)
+        ids.insert(echo.id);
+    std::erase_if(_unconfirmed,
+                  [&ids](const Outbound &outbound) { return ids.contains(outbound.messageId); });
 }
 
 void ZorpServerClient::onSocketLost(const QString &logText)
@@ -247,6 +289,20 @@ void ZorpServerClient::onSocketLost(const QString &logText)
     _authenticated = false;
     _pingTimer->stop();
     scheduleReconnect();
+}
+
+void ZorpServerClient::onPingDue()
+{
+    if (!_socket || !_isConnected)
+        return;
+    // A half-open socket (sleep, a changed network) reports nothing; two intervals without a pong do.
+    if (_pingsWithoutPong >= 2) {
+        retireSocket();
+        onSocketLost(QStringLiteral("No answer to two pings, connection treated as dropped"));
+        return;
+    }
+    ++_pingsWithoutPong;
+    _socket->ping();
 }
 
 void ZorpServerClient::scheduleReconnect()
@@ -266,11 +322,9 @@ void ZorpServerClient::write(const QByteArray &envelope)
     _socket->sendTextMessage(QString::fromUtf8(envelope));
 }
 
-void ZorpServerClient::sendEnvelope(const QString &type, const EnvelopeAddress &address,
-                                    const OrderedJsonObject &payload)
+QByteArray ZorpServerClient::encodeEnvelope(const QString &type, const EnvelopeAddress &address,
+                                            const OrderedJsonObject &payload) const
 {
-    if (!_hasConnected)
-        return;
     OrderedJsonObject envelope;
     envelope.add(QStringLiteral("type"), type)
         .add(QStringLiteral("channel_id"), textOrNull(address.channelId))
@@ -278,12 +332,24 @@ void ZorpServerClient::sendEnvelope(const QString &type, const EnvelopeAddress &
     if (address.senderId)
         envelope.add(QStringLiteral("sender_id"), *address.senderId);
     envelope.add(QStringLiteral("payload"), payload);
+    return envelope.toJson();
+}
 
+void ZorpServerClient::sendEnvelope(const QString &type, const EnvelopeAddress &address,
+                                    const OrderedJsonObject &payload)
+{
+    if (!_hasConnected)
+        return;
+    deliver(type, Outbound {encodeEnvelope(type, address, payload), QString()});
+}
+
+void ZorpServerClient::deliver(const QString &type, const Outbound &outbound)
+{
     if (canWrite()) {
-        write(envelope.toJson());
+        write(outbound.envelope);
         return;
     }
-    if (_manualDisconnect || !isQueueable(type)) {
+    if (_manualDisconnect || (!isQueueable(type) && outbound.messageId.isEmpty())) {
         logLine(logName, QStringLiteral("Not connected, dropped ") + type);
         return;
     }
@@ -291,7 +357,31 @@ void ZorpServerClient::sendEnvelope(const QString &type, const EnvelopeAddress &
         logLine(logName, QStringLiteral("Outbound queue full, dropped ") + type);
         return;
     }
-    _queue.push_back(envelope.toJson());
+    _queue.push_back(outbound);
+}
+
+void ZorpServerClient::sendOwnMessage(const QString &messageId, const QByteArray &envelope)
+{
+    if (!_hasConnected)
+        return;
+    const QString type = QStringLiteral("chat_message");
+    const bool live = canWrite();
+    if (!live && (_manualDisconnect || int(_queue.size()) >= maxQueuedEnvelopes)) {
+        deliver(type, Outbound {envelope, messageId}); // logs why it is dropped
+        return;
+    }
+    if (int(_unconfirmed.size()) >= maxQueuedEnvelopes) {
+        if (!live) {
+            logLine(logName, QStringLiteral("Outbound queue full, dropped ") + type);
+            return;
+        }
+        logLine(logName,
+                QStringLiteral("No confirmation of ") + _unconfirmed.front().messageId
+                    + QStringLiteral(", no longer kept for a resend"));
+        _unconfirmed.pop_front();
+    }
+    _unconfirmed.push_back(Outbound {envelope, messageId});
+    deliver(type, _unconfirmed.back());
 }
 
 void ZorpServerClient::handleFrame(const QString &frame)
@@ -321,31 +411,32 @@ void ZorpServerClient::dispatch(const InboundEvent &event)
     const auto map = [&event] { return std::get<QJsonObject>(event.value); };
     switch (event.family) {
     case InboundFamily::message:
+        confirm({std::get<MessageEntity>(event.value)});
         Q_EMIT onMessage(std::get<MessageEntity>(event.value));
         break;
     case InboundFamily::chatReaction:
-        Q_EMIT onChatReaction(map());
+        Q_EMIT onChatReaction(std::get<ReactionEvent>(event.value));
         break;
     case InboundFamily::chatMessageEdited:
-        Q_EMIT onChatMessageEdited(map());
+        Q_EMIT onChatMessageEdited(std::get<MessageEditEvent>(event.value));
         break;
     case InboundFamily::chatMessageDeleted:
-        Q_EMIT onChatMessageDeleted(map());
+        Q_EMIT onChatMessageDeleted(std::get<MessageDeleteEvent>(event.value));
         break;
     case InboundFamily::chatMessageActionResult:
-        Q_EMIT onChatMessageActionResult(map());
+        Q_EMIT onChatMessageActionResult(std::get<MessageActionResultEvent>(event.value));
         break;
     case InboundFamily::nudge:
-        Q_EMIT onNudge(map(), event.envelopeChannelId);
+        Q_EMIT onNudge(std::get<NudgeEvent>(event.value));
         break;
     case InboundFamily::huddleUpdate:
-        Q_EMIT onHuddleUpdate(map());
+        Q_EMIT onHuddleUpdate(std::get<HuddleUpdateEvent>(event.value));
         break;
     case InboundFamily::presence:
-        Q_EMIT onPresence(map());
+        Q_EMIT onPresence(std::get<PresenceEvent>(event.value));
         break;
     case InboundFamily::avatarChanged:
-        Q_EMIT onAvatarChanged(map(), event.envelopeSenderId);
+        Q_EMIT onAvatarChanged(std::get<AvatarChangeEvent>(event.value));
         break;
     case InboundFamily::signaling:
         Q_EMIT onSignaling(map());
@@ -367,25 +458,26 @@ void ZorpServerClient::dispatch(const InboundEvent &event)
         Q_EMIT onChannelUpdated(std::get<ChannelEntity>(event.value));
         break;
     case InboundFamily::groupInvite:
-        Q_EMIT onGroupInvite(map());
+        Q_EMIT onGroupInvite(std::get<GroupInviteEvent>(event.value));
         break;
     case InboundFamily::channelDeleted:
         Q_EMIT onChannelDeleted(std::get<QString>(event.value));
         break;
     case InboundFamily::channelHistory:
+        confirm(std::get<ChannelHistoryEvent>(event.value).messages);
         Q_EMIT onChannelHistory(std::get<ChannelHistoryEvent>(event.value));
         break;
     case InboundFamily::contactRequest:
-        Q_EMIT onContactRequest(map());
+        Q_EMIT onContactRequest(std::get<ContactRequestEvent>(event.value));
         break;
     case InboundFamily::contactResponse:
-        Q_EMIT onContactResponse(map());
+        Q_EMIT onContactResponse(std::get<ContactResponseEvent>(event.value));
         break;
     case InboundFamily::contactRequestResult:
-        Q_EMIT onContactRequestResult(map());
+        Q_EMIT onContactRequestResult(std::get<ContactLookupResult>(event.value));
         break;
     case InboundFamily::contactsList:
-        Q_EMIT onContactsList(std::get<QList<QJsonObject>>(event.value));
+        Q_EMIT onContactsList(std::get<QList<ServerContactRecord>>(event.value));
         break;
     case InboundFamily::huddleRecordingState:
         Q_EMIT onHuddleRecordingState(map());

@@ -9,6 +9,7 @@
 #include "features/chat/domain/chat_identity.h"
 #include "features/chat/domain/group_privacy_settings.h"
 #include "features/chat/domain/message_entity.h"
+#include "inbound_records.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -47,6 +48,8 @@ public:
 
     // Envelopes kept while the socket is down; beyond this a send is refused with a log line.
     static constexpr int maxQueuedEnvelopes = 500;
+    // A larger incoming message is refused by the socket (a hostile or broken server).
+    static constexpr quint64 maxIncomingMessageBytes = 64ull * 1024 * 1024;
 
     // serverBaseUrl is the chat server's http(s) base; the socket goes to its ws(s) "/ws".
     explicit ZorpServerClient(TokenSource tokenSource, QObject *parent = nullptr);
@@ -101,39 +104,51 @@ public:
     const std::optional<QString> &avatarUrl() const { return _avatarUrl; }
     void setAvatarUrl(const std::optional<QString> &avatarUrl) { _avatarUrl = avatarUrl; }
     int queuedEnvelopeCount() const { return int(_queue.size()); }
+    // Own messages written or queued that the server has not echoed yet.
+    int unconfirmedMessageCount() const { return int(_unconfirmed.size()); }
 
 Q_SIGNALS:
     void onMessage(const vesk::MessageEntity &message);
-    void onChatReaction(const QJsonObject &reaction);
-    void onChatMessageEdited(const QJsonObject &edit);
-    void onChatMessageDeleted(const QJsonObject &deletion);
-    void onChatMessageActionResult(const QJsonObject &result);
+    void onChatReaction(const vesk::ReactionEvent &reaction);
+    void onChatMessageEdited(const vesk::MessageEditEvent &edit);
+    void onChatMessageDeleted(const vesk::MessageDeleteEvent &deletion);
+    void onChatMessageActionResult(const vesk::MessageActionResultEvent &result);
     // channelId: the envelope's channel, empty when it has none.
-    void onNudge(const QJsonObject &nudge, const QString &channelId);
-    void onHuddleUpdate(const QJsonObject &update);
-    void onPresence(const QJsonObject &presence);
+    void onNudge(const vesk::NudgeEvent &nudge);
+    void onHuddleUpdate(const vesk::HuddleUpdateEvent &update);
+    void onPresence(const vesk::PresenceEvent &presence);
     // senderId: the envelope's server-stamped sender, empty when it has none.
-    void onAvatarChanged(const QJsonObject &change, const QString &senderId);
+    void onAvatarChanged(const vesk::AvatarChangeEvent &change);
     void onSignaling(const QJsonObject &signal);
     void onCallControl(const QJsonObject &control);
     void onChannelList(const QList<vesk::ChannelEntity> &channels);
     void onChannelCreated(const vesk::ChannelEntity &channel);
     void onChannelUpdated(const vesk::ChannelEntity &channel);
-    void onGroupInvite(const QJsonObject &invite);
+    void onGroupInvite(const vesk::GroupInviteEvent &invite);
     void onChannelDeleted(const QString &channelId);
     void onChannelHistory(const vesk::ChannelHistoryEvent &history);
-    void onContactRequest(const QJsonObject &request);
-    void onContactResponse(const QJsonObject &response);
-    void onContactRequestResult(const QJsonObject &result);
-    void onContactsList(const QList<QJsonObject> &contacts);
+    void onContactRequest(const vesk::ContactRequestEvent &request);
+    void onContactResponse(const vesk::ContactResponseEvent &response);
+    void onContactRequestResult(const vesk::ContactLookupResult &result);
+    void onContactsList(const QList<vesk::ServerContactRecord> &contacts);
     void onHuddleRecordingState(const QJsonObject &state);
     void onHuddleRecordDenied(const QJsonObject &denial);
     void onAuthError(const QString &error);
+    // A connection after the first one since connect() is authenticated (the open channel joins again).
+    void onReconnected();
 
 private:
+    struct Outbound
+    {
+        QByteArray envelope;
+        QString messageId; // an own "chat_message", kept until the server echoes it
+    };
+
     QCoro::Task<bool> runConnection();
-    void retireSocket();
+    // Drops the socket; `graceful` closes it after what was written (sign-out), else it is cut.
+    void retireSocket(bool graceful = false);
     void onSocketLost(const QString &logText);
+    void onPingDue();
     void scheduleReconnect();
     void handleFrame(const QString &frame);
     void dispatch(const InboundEvent &event);
@@ -141,6 +156,12 @@ private:
     QString redacted(const QString &text) const;
     bool canWrite() const;
     void write(const QByteArray &envelope);
+    QByteArray encodeEnvelope(const QString &type, const EnvelopeAddress &address,
+                              const OrderedJsonObject &payload) const;
+    void deliver(const QString &type, const Outbound &outbound);
+    void sendOwnMessage(const QString &messageId, const QByteArray &envelope);
+    void resendUnconfirmed();
+    void confirm(const QList<MessageEntity> &echoes);
 
     TokenSource _tokenSource;
     QUrl _serverBaseUrl;
@@ -156,7 +177,10 @@ private:
     std::optional<QString> _token;
     ChatIdentity _identity;
     std::optional<QString> _avatarUrl;
-    std::deque<QByteArray> _queue;
+    std::deque<Outbound> _queue;
+    std::deque<Outbound> _unconfirmed;
+    int _connectionsSinceConnect = 0;
+    int _pingsWithoutPong = 0;
 };
 
 } // namespace vesk

@@ -48,7 +48,7 @@ void ZorpServerClient::sendChatMessage(const QString &channelId, const QString &
     addIfGiven(payload, "reply_to_id", options.replyToId);
     addIfGiven(payload, "reply_to_sender", options.replyToSender);
     addIfGiven(payload, "reply_to_content", options.replyToContent);
-    sendEnvelope(QStringLiteral("chat_message"), toChannel(channelId), payload);
+    sendOwnMessage(messageId, encodeEnvelope(QStringLiteral("chat_message"), toChannel(channelId), payload));
 }
 
 void ZorpServerClient::sendEditMessage(const QString &channelId, const QString &newContent,

@@ -87,7 +87,11 @@ QString MessageEntity::formatWithReplyMeta(const QString &replyToId, const QStri
     meta.add(QStringLiteral("id"), replyToId)
         .add(QStringLiteral("sender"), replyToSender)
         .add(QStringLiteral("text"), replyToContent);
-    return replyOpen + QString::fromUtf8(meta.toJson()) + replyClose + QLatin1Char('\n') + text;
+    // ">" only occurs inside the JSON strings, where its escape reads the same: a quote holding "-->"
+    // can then never close the marker early.
+    QByteArray json = meta.toJson();
+    json.replace('>', "\\u003e");
+    return replyOpen + QString::fromUtf8(json) + replyClose + QLatin1Char('\n') + text;
 }
 
 ReplyMeta MessageEntity::extractReplyMeta(const QString &text)

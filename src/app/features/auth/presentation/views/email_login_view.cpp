@@ -1,6 +1,6 @@
 #include "email_login_view.h"
 
-#include "core/app_scope.h"
+#include "app_scope.h"
 #include "core/page_navigator.h"
 #include "features/auth/data/login_preference_storage.h"
 #include "features/auth/presentation/auth_cubit.h"

@@ -1,15 +1,15 @@
 #include "zorp_login_view.h"
 
-#include "core/app_scope.h"
+#include "app_scope.h"
 #include "core/log.h"
 #include "core/page_navigator.h"
 #include "features/auth/data/login_preference_storage.h"
 #include "features/auth/presentation/views/email_login_view.h"
+#include "features/auth/presentation/views/enter_family_code_view.h"
 #include "features/auth/presentation/widgets/login_method_tile.h"
 #include "features/auth/presentation/widgets/registration_link.h"
 #include "features/auth/presentation/widgets/sign_in_footer.h"
 #include "features/auth/presentation/widgets/zorp_logo_group.h"
-#include "features/family/presentation/views/enter_family_code_view.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 

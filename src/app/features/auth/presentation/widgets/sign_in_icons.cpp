@@ -1,41 +1,18 @@
 #include "sign_in_icons.h"
 
+#include "tulvane/tulvane_drawn_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <functional>
 
 namespace vesk {
 
 namespace {
 
-constexpr int kSide = 24;
-
-QIcon drawn(const std::function<void(QPainter &)> &paint)
-{
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(kSide, kSide) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paint(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-QPen linePen(const QColor &colour)
-{
-    return QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 QIcon arrow(const QColor &colour, bool back)
 {
-    return drawn([colour, back](QPainter &painter) {
-        painter.setPen(linePen(colour));
+    return tulvaneDrawnIcon([colour, back](QPainter &painter) {
+        painter.setPen(tulvaneIconPen(colour));
         const qreal dir = back ? -1 : 1;
         const QPointF tip(12 + dir * 7, 12);
         painter.drawLine(QPointF(12 - dir * 7, 12), tip);
@@ -58,8 +35,8 @@ QIcon SignInIcons::forwardArrow(const QColor &colour)
 
 QIcon SignInIcons::eye(const QColor &colour, bool crossed)
 {
-    return drawn([colour, crossed](QPainter &painter) {
-        painter.setPen(linePen(colour));
+    return tulvaneDrawnIcon([colour, crossed](QPainter &painter) {
+        painter.setPen(tulvaneIconPen(colour));
         QPainterPath lid;
         lid.moveTo(3, 12);
         lid.quadTo(12, 3, 21, 12);
@@ -73,8 +50,8 @@ QIcon SignInIcons::eye(const QColor &colour, bool crossed)
 
 QIcon SignInIcons::error(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
-        painter.setPen(linePen(colour));
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
+        painter.setPen(tulvaneIconPen(colour));
         painter.drawEllipse(QPointF(12, 12), 9, 9);
         painter.drawLine(QPointF(12, 7.5), QPointF(12, 13));
         painter.setBrush(colour);

@@ -124,6 +124,14 @@ void ZorpLogoGroup::paint(QPainter &painter, const QPointF &centre, const Look &
     painter.restore();
 }
 
+void ZorpLogoGroup::paintAppIcon(QPainter &painter, const QRectF &box)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintIcon(painter, box);
+    painter.restore();
+}
+
 void ZorpLogoGroup::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -34,6 +34,10 @@ public:
     // Paints the group centred on `centre`, for screens that draw it themselves.
     static void paint(QPainter &painter, const QPointF &centre, const Look &look);
 
+    // The app icon alone (the speech bubble with the V) in the square `box`: the logo wherever the
+    // client shows it without the group.
+    static void paintAppIcon(QPainter &painter, const QRectF &box);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -337,12 +337,12 @@ QCoro::Task<Outcome<QVariantMap>> CallControlWindowDriver::listShareTargets()
 {
     QPointer<CallControlWindowDriver> self(this);
     CallCubit *call = &_call;
-    const CallResult<QList<DisplayInfo>> displays = co_await call->listDisplays();
+    const Outcome<QList<DisplayInfo>> displays = co_await call->listDisplays();
     if (!displays.ok())
         co_return Outcome<QVariantMap>::failure(displays.error());
     if (!self)
         co_return Outcome<QVariantMap>::failure(QString::fromLatin1("closed"));
-    const CallResult<QList<WindowInfo>> windows = co_await call->listWindows();
+    const Outcome<QList<WindowInfo>> windows = co_await call->listWindows();
     if (!windows.ok())
         co_return Outcome<QVariantMap>::failure(windows.error());
     if (!self)

@@ -234,7 +234,7 @@ void ChatCallController::handleIncomingInvite(const QString &sender, const QJson
     _timers.ring->start();
 }
 
-void ChatCallController::handleCallAccepted(const QString &sender)
+void ChatCallController::handleCallAccepted(QString sender)
 {
     _timers.dial->stop();
     _callPeerId = sender;

@@ -99,7 +99,8 @@ private:
 
     void handleIncomingCallControl(const QJsonObject &record);
     void handleIncomingInvite(const QString &sender, const QJsonObject &data);
-    void handleCallAccepted(const QString &sender);
+    // By value: accepting replaces the state the caller's id is read from.
+    void handleCallAccepted(QString sender);
     void handleIncomingHuddleInvite(const QJsonObject &data, const QString &sender);
     void handleIncomingSignaling(const QJsonObject &record);
     void handleOffer(const QString &sender, const QString &sdp);

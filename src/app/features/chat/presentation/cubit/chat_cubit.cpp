@@ -11,15 +11,34 @@
 
 namespace vesk {
 
-ChatCubit::ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+void ChatCubit::replaced(const ChatState &previous)
+{
+    _changedSlices.append(vesk::changedSlices(previous, state()));
+}
+
+void ChatCubit::published()
+{
+    // A follower may cause a change of its own meanwhile; that one is announced and taken off before
+    // this returns, so the last entry is this change's again.
+    const ChatSlices slices = _changedSlices.last();
+    Q_EMIT slicesChanged(slices);
+    _changedSlices.removeLast();
+}
+
+ChatSlices ChatCubit::changedSlices() const
+{
+    return _changedSlices.isEmpty() ? ChatSlices() : _changedSlices.last();
+}
+
+ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, ZorpServerClient &serverClient,
                      PreferencesStore &preferences, QObject *parent)
-    : ChatCubit(authRepository, callCubit, serverClient, preferences, Options {}, parent)
+    : ChatCubit(memberDirectory, callCubit, serverClient, preferences, Options {}, parent)
 { }
 
-ChatCubit::ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, ZorpServerClient &serverClient,
                      PreferencesStore &preferences, Options options, QObject *parent)
     : Cubit<ChatState>(ChatState {}, parent)
-    , _authRepository(authRepository)
+    , _memberDirectory(memberDirectory)
     , _callCubit(callCubit)
     , _serverClient(serverClient)
     , _preferences(preferences)

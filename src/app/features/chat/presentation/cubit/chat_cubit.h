@@ -1,14 +1,15 @@
 #pragma once
 
 #include "add_contact_outcome.h"
+#include "chat_slices.h"
 #include "chat_state.h"
 #include "core/cubit.h"
 #include "core/outcome.h"
-#include "core/services/http_client.h"
-#include "features/auth/data/secure_session_storage.h"
-#include "features/auth/domain/user_session_entity.h"
+#include "core/services/secure_session_storage.h"
+#include "core/services/user_session_entity.h"
 #include "features/chat/data/channel_history_event.h"
 #include "features/chat/data/chat_message_options.h"
+#include "features/chat/data/inbound_records.h"
 #include "features/chat/domain/channel_entity.h"
 #include "features/chat/domain/group_privacy_settings.h"
 #include "features/chat/domain/group_role.h"
@@ -33,8 +34,8 @@
 namespace vesk {
 
 class AudioTranscriptionService;
-class AuthRepository;
 class CallAlerts;
+class MemberDirectory;
 class CallCubit;
 class CallControlWindowDriver;
 class ChatCallController;
@@ -44,6 +45,7 @@ class HuddleRecordingController;
 class RingtonePlayer;
 class TrayService;
 class HttpClient;
+struct MultipartPart;
 class PreferencesStore;
 class ZorpServerClient;
 
@@ -86,9 +88,9 @@ public:
         std::function<std::optional<QSizeF>()> mainWindowSize = {};
     };
 
-    ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+    ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, ZorpServerClient &serverClient,
               PreferencesStore &preferences, QObject *parent = nullptr);
-    ChatCubit(AuthRepository &authRepository, CallCubit &callCubit, ZorpServerClient &serverClient,
+    ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, ZorpServerClient &serverClient,
               PreferencesStore &preferences, Options options, QObject *parent = nullptr);
     ~ChatCubit() override;
 
@@ -96,6 +98,9 @@ public:
     void close() override;
 
     ZorpServerClient &serverClient() const { return _serverClient; }
+
+    // The slices the change being announced touched: valid while changed() and slicesChanged() run.
+    ChatSlices changedSlices() const;
 
     // Call windows (chat_cubit_call_control_window.cpp): shows the call-control window again during a
     // call after the user closed it. The driver is none without a main window.
@@ -155,10 +160,12 @@ public:
     // Blank texts are ignored; a reply carries its quote marker on the wire only.
     void sendMessage(const QString &text);
     // Uploads the file at `filePath` (when given) or `bytes`, then sends it to the channel that was open
-    // when the call began. Fails with the upload's error; nothing is added or sent then.
+    // when the call began. Fails with the upload's error; nothing is added or sent then. `progress`
+    // hears the bytes sent and the total as the upload moves.
     QCoro::Task<Outcome<Done>> uploadAndSendFile(std::optional<QByteArray> bytes, QString fileName,
                                                  std::optional<QString> filePath, qint64 size,
-                                                 MessageType type);
+                                                 MessageType type,
+                                                 std::function<void(qint64, qint64)> progress = {});
     // Uploads a finished recording and sends it; a failed upload sends nothing and says why.
     QCoro::Task<Outcome<Done>> sendAudioPtt(QString path, std::chrono::milliseconds duration);
     void setPttRecording(bool recording);
@@ -193,6 +200,13 @@ public:
 Q_SIGNALS:
     // The chat server's "error" message, passed on unchanged for the sign-in gate.
     void onAuthError(const QString &error);
+    // Right after changed(), with the slices that differ from the state before; a view showing one
+    // slice follows this and skips the changes of the others.
+    void slicesChanged(vesk::ChatSlices slices);
+
+protected:
+    void replaced(const ChatState &previous) override;
+    void published() override;
 
 private:
     void initServerListeners();
@@ -233,19 +247,20 @@ private:
     void handleChannelList(const QList<ChannelEntity> &channels);
     void handleChannelCreated(const ChannelEntity &channel);
     void handleIncomingChannelUpdated(const ChannelEntity &channel);
-    void handleIncomingGroupInvite(const QJsonObject &invite);
-    void handleHuddleUpdate(const QJsonObject &update);
+    void handleIncomingGroupInvite(const GroupInviteEvent &invite);
+    void handleHuddleUpdate(const HuddleUpdateEvent &update);
     QString huddleScope(const QString &channelId) const;
 
     // ---- Messaging (private) ----
     void initMessageListeners();
     void handleIncomingMessage(const MessageEntity &message);
     void handleChannelHistory(const ChannelHistoryEvent &history);
-    void handleIncomingChatMessageEdit(const QJsonObject &edit);
-    void handleIncomingChatMessageDelete(const QJsonObject &deletion);
-    void handleIncomingReaction(const QJsonObject &reaction);
-    void handleChatMessageActionResult(const QJsonObject &result);
-    void handleIncomingNudge(const QJsonObject &nudge, const QString &channelId);
+    void rejoinOpenChannel();
+    void handleIncomingChatMessageEdit(const MessageEditEvent &edit);
+    void handleIncomingChatMessageDelete(const MessageDeleteEvent &deletion);
+    void handleIncomingReaction(const ReactionEvent &reaction);
+    void handleChatMessageActionResult(const MessageActionResultEvent &result);
+    void handleIncomingNudge(const NudgeEvent &nudge);
     // Counts an inbound message of a channel that is not open and raises the banner for it.
     void notifyUnread(const MessageEntity &message, const QString &channelId,
                       const MessagesByChannel &messages);
@@ -267,7 +282,8 @@ private:
         std::optional<QUrl> url;
         QString error;
     };
-    QCoro::Task<UploadOutcome> upload(QList<MultipartPart> parts);
+    QCoro::Task<UploadOutcome> upload(QList<MultipartPart> parts,
+                                      std::function<void(qint64, qint64)> progress = {});
     QCoro::Task<QHash<QString, QString>> getAuthHeaders() const;
     // The uploaded address of own voice clips whose local copy points at a file on this machine.
     QHash<QString, QString> _uploadedClipUrls;
@@ -276,12 +292,14 @@ private:
     // ---- end Messaging (private) ----
 
     // Presence.
-    void handlePresence(const QJsonObject &presence);
+    void handlePresence(const PresenceEvent &presence);
     void addOnlineUser(const QString &identifier);
     void removeOnlineUser(const QString &identifier);
     void applyOnlinePresence();
 
-    AuthRepository &_authRepository;
+    // The slices of the changes being announced, innermost last.
+    QList<ChatSlices> _changedSlices;
+    MemberDirectory &_memberDirectory;
     CallCubit &_callCubit;
     ZorpServerClient &_serverClient;
     PreferencesStore &_preferences;
@@ -315,9 +333,9 @@ private:
     void initContactListeners();
     void initContactsSync();
     void initAvatarSyncListener();
-    void handleContactRequest(const QJsonObject &request);
-    void handleContactResponse(const QJsonObject &response);
-    void mergeServerContacts(const QList<QJsonObject> &contacts);
+    void handleContactRequest(const ContactRequestEvent &request);
+    void handleContactResponse(const ContactResponseEvent &response);
+    void mergeServerContacts(const QList<ServerContactRecord> &contacts);
     QList<WorkspaceMemberEntity> loadCustomContacts() const;
     void persistCustomContacts(const QList<WorkspaceMemberEntity> &contacts);
     // Shows a member list, one entry per user name (or address local part), then applies presence.
@@ -326,7 +344,7 @@ private:
     void grantContact(const QString &avatar, const QString &name, const QString &email,
                       const std::optional<QString> &avatarUrl, bool notifyRequest, const QString &handle);
     void sendContactRequestTo(const QString &email);
-    void handleAvatarChanged(const QJsonObject &change, const QString &senderId);
+    void handleAvatarChanged(const AvatarChangeEvent &change);
 
     std::chrono::milliseconds _contactLookupDeadline;
     // Only the latest member fetch may show its list: an older answer arriving late is dropped.
@@ -346,8 +364,9 @@ public:
     void toggleVaultTodo(const QString &id);
     void deleteVaultItem(const QString &id);
     // Uploads the file and adds it as an item of the workspace selected when the call began. A refused
-    // or failed upload changes nothing.
-    QCoro::Task<void> uploadVaultAsset(QString fileName, QString filePath, qint64 size, VaultItemType type);
+    // or failed upload changes nothing; it is logged and its reason comes back as the failure.
+    QCoro::Task<Outcome<Done>> uploadVaultAsset(QString fileName, QString filePath, qint64 size,
+                                                VaultItemType type);
 
 private:
     VaultItemEntity newVaultItem(const QString &title, const QString &content, VaultItemType type) const;

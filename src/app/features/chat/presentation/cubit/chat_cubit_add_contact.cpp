@@ -62,7 +62,7 @@ QCoro::Task<AddContactOutcome> ChatCubit::requestNewContactByEmail(QString avata
         co_return AddContactOutcome::checkFailed;
     if (!lookup.result())
         co_return AddContactOutcome::checkFailed;
-    if (lookup.result()->value(QLatin1String("exists")) != QJsonValue(true))
+    if (!lookup.result()->exists)
         co_return AddContactOutcome::notFound;
 
     QList<QJsonObject> pending = state().pendingSentContactRequests;

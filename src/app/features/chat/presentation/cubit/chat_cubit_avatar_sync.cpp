@@ -9,11 +9,6 @@ namespace {
 
 const char *const kTag = "ChatCubit";
 
-bool isAbsent(const QJsonValue &value)
-{
-    return value.isUndefined() || value.isNull();
-}
-
 } // namespace
 
 void ChatCubit::initAvatarSyncListener()
@@ -22,20 +17,11 @@ void ChatCubit::initAvatarSyncListener()
                          &ChatCubit::handleAvatarChanged));
 }
 
-void ChatCubit::handleAvatarChanged(const QJsonObject &change, const QString &senderId)
+void ChatCubit::handleAvatarChanged(const AvatarChangeEvent &change)
 {
-    const QJsonValue userIdValue = change.value(QLatin1String("user_id"));
-    const QJsonValue urlValue = change.value(QLatin1String("avatar_url"));
-    if (isAbsent(userIdValue) || isAbsent(urlValue))
-        return;
-    if (!userIdValue.isString() || !urlValue.isString()) {
-        logLine(
-            kTag,
-            QStringLiteral("Failed to apply avatar change: \"user_id\" and \"avatar_url\" must be texts"));
-        return;
-    }
-    const QString userId = userIdValue.toString();
-    const QString url = urlValue.toString();
+    const QString &userId = change.userId;
+    const QString &url = change.avatarUrl;
+    const QString &senderId = change.senderId;
     // Only the user named may change their own picture; the server stamps who sent the change.
     if (!senderId.isEmpty() && senderId.trimmed().toLower() != userId.trimmed().toLower()) {
         logLine(kTag,

@@ -1,19 +1,13 @@
 #include "chat_call_controller.h"
 #include "chat_cubit.h"
-#include "core/log.h"
 #include "features/chat/data/zorp_server_client.h"
-#include "features/chat/domain/json_field_reader.h"
-#include "features/chat/domain/json_text_form.h"
 
 #include <QDateTime>
-#include <QJsonArray>
 #include <algorithm>
 
 namespace vesk {
 
 namespace {
-
-const char *const kTag = "ChatCubit";
 
 // Groups, direct messages and the vault belong to the personal space whatever their scope says.
 bool isOfPersonalKind(const ChannelEntity &channel)
@@ -27,19 +21,6 @@ bool holds(const QList<ChannelEntity> &channels, const QString &channelId)
 {
     return std::any_of(channels.cbegin(), channels.cend(),
                        [&channelId](const ChannelEntity &c) { return c.id == channelId; });
-}
-
-// The elements of a list as texts; a missing or null list is empty, anything else than a list an error.
-std::optional<QStringList> textsOf(const QJsonValue &value)
-{
-    if (value.isNull() || value.isUndefined())
-        return QStringList();
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList texts;
-    for (const QJsonValue &element : value.toArray())
-        texts.append(jsonTextForm(element).value_or(QString()));
-    return texts;
 }
 
 } // namespace
@@ -108,34 +89,24 @@ void ChatCubit::handleIncomingChannelUpdated(const ChannelEntity &channel)
     emit(state().copyWith({.channelsByWorkspace = next}));
 }
 
-void ChatCubit::handleIncomingGroupInvite(const QJsonObject &invite)
+void ChatCubit::handleIncomingGroupInvite(const GroupInviteEvent &invite)
 {
-    JsonFieldReader reader(invite);
-    const std::optional<QString> channelId = reader.optionalText(QLatin1String("channel_id"));
-    const std::optional<QString> channelName = reader.optionalText(QLatin1String("channel_name"));
-    const std::optional<QString> inviterName = reader.optionalText(QLatin1String("inviter_name"));
-    if (!reader.ok()) {
-        logLine(kTag, QStringLiteral("Dropped a group invite: ") + reader.error());
-        return;
-    }
-    if (!channelId)
-        return;
     QList<QJsonObject> invites = state().pendingGroupInvites;
-    const bool known = std::any_of(invites.cbegin(), invites.cend(), [&channelId](const QJsonObject &i) {
-        return i.value(QLatin1String("channel_id")) == QJsonValue(*channelId);
+    const bool known = std::any_of(invites.cbegin(), invites.cend(), [&invite](const QJsonObject &i) {
+        return i.value(QLatin1String("channel_id")) == QJsonValue(invite.channelId);
     });
     if (known)
         return;
-    invites.append(invite);
+    invites.append(invite.invite);
 
-    const QString inviter = inviterName.value_or(QStringLiteral("Alguém"));
+    const QString inviter = invite.inviterName.value_or(QStringLiteral("Alguém"));
     MessageEntity notice;
     const qint64 now = nextMillis();
     notice.id = QString::number(now);
     notice.senderName = inviter;
     notice.senderAvatar = QStringLiteral("📩");
     notice.content = inviter + QStringLiteral(" convidou você para o grupo ")
-        + channelName.value_or(QStringLiteral("Grupo"));
+        + invite.channelName.value_or(QStringLiteral("Grupo"));
     notice.type = MessageType::system;
     notice.timestamp = QDateTime::fromMSecsSinceEpoch(now);
     notice.isRead = true;
@@ -144,28 +115,16 @@ void ChatCubit::handleIncomingGroupInvite(const QJsonObject &invite)
                            .notificationTriggerCount = state().notificationTriggerCount + 1}));
 }
 
-void ChatCubit::handleHuddleUpdate(const QJsonObject &update)
+void ChatCubit::handleHuddleUpdate(const HuddleUpdateEvent &update)
 {
-    JsonFieldReader reader(update);
-    const std::optional<QString> room = reader.optionalText(QLatin1String("huddle_id"));
-    const std::optional<QStringList> voiceUsers = textsOf(update.value(QLatin1String("users")));
-    const std::optional<QStringList> participantIds = textsOf(update.value(QLatin1String("user_ids")));
-    if (!reader.ok() || !voiceUsers || !participantIds) {
-        logLine(
-            kTag,
-            QStringLiteral("Dropped a huddle update: ")
-                + (reader.ok() ? QStringLiteral("\"users\" or \"user_ids\" is not a list") : reader.error()));
-        return;
-    }
     QList<ChannelEntity> channels = state().currentWorkspaceChannels();
     for (ChannelEntity &channel : channels) {
-        if (room && channel.id == *room)
-            channel = channel.copyWith({.activeVoiceUsers = *voiceUsers});
+        if (update.huddleId && channel.id == *update.huddleId)
+            channel = channel.copyWith({.activeVoiceUsers = update.users});
     }
     emit(state().copyWith({.channels = channels}));
-    if (room && state().activeHuddleChannelId == *room)
-        _calls->reconcileHuddleCall(*room, *participantIds,
-                                    update.value(QLatin1String("use_sfu")) == QJsonValue(true));
+    if (update.huddleId && state().activeHuddleChannelId == *update.huddleId)
+        _calls->reconcileHuddleCall(*update.huddleId, update.userIds, update.useSfu);
 }
 
 QString ChatCubit::huddleScope(const QString &channelId) const

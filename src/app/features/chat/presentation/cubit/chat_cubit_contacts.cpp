@@ -1,9 +1,9 @@
 #include "chat_cubit.h"
 #include "core/log.h"
 #include "core/preferences_store.h"
-#include "features/auth/domain/auth_repository.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/domain/json_text_form.h"
+#include "features/chat/domain/member_directory.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,7 +63,7 @@ QCoro::Task<void> ChatCubit::fetchWorkspaceMembers()
         co_return;
     }
     QPointer<ChatCubit> self(this);
-    const QList<WorkspaceMemberEntity> members = co_await _authRepository.getWorkspaceMembers();
+    const QList<WorkspaceMemberEntity> members = co_await _memberDirectory.getWorkspaceMembers();
     if (!self)
         co_return;
     if (generation != _memberFetchGeneration) {
@@ -126,9 +126,9 @@ void ChatCubit::persistCustomContacts(const QList<WorkspaceMemberEntity> &contac
     }
 }
 
-void ChatCubit::handleContactRequest(const QJsonObject &request)
+void ChatCubit::handleContactRequest(const ContactRequestEvent &request)
 {
-    const QString sender = textOf(request, "sender_email");
+    const QString &sender = request.senderEmail;
     if (sender.isEmpty())
         return;
     QList<QJsonObject> pending = state().pendingContactRequests;
@@ -137,7 +137,7 @@ void ChatCubit::handleContactRequest(const QJsonObject &request)
     });
     if (known)
         return;
-    pending.append(request);
+    pending.append(request.request);
     emit(state().copyWith({.pendingContactRequests = pending}));
 }
 
@@ -188,10 +188,10 @@ void ChatCubit::cancelSentContactRequest(const QString &email)
     emit(state().copyWith({.pendingSentContactRequests = pending}));
 }
 
-void ChatCubit::handleContactResponse(const QJsonObject &response)
+void ChatCubit::handleContactResponse(const ContactResponseEvent &response)
 {
-    const bool accepted = response.value(QLatin1String("accepted")) == QJsonValue(true);
-    const QString responder = textOf(response, "responder_email");
+    const bool accepted = response.accepted;
+    const QString &responder = response.responderEmail;
     if (responder.isEmpty())
         return;
     QList<QJsonObject> pending = state().pendingSentContactRequests;
@@ -209,9 +209,9 @@ void ChatCubit::handleContactResponse(const QJsonObject &response)
         return;
     }
     AddContactOptions options;
-    options.knownName = optionalText(response, "responder_name");
-    options.knownAvatar = optionalText(response, "responder_avatar");
-    options.knownAvatarUrl = optionalText(response, "responder_avatar_url");
+    options.knownName = response.responderName;
+    options.knownAvatar = response.responderAvatar;
+    options.knownAvatarUrl = response.responderAvatarUrl;
     options.notifyRequest = false;
     addPersonalContact(responder, options);
 }

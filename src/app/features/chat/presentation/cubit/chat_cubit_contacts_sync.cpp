@@ -1,16 +1,10 @@
 #include "chat_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
-#include "features/chat/domain/json_text_form.h"
 #include "features/chat/domain/web_address.h"
 
 namespace vesk {
 
 namespace {
-
-QString textOf(const QJsonObject &record, const char *key)
-{
-    return jsonTextForm(record.value(QLatin1String(key))).value_or(QString());
-}
 
 QString localPartOf(const QString &email)
 {
@@ -19,15 +13,15 @@ QString localPartOf(const QString &email)
 }
 
 // One element of the server's contact list over what is stored for the same address.
-WorkspaceMemberEntity serverContact(const QJsonObject &element, const QString &email,
+WorkspaceMemberEntity serverContact(const ServerContactRecord &element, const QString &email,
                                     const WorkspaceMemberEntity *existing)
 {
     WorkspaceMemberEntity contact;
     contact.id = existing ? existing->id : QString(QStringLiteral("contact-") + email.toLower());
     contact.username = existing ? existing->username : localPartOf(email);
     contact.email = email;
-    const QString nickname = textOf(element, "nickname");
-    const QString contactName = textOf(element, "contactName");
+    const QString &nickname = element.nickname;
+    const QString &contactName = element.contactName;
     if (!nickname.isEmpty())
         contact.name = nickname;
     else if (!contactName.isEmpty())
@@ -39,13 +33,12 @@ WorkspaceMemberEntity serverContact(const QJsonObject &element, const QString &e
     else
         contact.role = QStringLiteral("Contato");
     contact.isOnline = existing && existing->isOnline;
-    const QString avatar = textOf(element, "contactAvatar");
+    const QString &avatar = element.contactAvatar;
     if (!avatar.isEmpty())
         contact.avatar = avatar;
     else
         contact.avatar = existing ? existing->avatar : QStringLiteral("👤");
-    const std::optional<QString> avatarUrl
-        = webAddressOnly(jsonTextForm(element.value(QLatin1String("avatarUrl"))));
+    const std::optional<QString> avatarUrl = webAddressOnly(element.avatarUrl);
     if (avatarUrl)
         contact.avatarUrl = avatarUrl;
     else if (existing)
@@ -61,15 +54,15 @@ void ChatCubit::initContactsSync()
                          &ChatCubit::mergeServerContacts));
 }
 
-void ChatCubit::mergeServerContacts(const QList<QJsonObject> &contacts)
+void ChatCubit::mergeServerContacts(const QList<ServerContactRecord> &contacts)
 {
     if (contacts.isEmpty())
         return;
     InsertionOrderedMap<QString, WorkspaceMemberEntity> byEmail;
     for (const WorkspaceMemberEntity &stored : loadCustomContacts())
         byEmail.insert(stored.email.toLower(), stored);
-    for (const QJsonObject &element : contacts) {
-        const QString email = textOf(element, "contactEmail");
+    for (const ServerContactRecord &element : contacts) {
+        const QString &email = element.contactEmail;
         if (email.isEmpty())
             continue;
         const QString key = email.toLower();

@@ -1,18 +1,14 @@
 #include "chat_cubit.h"
-#include "core/log.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/domain/resolve_display_name.h"
 
 #include <QDateTime>
 #include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
 
 namespace vesk {
 
 namespace {
-
-const char *const kTag = "ChatCubit";
 
 // An own message the server has not echoed yet: only the server's copies carry the read mark.
 bool isUnconfirmedOwnCopy(const MessageEntity &message)
@@ -26,17 +22,6 @@ bool confirmsLocalCopy(const MessageEntity &local, const MessageEntity &record)
     constexpr qint64 window = 60'000;
     return isUnconfirmedOwnCopy(local) && record.isMine && local.senderName == record.senderName
         && local.content == record.content && std::llabs(local.timestamp.msecsTo(record.timestamp)) < window;
-}
-
-// Texts under keys that may be missing; another type under the key throws, as a bad event should stop.
-std::optional<QString> optionalText(const QJsonObject &event, const char *key)
-{
-    const QJsonValue value = event.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isString())
-        throw std::invalid_argument(key);
-    return value.toString();
 }
 
 std::optional<ChannelEntity> withOneMoreUnread(const QList<ChannelEntity> &channels, const QString &channelId,
@@ -90,18 +75,6 @@ Nudge nudgeFor(const QString &kind, const QString &name)
             QStringLiteral("⚡ ") + name + QStringLiteral(" deu um ZORPIDO e chacoalhou a tela!")};
 }
 
-// Runs one handler; an event with a value of the wrong type is dropped with a log line.
-template<typename Handler> void guarded(const char *what, Handler &&handler)
-{
-    try {
-        handler();
-    } catch (const std::invalid_argument &error) {
-        logLine(kTag,
-                QStringLiteral("%1 dropped: \"%2\" has the wrong type")
-                    .arg(QLatin1String(what), QLatin1String(error.what())));
-    }
-}
-
 } // namespace
 
 void ChatCubit::initMessageListeners()
@@ -110,6 +83,8 @@ void ChatCubit::initMessageListeners()
                          &ChatCubit::handleIncomingMessage));
     own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelHistory, this,
                          &ChatCubit::handleChannelHistory));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onReconnected, this,
+                         &ChatCubit::rejoinOpenChannel));
     own(QObject::connect(&_serverClient, &ZorpServerClient::onNudge, this, &ChatCubit::handleIncomingNudge));
     own(QObject::connect(&_serverClient, &ZorpServerClient::onChatReaction, this,
                          &ChatCubit::handleIncomingReaction));
@@ -290,95 +265,75 @@ void ChatCubit::handleChannelHistory(const ChannelHistoryEvent &history)
         {.messagesByChannel = messages, .loadedChannelHistories = loaded, .seenWelcomeChannelIds = seen}));
 }
 
-void ChatCubit::handleIncomingChatMessageEdit(const QJsonObject &edit)
+void ChatCubit::handleIncomingChatMessageEdit(const MessageEditEvent &edit)
 {
-    guarded("chat_message_edited", [&] {
-        const auto channelId = optionalText(edit, "channel_id");
-        const auto messageId = optionalText(edit, "message_id");
-        const auto content = optionalText(edit, "content");
-        const auto editedAtText = optionalText(edit, "edited_at");
-        if (!channelId || !messageId || !content)
-            return;
-        QDateTime editedAt;
-        if (editedAtText)
-            editedAt = QDateTime::fromString(*editedAtText, Qt::ISODateWithMs);
-        if (!editedAt.isValid())
-            editedAt = QDateTime::currentDateTime();
-        const MessageList *held = state().messagesByChannel.find(*channelId);
-        if (!held)
-            return;
-        MessageList list = *held;
-        changeEach(list, *messageId, [&](const MessageEntity &message) {
-            return message.copyWith({.content = *content, .editedAt = editedAt});
-        });
-        MessagesByChannel messages = state().messagesByChannel;
-        messages.insert(*channelId, list);
-        emit(state().copyWith({.messagesByChannel = messages}));
-    });
-}
-
-void ChatCubit::handleIncomingChatMessageDelete(const QJsonObject &deletion)
-{
-    guarded("chat_message_deleted", [&] {
-        const auto channelId = optionalText(deletion, "channel_id");
-        const auto messageId = optionalText(deletion, "message_id");
-        if (!channelId || !messageId)
-            return;
-        const MessageList *held = state().messagesByChannel.find(*channelId);
-        if (!held)
-            return;
-        MessageList list = *held;
-        changeEach(list, *messageId, [](const MessageEntity &message) {
-            return message.copyWith({.isDeletedForEveryone = true});
-        });
-        MessagesByChannel messages = state().messagesByChannel;
-        messages.insert(*channelId, list);
-        emit(state().copyWith({.messagesByChannel = messages}));
-    });
-}
-
-void ChatCubit::handleIncomingReaction(const QJsonObject &reaction)
-{
-    guarded("chat_reaction", [&] {
-        const QJsonValue countValue = reaction.value(QLatin1String("count"));
-        if (!countValue.isUndefined() && !countValue.isNull() && !countValue.isDouble())
-            throw std::invalid_argument("count");
-        const int count = countValue.toInt();
-        const auto senderId = optionalText(reaction, "sender_id");
-        const auto channelId = optionalText(reaction, "channel_id");
-        const auto messageId = optionalText(reaction, "message_id");
-        const auto emoji = optionalText(reaction, "emoji");
-        if (!channelId || !messageId || !emoji)
-            return;
-        const QString me = chatUserId().trimmed().toLower();
-        if (!me.isEmpty() && me == senderId.value_or(QString()).trimmed().toLower())
-            return;
-        const MessageList *held = state().messagesByChannel.find(*channelId);
-        if (!held)
-            return;
-        MessageList list = *held;
-        changeEach(list, *messageId, [&](const MessageEntity &message) {
-            ReactionCounts reactions = message.reactions;
-            const auto entry = std::find_if(reactions.begin(), reactions.end(),
-                                            [&emoji](const auto &pair) { return pair.first == *emoji; });
-            if (entry == reactions.end())
-                reactions.append({*emoji, count});
-            else
-                entry->second = count;
-            return message.copyWith({.reactions = reactions});
-        });
-        MessagesByChannel messages = state().messagesByChannel;
-        messages.insert(*channelId, list);
-        emit(state().copyWith({.messagesByChannel = messages}));
-    });
-}
-
-void ChatCubit::handleChatMessageActionResult(const QJsonObject &result)
-{
-    if (result.value(QLatin1String("success")).toBool())
+    if (!edit.channelId || !edit.messageId || !edit.content)
         return;
-    const QString action = result.value(QLatin1String("action")).toString(QStringLiteral("ação"));
-    const QString reason = result.value(QLatin1String("reason")).toString();
+    QDateTime editedAt;
+    if (edit.editedAt)
+        editedAt = QDateTime::fromString(*edit.editedAt, Qt::ISODateWithMs);
+    if (!editedAt.isValid())
+        editedAt = QDateTime::currentDateTime();
+    const MessageList *held = state().messagesByChannel.find(*edit.channelId);
+    if (!held)
+        return;
+    MessageList list = *held;
+    changeEach(list, *edit.messageId, [&](const MessageEntity &message) {
+        return message.copyWith({.content = *edit.content, .editedAt = editedAt});
+    });
+    MessagesByChannel messages = state().messagesByChannel;
+    messages.insert(*edit.channelId, list);
+    emit(state().copyWith({.messagesByChannel = messages}));
+}
+
+void ChatCubit::handleIncomingChatMessageDelete(const MessageDeleteEvent &deletion)
+{
+    if (!deletion.channelId || !deletion.messageId)
+        return;
+    const MessageList *held = state().messagesByChannel.find(*deletion.channelId);
+    if (!held)
+        return;
+    MessageList list = *held;
+    changeEach(list, *deletion.messageId,
+               [](const MessageEntity &message) { return message.copyWith({.isDeletedForEveryone = true}); });
+    MessagesByChannel messages = state().messagesByChannel;
+    messages.insert(*deletion.channelId, list);
+    emit(state().copyWith({.messagesByChannel = messages}));
+}
+
+void ChatCubit::handleIncomingReaction(const ReactionEvent &reaction)
+{
+    if (!reaction.channelId || !reaction.messageId || !reaction.emoji)
+        return;
+    const QString me = chatUserId().trimmed().toLower();
+    if (!me.isEmpty() && me == reaction.senderId.value_or(QString()).trimmed().toLower())
+        return;
+    const MessageList *held = state().messagesByChannel.find(*reaction.channelId);
+    if (!held)
+        return;
+    MessageList list = *held;
+    const QString &emoji = *reaction.emoji;
+    changeEach(list, *reaction.messageId, [&](const MessageEntity &message) {
+        ReactionCounts reactions = message.reactions;
+        const auto entry = std::find_if(reactions.begin(), reactions.end(),
+                                        [&emoji](const auto &pair) { return pair.first == emoji; });
+        if (entry == reactions.end())
+            reactions.append({emoji, reaction.count});
+        else
+            entry->second = reaction.count;
+        return message.copyWith({.reactions = reactions});
+    });
+    MessagesByChannel messages = state().messagesByChannel;
+    messages.insert(*reaction.channelId, list);
+    emit(state().copyWith({.messagesByChannel = messages}));
+}
+
+void ChatCubit::handleChatMessageActionResult(const MessageActionResultEvent &result)
+{
+    if (result.success)
+        return;
+    const QString action = result.action.value_or(QStringLiteral("ação"));
+    const QString reason = result.reason.value_or(QString());
     const bool isEdit = action == QLatin1String("edit");
     const QString verb = isEdit ? QStringLiteral("editar") : QStringLiteral("apagar");
     QString text;
@@ -397,35 +352,36 @@ void ChatCubit::handleChatMessageActionResult(const QJsonObject &result)
                            .messageActionErrorTriggerCount = state().messageActionErrorTriggerCount + 1}));
 }
 
-void ChatCubit::handleIncomingNudge(const QJsonObject &nudge, const QString &channelId)
+void ChatCubit::handleIncomingNudge(const NudgeEvent &nudge)
 {
-    guarded("chat_nudge", [&] {
-        const QString senderId = optionalText(nudge, "sender_id").value_or(QStringLiteral("Alguém"));
-        const QString kind = optionalText(nudge, "kind").value_or(QStringLiteral("shake"));
-        const QString me = chatUserId().trimmed().toLower();
-        if (!me.isEmpty() && me == senderId.trimmed().toLower())
-            return;
-        _incomingNudgeChannelId = channelId;
-        const Nudge effect = nudgeFor(kind, resolveDisplayName(senderId, state().members));
+    const QString me = chatUserId().trimmed().toLower();
+    if (!me.isEmpty() && me == nudge.senderId.trimmed().toLower())
+        return;
+    _incomingNudgeChannelId = nudge.channelId;
+    const Nudge effect = nudgeFor(nudge.kind, resolveDisplayName(nudge.senderId, state().members));
 
-        MessageEntity notice;
-        notice.id = QString::number(nextMillis());
-        notice.senderName = resolveDisplayName(senderId, state().members);
-        notice.senderAvatar = QStringLiteral("🐶");
-        notice.content = effect.text;
-        notice.type = MessageType::nudge;
-        notice.timestamp = QDateTime::currentDateTime();
-        notice.isRead = true;
+    MessageEntity notice;
+    notice.id = QString::number(nextMillis());
+    notice.senderName = resolveDisplayName(nudge.senderId, state().members);
+    notice.senderAvatar = QStringLiteral("🐶");
+    notice.content = effect.text;
+    notice.type = MessageType::nudge;
+    notice.timestamp = QDateTime::currentDateTime();
+    notice.isRead = true;
 
-        MessageList list = state().currentMessages();
-        list.append(notice);
-        MessagesByChannel messages = state().messagesByChannel;
-        messages.insert(state().selectedChannelId, list);
-        const bool shakes = effect.effect == ZorpEffectType::shake;
-        emit(state().copyWith({.messagesByChannel = messages,
-                               .shakeTriggerCount = state().shakeTriggerCount + (shakes ? 1 : 0),
-                               .activeEffect = effect.effect}));
-    });
+    MessageList list = state().currentMessages();
+    list.append(notice);
+    MessagesByChannel messages = state().messagesByChannel;
+    messages.insert(state().selectedChannelId, list);
+    const bool shakes = effect.effect == ZorpEffectType::shake;
+    ChatState next = state().copyWith({.messagesByChannel = messages,
+                                       .shakeTriggerCount = state().shakeTriggerCount + (shakes ? 1 : 0),
+                                       .activeEffect = effect.effect});
+    // The channel of an effect is known only for one triggered here: a received effect that replaces an
+    // own one must not carry the own one's channel (a received wolf pack would join the wrong huddle).
+    next.activeEffectChannelId.reset();
+    next.activeEffectChannelName.reset();
+    emit(next);
 }
 
 } // namespace vesk

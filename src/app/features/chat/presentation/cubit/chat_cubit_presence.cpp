@@ -1,14 +1,8 @@
 #include "chat_cubit.h"
-#include "core/log.h"
-#include "features/chat/domain/json_text_form.h"
-
-#include <QJsonArray>
 
 namespace vesk {
 
 namespace {
-
-const char *const kTag = "ChatCubit";
 
 QString keyOf(const QString &text)
 {
@@ -59,34 +53,17 @@ struct MemberKeys
 
 } // namespace
 
-void ChatCubit::handlePresence(const QJsonObject &presence)
+void ChatCubit::handlePresence(const PresenceEvent &presence)
 {
-    if (presence.contains(QLatin1String("users"))) {
-        const QJsonValue users = presence.value(QLatin1String("users"));
-        if (!users.isArray() && !users.isNull()) {
-            logLine(kTag, QStringLiteral("Dropped a presence list: \"users\" is not a list"));
-            return;
-        }
+    if (presence.onlineUsers) {
         _onlineUsers.clear();
-        for (const QJsonValue &user : users.toArray()) {
-            if (user.isObject()) {
-                const QJsonObject object = user.toObject();
-                for (const char *field : {"user_id", "email", "user_name"})
-                    addOnlineUser(jsonTextForm(object.value(QLatin1String(field))).value_or(QString()));
-            } else {
-                addOnlineUser(jsonTextForm(user).value_or(QString()));
-            }
-        }
-    } else if (presence.contains(QLatin1String("user_id"))) {
-        const QString userId = jsonTextForm(presence.value(QLatin1String("user_id"))).value_or(QString());
-        // Only the JSON literal counts: "true" as a text is not online.
-        const bool online = presence.value(QLatin1String("is_online")) == QJsonValue(true);
-        if (!userId.isEmpty()) {
-            if (online)
-                addOnlineUser(userId);
-            else
-                removeOnlineUser(userId);
-        }
+        for (const QString &user : *presence.onlineUsers)
+            addOnlineUser(user);
+    } else if (!presence.userId.isEmpty()) {
+        if (presence.isOnline)
+            addOnlineUser(presence.userId);
+        else
+            removeOnlineUser(presence.userId);
     }
     applyOnlinePresence();
 }

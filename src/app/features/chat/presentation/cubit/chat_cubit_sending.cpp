@@ -55,8 +55,13 @@ QString quoteOf(const MessageEntity &replied, bool labelByKind)
 {
     if (replied.content.isEmpty())
         return labelByKind ? emptyContentLabel(replied.type) : QStringLiteral("Mensagem");
-    if (replied.content.size() > kQuoteLength)
-        return replied.content.left(kQuoteLength) + QStringLiteral("...");
+    if (replied.content.size() > kQuoteLength) {
+        // Never split a surrogate pair: a lone half is not valid text on the wire.
+        qsizetype cut = kQuoteLength;
+        if (replied.content.at(cut - 1).isHighSurrogate())
+            --cut;
+        return replied.content.left(cut) + QStringLiteral("...");
+    }
     return replied.content;
 }
 
@@ -141,7 +146,8 @@ QCoro::Task<QHash<QString, QString>> ChatCubit::getAuthHeaders() const
     co_return headers;
 }
 
-QCoro::Task<ChatCubit::UploadOutcome> ChatCubit::upload(QList<MultipartPart> parts)
+QCoro::Task<ChatCubit::UploadOutcome> ChatCubit::upload(QList<MultipartPart> parts,
+                                                        std::function<void(qint64, qint64)> progress)
 {
     QPointer<ChatCubit> self(this);
     const QHash<QString, QString> headers = co_await getAuthHeaders();
@@ -155,7 +161,8 @@ QCoro::Task<ChatCubit::UploadOutcome> ChatCubit::upload(QList<MultipartPart> par
         token = headers.value(kAuthHeader);
     HttpClient &http = *self->_http;
     const QUrl base = self->_chatServer;
-    const UploadResult result = co_await UploadRequest::send(http, base, token, std::move(parts));
+    const UploadResult result
+        = co_await UploadRequest::send(http, base, token, std::move(parts), std::move(progress));
     if (result.stored())
         outcome.url = result.storedUrl;
     else
@@ -165,7 +172,8 @@ QCoro::Task<ChatCubit::UploadOutcome> ChatCubit::upload(QList<MultipartPart> par
 
 QCoro::Task<Outcome<Done>> ChatCubit::uploadAndSendFile(std::optional<QByteArray> bytes, QString fileName,
                                                         std::optional<QString> filePath, qint64 size,
-                                                        MessageType type)
+                                                        MessageType type,
+                                                        std::function<void(qint64, qint64)> progress)
 {
     QPointer<ChatCubit> self(this);
     // Where the file was started is where it goes, whatever is open when the upload ends.
@@ -180,7 +188,7 @@ QCoro::Task<Outcome<Done>> ChatCubit::uploadAndSendFile(std::optional<QByteArray
     else
         co_return Outcome<Done>::failure(QStringLiteral("Nenhum arquivo para enviar."));
 
-    const UploadOutcome uploaded = co_await upload(parts);
+    const UploadOutcome uploaded = co_await upload(parts, std::move(progress));
     if (!self)
         co_return Outcome<Done>::failure(QStringLiteral("envio cancelado"));
     if (!uploaded.url) {

@@ -31,7 +31,7 @@ QString displayNameOf(const UserSessionEntity &session)
 QString companyNameOf(const UserSessionEntity &session)
 {
     const QString name = session.companyName.value_or(QString());
-    if (name.isEmpty() || name == QLatin1String("Espaço Pessoal") || name == QLatin1String("null"))
+    if (name.isEmpty() || name == QStringLiteral("Espaço Pessoal") || name == QLatin1String("null"))
         return QStringLiteral("Empresa");
     return name;
 }

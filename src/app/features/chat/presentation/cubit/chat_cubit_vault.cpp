@@ -56,6 +56,28 @@ std::optional<QList<VaultItemEntity>> decodeVaultItems(const QJsonValue &stored,
     return items;
 }
 
+// A refused or failed vault upload: logged, and handed to the caller to show.
+Outcome<Done> vaultUploadFailure(const QString &error)
+{
+    logLine(kTag, QStringLiteral("uploadVaultAsset error: ") + error);
+    return Outcome<Done>::failure(error);
+}
+
+MultipartPart vaultFilePart(const QString &filePath)
+{
+    return MultipartPart::file(QStringLiteral("file"), QFileInfo(filePath).fileName(), filePath);
+}
+
+QString userChangedText()
+{
+    return QStringLiteral("the signed-in user changed during the upload");
+}
+
+QString vaultIdPrefix()
+{
+    return QStringLiteral("vault");
+}
+
 } // namespace
 
 void ChatCubit::loadVaultItems()
@@ -142,47 +164,26 @@ void ChatCubit::deleteVaultItem(const QString &id)
     changeVaultItems(items);
 }
 
-QCoro::Task<void> ChatCubit::uploadVaultAsset(QString fileName, QString filePath, qint64 size,
-                                              VaultItemType type)
+QCoro::Task<Outcome<Done>> ChatCubit::uploadVaultAsset(QString fileName, QString filePath, qint64 size,
+                                                       VaultItemType type)
 {
     QPointer<ChatCubit> self(this);
-    QPointer<HttpClient> http(_http);
-    if (!http) {
-        logLine(kTag, QStringLiteral("uploadVaultAsset error: no HTTP client"));
-        co_return;
-    }
     // The item belongs to whoever added it, where they added it.
     const std::optional<QString> owner = _vaultUserId;
     VaultItemEntity item = newVaultItem(fileName, QString(), type);
 
-    const QHash<QString, QString> headers = co_await getAuthHeaders();
-    if (!self || !http)
-        co_return;
-    std::optional<QString> token;
-    const QString tokenHeader = QStringLiteral("X-Auth-Token");
-    if (headers.contains(tokenHeader))
-        token = headers.value(tokenHeader);
-
-    const QString partName = QStringLiteral("file");
-    const QList<MultipartPart> parts {
-        MultipartPart::file(partName, QFileInfo(filePath).fileName(), filePath)};
-    const QUrl base = _chatServer;
-    const UploadResult result = co_await UploadRequest::send(*http, base, token, parts);
+    QList<MultipartPart> parts;
+    parts.append(vaultFilePart(filePath));
+    const UploadOutcome uploaded = co_await upload(parts);
     if (!self)
-        co_return;
-    if (!result.error.isEmpty()) {
-        logLine(kTag, QStringLiteral("uploadVaultAsset error: ") + result.error);
-        co_return;
-    }
-    if (!result.storedUrl)
-        co_return;
-    if (self->_vaultUserId != owner) {
-        logLine(kTag, QStringLiteral("uploadVaultAsset error: the signed-in user changed during the upload"));
-        co_return;
-    }
+        co_return vaultUploadFailure(uploaded.error);
+    if (!uploaded.url)
+        co_return vaultUploadFailure(uploaded.error);
+    if (self->_vaultUserId != owner)
+        co_return vaultUploadFailure(userChangedText());
 
-    const QString url = result.storedUrl->toString();
-    item.id = self->nextMillisecondId(QStringLiteral("vault"));
+    const QString url = uploaded.url->toString();
+    item.id = self->nextMillisecondId(vaultIdPrefix());
     item.content = url;
     item.url = url;
     item.fileName = fileName;
@@ -190,6 +191,7 @@ QCoro::Task<void> ChatCubit::uploadVaultAsset(QString fileName, QString filePath
     QList<VaultItemEntity> items = self->state().vaultItems;
     items.prepend(item);
     self->changeVaultItems(items);
+    co_return Outcome<Done>::success({});
 }
 
 void ChatCubit::changeVaultItems(const QList<VaultItemEntity> &items)

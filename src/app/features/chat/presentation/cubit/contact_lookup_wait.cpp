@@ -8,18 +8,17 @@ ContactLookupWait::ContactLookupWait(ZorpServerClient &client, const QString &em
                                      std::chrono::milliseconds deadline)
     : _email(email.toLower())
 {
-    _connection = connect(
-        &client, &ZorpServerClient::onContactRequestResult, this, [this](const QJsonObject &result) {
-            const QString target = result.value(QLatin1String("target_identifier")).toString().toLower();
-            if (target == _email)
-                settle(result);
-        });
+    _connection = connect(&client, &ZorpServerClient::onContactRequestResult, this,
+                          [this](const ContactLookupResult &result) {
+                              if (result.targetIdentifier.toLower() == _email)
+                                  settle(result);
+                          });
     _deadline.setSingleShot(true);
     connect(&_deadline, &QTimer::timeout, this, [this] { settle(std::nullopt); });
     _deadline.start(deadline);
 }
 
-void ContactLookupWait::settle(const std::optional<QJsonObject> &result)
+void ContactLookupWait::settle(const std::optional<ContactLookupResult> &result)
 {
     if (_settled)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "features/chat/data/inbound_records.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -23,18 +24,18 @@ public:
 
     bool isSettled() const { return _settled; }
     // The answer; nothing when the deadline passed first.
-    const std::optional<QJsonObject> &result() const { return _result; }
+    const std::optional<ContactLookupResult> &result() const { return _result; }
 
 Q_SIGNALS:
     void settled();
 
 private:
-    void settle(const std::optional<QJsonObject> &result);
+    void settle(const std::optional<ContactLookupResult> &result);
 
     QString _email;
     QTimer _deadline;
     QMetaObject::Connection _connection;
-    std::optional<QJsonObject> _result;
+    std::optional<ContactLookupResult> _result;
     bool _settled = false;
 };
 

@@ -3,6 +3,7 @@
 #include "chat_cubit.h"
 #include "core/log.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "features/call/data/huddle_audio_recorder.h"
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"

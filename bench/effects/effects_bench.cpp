@@ -1,0 +1,183 @@
+// Effect frame cost: each effect stepped through its whole run at 60 frames per second and painted
+// into a 1280 × 720 image over a busy background; then an idle effects overlay watched for 1 s.
+//
+//   bench_effects      (goals: p95 under 4 ms per frame for every effect; 0 animations and 0 paint
+//                       events while idle)
+
+#include "../bench_chat_stack.h"
+#include "features/chat/presentation/widgets/fx/bite_fx_widget.h"
+#include "features/chat/presentation/widgets/fx/bugs_fx_widget.h"
+#include "features/chat/presentation/widgets/fx/fire_fx_widget.h"
+#include "features/chat/presentation/widgets/fx/manual_fx_time.h"
+#include "features/chat/presentation/widgets/fx/melt_fx_widget.h"
+#include "features/chat/presentation/widgets/fx/wolf_pack_fx_widget.h"
+#include "features/chat/presentation/widgets/fx/zorp_fx_overlay.h"
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_fonts.h"
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace vesk;
+
+namespace {
+
+constexpr QSize kFrame(1280, 720);
+constexpr double kBudgetMs = 4.0;
+constexpr quint32 kSeed = 424242;
+
+using Stack = BenchChatStack;
+
+// A busy screen: panels, lines of text and stripes, drawn once.
+QImage busyBackground()
+{
+    QImage image(kFrame, QImage::Format_ARGB32_Premultiplied);
+    image.fill(tulvane::colors::page);
+    QPainter p(&image);
+    p.fillRect(QRect(0, 0, 72, kFrame.height()), tulvane::colors::rail);
+    p.fillRect(QRect(72, 0, 260, kFrame.height()), tulvane::colors::panel);
+    p.setFont(tulvane::TulvaneFonts::font(14));
+    for (int row = 0; row < 30; ++row) {
+        p.setPen(row % 3 ? tulvane::colors::nearWhite : tulvane::colors::mutedText);
+        p.drawText(360, 30 + row * 23,
+                   QStringLiteral("Mensagem %1 do canal geral: revisão do PR, deploy às 17h 🚀").arg(row));
+        p.drawText(90, 30 + row * 23, QStringLiteral("# canal-%1").arg(row));
+    }
+    return image;
+}
+
+struct Figures
+{
+    double mean;
+    double p95;
+    double max;
+};
+
+Figures measure(const std::function<FxView *(QWidget *)> &make, int durationMs, const QImage &background)
+{
+    QWidget host;
+    host.resize(kFrame);
+    FxView *view = make(&host);
+    view->setGeometry(host.rect());
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.show();
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    const int frames = int(durationMs / ManualFxTime::kFrameMs + 0.5);
+    std::vector<double> costs;
+    costs.reserve(size_t(frames));
+    for (int i = 1; i <= frames; ++i) {
+        {
+            QPainter painter(&frame);
+            painter.drawImage(0, 0, background);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        view->advanceTo(qMin(1.0, i / double(frames)));
+        QPainter painter(&frame);
+        host.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        costs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::vector<double> sorted = costs;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double c : costs)
+        sum += c;
+    return {sum / double(costs.size()), sorted[size_t(double(sorted.size() - 1) * 0.95)], sorted.back()};
+}
+
+// Paint events anywhere in one window.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tulvane::TulvaneFonts::load();
+    Stack stack;
+    const FxEnvironment environment {{}, kSeed};
+    const QImage background = busyBackground();
+
+    struct Effect
+    {
+        const char *name;
+        int durationMs;
+        std::function<FxView *(QWidget *)> make;
+    };
+    const std::vector<Effect> effects {
+        {"bite", 5000, [&](QWidget *host) { return new BiteFxWidget(stack.cubit, environment, host); }},
+        {"bug swarm", 5000, [&](QWidget *host) { return new BugsFxWidget(stack.cubit, environment, host); }},
+        {"fire", 12000, [&](QWidget *host) { return new FireFxWidget(stack.cubit, environment, host); }},
+        {"melt", 8000, [&](QWidget *host) { return new MeltFxWidget(stack.cubit, environment, host); }},
+        {"wolf pack", 6000,
+         [&](QWidget *host) {
+             return new WolfPackFxWidget(stack.cubit, environment, QStringLiteral("chan-geral"),
+                                         QStringLiteral("geral"), host);
+         }},
+    };
+    double worst = 0;
+    for (const Effect &effect : effects) {
+        const Figures f = measure(effect.make, effect.durationMs, background);
+        worst = std::max(worst, f.p95);
+        std::printf("%-10s mean %.2f ms, p95 %.2f ms%s, max %.2f ms per frame (goal p95 < %.0f ms)\n",
+                    effect.name, f.mean, f.p95, f.p95 > kBudgetMs ? " MISSED" : "", f.max, kBudgetMs);
+    }
+
+    // Idle: the overlay around a page, no effect, watched for one second.
+    QWidget window;
+    window.resize(kFrame);
+    auto *page = new QLabel(QStringLiteral("Conversa"));
+    auto *overlay = new ZorpFxOverlay(page, stack.cubit, {}, &window);
+    overlay->setGeometry(window.rect());
+    window.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    PaintCounter counter;
+    for (QWidget *widget : window.findChildren<QWidget *>())
+        widget->installEventFilter(&counter);
+    window.installEventFilter(&counter);
+    int running = 0;
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        int now = 0;
+        for (QAbstractAnimation *animation : window.findChildren<QAbstractAnimation *>())
+            now += animation->state() == QAbstractAnimation::Running ? 1 : 0;
+        for (QTimer *timer : window.findChildren<QTimer *>())
+            now += timer->isActive() ? 1 : 0;
+        running = std::max(running, now);
+    }
+    std::printf("idle overlay for 1 s: %d animations or timers running%s, %d paint events%s (goal 0)\n",
+                running, running > 0 ? " MISSED" : "", counter.paints, counter.paints > 0 ? " MISSED" : "");
+    std::printf("worst p95 / %.0f ms budget: %.2f%s\n", kBudgetMs, worst / kBudgetMs,
+                worst > kBudgetMs ? " MISSED" : "");
+    return 0;
+}

@@ -1,0 +1,150 @@
+// Main view responsiveness: the signed-in window with 2 workspaces, 200 channels and 500 colleagues
+// (through the chat and account fakes) selects a channel, switches workspace and receives the member
+// list, each followed by a finished synchronous repaint of the window, 200 times. A plain repaint of the
+// same window is the baseline. The member list's figure includes its loopback request and decoding.
+//
+//   bench_main_view      (goal: ratio = worst p95 / 16.7 ms under 1)
+
+#include "fakes/demo_seed.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/main_window_harness.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace vesk;
+using fakes::DemoSeed;
+
+namespace {
+
+constexpr int kRounds = 200;
+constexpr int kChannels = 200;
+constexpr int kMembers = 500;
+
+struct Figures
+{
+    double median = 0;
+    double p95 = 0;
+};
+
+Figures figuresOf(QList<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples[qsizetype(samples.size() * 0.95)]};
+}
+
+// Lets answers from the fakes (histories, joins) land between two rounds.
+void settle()
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 3)
+        QApplication::processEvents();
+}
+
+QList<double> measure(QWidget &window, const std::function<void(int)> &step)
+{
+    QList<double> samples;
+    for (int i = 0; i < kRounds; ++i) {
+        settle();
+        QElapsedTimer timer;
+        timer.start();
+        step(i);
+        window.repaint();
+        samples.append(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return samples;
+}
+
+void seed(MainWindowHarness &harness)
+{
+    for (int i = 0; i < kMembers - 5; ++i) {
+        fakes::FakeAccountServer::User user;
+        user.id = QStringLiteral("u-p%1").arg(i);
+        user.email = QStringLiteral("pessoa%1@vesk.local").arg(i);
+        user.name = QStringLiteral("Pessoa %1").arg(i);
+        user.username = QStringLiteral("pessoa%1").arg(i);
+        user.corporationId = QLatin1String(DemoSeed::kCompanyId);
+        user.role = QStringLiteral("MEMBER");
+        harness.service.account().addUser(user);
+    }
+    const QJsonArray members {QJsonObject {{"user_id", DemoSeed::kAnaEmail},
+                                           {"email", DemoSeed::kAnaEmail},
+                                           {"user_name", "Ana Ribeiro"},
+                                           {"role", "member"},
+                                           {"status", "accepted"}}};
+    for (int i = 0; i < kChannels - 7; ++i) {
+        harness.service.chat().addChannel({{"id", QStringLiteral("chan-%1").arg(i)},
+                                           {"name", QStringLiteral("canal-%1").arg(i)},
+                                           {"type", "text"},
+                                           {"members", members},
+                                           {"scope", DemoSeed::kCompanyId}});
+    }
+}
+
+void print(const char *name, const Figures &figures)
+{
+    std::printf("%-18s median %7.2f ms   p95 %7.2f ms\n", name, figures.median, figures.p95);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    MainWindowHarness harness;
+    seed(harness);
+    if (!harness.start()) {
+        std::fprintf(stderr, "bench_main_view: the signed-in window did not start\n");
+        return 1;
+    }
+    ChatCubit &chat = harness.chat();
+    chat.selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+    if (!harness.waitForMembers(kMembers, 20000)
+        || !harness.waitForState(
+            [](const ChatState &s) { return s.currentWorkspaceChannels().size() >= kChannels; }, 20000)) {
+        std::fprintf(stderr, "bench_main_view: the demo data did not arrive\n");
+        return 1;
+    }
+    QWidget &window = harness.window();
+    const QList<ChannelEntity> channels = chat.state().currentWorkspaceChannels();
+    std::printf("bench_main_view: %d workspaces, %d channels, %d members\n",
+                int(chat.state().workspaces.size()), int(channels.size()), int(chat.state().members.size()));
+
+    const Figures baseline = figuresOf(measure(window, [](int) {}));
+    const Figures select = figuresOf(
+        measure(window, [&](int i) { chat.selectChannel(channels[(i * 7) % channels.size()].id); }));
+    const Figures workspace = figuresOf(measure(window, [&](int i) {
+        chat.selectWorkspace(i % 2 == 0 ? ChatState::kPersonalWorkspaceId
+                                        : QLatin1String(DemoSeed::kCompanyId));
+    }));
+    chat.selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+    harness.waitForMembers(kMembers, 20000);
+    int added = 0;
+    const Figures arrival = figuresOf(measure(window, [&](int) {
+        // One more colleague each round, so every answer changes the list.
+        fakes::FakeAccountServer::User user;
+        user.id = QStringLiteral("u-new%1").arg(added);
+        user.email = QStringLiteral("nova%1@vesk.local").arg(added);
+        user.name = QStringLiteral("Nova %1").arg(added);
+        user.corporationId = QLatin1String(DemoSeed::kCompanyId);
+        harness.service.account().addUser(user);
+        const int expected = kMembers + ++added;
+        chat.fetchWorkspaceMembers();
+        harness.waitForMembers(expected, 5000);
+    }));
+
+    print("plain repaint", baseline);
+    print("selectChannel", select);
+    print("selectWorkspace", workspace);
+    print("member arrival", arrival);
+    const double worst = std::max({select.p95, workspace.p95, arrival.p95});
+    std::printf("ratio %.3f (worst p95 / 16.7 ms; goal under 1)\n", worst / 16.7);
+    return 0;
+}

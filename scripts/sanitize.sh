@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the tree with AddressSanitizer and UBSan into build-sanitize/ (or $VESK_SANITIZE_DIR) and runs
+# every suite there. Not part of scripts/test.sh: it takes several times as long.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VESK_SANITIZE_DIR:-$root/build-sanitize}
+flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+VESK_BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+export QT_QPA_PLATFORM=offscreen
+# Qt and the desktop libraries keep some allocations until exit; leaks are not what this run checks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+cd "$build"
+# The fuzz targets carry their own sanitizers and are run by scripts/fuzz.sh.
+ctest --output-on-failure --parallel "${VESK_JOBS:-$(nproc)}" -E '^fuzz_' "$@"

@@ -1,0 +1,89 @@
+#include "http_download_job.h"
+
+#include <QIODevice>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace vesk {
+
+HttpDownloadJob::HttpDownloadJob(QNetworkReply *reply, QIODevice *sink, HttpDownloadOptions options)
+    : _reply(reply)
+    , _sink(sink)
+    , _options(std::move(options))
+{
+    connect(reply, &QNetworkReply::readyRead, this, &HttpDownloadJob::onReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &HttpDownloadJob::onFinished);
+    if (_options.inactivity.count() > 0) {
+        _inactivity = new QTimer(this);
+        _inactivity->setSingleShot(true);
+        connect(_inactivity, &QTimer::timeout, this, [this] {
+            _timedOut = true;
+            fail(QStringLiteral("no data received for %1 ms").arg(_options.inactivity.count()));
+        });
+        _inactivity->start(_options.inactivity);
+    }
+    if (_options.cancel) {
+        // Queued: a cancel from a destructor must not resume the awaiting caller inside it. A token
+        // destroyed with its owner cancels as well.
+        const auto cancelled = [this] { fail(QStringLiteral("download cancelled")); };
+        if (_options.cancel->isCancelled())
+            QTimer::singleShot(0, this, cancelled);
+        connect(_options.cancel, &HttpCancelToken::cancelRequested, this, cancelled, Qt::QueuedConnection);
+        connect(_options.cancel, &QObject::destroyed, this, cancelled, Qt::QueuedConnection);
+    }
+}
+
+void HttpDownloadJob::onReadyRead()
+{
+    if (_inactivity)
+        _inactivity->start(_options.inactivity);
+    const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray chunk = _reply->readAll();
+    // Only the installer itself is kept, never an error page in its place.
+    if (status != 200 || !_failure.isEmpty())
+        return;
+    _received += chunk.size();
+    if (_options.maxBytes > 0 && _received > _options.maxBytes) {
+        fail(QStringLiteral("answer larger than %1 bytes").arg(_options.maxBytes));
+        return;
+    }
+    if (_sink->write(chunk) != chunk.size()) {
+        fail(QStringLiteral("cannot write the download: %1").arg(_sink->errorString()));
+        return;
+    }
+    if (_options.progress) {
+        const qint64 declared = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        _options.progress(_received, qMax<qint64>(declared, 0));
+    }
+}
+
+void HttpDownloadJob::fail(const QString &reason)
+{
+    if (!_failure.isEmpty() || _reply->isFinished())
+        return;
+    _failure = reason;
+    _reply->abort();
+}
+
+void HttpDownloadJob::onFinished()
+{
+    if (_reply->isOpen() && _failure.isEmpty())
+        onReadyRead();
+    if (_inactivity)
+        _inactivity->stop();
+    _response.status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    _response.headers = _reply->rawHeaderPairs();
+    _response.error = _reply->error();
+    _response.timedOut = _timedOut;
+    if (!_failure.isEmpty()) {
+        _response.errorText = _failure;
+        if (_response.error == QNetworkReply::NoError)
+            _response.error = QNetworkReply::OperationCanceledError;
+    } else if (_response.error != QNetworkReply::NoError) {
+        _response.errorText = _reply->errorString();
+    }
+    _reply->deleteLater();
+    Q_EMIT done();
+}
+
+} // namespace vesk

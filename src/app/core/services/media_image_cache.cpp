@@ -1,0 +1,165 @@
+#include "media_image_cache.h"
+
+#include "core/log.h"
+#include "core/services/authenticated_media.h"
+#include "core/services/http_client.h"
+#include "core/services/http_response.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPointer>
+
+namespace vesk {
+
+namespace {
+
+const char *const kTag = "MediaImageCache";
+// Encoded pictures up to 32 MiB, decoded ones up to 64 MiB (costs in KiB).
+constexpr int kEncodedCostKiB = 32 * 1024;
+constexpr int kDecodedCostKiB = 64 * 1024;
+
+QString sizedKey(const QString &url, QSize size, MediaImageCache::Fit fit)
+{
+    return url + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x')
+        + QString::number(size.height())
+        + (fit == MediaImageCache::Fit::cover ? QLatin1String("c") : QLatin1String("w"));
+}
+
+void logNotLoaded(int status, const QUrl &address)
+{
+    logLine(kTag,
+            QStringLiteral("Image not loaded (HTTP ") + QString::number(status) + QStringLiteral("): ")
+                + address.toString(QUrl::RemoveQuery));
+}
+
+bool isTokenHeader(const QByteArray &name)
+{
+    return name.compare("X-Auth-Token", Qt::CaseInsensitive) == 0;
+}
+
+bool isWebAddress(const QUrl &address)
+{
+    return address.isValid() && !address.host().isEmpty()
+        && (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https"));
+}
+
+} // namespace
+
+MediaImageCache::MediaImageCache(HttpClient &http, const AuthenticatedMedia &media, QUrl base,
+                                 std::chrono::milliseconds deadline, QObject *parent)
+    : QObject(parent)
+    , _http(http)
+    , _media(media)
+    , _base(std::move(base))
+    , _deadline(deadline)
+    , _encoded(kEncodedCostKiB)
+    , _decoded(kDecodedCostKiB)
+{ }
+
+MediaImageCache::~MediaImageCache() = default;
+
+QUrl MediaImageCache::resolve(const QString &url) const
+{
+    const QUrl address(url.trimmed());
+    return address.isRelative() ? _base.resolved(address) : address;
+}
+
+QImage MediaImageCache::image(const QString &url, QSize size, Fit fit)
+{
+    if (url.trimmed().isEmpty() || size.isEmpty() || _failed.contains(url))
+        return {};
+    const QString key = sizedKey(url, size, fit);
+    if (const QImage *decoded = _decoded.object(key))
+        return *decoded;
+    if (const QByteArray *bytes = _encoded.object(url)) {
+        const QImage decoded = fit == Fit::cover ? decodeCover(*bytes, size) : decodeWithin(*bytes, size);
+        if (!decoded.isNull())
+            _decoded.insert(key, new QImage(decoded), int(decoded.sizeInBytes() / 1024) + 1);
+        return decoded;
+    }
+    if (!_loading.contains(url)) {
+        _loading.insert(url);
+        fetch(url);
+    }
+    return {};
+}
+
+QImage MediaImageCache::decodeCover(const QByteArray &bytes, QSize size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize original = reader.size();
+    if (!original.isValid() || original.isEmpty())
+        return {};
+    const QSize cover = original.scaled(size, Qt::KeepAspectRatioByExpanding);
+    reader.setScaledSize(cover);
+    const QImage scaled = reader.read();
+    if (scaled.isNull())
+        return {};
+    const QRect middle((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
+                       size.width(), size.height());
+    return scaled.copy(middle);
+}
+
+QImage MediaImageCache::decodeWithin(const QByteArray &bytes, QSize size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize original = reader.size();
+    if (!original.isValid() || original.isEmpty())
+        return {};
+    if (original.width() > size.width() || original.height() > size.height())
+        reader.setScaledSize(original.scaled(size, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+QCoro::Task<void> MediaImageCache::fetch(QString url)
+{
+    const QPointer<MediaImageCache> self(this);
+    const QUrl address = resolve(url);
+    if (!isWebAddress(address)) {
+        finish(url, {});
+        co_return;
+    }
+    const AuthenticatedMedia::Headers headers = co_await _media.mediaAuthHeaders(address);
+    if (!self)
+        co_return;
+    HttpRequestOptions options;
+    // The token travels through the client's origin rule, never as a plain header.
+    for (const auto &header : headers) {
+        if (isTokenHeader(header.first))
+            options.token = QString::fromUtf8(header.second);
+    }
+    options.deadline = _deadline;
+    const HttpResponse response = co_await _http.get(address, options);
+    if (!self)
+        co_return;
+    if (response.status != 200 || response.body.isEmpty()) {
+        logNotLoaded(response.status, address);
+        finish(url, {});
+        co_return;
+    }
+    finish(url, response.body);
+}
+
+void MediaImageCache::finish(const QString &url, const QByteArray &bytes)
+{
+    _loading.remove(url);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (bytes.isEmpty() || !QImageReader(&buffer).canRead()) {
+        if (!bytes.isEmpty())
+            logLine(kTag, QStringLiteral("Not a picture: ") + resolve(url).toString(QUrl::RemoveQuery));
+        _failed.insert(url);
+    } else {
+        _encoded.insert(url, new QByteArray(bytes), int(bytes.size() / 1024) + 1);
+    }
+    Q_EMIT imageReady(url);
+}
+
+} // namespace vesk

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <qcoro/qcorotask.h>
+
+namespace vesk {
+
+class AuthenticatedMedia;
+class HttpClient;
+
+// The client's one in-memory cache of pictures from the network (avatars, thumbnails): fetched with the
+// media authentication header, decoded at the size they are drawn and never written to disk. One
+// request per address at a time; an address that failed is not asked again while the cache lives.
+class MediaImageCache : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `base` resolves relative addresses ("/uploads/..."), normally the chat server.
+    MediaImageCache(HttpClient &http, const AuthenticatedMedia &media, QUrl base,
+                    std::chrono::milliseconds deadline = std::chrono::seconds(15), QObject *parent = nullptr);
+    ~MediaImageCache() override;
+
+    enum class Fit {
+        // Scaled to cover the size and cropped to fill it (avatars).
+        cover,
+        // Scaled down to lie within the size, keeping its shape (message pictures).
+        within,
+    };
+
+    // The picture at `url` scaled to `size` as `fit` says; a null image while it is on its way or when
+    // it cannot be had. The first call for an address starts its fetch; imageReady follows.
+    QImage image(const QString &url, QSize size, Fit fit = Fit::cover);
+    bool hasFailed(const QString &url) const { return _failed.contains(url); }
+    bool isLoading(const QString &url) const { return _loading.contains(url); }
+
+    // The address a request for `url` goes to.
+    QUrl resolve(const QString &url) const;
+    // `bytes` decoded and scaled to cover `size`; null when they are no picture.
+    static QImage decodeCover(const QByteArray &bytes, QSize size);
+    // `bytes` decoded within `size`, never enlarged; null when they are no picture.
+    static QImage decodeWithin(const QByteArray &bytes, QSize size);
+
+Q_SIGNALS:
+    // A picture arrived (also on failure, so views drop their waiting look).
+    void imageReady(const QString &url);
+
+private:
+    QCoro::Task<void> fetch(QString url);
+    void finish(const QString &url, const QByteArray &bytes);
+
+    HttpClient &_http;
+    const AuthenticatedMedia &_media;
+    QUrl _base;
+    std::chrono::milliseconds _deadline;
+    // Encoded pictures by address, so a second size needs no second request.
+    QCache<QString, QByteArray> _encoded;
+    // Decoded pictures by address and size.
+    QCache<QString, QImage> _decoded;
+    QSet<QString> _loading;
+    QSet<QString> _failed;
+};
+
+} // namespace vesk

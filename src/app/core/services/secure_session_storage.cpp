@@ -1,0 +1,159 @@
+#include "secure_session_storage.h"
+
+#include "core/app_paths.h"
+#include "core/log.h"
+#include "core/services/aes_gcm_sealer.h"
+#include "core/services/data_protector.h"
+#include "core/services/keychain_data_protector.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace vesk {
+
+const QString SecureSessionStorage::kUserId = QStringLiteral("zorp_user_id");
+const QString SecureSessionStorage::kUserEmail = QStringLiteral("zorp_user_email");
+const QString SecureSessionStorage::kUserName = QStringLiteral("zorp_user_name");
+const QString SecureSessionStorage::kAuthToken = QStringLiteral("zorp_auth_token");
+const QString SecureSessionStorage::kUserRole = QStringLiteral("zorp_user_role");
+const QString SecureSessionStorage::kCompanyName = QStringLiteral("zorp_company_name");
+const QString SecureSessionStorage::kCorporationId = QStringLiteral("zorp_corporation_id");
+const QString SecureSessionStorage::kPersonId = QStringLiteral("zorp_person_id");
+const QString SecureSessionStorage::kAvatarUrl = QStringLiteral("zorp_avatar_url");
+
+namespace {
+
+// One per process, so the key is fetched from the secret service once, whichever window asks.
+std::shared_ptr<DataProtector> userProtector()
+{
+    static const std::shared_ptr<DataProtector> protector = std::make_shared<KeychainDataProtector>();
+    return protector;
+}
+
+} // namespace
+
+const QStringList &SecureSessionStorage::sessionKeys()
+{
+    static const QStringList keys {kUserId,      kUserEmail,     kUserName, kAuthToken, kUserRole,
+                                   kCompanyName, kCorporationId, kPersonId, kAvatarUrl};
+    return keys;
+}
+
+SecureSessionStorage::SecureSessionStorage()
+    : SecureSessionStorage(defaultFilePath(), userProtector())
+{ }
+
+QString SecureSessionStorage::defaultFilePath()
+{
+    return AppPaths::appDataDir() + QStringLiteral("/.zorp_session.json");
+}
+
+SecureSessionStorage::SecureSessionStorage(QString filePath, std::shared_ptr<DataProtector> protector)
+    : _filePath(std::move(filePath))
+    , _protector(std::move(protector))
+{ }
+
+namespace {
+
+bool isSealedOnDisk(const QString &filePath)
+{
+    QFile file(filePath);
+    return file.open(QIODevice::ReadOnly) && AesGcmSealer::isSealed(file.read(64));
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> SecureSessionStorage::readStore(Location location)
+{
+    QFile file(location.filePath);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        co_return QJsonObject();
+    const QByteArray stored = file.readAll();
+    file.close();
+    const std::optional<QByteArray> plain = co_await location.protector->unprotect(stored);
+    if (!plain)
+        co_return QJsonObject();
+    const QJsonDocument document = QJsonDocument::fromJson(*plain);
+    if (!document.isObject())
+        co_return QJsonObject();
+    co_return document.object();
+}
+
+QCoro::Task<bool> SecureSessionStorage::writeStore(Location location, QJsonObject store)
+{
+    const std::optional<QByteArray> sealed
+        = co_await location.protector->protect(QJsonDocument(store).toJson(QJsonDocument::Compact));
+    if (!sealed) {
+        logLine("SecureSessionStorage", QStringLiteral("the session could not be sealed; nothing written"));
+        co_return false;
+    }
+    if (!AesGcmSealer::isSealed(*sealed) && isSealedOnDisk(location.filePath)) {
+        // The secret service did not answer this time; a session stored sealed is never downgraded.
+        logLine("SecureSessionStorage",
+                QStringLiteral("the session is stored sealed and cannot be sealed now; nothing written"));
+        co_return false;
+    }
+    if (!AppPaths::ensurePrivateDir(QFileInfo(location.filePath).absolutePath())) {
+        logLine("SecureSessionStorage", QStringLiteral("the session folder cannot be made private"));
+        co_return false;
+    }
+    QSaveFile file(location.filePath);
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(*sealed) != sealed->size() || !file.commit()) {
+        logLine("SecureSessionStorage",
+                QStringLiteral("cannot write %1: %2").arg(location.filePath, file.errorString()));
+        file.cancelWriting();
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> SecureSessionStorage::read(QString key) const
+{
+    const QJsonObject store = co_await readStore(location());
+    const QJsonValue value = store.value(key);
+    if (!value.isString())
+        co_return std::nullopt;
+    co_return value.toString();
+}
+
+QCoro::Task<bool> SecureSessionStorage::write(QString key, QString value) const
+{
+    const Location where = location();
+    QJsonObject store = co_await readStore(where);
+    store.insert(key, value);
+    co_return co_await writeStore(where, store);
+}
+
+QCoro::Task<bool> SecureSessionStorage::remove(QString key) const
+{
+    const Location where = location();
+    QJsonObject store = co_await readStore(where);
+    if (!store.contains(key) || store.value(key).isNull())
+        co_return true;
+    store.remove(key);
+    co_return co_await writeStore(where, store);
+}
+
+QCoro::Task<bool> SecureSessionStorage::replaceSession(QHash<QString, QString> values) const
+{
+    const Location where = location();
+    QJsonObject store = co_await readStore(where);
+    for (const QString &key : sessionKeys()) {
+        if (values.contains(key))
+            store.insert(key, values.value(key));
+        else
+            store.remove(key);
+    }
+    co_return co_await writeStore(where, store);
+}
+
+QCoro::Task<bool> SecureSessionStorage::clearSession() const
+{
+    co_return co_await replaceSession({});
+}
+
+} // namespace vesk

@@ -1,0 +1,301 @@
+#include "update_install_flow.h"
+
+#include "core/app_paths.h"
+#include "core/log.h"
+#include "core/services/http_client.h"
+#include "core/services/http_response.h"
+#include "core/update/installer_verifier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <qcoro/qcorotimer.h>
+
+namespace vesk {
+
+namespace {
+
+constexpr qint64 kMaxSignatureBytes = 64 * 1024;
+constexpr qint64 kRefreshIntervalMs = 80;
+
+QString downloadFailure(const QString &reason)
+{
+    return QStringLiteral("Erro ao baixar: ") + reason;
+}
+
+QString doneText()
+{
+    return QStringLiteral("Download concluído! Abrindo instalador e encerrando o app...");
+}
+
+QString statusFailure(const HttpResponse &response)
+{
+    if (!response.errorText.isEmpty())
+        return response.errorText;
+    return QStringLiteral("HTTP %1").arg(response.status);
+}
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
+QString downloadsFolder(const QString &chosen)
+{
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QDir().mkpath(downloads))
+        return downloads;
+    return AppPaths::tempDir();
+}
+
+// After the installer has been started the client ends, whether or not the dialog is still open.
+QCoro::Task<> exitAfter(std::chrono::milliseconds delay, std::function<void()> exitApplication)
+{
+    co_await QCoro::sleepFor(delay);
+    if (exitApplication)
+        exitApplication();
+}
+
+} // namespace
+
+UpdateInstallFlow::UpdateInstallFlow(HttpClient &http, UpdateInfo info, UpdateEnvironment environment,
+                                     QObject *parent)
+    : QObject(parent)
+    , _http(http)
+    , _info(std::move(info))
+    , _environment(std::move(environment))
+{ }
+
+QString UpdateInstallFlow::progressText(qint64 received, qint64 total)
+{
+    const double progress = qBound(0.0, double(received) / double(total), 1.0);
+    constexpr double mebibyte = 1024.0 * 1024.0;
+    // Fixed "." decimals: the figures are not written in the Portuguese locale.
+    return QStringLiteral("Baixando: %1 MB / %2 MB (%3%)")
+        .arg(QString::number(double(received) / mebibyte, 'f', 1),
+             QString::number(double(total) / mebibyte, 'f', 1), QString::number(int(progress * 100.0)));
+}
+
+void UpdateInstallFlow::setState(const UpdateDownloadState &state)
+{
+    if (state == _state)
+        return;
+    _state = state;
+    Q_EMIT stateChanged();
+}
+
+void UpdateInstallFlow::cancel()
+{
+    if (_cancel)
+        _cancel->cancel();
+}
+
+void UpdateInstallFlow::onProgress(qint64 received, qint64 declared)
+{
+    const qint64 total = declared >= 1 ? declared : kAssumedInstallerBytes;
+    if (_refreshed && _sinceRefresh.elapsed() <= kRefreshIntervalMs && received < total)
+        return;
+    _refreshed = true;
+    _sinceRefresh.restart();
+    UpdateDownloadState next = _state;
+    next.progress = qBound(0.0, double(received) / double(total), 1.0);
+    next.statusText = progressText(received, total);
+    setState(next);
+}
+
+void UpdateInstallFlow::failDownload(const QString &reason)
+{
+    if (!_partPath.isEmpty())
+        QFile::remove(_partPath);
+    UpdateDownloadState next = _state;
+    next.downloading = false;
+    next.statusText = downloadFailure(reason);
+    setState(next);
+}
+
+std::optional<QString> UpdateInstallFlow::prepareTarget(const QUrl &address)
+{
+    if (!isWebAddress(address))
+        return QStringLiteral("endereço do instalador inválido");
+    const QString folder = downloadsFolder(_environment.downloadFolder);
+    QString name = address.fileName(QUrl::FullyDecoded);
+    if (name.isEmpty() && address.path().isEmpty())
+        name = QStringLiteral("vesk-installer");
+    _targetPath = QDir(folder).filePath(name);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || QFileInfo(_targetPath).isDir())
+        return QStringLiteral("%1 é uma pasta, não um arquivo").arg(QDir::toNativeSeparators(_targetPath));
+    _partPath = _targetPath + QStringLiteral(".part");
+    // A partial file left by an earlier run is ours to replace.
+    QFile::remove(_partPath);
+    return std::nullopt;
+}
+
+std::optional<QString> UpdateInstallFlow::finishTarget()
+{
+    QFile::remove(_targetPath);
+    if (!QFile::rename(_partPath, _targetPath))
+        return QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(_targetPath));
+    _partPath.clear();
+    return std::nullopt;
+}
+
+QCoro::Task<> UpdateInstallFlow::startUpdate()
+{
+    const std::optional<QString> address = _info.targetDownloadUrl();
+    if (!address) {
+        if (_environment.openUrl)
+            _environment.openUrl(_environment.downloadSite.resolved(QUrl(QLatin1String("/downloads"))));
+        Q_EMIT closeRequested();
+        co_return;
+    }
+    UpdateDownloadState starting = _state;
+    starting.downloading = true;
+    starting.installerReady = false;
+    starting.progress = 0.0;
+    starting.statusText = QLatin1String("Iniciando download...");
+    setState(starting);
+    _refreshed = false;
+
+    const QUrl url(*address);
+    if (const std::optional<QString> failure = prepareTarget(url)) {
+        failDownload(*failure);
+        co_return;
+    }
+    QFile part(_partPath);
+    if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        failDownload(part.errorString());
+        co_return;
+    }
+    const HttpDownloadOptions options = downloadOptions(_environment.maxInstallerBytes, true);
+    const QPointer<UpdateInstallFlow> alive(this);
+    const HttpResponse answer = co_await _http.download(url, &part, options);
+    part.close();
+    if (!alive) {
+        QFile::remove(part.fileName());
+        co_return;
+    }
+    if (answer.status != 200 || !answer.errorText.isEmpty()) {
+        failDownload(statusFailure(answer));
+        co_return;
+    }
+    if (const std::optional<QString> failure = finishTarget()) {
+        failDownload(*failure);
+        co_return;
+    }
+    const bool signatureFetched = co_await fetchSignature(url);
+    if (!alive || !signatureFetched)
+        co_return;
+
+    UpdateDownloadState ready = _state;
+    ready.downloading = false;
+    ready.installerReady = true;
+    ready.progress = 1.0;
+    ready.installerPath = _targetPath;
+    ready.statusText = doneText();
+    setState(ready);
+
+    const bool started = co_await launchVerified();
+    if (!alive || !started)
+        co_return;
+    scheduleExit();
+}
+
+void UpdateInstallFlow::scheduleExit()
+{
+    exitAfter(_environment.exitDelay, _environment.exitApplication);
+}
+
+HttpDownloadOptions UpdateInstallFlow::downloadOptions(qint64 maxBytes, bool withProgress)
+{
+    if (!_cancel)
+        _cancel = new HttpCancelToken(this);
+    HttpDownloadOptions options;
+    options.inactivity = _environment.stallLimit;
+    options.maxBytes = maxBytes;
+    options.cancel = _cancel;
+    if (withProgress)
+        options.progress = [this](qint64 received, qint64 declared) { onProgress(received, declared); };
+    return options;
+}
+
+QCoro::Task<bool> UpdateInstallFlow::fetchSignature(QUrl address)
+{
+    address.setPath(address.path() + QLatin1String(".sig"));
+    _signaturePath
+        = QDir(AppPaths::tempDir()).filePath(QFileInfo(_targetPath).fileName() + QLatin1String(".sig"));
+    QFile::remove(_signaturePath);
+    QFile signature(_signaturePath);
+    if (!signature.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        failDownload(signature.errorString());
+        co_return false;
+    }
+    const HttpDownloadOptions options = downloadOptions(kMaxSignatureBytes, false);
+    const QPointer<UpdateInstallFlow> alive(this);
+    const HttpResponse answer = co_await _http.download(address, &signature, options);
+    signature.close();
+    if (!alive)
+        co_return false;
+    if (answer.status != 200 || !answer.errorText.isEmpty()) {
+        // Verification then reports the missing signature; a cancelled download stops here.
+        QFile::remove(_signaturePath);
+        if (_cancel && _cancel->isCancelled()) {
+            failDownload(statusFailure(answer));
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
+void UpdateInstallFlow::reportVerifyFailure(const QString &error)
+{
+    UpdateDownloadState next = _state;
+    next.installerReady = false;
+    next.statusText = downloadFailure(error);
+    setState(next);
+}
+
+void UpdateInstallFlow::reportLaunchFailure(const QString &error)
+{
+    logLine("UpdateService", QStringLiteral("Error opening installer: ") + error);
+    UpdateDownloadState next = _state;
+    next.statusText = QStringLiteral("Erro ao abrir o instalador: ") + error;
+    setState(next);
+}
+
+QCoro::Task<bool> UpdateInstallFlow::launchVerified()
+{
+    const InstallerVerifier verifier(_environment.keyring, _environment.gpgvProgram);
+    const QPointer<UpdateInstallFlow> alive(this);
+    const QString path = _targetPath;
+    const Outcome<Done> verified = co_await verifier.verify(path, _signaturePath);
+    if (!alive)
+        co_return false;
+    if (!verified.ok()) {
+        reportVerifyFailure(verified.error());
+        co_return false;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Outcome<Done> started = Outcome<Done>::failure(QLatin1String("nenhum inicializador"));
+    if (_environment.launch)
+        started = _environment.launch(path);
+    if (!started.ok()) {
+        reportLaunchFailure(started.error());
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> UpdateInstallFlow::openInstaller()
+{
+    if (!_state.installerReady || _targetPath.isEmpty())
+        co_return;
+    co_await launchVerified();
+}
+
+} // namespace vesk

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/services/http_download.h"
+#include "core/update/update_environment.h"
+#include "core/update/update_info.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace vesk {
+
+class HttpClient;
+
+// What the update dialog shows of a download.
+struct UpdateDownloadState
+{
+    bool downloading = false;
+    bool installerReady = false;
+    double progress = 0.0;
+    QString statusText;
+    std::optional<QString> installerPath;
+
+    bool operator==(const UpdateDownloadState &) const = default;
+};
+
+// Downloads the offered installer with its signature, verifies it, starts it and ends the client. Owned
+// by the dialog: destroying it (the dialog closed) cancels a download under way, so nothing runs later;
+// an installer already started still ends the client.
+class UpdateInstallFlow : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Assumed when the server declares no length.
+    static constexpr qint64 kAssumedInstallerBytes = qint64(53) * 1024 * 1024;
+
+    UpdateInstallFlow(HttpClient &http, UpdateInfo info, UpdateEnvironment environment,
+                      QObject *parent = nullptr);
+
+    const UpdateDownloadState &state() const { return _state; }
+    const UpdateInfo &info() const { return _info; }
+
+    // "Atualizar Agora": without an installer address opens the downloads page and asks to close.
+    QCoro::Task<> startUpdate();
+    // "Abrir Instalador": verifies and starts the downloaded installer again; never exits.
+    QCoro::Task<> openInstaller();
+    // Stops a download under way.
+    void cancel();
+
+    // The status line while `received` of `total` bytes have arrived.
+    static QString progressText(qint64 received, qint64 total);
+
+Q_SIGNALS:
+    void stateChanged();
+    void closeRequested();
+
+private:
+    void setState(const UpdateDownloadState &state);
+    HttpDownloadOptions downloadOptions(qint64 maxBytes, bool withProgress);
+    void scheduleExit();
+    void onProgress(qint64 received, qint64 declared);
+    void failDownload(const QString &reason);
+    // Prepares the target folder and the partial file; the failure's reason otherwise.
+    std::optional<QString> prepareTarget(const QUrl &address);
+    std::optional<QString> finishTarget();
+    QCoro::Task<bool> fetchSignature(QUrl address);
+    // Verifies and starts the installer; false (with the status set) when it was not started.
+    QCoro::Task<bool> launchVerified();
+    void reportLaunchFailure(const QString &error);
+    void reportVerifyFailure(const QString &error);
+
+    HttpClient &_http;
+    UpdateInfo _info;
+    UpdateEnvironment _environment;
+    UpdateDownloadState _state;
+    QPointer<HttpCancelToken> _cancel;
+    QElapsedTimer _sinceRefresh;
+    bool _refreshed = false;
+    QString _targetPath;
+    QString _partPath;
+    QString _signaturePath;
+};
+
+} // namespace vesk

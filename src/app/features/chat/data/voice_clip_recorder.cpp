@@ -1,0 +1,7 @@
+#include "voice_clip_recorder.h"
+
+namespace vesk {
+
+VoiceClipRecorder::~VoiceClipRecorder() = default;
+
+} // namespace vesk

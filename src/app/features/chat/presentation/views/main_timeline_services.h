@@ -1,0 +1,14 @@
+#pragma once
+
+#include "features/chat/presentation/widgets/timeline/timeline_services.h"
+
+namespace vesk {
+
+class AppScope;
+
+// What the main window's message lists share: the media and transcription services and image cache of
+// the application root, and the forward dialog, the emoji and effects picker, the workspace's effects
+// and the senders' avatars as the rows' hooks.
+TimelineServices mainTimelineServices(AppScope &scope);
+
+} // namespace vesk

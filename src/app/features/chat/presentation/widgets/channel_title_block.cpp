@@ -1,0 +1,165 @@
+#include "channel_title_block.h"
+
+#include "core/services/media_image_cache.h"
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_fonts.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vesk {
+
+namespace colors = tulvane::colors;
+using tulvane::TulvaneFonts;
+
+namespace {
+
+constexpr int kIcon = 26;
+constexpr int kGap = 10;
+
+QFont titleFont()
+{
+    return TulvaneFonts::font(15, QFont::Bold);
+}
+
+QFont statusFont()
+{
+    return TulvaneFonts::font(12);
+}
+
+QColor dotColour(StatusDot dot)
+{
+    return dot == StatusDot::Green ? colors::onlineGreen : colors::mutedText;
+}
+
+} // namespace
+
+ChannelTitleBlock::ChannelTitleBlock(MediaImageCache *cache, QWidget *parent)
+    : QWidget(parent)
+    , _cache(cache)
+{
+    setObjectName(QStringLiteral("channelTitle"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(44);
+    if (_cache)
+        connect(_cache, &MediaImageCache::imageReady, this, [this](const QString &url) {
+            if (url == _model.avatar.photoUrl)
+                update();
+        });
+}
+
+void ChannelTitleBlock::setModel(const ChannelTopBarModel &model)
+{
+    _model = model;
+    setAccessibleName(model.title);
+    setToolTip(model.title.toHtmlEscaped());
+    updateGeometry();
+    update();
+}
+
+QSize ChannelTitleBlock::sizeHint() const
+{
+    const int name = QFontMetrics(titleFont()).horizontalAdvance(_model.title);
+    const int status = QFontMetrics(statusFont()).horizontalAdvance(_model.status.text)
+        + (_model.status.dot == StatusDot::None ? 0 : 12);
+    return {kIcon + kGap + qMax(name, status) + 8, 44};
+}
+
+QSize ChannelTitleBlock::minimumSizeHint() const
+{
+    return {kIcon + kGap + 48, 44};
+}
+
+void ChannelTitleBlock::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF icon(0, (height() - kIcon) / 2.0, kIcon, kIcon);
+    using Icon = ChannelTopBarModel::Icon;
+    if (_model.icon == Icon::Avatar) {
+        paintAvatar(painter, icon, _model.avatar, _cache);
+        if (_model.online) {
+            painter.setPen(QPen(colors::page, 1.5));
+            painter.setBrush(colors::onlineGreen);
+            painter.drawEllipse(QRectF(icon.right() - 7, icon.bottom() - 7, 8, 8));
+        }
+    } else {
+        QColor fill = colors::panel;
+        QColor glyphColour = colors::mutedText;
+        QString glyph = QStringLiteral("#");
+        if (_model.icon == Icon::Speaker) {
+            fill = colors::onlineGreen;
+            fill.setAlphaF(0.2f);
+            glyphColour = colors::onlineGreen;
+            glyph = QStringLiteral("🔊");
+        } else if (_model.icon == Icon::Group) {
+            fill = colors::accent;
+            fill.setAlphaF(0.18f);
+            glyphColour = colors::accent;
+            glyph = QStringLiteral("👥");
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(icon, 7, 7);
+        painter.setFont(_model.icon == Icon::Hash ? TulvaneFonts::font(15, QFont::Bold)
+                                                  : TulvaneFonts::font(13));
+        painter.setPen(glyphColour);
+        painter.drawText(icon, Qt::AlignCenter, glyph);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(colors::accent, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+    }
+
+    const qreal left = icon.right() + kGap;
+    const qreal room = width() - left - 4;
+    const bool withStatus = !_model.status.text.isEmpty();
+    const QFont name = titleFont();
+    painter.setFont(name);
+    painter.setPen(colors::nearWhite);
+    const QRectF nameRect(left, withStatus ? 3 : 0, room, withStatus ? 21 : height());
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetrics(name).elidedText(_model.title, Qt::ElideRight, int(room)));
+    if (!withStatus)
+        return;
+    qreal statusLeft = left;
+    if (_model.status.dot != StatusDot::None) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(dotColour(_model.status.dot));
+        painter.drawEllipse(QRectF(left, 29, 7, 7));
+        statusLeft += 12;
+    }
+    painter.setFont(statusFont());
+    painter.setPen(colors::mutedText);
+    const qreal statusRoom = width() - statusLeft - 4;
+    painter.drawText(
+        QRectF(statusLeft, 24, statusRoom, 17), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        QFontMetrics(statusFont()).elidedText(_model.status.text, Qt::ElideRight, int(statusRoom)));
+}
+
+void ChannelTitleBlock::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        Q_EMIT pressed(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ChannelTitleBlock::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        && !event->isAutoRepeat()) {
+        Q_EMIT pressed(mapToGlobal(QPoint(0, height())));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace vesk

@@ -1,0 +1,208 @@
+#include "channel_top_bar.h"
+
+#include "app_scope.h"
+#include "channel_title_block.h"
+#include "contact_details_menu.h"
+#include "enter_clicks.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "member_avatar_stack.h"
+#include "sidebar_rows.h"
+#include "top_bar_icons.h"
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_fonts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace vesk {
+
+namespace colors = tulvane::colors;
+using tulvane::TulvaneFonts;
+
+namespace {
+
+QToolButton *iconButton(const QString &glyph, const QString &tip, const char *name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(glyph);
+    button->setToolTip(tip.toHtmlEscaped());
+    button->setAccessibleName(tip);
+    button->setFixedSize(36, 36);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFont(TulvaneFonts::font(16));
+    button->setIconSize(QSize(20, 20));
+    clickOnEnter(button);
+    return button;
+}
+
+QString iconButtonStyle(const QColor &colour)
+{
+    return QStringLiteral("QToolButton { background: transparent; color: %1; border: 1px solid transparent;"
+                          " border-radius: 10px; }"
+                          "QToolButton:hover { background-color: %2; }"
+                          "QToolButton:focus { border-color: %3; }")
+        .arg(colour.name(), colors::panel.name(), colors::accent.name());
+}
+
+} // namespace
+
+ChannelTopBar::ChannelTopBar(AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , _scope(scope)
+    , _back(iconButton(QString(), QStringLiteral("Voltar para lista de conversas"), "backToHub", this))
+    , _chip(new QLabel(this))
+    , _separator(new QLabel(QStringLiteral("›"), this))
+    , _title(new ChannelTitleBlock(&scope.mediaImageCache(), this))
+    , _admin(new QLabel(QStringLiteral("👑 ADMIN"), this))
+    , _stack(new MemberAvatarStack(&scope.mediaImageCache(), this))
+    , _search(iconButton(QString(), QStringLiteral("Buscar na conversa (⌘F / Ctrl+F)"), "searchToggle", this))
+    , _huddle(new QPushButton(QStringLiteral("🎧 Huddle"), this))
+    , _startHuddle(
+          iconButton(QStringLiteral("📢"), QStringLiteral("Iniciar Huddle neste canal"), "startHuddle", this))
+    , _details(iconButton(QString(), QStringLiteral("Opções e Membros"), "channelDetails", this))
+{
+    setObjectName(QStringLiteral("channelTopBar"));
+    setFixedHeight(64);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 1);
+    row->setSpacing(8);
+    _back->setStyleSheet(iconButtonStyle(colors::nearWhite));
+    _back->setIcon(topBarIcon(TopBarIcon::Back, colors::nearWhite));
+    _details->setIcon(topBarIcon(TopBarIcon::More, colors::nearWhite));
+    row->addWidget(_back);
+    _chip->setTextFormat(Qt::PlainText);
+    _chip->setObjectName(QStringLiteral("workspaceChip"));
+    _chip->setFont(TulvaneFonts::font(13, QFont::Bold));
+    _chip->setStyleSheet(QStringLiteral("color: %1;").arg(colors::accent.name()));
+    row->addWidget(_chip);
+    _separator->setStyleSheet(QStringLiteral("color: %1;").arg(colors::mutedText.name()));
+    _separator->setFont(TulvaneFonts::font(16));
+    row->addWidget(_separator);
+    row->addWidget(_title, 1);
+    _admin->setObjectName(QStringLiteral("adminBadge"));
+    _admin->setFont(TulvaneFonts::font(11, QFont::Bold));
+    QColor tint = colors::accent;
+    tint.setAlphaF(0.18f);
+    _admin->setStyleSheet(
+        QStringLiteral("color: %1; background-color: %2; border-radius: 8px; padding: 3px 8px;")
+            .arg(colors::accent.name(), tint.name(QColor::HexArgb)));
+    row->addWidget(_admin);
+    row->addSpacing(4);
+    row->addWidget(_stack);
+    row->addWidget(_search);
+    _huddle->setObjectName(QStringLiteral("huddleButton"));
+    _huddle->setCursor(Qt::PointingHandCursor);
+    clickOnEnter(_huddle);
+    _huddle->setFixedHeight(34);
+    _huddle->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 17px; padding: 0 14px; font-weight: 600; }"
+                       "QPushButton:hover { background-color: %3; }"
+                       "QPushButton:focus { border-color: %2; }")
+            .arg(colors::panel.name(), colors::accent.name(), colors::border.name()));
+    row->addWidget(_huddle);
+    _startHuddle->setStyleSheet(iconButtonStyle(colors::nearWhite));
+    row->addWidget(_startHuddle);
+    _details->setStyleSheet(iconButtonStyle(colors::nearWhite));
+    row->addWidget(_details);
+
+    connect(_back, &QToolButton::clicked, this, &ChannelTopBar::backRequested);
+    connect(_title, &ChannelTitleBlock::pressed, this, &ChannelTopBar::onTitlePressed);
+    connect(_search, &QToolButton::clicked, this, [this] { _scope.chatCubit().toggleSearch(); });
+    connect(_huddle, &QPushButton::clicked, this, [this] {
+        if (_model && !_model->firstVoiceRoomId.isEmpty())
+            _scope.chatCubit().toggleHuddle(_model->firstVoiceRoomId);
+    });
+    connect(_stack, &QAbstractButton::clicked, this, [this] {
+        if (_model && _actions.channelDetails)
+            _actions.channelDetails(_model->channelId);
+    });
+    connect(_details, &QToolButton::clicked, this, [this] {
+        if (_model && _actions.channelDetails)
+            _actions.channelDetails(_model->channelId);
+    });
+    connect(_startHuddle, &QToolButton::clicked, this, [this] {
+        if (_model && _actions.startChannelHuddle)
+            _actions.startChannelHuddle(_model->channelId);
+    });
+    connect(&_scope.chatCubit(), &CubitBase::changed, this, &ChannelTopBar::refresh);
+    refresh();
+}
+
+void ChannelTopBar::setActions(Actions actions)
+{
+    _actions = std::move(actions);
+    _model.reset();
+    refresh();
+}
+
+void ChannelTopBar::setNarrow(bool narrow)
+{
+    if (narrow == _narrow)
+        return;
+    _narrow = narrow;
+    refresh();
+}
+
+std::optional<WorkspaceMemberEntity> ChannelTopBar::dmPeer() const
+{
+    ChatCubit *chat = &_scope.chatCubit();
+    return findDirectMessagePeer(
+        chat->state().members, chat->state().selectedChannelId,
+        [chat](const QString &email) { return chat->getDirectMessageChannelId(email); });
+}
+
+void ChannelTopBar::refresh()
+{
+    const std::optional<ChannelTopBarModel> next
+        = channelTopBarModel(_scope.chatCubit().state(), _narrow, dmPeer());
+    if (next == _model && _model)
+        return;
+    _model = next;
+    if (!_model)
+        return;
+    const ChannelTopBarModel &model = *_model;
+    _back->setVisible(model.narrow);
+    _chip->setText(model.personal ? model.workspaceEmoji
+                                  : model.workspaceEmoji + QLatin1Char(' ') + model.workspaceName);
+    _title->setModel(model);
+    _admin->setVisible(model.showAdmin);
+    _stack->setVisible(model.showStack() && bool(_actions.channelDetails));
+    _stack->setMembers(model.stack, model.stackMore);
+    const QColor searchColour = model.searchOpen ? colors::accent : colors::mutedText;
+    _search->setIcon(topBarIcon(TopBarIcon::Search, searchColour));
+    _search->setStyleSheet(iconButtonStyle(searchColour));
+    _huddle->setVisible(!model.firstVoiceRoomId.isEmpty());
+    _startHuddle->setVisible(!model.isDirectMessage && !model.isVoiceRoom
+                             && bool(_actions.startChannelHuddle));
+    _details->setVisible(!model.isDirectMessage && bool(_actions.channelDetails));
+}
+
+void ChannelTopBar::onTitlePressed(const QPoint &globalPos)
+{
+    if (!_model)
+        return;
+    if (_model->isDirectMessage) {
+        if (const std::optional<WorkspaceMemberEntity> peer = dmPeer())
+            showContactDetailsMenu(this, _scope, *peer, globalPos);
+        return;
+    }
+    if (_actions.channelDetails)
+        _actions.channelDetails(_model->channelId);
+}
+
+void ChannelTopBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QColor background = colors::page;
+    background.setAlphaF(0.95f);
+    painter.fillRect(rect(), background);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), colors::border);
+}
+
+} // namespace vesk

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "features/chat/domain/channel_type.h"
+#include "features/chat/presentation/cubit/chat_state.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QMenu;
+
+namespace vesk {
+
+class AppScope;
+class SidebarHeader;
+class SidebarListView;
+class SidebarModel;
+namespace tulvane {
+class AudioWaveIndicator;
+}
+
+// The column beside the workspace rail: the workspace header and one list of the contacts, contact
+// requests, voice rooms, boards, channels and direct messages of the selected workspace. It follows the
+// chat state and updates the rows that changed in place.
+class ChannelsSidebar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ChannelsSidebar(AppScope &scope, QWidget *parent = nullptr);
+
+    SidebarHeader *header() const { return _header; }
+    SidebarListView *list() const { return _list; }
+    SidebarModel *model() const { return _model; }
+    // The last menu a row opened (rooms and contacts), while open.
+    QMenu *openMenu() const { return _menu; }
+
+    // Rebuilds the rows from the current states.
+    void refresh();
+
+Q_SIGNALS:
+    // The "+" of the contacts section.
+    void addContactRequested();
+    // The "+" of the voice rooms or channels section.
+    void createChannelRequested(ChannelType type, bool personal);
+    // A channel or board asked for its details (right click).
+    void channelDetailsRequested(const QString &channelId);
+
+private:
+    void onTapped(int row, int part);
+    void onContextRequested(int row, const QPoint &globalPos);
+    void placeWaveIndicator();
+
+    AppScope &_scope;
+    SidebarHeader *_header;
+    SidebarListView *_list;
+    SidebarModel *_model;
+    QPointer<tulvane::AudioWaveIndicator> _wave;
+    QString _waveKey;
+    QPointer<QMenu> _menu;
+};
+
+} // namespace vesk

@@ -1,0 +1,142 @@
+#include "attachment_sender.h"
+
+#include "core/log.h"
+#include "core/platform/file_picker.h"
+#include "core/platform/platform_camera_service.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "tulvane/tulvane_overlay.h"
+#include "uploads_in_flight.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace vesk {
+
+using tulvane::TulvaneNotice;
+
+namespace {
+
+std::function<void(qint64, qint64)> progressOf(QPointer<UploadsInFlight> uploads, int id)
+{
+    return [uploads, id](qint64 sent, qint64 total) {
+        if (uploads)
+            uploads->progress(id, sent, total);
+    };
+}
+
+void showSending(QPointer<QWidget> window, const QString &text)
+{
+    if (!window)
+        return;
+    TulvaneNotice notice(text, TulvaneNotice::Kind::Info, 3000);
+    notice.spinner = true;
+    tulvane::TulvaneOverlay::of(window).showSnackbar(notice);
+}
+
+void endUpload(QPointer<UploadsInFlight> uploads, int id)
+{
+    if (uploads)
+        uploads->end(id);
+}
+
+AttachmentUpload captured(const PlatformCameraResult &result)
+{
+    const QString millis = QString::number(QDateTime::currentMSecsSinceEpoch());
+    AttachmentUpload upload;
+    upload.type = result.isVideo ? MessageType::video : MessageType::image;
+    upload.fileName = result.isVideo ? QStringLiteral("video_") + millis + QStringLiteral(".mp4")
+                                     : QStringLiteral("photo_") + millis + QStringLiteral(".jpg");
+    upload.notice
+        = AttachmentSender::sendingNotice(result.isVideo ? QStringLiteral("vídeo") : QStringLiteral("foto"));
+    if (result.path && !result.path->isEmpty()) {
+        upload.path = result.path;
+        upload.size = QFileInfo(*result.path).size();
+    } else {
+        upload.bytes = result.bytes;
+        upload.size = result.bytes ? result.bytes->size() : 0;
+    }
+    return upload;
+}
+
+QString failedSending(bool video)
+{
+    return QStringLiteral("⚠️ Falha ao enviar ")
+        + (video ? QStringLiteral("vídeo") : QStringLiteral("foto")) + QStringLiteral(": ");
+}
+
+} // namespace
+
+QString AttachmentSender::sendingNotice(const QString &what)
+{
+    return QStringLiteral("Enviando ") + what + QStringLiteral("...");
+}
+
+void AttachmentSender::showFailure(QPointer<QWidget> window, const QString &text)
+{
+    if (window)
+        tulvane::TulvaneOverlay::of(window).showSnackbar(
+            TulvaneNotice(text, TulvaneNotice::Kind::Failure, 5000));
+}
+
+AttachmentUpload AttachmentSender::fromLocalFile(const QString &path, std::optional<MessageType> type)
+{
+    const QFileInfo info(path);
+    AttachmentUpload upload;
+    upload.fileName = info.fileName();
+    upload.path = info.absoluteFilePath();
+    upload.size = info.size();
+    upload.type = type.value_or(FilePicker::isImagePath(path) ? MessageType::image : MessageType::file);
+    upload.notice = sendingNotice(upload.fileName);
+    return upload;
+}
+
+QCoro::Task<Outcome<Done>> AttachmentSender::send(QPointer<ChatCubit> chat, QPointer<QWidget> window,
+                                                  AttachmentUpload upload)
+{
+    if (!chat)
+        co_return Outcome<Done>::failure(QString::fromUtf8("sem conversa"));
+    showSending(window, upload.notice);
+    QPointer<UploadsInFlight> uploads(&UploadsInFlight::of(*chat));
+    const int id = uploads->begin(chat->state().selectedChannelId, upload.fileName, upload.size);
+    std::function<void(qint64, qint64)> progress = progressOf(uploads, id);
+    const Outcome<Done> sent = co_await chat->uploadAndSendFile(
+        upload.bytes, upload.fileName, upload.path, upload.size, upload.type, std::move(progress));
+    endUpload(uploads, id);
+    co_return sent;
+}
+
+QCoro::Task<void> AttachmentSender::sendOrReport(QPointer<ChatCubit> chat, QPointer<QWidget> window,
+                                                 AttachmentUpload upload, QString failurePrefix)
+{
+    const Outcome<Done> sent = co_await send(chat, window, std::move(upload));
+    if (!sent.ok())
+        showFailure(window, failurePrefix + sent.error());
+}
+
+} // namespace vesk
+
+namespace vesk {
+
+QCoro::Task<void> AttachmentSender::captureAndSend(QPointer<ChatCubit> chat, QPointer<QWidget> window,
+                                                   ZorpCameraModeEnum mode, const char *tag,
+                                                   QString captureLog, QString captureNotice)
+{
+    const Outcome<std::optional<PlatformCameraResult>> capture
+        = co_await PlatformCameraService::instance().capture(window, mode);
+    if (!capture.ok()) {
+        logLine(tag, captureLog + capture.error());
+        showFailure(window, captureNotice + capture.error());
+        co_return;
+    }
+    if (!capture.value())
+        co_return;
+    const PlatformCameraResult result = *capture.value();
+    AttachmentUpload upload = captured(result);
+    const Outcome<Done> sent = co_await send(chat, window, std::move(upload));
+    if (sent.ok())
+        co_return;
+    logLine(tag, QString::fromUtf8("Erro ao enviar: ") + sent.error());
+    showFailure(window, failedSending(result.isVideo) + sent.error());
+}
+
+} // namespace vesk

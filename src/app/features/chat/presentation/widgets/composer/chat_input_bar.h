@@ -1,0 +1,92 @@
+#pragma once
+
+#include "features/chat/domain/message_entity.h"
+#include "voice_clip_controller.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+
+namespace vesk {
+
+class AudioInput;
+class ChatCubit;
+class ChatTextInput;
+class ComposerReplyBanner;
+class PreferencesStore;
+class UploadProgressList;
+class VideoInput;
+class VoiceClipRecorder;
+namespace tulvane {
+class TulvaneModalLayer;
+}
+
+// The composer at the foot of a channel: the reply banner, the uploads still running, and the frame
+// with "+", emoji, the text field, the camera and the send or microphone button (or the recording
+// bar). In a channel where only administrators write, and the user is none, only a lock notice.
+// Local files dropped on it and an image pasted into the field are sent like picked ones.
+class ChatInputBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        // The voice-clip recorder; the microphone through FFmpeg when unset.
+        std::function<std::unique_ptr<VoiceClipRecorder>()> recorder;
+        VoiceClipController::Timing timing;
+    };
+
+    ChatInputBar(ChatCubit &chat, PreferencesStore &preferences, QWidget *parent = nullptr);
+    ChatInputBar(ChatCubit &chat, PreferencesStore &preferences, Options options, QWidget *parent = nullptr);
+    ~ChatInputBar() override;
+
+    bool isLocked() const;
+    bool hasText() const { return _hasText; }
+    ChatTextInput *textInput() const { return _textInput; }
+    AudioInput *audioInput() const { return _audioInput; }
+    VideoInput *videoInput() const { return _videoInput; }
+    ComposerReplyBanner *replyBanner() const { return _replyBanner; }
+    UploadProgressList *uploadList() const { return _uploads; }
+    QWidget *lockNotice() const { return _lock; }
+    bool isDragHighlighted() const { return _dragging; }
+
+    // The send action of the field's Enter and the send button.
+    void sendMessage();
+    // Opens the emoji and effects picker; a chosen emoji goes in at the caret.
+    void openEmojiPicker();
+    // What the emoji picker hands back.
+    void insertEmoji(const QString &emoji);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuild();
+    void onTextChanged(const QString &text);
+    void sendPastedImage(const QByteArray &png);
+    void focusFieldAfter(tulvane::TulvaneModalLayer *layer);
+    void focusField();
+
+    ChatCubit &_chat;
+    QWidget *_lock;
+    QWidget *_composer;
+    UploadProgressList *_uploads;
+    ComposerReplyBanner *_replyBanner;
+    ChatTextInput *_textInput;
+    VideoInput *_videoInput;
+    AudioInput *_audioInput;
+    bool _hasText = false;
+    bool _dragging = false;
+    std::optional<MessageEntity> _replyTarget;
+    QString _channelId;
+};
+
+} // namespace vesk

@@ -1,0 +1,82 @@
+#include "chat_text_input.h"
+
+#include "round_icon_button.h"
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_message_edit.h"
+
+#include <QHBoxLayout>
+
+namespace vesk {
+
+using namespace vesk::tulvane;
+
+namespace {
+
+constexpr int kButtonSide = 36;
+
+} // namespace
+
+ChatTextInput::ChatTextInput(QWidget *parent)
+    : QWidget(parent)
+    , _attach(new RoundIconButton(ComposerIcons::Glyph::Add, colors::accent, kButtonSide, this))
+    , _emoji(new RoundIconButton(ComposerIcons::Glyph::Emoji, colors::mutedText, kButtonSide, this))
+    , _field(new TulvaneMessageEdit(this))
+{
+    _attach->setObjectName(QStringLiteral("attachButton"));
+    _attach->setToolTip(QStringLiteral("Anexar imagem, documento ou vídeo"));
+    _attach->setAccessibleName(QStringLiteral("Anexar imagem, documento ou vídeo"));
+    _emoji->setObjectName(QStringLiteral("emojiButton"));
+    _emoji->setToolTip(QStringLiteral("Emojis e Efeitos"));
+    _emoji->setAccessibleName(QStringLiteral("Emojis e Efeitos"));
+    _field->setObjectName(QStringLiteral("messageField"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(_attach, 0, Qt::AlignBottom);
+    row->addWidget(_emoji, 0, Qt::AlignBottom);
+    row->addSpacing(4);
+    _fieldBox = new QVBoxLayout;
+    _fieldBox->addWidget(_field, 0, Qt::AlignBottom);
+    row->addLayout(_fieldBox, 1);
+    centreField();
+    setFocusProxy(_field);
+
+    connect(_attach, &QAbstractButton::clicked, this, &ChatTextInput::attachRequested);
+    connect(_emoji, &QAbstractButton::clicked, this, &ChatTextInput::emojiRequested);
+    connect(_field, &TulvaneMessageEdit::submitted, this, &ChatTextInput::sendRequested);
+    connect(_field, &TulvaneMessageEdit::imagePasted, this, &ChatTextInput::imagePasted);
+    connect(_field, &QPlainTextEdit::textChanged, this,
+            [this] { Q_EMIT textChanged(_field->toPlainText()); });
+}
+
+void ChatTextInput::centreField()
+{
+    // The field sits on the buttons' centre line while it is one line high; its line height is known
+    // only once the theme has polished it.
+    _fieldBox->setContentsMargins(0, 0, 0, qMax(0, (kButtonSide - _field->minimumSizeHint().height()) / 2));
+}
+
+void ChatTextInput::showEvent(QShowEvent *event)
+{
+    centreField();
+    QWidget::showEvent(event);
+}
+
+QString ChatTextInput::hintFor(const QString &channelName, bool personal)
+{
+    const QString prefix = personal ? QStringLiteral("Mensagem para ") : QStringLiteral("Mensagem para #");
+    return prefix + channelName + QStringLiteral("...");
+}
+
+void ChatTextInput::setHint(const QString &channelName, bool personal)
+{
+    _field->setPlaceholderText(hintFor(channelName, personal));
+}
+
+void ChatTextInput::insertEmoji(const QString &emoji)
+{
+    _field->insertAtCaret(emoji);
+}
+
+} // namespace vesk

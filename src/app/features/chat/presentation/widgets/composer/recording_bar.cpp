@@ -1,0 +1,122 @@
+#include "recording_bar.h"
+
+#include "round_icon_button.h"
+#include "tulvane/audio_wave_indicator.h"
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_fonts.h"
+#include "voice_clip_controller.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace vesk {
+
+using namespace vesk::tulvane;
+
+namespace {
+
+constexpr int kHeight = 52;
+constexpr qreal kRadius = 26;
+
+QString sendLabel(int seconds)
+{
+    return QStringLiteral("Enviar (") + QString::number(seconds) + QStringLiteral("s)");
+}
+
+} // namespace
+
+RecordingBar::RecordingBar(QWidget *parent)
+    : QWidget(parent)
+    , _elapsed(new QLabel(this))
+    , _cancel(new RoundIconButton(ComposerIcons::Glyph::Delete, colors::recordingRed, 36, this))
+    , _send(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("recordingBar"));
+    setFixedHeight(kHeight);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto *dot = new QLabel(this);
+    dot->setPixmap(ComposerIcons::pixmap(ComposerIcons::Glyph::Record, colors::recordingRed, 14));
+    auto *title = new QLabel(QStringLiteral("Gravando"), this);
+    title->setFont(TulvaneFonts::font(14, QFont::DemiBold));
+    QPalette text = title->palette();
+    text.setColor(QPalette::WindowText, colors::recordingRed);
+    title->setPalette(text);
+
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    _elapsed->setFont(mono);
+    _elapsed->setObjectName(QStringLiteral("recordingElapsed"));
+    _elapsed->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: 6px;"
+                                           " padding: 2px 6px; }")
+                                .arg(colors::white.name(), colors::page.name()));
+
+    auto *wave = new AudioWaveIndicator(22, colors::accent, 14, this);
+    wave->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    _cancel->setToolTip(QStringLiteral("Cancelar gravação"));
+    _cancel->setAccessibleName(QStringLiteral("Cancelar gravação"));
+    _send->setIcon(ComposerIcons::icon(ComposerIcons::Glyph::Send, colors::black));
+    _send->setCursor(Qt::PointingHandCursor);
+    _send->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border-radius: 18px;"
+                                        " padding: 8px 16px; font-weight: 600; }"
+                                        "QPushButton:focus { border: 2px solid %3; }")
+                             .arg(colors::accent.name(), colors::black.name(), colors::white.name()));
+    _send->setFixedHeight(36);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 8, 8);
+    row->setSpacing(10);
+    row->addWidget(dot);
+    row->addWidget(title);
+    row->addWidget(_elapsed);
+    row->addWidget(wave, 1);
+    row->addWidget(_cancel);
+    row->addWidget(_send);
+    setFocusProxy(_send);
+
+    connect(_cancel, &QAbstractButton::clicked, this, &RecordingBar::cancelRequested);
+    connect(_send, &QPushButton::clicked, this, &RecordingBar::finishRequested);
+    setSeconds(0);
+}
+
+void RecordingBar::setSeconds(int seconds)
+{
+    _elapsed->setText(VoiceClipController::elapsedText(seconds));
+    _send->setText(sendLabel(seconds));
+}
+
+QString RecordingBar::elapsedText() const
+{
+    return _elapsed->text();
+}
+
+void RecordingBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Q_EMIT cancelRequested();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Q_EMIT finishRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void RecordingBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor border = colors::recordingRed;
+    border.setAlphaF(0.6);
+    painter.setPen(QPen(border, 1.4));
+    painter.setBrush(colors::panel);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.7, 0.7, -0.7, -0.7), kRadius, kRadius);
+}
+
+} // namespace vesk

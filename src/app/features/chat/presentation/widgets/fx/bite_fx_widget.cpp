@@ -1,0 +1,190 @@
+#include "features/chat/presentation/widgets/fx/bite_fx_widget.h"
+
+#include "features/chat/presentation/widgets/fx/bite_model.h"
+#include "features/chat/presentation/widgets/fx/fx_banner.h"
+#include "features/chat/presentation/widgets/fx/fx_glow.h"
+#include "tulvane/tulvane_effect_colors.h"
+#include "tulvane/tulvane_fonts.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace vesk {
+
+namespace fxc = tulvane::colors::fx;
+
+namespace {
+
+constexpr qreal kJawHeight = 0.52;
+
+FxBannerStyle bannerStyle()
+{
+    FxBannerStyle style;
+    style.emoji = QStringLiteral("🐶🦷");
+    style.title = QStringLiteral("ALERTA DE CUTUCADA!");
+    style.titleColor = QColor::fromRgba(fxc::biteBannerTitle);
+    style.panel = fxc::rgba(fxc::biteBannerPanel, 0.95);
+    style.border = QColor::fromRgba(fxc::biteGlow);
+    style.glow = fxc::rgba(fxc::biteGlow, 0.6);
+    style.glowBlur = 20;
+    return style;
+}
+
+FxButtonStyle acknowledgeStyle()
+{
+    return {QStringLiteral("ESTOU CIENTE"), 12, true, QColor::fromRgba(fxc::white),
+            QColor::fromRgba(fxc::biteButton)};
+}
+
+} // namespace
+
+BiteFxWidget::BiteFxWidget(ChatCubit &cubit, const FxEnvironment &environment, QWidget *parent)
+    : FxView(ZorpEffectType::bite, BiteModel::kDurationMs, cubit, environment, false, parent)
+{
+    makeBanner(bannerStyle(), acknowledgeStyle());
+}
+
+void BiteFxWidget::advance(qreal)
+{
+    // The whole layer trembles: everything is repainted each frame.
+    placeBanner();
+    update();
+}
+
+QPoint BiteFxWidget::bannerOffset() const
+{
+    return BiteModel::impactShake(t()).toPoint();
+}
+
+const QImage &BiteFxWidget::darkening()
+{
+    // Drawn once per size, then only faded in and out.
+    if (_darkening.size() != size()) {
+        _darkening = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        _darkening.fill(Qt::transparent);
+        QPainter p(&_darkening);
+        QRadialGradient gradient(QRectF(rect()).center(), 1.1 * qMin(width(), height()));
+        gradient.setColorAt(0, Qt::transparent);
+        gradient.setColorAt(0.5, fxc::rgba(fxc::biteDarkMid, 0.6));
+        gradient.setColorAt(1, fxc::rgba(fxc::biteDarkEdge, 0.95));
+        p.fillRect(rect(), gradient);
+    }
+    return _darkening;
+}
+
+const QPixmap &BiteFxWidget::badge()
+{
+    if (!_badge.isNull())
+        return _badge;
+    QFont textFont = tulvane::TulvaneFonts::font(16, QFont::Black);
+    textFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    const QFont emojiFont = tulvane::TulvaneFonts::font(28);
+    const QString text = QStringLiteral("CHOMP! MORDIDINHA LEVE!");
+    const QFontMetrics textMetrics(textFont);
+    const QFontMetrics emojiMetrics(emojiFont);
+    const int bone = emojiMetrics.horizontalAdvance(QStringLiteral("🦴"));
+    const int boom = emojiMetrics.horizontalAdvance(QStringLiteral("💥"));
+    const int textWidth = textMetrics.horizontalAdvance(text);
+    const QSize panel(bone + boom + textWidth + 2 * 12 + 2 * 22, qMax(emojiMetrics.height(), 40) + 2 * 12);
+    const qreal ratio = devicePixelRatioF();
+    _badge = FxGlow::panelGlow(panel, 30, fxc::rgba(fxc::biteGlow, 0.8), 30, 6, ratio);
+    const int m = FxGlow::margin(30, 6);
+    QPainter p(&_badge);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgba(fxc::biteBadgeBorder), 2.5));
+    p.setBrush(fxc::rgba(fxc::biteBadge, 0.92));
+    const QRectF box = QRectF(QPointF(m, m), QSizeF(panel)).adjusted(1.25, 1.25, -1.25, -1.25);
+    p.drawRoundedRect(box, 30, 30);
+    int x = m + 22;
+    const int midY = m + panel.height() / 2;
+    p.setFont(emojiFont);
+    p.drawText(QRect(x, midY - emojiMetrics.height() / 2, bone, emojiMetrics.height()), Qt::AlignCenter,
+               QStringLiteral("🦴"));
+    x += bone + 12;
+    p.setFont(textFont);
+    p.setPen(QColor::fromRgba(fxc::biteBadgeText));
+    p.drawText(QRect(x, midY - textMetrics.height() / 2, textWidth + 4, textMetrics.height()),
+               Qt::AlignVCenter, text);
+    x += textWidth + 12;
+    p.setFont(emojiFont);
+    p.drawText(QRect(x, midY - emojiMetrics.height() / 2, boom, emojiMetrics.height()), Qt::AlignCenter,
+               QStringLiteral("💥"));
+    return _badge;
+}
+
+const QImage &BiteFxWidget::jawGlow(const QSizeF &area, bool upper, QRectF *drawn)
+{
+    const int index = upper ? 0 : 1;
+    if (_jawGlowArea != area) {
+        _jawGlowArea = area;
+        _jawGlows[0] = QImage();
+        _jawGlows[1] = QImage();
+    }
+    if (_jawGlows[index].isNull()) {
+        const BiteModel::Jaw shut = BiteModel::jaw(area, 1.0, upper);
+        // Gum and teeth share one glow.
+        QPainterPath outline = shut.gum;
+        outline.addPath(shut.teeth);
+        outline.setFillRule(Qt::WindingFill);
+        _jawGlows[index] = FxGlow::pathGlow(outline, QRect(QPoint(0, 0), area.toSize()),
+                                            fxc::rgba(fxc::biteGlow, 0.6), 16, &_jawGlowRects[index]);
+    }
+    *drawn = _jawGlowRects[index];
+    return _jawGlows[index];
+}
+
+void BiteFxWidget::paintJaw(QPainter &painter, const QRectF &area, qreal chomp, bool upper)
+{
+    const BiteModel::Jaw jaw = BiteModel::jaw(area.size(), chomp, upper);
+    if (jaw.gum.isEmpty())
+        return;
+    painter.save();
+    painter.translate(area.topLeft());
+    QRectF glowRect;
+    const QImage &glow = jawGlow(area.size(), upper, &glowRect);
+    // Squeezed towards the jaw's own edge of the screen: the top for the upper jaw, the bottom for the lower.
+    const qreal edge = upper ? 0 : area.height();
+    const QRectF squeezed(glowRect.left(), edge + (glowRect.top() - edge) * chomp, glowRect.width(),
+                          glowRect.height() * chomp);
+    painter.setOpacity(chomp);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(squeezed, glow);
+    painter.setOpacity(1);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(jaw.gum, fxc::rgba(fxc::biteGum, 0.96));
+    painter.fillPath(jaw.teeth, QColor::fromRgba(fxc::biteTooth));
+    painter.strokePath(jaw.teeth, QPen(QColor::fromRgba(fxc::biteToothOutline), 2));
+    painter.restore();
+}
+
+void BiteFxWidget::paintBadge(QPainter &painter, qreal chomp)
+{
+    const QPixmap &picture = badge();
+    const QSizeF logical = picture.deviceIndependentSize();
+    const qreal scale = BiteModel::badgeScale(chomp);
+    painter.save();
+    painter.translate(QRectF(rect()).center());
+    painter.scale(scale, scale);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QPointF(-logical.width() / 2, -logical.height() / 2), picture);
+    painter.restore();
+}
+
+void BiteFxWidget::paintEvent(QPaintEvent *)
+{
+    const qreal chomp = BiteModel::chompFactor(t());
+    if (chomp <= 0)
+        return;
+    QPainter painter(this);
+    painter.translate(BiteModel::impactShake(t()));
+    painter.setOpacity(BiteModel::darkeningOpacity(chomp));
+    painter.drawImage(0, 0, darkening());
+    painter.setOpacity(1);
+    const qreal jawHeight = kJawHeight * height();
+    paintJaw(painter, QRectF(0, 0, width(), jawHeight), chomp, true);
+    paintJaw(painter, QRectF(0, height() - jawHeight, width(), jawHeight), chomp, false);
+    if (BiteModel::showsBadge(chomp))
+        paintBadge(painter, chomp);
+}
+
+} // namespace vesk

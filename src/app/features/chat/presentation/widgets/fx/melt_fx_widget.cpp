@@ -1,0 +1,102 @@
+#include "features/chat/presentation/widgets/fx/melt_fx_widget.h"
+
+#include "features/chat/presentation/widgets/fx/fx_banner.h"
+#include "features/chat/presentation/widgets/fx/fx_glow.h"
+#include "tulvane/tulvane_effect_colors.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace vesk {
+
+namespace fxc = tulvane::colors::fx;
+
+namespace {
+
+FxBannerStyle bannerStyle()
+{
+    FxBannerStyle style;
+    style.emoji = QStringLiteral("🫠🧪");
+    style.emojiPx = 22;
+    style.title = QStringLiteral("TELA DERRETENDO! MODO LIQUEFAÇÃO TOTAL!");
+    style.titlePx = 14;
+    style.titleWeight = 900;
+    style.letterSpacing = 1.2;
+    style.titleColor = QColor::fromRgba(fxc::meltBannerTitle);
+    style.panel = fxc::rgba(fxc::meltDarkTop, 0.96);
+    style.cornerRadius = 26;
+    style.border = QColor::fromRgba(fxc::meltCyan);
+    style.borderWidth = 2;
+    style.glow = fxc::rgba(fxc::meltCyan, 0.6);
+    style.glowBlur = 22;
+    style.glowSpread = 3;
+    return style;
+}
+
+} // namespace
+
+MeltFxWidget::MeltFxWidget(ChatCubit &cubit, const FxEnvironment &environment, QWidget *parent)
+    : FxView(ZorpEffectType::melt, MeltModel::kDurationMs, cubit, environment, false, parent)
+{
+    _model.init(random());
+    makeBanner(bannerStyle(),
+               {QStringLiteral("ESTOU CIENTE"), 12, true, QColor::fromRgba(fxc::white),
+                QColor::fromRgba(fxc::meltButton)});
+}
+
+void MeltFxWidget::advance(qreal)
+{
+    _model.step();
+    update();
+}
+
+const QImage &MeltFxWidget::darkening()
+{
+    if (_darkening.size() != size()) {
+        _darkening = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&_darkening);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, fxc::rgba(fxc::meltDarkTop, 0.95));
+        gradient.setColorAt(0.5, fxc::rgba(fxc::meltDarkMid, 0.85));
+        gradient.setColorAt(1, fxc::rgba(fxc::meltDarkBottom, 0.4));
+        p.fillRect(_darkening.rect(), gradient);
+    }
+    return _darkening;
+}
+
+void MeltFxWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const qreal clock = t();
+    const qreal dim = MeltModel::darkeningOpacity(clock);
+    if (dim > 0) {
+        painter.setOpacity(dim);
+        painter.drawImage(0, 0, darkening());
+        painter.setOpacity(1);
+    }
+    const QPainterPath curtain = _model.curtain(size(), clock);
+    FxGlow::drawPathGlow(painter, curtain, rect(), fxc::rgba(fxc::meltCyan, 0.5), 16);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient slime(0, 0, 0, height());
+    slime.setColorAt(0, QColor::fromRgba(fxc::meltCyan));
+    slime.setColorAt(0.5, QColor::fromRgba(fxc::meltGreen));
+    slime.setColorAt(1, QColor::fromRgba(fxc::meltDeepGreen));
+    painter.fillPath(curtain, slime);
+    for (const SlimeDrop &drop : _model.drops()) {
+        if (drop.isVisible())
+            painter.fillPath(MeltModel::teardrop(drop, size()),
+                             fxc::rgba(fxc::meltDrops[size_t(drop.color)], 0.95));
+    }
+    const qreal puddle = MeltModel::puddleHeight(clock);
+    if (puddle > 0) {
+        const QRectF band(0, height() - puddle, width(), puddle);
+        QLinearGradient gradient(band.bottomLeft(), band.topLeft());
+        gradient.setColorAt(0, fxc::rgba(fxc::meltDeepGreen, 0.85));
+        gradient.setColorAt(0.5, fxc::rgba(fxc::meltPuddleHigh, 0.45));
+        gradient.setColorAt(1, Qt::transparent);
+        painter.fillRect(band, gradient);
+    }
+}
+
+} // namespace vesk

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "features/chat/presentation/widgets/fx/fx_view.h"
+#include "features/chat/presentation/widgets/fx/melt_model.h"
+
+#include <QImage>
+
+namespace vesk {
+
+// For 8 s a glowing cyan-to-green slime curtain runs down from the top in 70 dripping columns, drops
+// fall through the screen, the screen darkens and a puddle rises from the bottom.
+class MeltFxWidget : public FxView
+{
+    Q_OBJECT
+
+public:
+    MeltFxWidget(ChatCubit &cubit, const FxEnvironment &environment, QWidget *parent = nullptr);
+
+    const MeltModel &model() const { return _model; }
+
+protected:
+    void advance(qreal t) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const QImage &darkening();
+
+    MeltModel _model;
+    QImage _darkening;
+};
+
+} // namespace vesk

@@ -1,0 +1,79 @@
+#include "features/chat/presentation/widgets/fx/melt_model.h"
+
+#include <QRandomGenerator>
+
+namespace vesk {
+
+void MeltModel::init(QRandomGenerator &random)
+{
+    _offsets.clear();
+    _speeds.clear();
+    _drops.clear();
+    for (int i = 0; i < kColumns; ++i) {
+        _offsets.push_back(random.generateDouble() * 0.4);
+        _speeds.push_back(random.generateDouble() * 0.9 + 0.6);
+    }
+    for (int i = 0; i < kDrops; ++i) {
+        SlimeDrop drop;
+        drop.x = random.generateDouble();
+        drop.y = -(random.generateDouble() * 0.6);
+        drop.speed = random.generateDouble() * 0.75 + 0.25;
+        drop.radius = random.generateDouble() * 10 + 4;
+        drop.color = int(random.bounded(quint32(kColors)));
+        _drops.push_back(drop);
+    }
+}
+
+void MeltModel::step()
+{
+    for (SlimeDrop &drop : _drops)
+        drop.y += drop.speed * 0.025;
+}
+
+double MeltModel::columnDepth(int column, qreal t) const
+{
+    const double p = qBound(0.0, _speeds[size_t(column)] * t + _offsets[size_t(column)], 1.0);
+    return 0.9 * p;
+}
+
+QPainterPath MeltModel::curtain(const QSizeF &view, qreal t) const
+{
+    QPainterPath path;
+    const int n = int(_offsets.size());
+    if (n == 0)
+        return path;
+    const qreal w = view.width();
+    const qreal h = view.height();
+    const qreal c = w / n;
+    path.moveTo(0, 0);
+    path.lineTo(w, 0);
+    for (int i = n - 1; i >= 0; --i) {
+        const qreal cx = c * (i + 0.5);
+        const qreal e = columnDepth(i, t) * h;
+        const qreal f = 0.85 * e;
+        path.lineTo(cx + c / 2, f);
+        path.quadTo(cx, e, cx - c / 2, f);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath MeltModel::teardrop(const SlimeDrop &drop, const QSizeF &view)
+{
+    const qreal x = drop.x * view.width();
+    const qreal y = drop.y * view.height();
+    const qreal r = drop.radius;
+    QPainterPath path;
+    path.moveTo(x, y - 2.2 * r);
+    path.quadTo(x - r, y, x, y + r);
+    path.quadTo(x + r, y, x, y - 2.2 * r);
+    path.closeSubpath();
+    return path;
+}
+
+qreal MeltModel::darkeningOpacity(qreal t)
+{
+    return qBound(0.0, 1.2 * t, 0.75);
+}
+
+} // namespace vesk

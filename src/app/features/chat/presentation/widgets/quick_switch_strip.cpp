@@ -1,0 +1,104 @@
+#include "quick_switch_strip.h"
+
+#include "enter_clicks.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_fonts.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace vesk {
+
+namespace colors = tulvane::colors;
+
+namespace {
+
+QString chipIcon(ChannelType type)
+{
+    switch (type) {
+    case ChannelType::voiceHuddle:
+        return QStringLiteral("🎧");
+    case ChannelType::directMessage:
+        return QStringLiteral("👤");
+    default:
+        return QStringLiteral("#");
+    }
+}
+
+QString chipStyle()
+{
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: %2; border: 1px solid %3; border-radius: 15px;"
+               " padding: 0 12px; font-weight: 500; }"
+               "QPushButton:checked { background-color: %4; color: %5; border: 1.5px solid %4;"
+               " font-weight: 700; }"
+               "QPushButton:focus { border: 1.5px solid %2; }")
+        .arg(colors::panel.name(), colors::white.name(), colors::border.name(), colors::accent.name(),
+             colors::page.name());
+}
+
+} // namespace
+
+QuickSwitchStrip::QuickSwitchStrip(ChatCubit &chat, QWidget *parent)
+    : QScrollArea(parent)
+    , _chat(chat)
+    , _row(new QWidget)
+    , _layout(new QHBoxLayout(_row))
+{
+    setObjectName(QStringLiteral("quickSwitchStrip"));
+    setFixedHeight(50);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    _row->setAutoFillBackground(false);
+    _layout->setContentsMargins(12, 10, 12, 10);
+    _layout->setSpacing(8);
+    _layout->addStretch(1);
+    setWidget(_row);
+    connect(&chat, &CubitBase::changed, this, &QuickSwitchStrip::refresh);
+    refresh();
+}
+
+void QuickSwitchStrip::refresh()
+{
+    const ChatState &state = _chat.state();
+    const QList<ChannelEntity> channels = state.currentWorkspaceChannels();
+    QStringList ids;
+    for (const ChannelEntity &channel : channels)
+        ids.append(channel.id + QLatin1Char('\n') + channel.name);
+    if (ids != _shownIds) {
+        _shownIds = ids;
+        // The clicked chip may be among them: they go once its click is done.
+        for (QPushButton *chip : std::as_const(_chips)) {
+            chip->hide();
+            chip->deleteLater();
+        }
+        _chips.clear();
+        for (const ChannelEntity &channel : channels) {
+            auto *chip = new QPushButton(chipIcon(channel.type) + QStringLiteral("  ") + channel.name, _row);
+            chip->setObjectName(QStringLiteral("quickSwitchChip"));
+            chip->setProperty("channelId", channel.id);
+            chip->setCheckable(true);
+            chip->setFixedHeight(30);
+            chip->setCursor(Qt::PointingHandCursor);
+            clickOnEnter(chip);
+            chip->setFont(tulvane::TulvaneFonts::font(13));
+            chip->setStyleSheet(chipStyle());
+            const QString id = channel.id;
+            connect(chip, &QPushButton::clicked, this, [this, id] {
+                _chat.selectChannel(id);
+                refresh();
+            });
+            _layout->insertWidget(_layout->count() - 1, chip);
+            _chips.append(chip);
+        }
+    }
+    for (QPushButton *chip : std::as_const(_chips))
+        chip->setChecked(chip->property("channelId").toString() == state.selectedChannelId);
+    setVisible(!channels.isEmpty());
+}
+
+} // namespace vesk

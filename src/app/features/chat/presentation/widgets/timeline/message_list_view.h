@@ -1,0 +1,210 @@
+#pragma once
+
+#include "bubble_delegate.h"
+#include "bubble_layout.h"
+
+#include <QAbstractItemView>
+#include <QCache>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace vesk {
+
+class MessageFilterModel;
+
+// The scrolling list of message rows. It keeps its own table of row offsets, so a new row costs one
+// layout and one addition (a QListView asks every row's size again on each insertion). Rows off
+// screen start with an estimated height; visible rows are laid out exactly and idle batches refine
+// the rest. At the bottom the view stays at the bottom while rows grow; scrolled up, the first
+// visible row keeps its place.
+class MessageListView : public QAbstractItemView
+{
+    Q_OBJECT
+public:
+    explicit MessageListView(QWidget *parent = nullptr);
+    ~MessageListView() override;
+
+    void setMessages(MessageFilterModel *model);
+    MessageFilterModel *messages() const { return _model; }
+    BubbleDelegate *bubbleDelegate() const { return _delegate; }
+
+    // Fills the parts of a row's input that come from the chat state and the row's UI state.
+    using InputDecorator = std::function<void(BubbleRowInput &)>;
+    void setInputDecorator(InputDecorator decorator);
+    // Fills a row's look from playback and media.
+    using PaintDecorator = std::function<void(RowPaintState &, const MessageEntity &)>;
+    void setPaintDecorator(PaintDecorator decorator) { _paintDecorator = std::move(decorator); }
+    // The current time, for the day labels.
+    void setClock(std::function<QDateTime()> clock);
+
+    // Something a row's height depends on changed (a picture arrived, a transcript appeared).
+    void invalidateRow(const QString &messageId);
+    // Everything is laid out again (the search text or the day changed).
+    void invalidateAll();
+    // Repaints one row without a new layout (a playing clip's position).
+    void repaintRow(const QString &messageId);
+
+    // Row geometry in content coordinates (y from the list's top), exact or estimated.
+    int rowTop(int row) const { return int(_offsets.value(row)); }
+    int rowHeight(int row) const { return _heights.value(row); }
+    int contentHeight() const { return int(_offsets.isEmpty() ? 0 : _offsets.constLast()); }
+    bool isRowExact(int row) const { return _exact.value(row); }
+    int rowCount() const { return int(_heights.size()); }
+    int rowAt(int contentY) const;
+    // The row's exact layout (computed now when needed).
+    const RowLayout &layoutFor(int row);
+    // A row's point in viewport coordinates.
+    QPoint toViewport(int row, const QPoint &rowPoint) const;
+
+    int scrollValue() const;
+    int maxScroll() const;
+    bool isAtBottom() const { return scrollValue() >= maxScroll() - 1; }
+    bool isScrollAnimating() const;
+    void jumpToBottom();
+    // Animates to the end (220 ms, ease-out) when forced or within `threshold` px of it.
+    void animateToBottom(bool forced, int threshold = 350);
+    // Brings the row to the middle of the view, animated over `ms`.
+    void centreRow(int row, int ms = 320);
+
+    void setHighlightedId(const std::optional<QString> &id);
+    const std::optional<QString> &highlightedId() const { return _highlightId; }
+    void setSwipe(int row, qreal offset, bool armed);
+    int swipeRow() const { return _swipeRow; }
+
+    // Rows laid out exactly since the view was made; for benchmarks and tests.
+    int exactLayoutCount() const { return _layoutRuns; }
+    // Lays out exactly every row still estimated, at once (tests and benchmarks).
+    void refineAll();
+
+    QModelIndex indexAt(const QPoint &point) const override;
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+Q_SIGNALS:
+    // A press and release on a row without a drag: what was hit, where (global).
+    void rowClicked(int row, RowHit hit, const QPoint &globalPos);
+    void rowPressed(int row, RowHit hit, const QPoint &viewportPos);
+    void contextMenuRequested(int row, const QPoint &globalPos);
+    void longPressed(int row, const QPoint &globalPos);
+    // A rightward drag passed 42 px and was released.
+    void swipeCompleted(int row);
+    void hoveredRowChanged(int row);
+    // The rows shown changed (scrolled, resized, laid out).
+    void viewportRowsChanged();
+
+protected:
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return scrollValue(); }
+    bool isIndexHidden(const QModelIndex &) const override { return false; }
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect &, QItemSelectionModel::SelectionFlags) override { }
+    QRegion visualRegionForSelection(const QItemSelection &) const override { return {}; }
+
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
+    void reset() override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    struct LayoutKey
+    {
+        QString id;
+        quint32 revision = 0;
+        int width = 0;
+        size_t ui = 0;
+        bool operator==(const LayoutKey &) const = default;
+    };
+    friend size_t qHash(const LayoutKey &key, size_t seed)
+    {
+        return qHashMulti(seed, key.id, key.revision, key.width, key.ui);
+    }
+
+    BubbleRowInput inputFor(int row) const;
+    RowPaintState paintStateFor(int row) const;
+    LayoutKey keyFor(const BubbleRowInput &input) const;
+    int contentWidth() const;
+    // Makes a row's height exact; true when it changed.
+    bool measure(int row);
+    void setHeight(int row, int height);
+    void rebuildOffsets(int from);
+    void resetTable();
+    // Lays out the rows on screen exactly, keeping the anchor, until nothing moves.
+    void settleVisible();
+    void scheduleRefine();
+    void refineBatch();
+    void updateScrollRange();
+    struct Anchor
+    {
+        bool atBottom = true;
+        int row = -1;
+        int delta = 0;
+    };
+    Anchor anchor() const;
+    void restore(const Anchor &anchor);
+    void setScroll(int value);
+    void updateHover(const QPoint &pos);
+    void updateCursor(const QPoint &pos);
+
+    QPointer<MessageFilterModel> _model;
+    BubbleDelegate *_delegate;
+    InputDecorator _inputDecorator;
+    PaintDecorator _paintDecorator;
+    std::function<QDateTime()> _clock;
+
+    QList<int> _heights;
+    QList<qint64> _offsets;
+    QList<bool> _exact;
+    int _unmeasured = 0;
+    QHash<LayoutKey, int> _heightCache;
+    mutable QCache<LayoutKey, RowLayout> _layouts;
+    QTimer _refineTimer;
+    int _refineCursor = 0;
+    int _layoutRuns = 0;
+    int _lastWidth = -1;
+    bool _settling = false;
+
+    QVariantAnimation *_scrollAnimation;
+    std::optional<QString> _highlightId;
+    std::optional<QString> _fadingId;
+    qreal _highlightAmount = 0;
+    qreal _fadingAmount = 0;
+    QVariantAnimation *_highlightAnimation;
+    QVariantAnimation *_swipeBack;
+
+    // Pointer handling.
+    int _pressRow = -1;
+    QPoint _pressPos;
+    QPoint _lastDragPos;
+    bool _dragging = false;
+    bool _longPressFired = false;
+    QTimer _longPress;
+    int _swipeRow = -1;
+    qreal _swipeOffset = 0;
+    bool _swipeArmed = false;
+    int _hoverRow = -1;
+    QString _resetAnchorId;
+    int _resetAnchorDelta = 0;
+};
+
+} // namespace vesk

@@ -1,0 +1,468 @@
+#include "message_row_controller.h"
+
+#include "core/log.h"
+#include "core/services/audio_transcription_service.h"
+#include "core/services/authenticated_media.h"
+#include "features/chat/domain/message_entity.h"
+#include "features/chat/domain/resolve_display_name.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "hover_action_bar.h"
+#include "image_full_view.h"
+#include "inline_video_controller.h"
+#include "media_links.h"
+#include "meeting_minutes.h"
+#include "message_context_menu.h"
+#include "message_filter_model.h"
+#include "message_list_view.h"
+#include "quick_reaction_picker.h"
+#include "text_selection_overlay.h"
+#include "timeline_fonts.h"
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_message_colors.h"
+#include "tulvane/tulvane_overlay.h"
+#include "voice_playback_controller.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace vesk {
+
+namespace {
+
+VoicePlaybackController::Clip clipOf(const MessageEntity &m)
+{
+    return {m.id, m.attachmentUrl.value_or(QString()), m.isMine, BubbleLayout::clipSeconds(m) * 1000};
+}
+
+VoicePlaybackController::Clip recordingOf(const MessageEntity &m)
+{
+    const qint64 seconds = m.audioDuration ? m.audioDuration->count() : 0;
+    // A recording of unknown length is never cut by the smoothing ticker.
+    return {m.id, m.attachmentUrl.value_or(QString()), false,
+            seconds > 0 ? seconds * 1000 : 24 * 3600 * 1000};
+}
+
+// Names used inside coroutines, where QStringLiteral is not safe with g++ 12.
+QString downloadPrefix()
+{
+    return QStringLiteral("download");
+}
+
+} // namespace
+
+MessageRowController::MessageRowController(ChatCubit &cubit, MessageListView &view, TimelineServices services,
+                                           std::function<void(const QString &)> onReplyTap, QObject *parent)
+    : QObject(parent)
+    , _cubit(cubit)
+    , _view(view)
+    , _services(std::move(services))
+    , _onReplyTap(std::move(onReplyTap))
+    , _voice(_services.voice
+                 ? _services.voice
+                 : new VoicePlaybackController(_services.media, _services.chatServer, _services.player, this))
+    , _video(new InlineVideoController(_services.media, this))
+    , _hoverBar(new HoverActionBar(view.viewport()))
+    , _selection(new TextSelectionOverlay(view.viewport()))
+{
+    _view.setInputDecorator([this](BubbleRowInput &input) { decorateInput(input); });
+    _view.setPaintDecorator(
+        [this](RowPaintState &state, const MessageEntity &m) { decoratePaint(state, m); });
+    if (_services.hooks.paintAvatar)
+        _view.bubbleDelegate()->setAvatarPainter(_services.hooks.paintAvatar);
+    connect(_voice, &VoicePlaybackController::clipChanged, this,
+            [this](const QString &id) { _view.repaintRow(id); });
+    connect(_voice, &VoicePlaybackController::loadFailed, this, [this] {
+        tulvane::TulvaneOverlay::of(&_view).showSnackbar(
+            tulvane::TulvaneNotice(QStringLiteral("⚠️ Não foi possível carregar o áudio."),
+                                   tulvane::TulvaneNotice::Kind::Failure, 4000));
+    });
+    connect(_video, &InlineVideoController::tileChanged, this,
+            [this](const QString &id) { _view.repaintRow(id); });
+    connect(&_view, &MessageListView::rowClicked, this, &MessageRowController::clicked);
+    connect(&_view, &MessageListView::rowPressed, this, &MessageRowController::pressed);
+    connect(&_view, &MessageListView::contextMenuRequested, this, &MessageRowController::showContextMenu);
+    connect(&_view, &MessageListView::longPressed, this, [this](int row, const QPoint &globalPos) {
+        showQuickReactions(_view.messages()->message(row).id, globalPos);
+    });
+    connect(&_view, &MessageListView::swipeCompleted, this,
+            [this](int row) { _cubit.setReplyingTo(_view.messages()->message(row)); });
+    connect(&_view, &MessageListView::hoveredRowChanged, this, &MessageRowController::hovered);
+    connect(&_view, &MessageListView::viewportRowsChanged, this, &MessageRowController::viewportChanged);
+
+    _hoverHide.setSingleShot(true);
+    _hoverHide.setInterval(140);
+    connect(&_hoverHide, &QTimer::timeout, this, [this] {
+        _hoverId.clear();
+        _hoverBar->fadeOut();
+    });
+    connect(_hoverBar, &HoverActionBar::pointerEntered, &_hoverHide, &QTimer::stop);
+    connect(_hoverBar, &HoverActionBar::pointerLeft, this, &MessageRowController::scheduleHoverHide);
+    connect(_hoverBar, &HoverActionBar::react, this,
+            [this](const QPoint &globalPos) { showQuickReactions(_hoverId, globalPos); });
+    connect(_hoverBar, &HoverActionBar::reply, this, [this] {
+        if (const auto m = messageById(_hoverId))
+            _cubit.setReplyingTo(*m);
+    });
+    connect(_hoverBar, &HoverActionBar::forward, this, [this] {
+        const auto m = messageById(_hoverId);
+        if (m && _services.hooks.forwardMessage)
+            _services.hooks.forwardMessage(&_view, *m);
+    });
+    connect(_hoverBar, &HoverActionBar::nudge, this, [this] { _cubit.nudgeScreen(); });
+    connect(_hoverBar, &HoverActionBar::effectsMenu, this, &MessageRowController::showEffectsMenu);
+    connect(_hoverBar, &HoverActionBar::more, this, [this](const QPoint &globalPos) {
+        const int row = _view.messages()->rowOf(_hoverId);
+        if (row >= 0)
+            showContextMenu(row, globalPos);
+    });
+    if (!_services.hooks.forwardMessage)
+        _hoverBar->button(QStringLiteral("Encaminhar"))->setEnabled(false);
+}
+
+MessageRowController::~MessageRowController() = default;
+
+QDateTime MessageRowController::now() const
+{
+    return _services.clock ? _services.clock() : QDateTime::currentDateTime();
+}
+
+std::optional<MessageEntity> MessageRowController::messageById(const QString &id) const
+{
+    if (id.isEmpty())
+        return std::nullopt;
+    const int row = _view.messages()->rowOf(id);
+    if (row < 0)
+        return std::nullopt;
+    return _view.messages()->message(row);
+}
+
+void MessageRowController::conversationChanged()
+{
+    _voice->stop();
+    _video->stop();
+    _selection->release();
+    _hoverHide.stop();
+    _hoverId.clear();
+    _hoverBar->fadeOut();
+    _images.clear();
+    _checkedActionItems.clear();
+}
+
+void MessageRowController::decorateInput(BubbleRowInput &input)
+{
+    const MessageEntity &m = *input.message;
+    const ChatState &state = _cubit.state();
+    if (!m.isMine && input.showSenderHeader)
+        input.senderDisplayName = resolveDisplayName(m.senderName, state.members);
+    const std::optional<ChannelEntity> channel = state.currentChannel();
+    input.directMessage = channel && channel->type == ChannelType::directMessage;
+    input.searchQuery = state.searchQuery;
+    if (m.type == MessageType::audioPtt) {
+        input.transcript = m.audioTranscript;
+        if (!input.transcript && m.attachmentUrl && _services.transcription) {
+            if (const auto cached = _services.transcription->getCachedTranscriptSync(*m.attachmentUrl))
+                input.transcript = cached->transcript;
+        }
+    }
+    if (m.type == MessageType::image && m.attachmentUrl) {
+        const Image image = _images.value(m.id);
+        if (image.state == ImageState::waiting)
+            requestImage(m.id, *m.attachmentUrl);
+        input.image = image.state == ImageState::loaded ? BubbleRowInput::Media::loaded
+            : image.state == ImageState::failed         ? BubbleRowInput::Media::failed
+                                                        : BubbleRowInput::Media::waiting;
+        input.imageSize = image.size;
+    }
+}
+
+void MessageRowController::decoratePaint(RowPaintState &state, const MessageEntity &m)
+{
+    if (m.type == MessageType::audioPtt) {
+        state.playing = _voice->isPlaying(m.id);
+        state.positionMs = _voice->position(m.id);
+        state.speed = _voice->speed(m.id);
+        state.knob = _seekingId == m.id ? AudioWaveform::Knob::dragging : AudioWaveform::Knob::hidden;
+        if (state.knob == AudioWaveform::Knob::hidden && state.playing)
+            state.knob = AudioWaveform::Knob::rest;
+    } else if (m.type == MessageType::image) {
+        const Image image = _images.value(m.id);
+        state.image = image.image;
+        state.imageFailed = image.state == ImageState::failed;
+    } else if (m.type == MessageType::video) {
+        state.videoLoading = _video->isLoading(m.id);
+        state.videoFailed = _video->hasFailed(m.id);
+        state.videoFrame = _video->frame(m.id);
+    } else if (m.type == MessageType::meetingMinutes) {
+        state.checkedActionItems = _checkedActionItems.value(m.id);
+        state.minutesPlaying = _voice->isPlaying(m.id);
+    }
+}
+
+void MessageRowController::requestImage(const QString &messageId, const QString &url)
+{
+    if (!_services.hooks.loadImage)
+        return;
+    _images[messageId].state = ImageState::loading;
+    // Asked after the current layout: the answer may come at once from the cache.
+    QTimer::singleShot(0, this, [this, messageId, url] {
+        const QPointer<MessageRowController> self(this);
+        _services.hooks.loadImage(url, QSize(412, 260), this, [self, messageId](std::optional<QImage> image) {
+            if (!self || !self->_images.contains(messageId))
+                return;
+            Image &entry = self->_images[messageId];
+            if (image && !image->isNull()) {
+                entry.state = ImageState::loaded;
+                entry.image = *image;
+                entry.size = image->size() / std::max<qreal>(1.0, image->devicePixelRatio());
+            } else {
+                entry.state = ImageState::failed;
+            }
+            self->_view.invalidateRow(messageId);
+        });
+    });
+}
+
+void MessageRowController::clicked(int row, RowHit hit, const QPoint &globalPos)
+{
+    const MessageEntity m = _view.messages()->message(row);
+    using Part = RowHit::Part;
+    switch (hit.part) {
+    case Part::quote:
+        if (m.replyToId && _onReplyTap)
+            _onReplyTap(*m.replyToId);
+        break;
+    case Part::chip: {
+        const RowLayout &layout = _view.layoutFor(row);
+        if (hit.index >= 0 && hit.index < layout.chipEmojis.size())
+            _cubit.addReaction(m.id, layout.chipEmojis.at(hit.index));
+        break;
+    }
+    case Part::play:
+        _voice->toggle(clipOf(m));
+        break;
+    case Part::speed:
+        _voice->cycleSpeed(m.id);
+        break;
+    case Part::transcribe:
+        _cubit.transcribeAudioMessage(m.id);
+        break;
+    case Part::transcriptCopy: {
+        const RowLayout &layout = _view.layoutFor(row);
+        if (!layout.transcript.isEmpty())
+            QApplication::clipboard()->setText(layout.transcript.layout->text());
+        break;
+    }
+    case Part::actionItem: {
+        QSet<int> &ticks = _checkedActionItems[m.id];
+        if (ticks.contains(hit.index))
+            ticks.remove(hit.index);
+        else
+            ticks.insert(hit.index);
+        _view.repaintRow(m.id);
+        break;
+    }
+    case Part::minutesPlay:
+        _voice->toggle(recordingOf(m));
+        break;
+    case Part::minutesCopy:
+        if (m.meetingMinutes) {
+            QApplication::clipboard()->setText(MeetingMinutes::markdown(m.meetingMinutes));
+            tulvane::TulvaneOverlay::of(&_view).showSnackbar(tulvane::TulvaneNotice(
+                QStringLiteral("📋 Ata copiada para a área de transferência!"),
+                tulvane::TulvaneNotice::Kind::Info, 2000, tulvane::colors::accentDeep));
+        }
+        break;
+    case Part::download:
+        if (m.attachmentUrl)
+            openUrl(*m.attachmentUrl);
+        break;
+    case Part::image: {
+        const Image image = _images.value(m.id);
+        if (image.state == ImageState::loaded)
+            ImageFullView::show(&_view, image.image);
+        break;
+    }
+    case Part::video:
+        if (m.attachmentUrl)
+            _video->start(m.id, *m.attachmentUrl);
+        break;
+    default:
+        break;
+    }
+    Q_UNUSED(globalPos);
+}
+
+void MessageRowController::pressed(int row, RowHit hit, const QPoint &viewportPos)
+{
+    const MessageEntity &m = _view.messages()->message(row);
+    if (hit.part == RowHit::Part::waveform) {
+        const RowLayout &layout = _view.layoutFor(row);
+        const QPoint inRow = viewportPos - _view.toViewport(row, QPoint(0, 0));
+        _voice->seek(clipOf(m),
+                     AudioWaveform::fractionAt(inRow.x() - layout.waveform.left(), layout.waveform.width()));
+        return;
+    }
+    if (hit.part != RowHit::Part::text && hit.part != RowHit::Part::transcript) {
+        _selection->release();
+        return;
+    }
+    const RowLayout &layout = _view.layoutFor(row);
+    const TextBlock &block = hit.part == RowHit::Part::text ? layout.text : layout.transcript;
+    const QRect onScreen(_view.toViewport(row, block.rect.topLeft()), block.rect.size());
+    _selection->cover(m.id, block, onScreen);
+    // The press that brought the overlay starts the selection in it.
+    const QPointF local = viewportPos - onScreen.topLeft();
+    QMouseEvent press(QEvent::MouseButtonPress, local, _selection->viewport()->mapToGlobal(local),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(_selection->viewport(), &press);
+}
+
+void MessageRowController::showContextMenu(int row, const QPoint &globalPos)
+{
+    const MessageEntity m = _view.messages()->message(row);
+    MessageContextMenu::Options options;
+    options.now = [this] { return now(); };
+    options.forward = _services.hooks.forwardMessage;
+    MessageContextMenu::show(&_view, _cubit, m, globalPos, options);
+}
+
+void MessageRowController::showQuickReactions(const QString &messageId, const QPoint &globalPos)
+{
+    if (messageId.isEmpty())
+        return;
+    const QPointer<ChatCubit> cubit(&_cubit);
+    QuickReactionPicker::Chosen chosen = [cubit, messageId](const QString &emoji) {
+        if (cubit)
+            cubit->addReaction(messageId, emoji);
+    };
+    QuickReactionPicker::show(&_view, globalPos, chosen, _services.hooks.emojiPicker);
+}
+
+void MessageRowController::showEffectsMenu(const QPoint &globalPos)
+{
+    if (!_services.hooks.effects)
+        return;
+    auto *menu = new QMenu(&_view);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; "
+                       "padding: 6px; } QMenu::item { min-height: 48px; padding: 0 18px 0 10px; "
+                       "border-radius: 8px; } QMenu::item:selected { background: %2; }")
+            .arg(tulvane::colors::panel.name(), tulvane::colors::border.name()));
+    for (const EffectMenuEntry &entry :
+         _services.hooks.effects(_cubit.state().isCurrentWorkspacePersonal())) {
+        if (entry.type == ZorpEffectType::shake)
+            continue;
+        QAction *action = menu->addAction(entry.emoji + QStringLiteral("   ") + entry.name);
+        const ZorpEffectType type = entry.type;
+        connect(action, &QAction::triggered, menu, [this, type] { _cubit.triggerSuperZorp(type); });
+    }
+    menu->popup(globalPos);
+}
+
+void MessageRowController::hovered(int row)
+{
+    if (row < 0) {
+        scheduleHoverHide();
+        return;
+    }
+    _hoverHide.stop();
+    _hoverId = _view.messages()->message(row).id;
+    placeHoverBar();
+    _hoverBar->fadeIn();
+}
+
+void MessageRowController::scheduleHoverHide()
+{
+    _hoverHide.start();
+}
+
+void MessageRowController::placeHoverBar()
+{
+    const int row = _view.messages()->rowOf(_hoverId);
+    if (row < 0) {
+        _hoverBar->fadeOut();
+        return;
+    }
+    const RowLayout &layout = _view.layoutFor(row);
+    const MessageEntity &m = _view.messages()->message(row);
+    const QPoint bubbleTop
+        = _view.toViewport(row, m.isMine ? layout.bubble.topLeft() : layout.bubble.topRight());
+    QPoint at = m.isMine ? bubbleTop + QPoint(-8 - _hoverBar->width(), 2) : bubbleTop + QPoint(8, 2);
+    // Kept inside the viewport: over the bubble's corner when there is no room beside it.
+    const QRect area = _view.viewport()->rect().adjusted(4, 4, -4, -4);
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - _hoverBar->width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - _hoverBar->height())));
+    _hoverBar->move(at);
+}
+
+void MessageRowController::viewportChanged()
+{
+    if (!_hoverId.isEmpty())
+        placeHoverBar();
+    if (!_selection->messageId().isEmpty())
+        _selection->release();
+    // The playing video stops once its row has left the view.
+    const QString playing = _video->playingId();
+    if (!playing.isEmpty()) {
+        const int row = _view.messages()->rowOf(playing);
+        const QRect rect = row < 0 ? QRect() : _view.visualRect(_view.messages()->index(row, 0));
+        if (!rect.intersects(_view.viewport()->rect()))
+            _video->stop();
+    }
+}
+
+void MessageRowController::openUrl(const QString &url)
+{
+    switch (MediaLinks::openTarget(url, _services.chatServer)) {
+    case MediaLinks::OpenTarget::downloadAndOpen:
+        downloadAndOpen(url);
+        break;
+    case MediaLinks::OpenTarget::browser:
+        handToSystem(QUrl(url));
+        break;
+    case MediaLinks::OpenTarget::nothing:
+        logLine("MessageRowController", QStringLiteral("address not opened (not http/https)"));
+        break;
+    }
+}
+
+QCoro::Task<void> MessageRowController::downloadAndOpen(QString url)
+{
+    QPointer<MessageRowController> self(this);
+    std::optional<QString> file;
+    if (_services.media)
+        file = co_await _services.media->downloadToCache(url, downloadPrefix());
+    if (!self)
+        co_return;
+    bool opened = false;
+    if (file) {
+        // A program or script is never started from a message: its folder is shown instead.
+        QString target = *file;
+        if (MediaLinks::isLaunchable(target))
+            target = QFileInfo(target).absolutePath();
+        opened = handToSystem(QUrl::fromLocalFile(target));
+    }
+    if (!opened)
+        openFailed();
+}
+
+void MessageRowController::openFailed()
+{
+    tulvane::TulvaneOverlay::of(&_view).showSnackbar(
+        tulvane::TulvaneNotice(QStringLiteral("⚠️ Não foi possível abrir o arquivo."),
+                               tulvane::TulvaneNotice::Kind::Failure, 4000));
+}
+
+bool MessageRowController::handToSystem(const QUrl &url) const
+{
+    if (_services.openUrl)
+        return _services.openUrl(url);
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace vesk

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "bubble_delegate.h"
+#include "bubble_layout.h"
+#include "features/chat/domain/message_entity.h"
+#include "timeline_services.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSize>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace vesk {
+
+class ChatCubit;
+class HoverActionBar;
+class InlineVideoController;
+class MessageListView;
+class TextSelectionOverlay;
+class VoicePlaybackController;
+
+// The actions of a list's rows: what a click, right click, long press or swipe does, the hover bar,
+// text selection, voice clips, videos, pictures and the minutes card's ticks. The rows themselves stay
+// painted; this places the few live widgets over the row that needs them.
+class MessageRowController : public QObject
+{
+    Q_OBJECT
+public:
+    MessageRowController(ChatCubit &cubit, MessageListView &view, TimelineServices services,
+                         std::function<void(const QString &messageId)> onReplyTap, QObject *parent = nullptr);
+    ~MessageRowController() override;
+
+    HoverActionBar *hoverBar() const { return _hoverBar; }
+    TextSelectionOverlay *selection() const { return _selection; }
+    VoicePlaybackController *voice() const { return _voice; }
+    InlineVideoController *video() const { return _video; }
+    // The message under the hover bar; empty when it is hidden.
+    const QString &hoveredMessageId() const { return _hoverId; }
+
+    // Opens a message's address by the file button's rules.
+    void openUrl(const QString &url);
+    // The conversation changed: stop playback and drop row state.
+    void conversationChanged();
+
+private:
+    enum class ImageState { waiting, loading, loaded, failed };
+    struct Image
+    {
+        ImageState state = ImageState::waiting;
+        QImage image;
+        QSize size;
+    };
+
+    void decorateInput(BubbleRowInput &input);
+    void decoratePaint(RowPaintState &state, const MessageEntity &message);
+    void requestImage(const QString &messageId, const QString &url);
+    void clicked(int row, RowHit hit, const QPoint &globalPos);
+    void pressed(int row, RowHit hit, const QPoint &viewportPos);
+    void showContextMenu(int row, const QPoint &globalPos);
+    void showQuickReactions(const QString &messageId, const QPoint &globalPos);
+    void showEffectsMenu(const QPoint &globalPos);
+    void hovered(int row);
+    void placeHoverBar();
+    void scheduleHoverHide();
+    void viewportChanged();
+    std::optional<MessageEntity> messageById(const QString &id) const;
+    QDateTime now() const;
+    QCoro::Task<void> downloadAndOpen(QString url);
+    void openFailed();
+    bool handToSystem(const QUrl &url) const;
+
+    ChatCubit &_cubit;
+    MessageListView &_view;
+    TimelineServices _services;
+    std::function<void(const QString &)> _onReplyTap;
+    VoicePlaybackController *_voice;
+    InlineVideoController *_video;
+    HoverActionBar *_hoverBar;
+    TextSelectionOverlay *_selection;
+    QTimer _hoverHide;
+    QString _hoverId;
+    QHash<QString, Image> _images;
+    QHash<QString, QSet<int>> _checkedActionItems;
+    QString _seekingId;
+};
+
+} // namespace vesk

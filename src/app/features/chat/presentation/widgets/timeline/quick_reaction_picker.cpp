@@ -1,0 +1,118 @@
+#include "quick_reaction_picker.h"
+
+#include "timeline_fonts.h"
+#include "timeline_icons.h"
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_message_colors.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QToolButton>
+
+namespace vesk {
+
+const QStringList &QuickReactionPicker::reactions()
+{
+    static const QStringList list {QStringLiteral("👍"), QStringLiteral("\u2764\uFE0F"),
+                                   QStringLiteral("😂"), QStringLiteral("😮"),
+                                   QStringLiteral("😢"), QStringLiteral("🙏")};
+    return list;
+}
+
+QuickReactionPicker::QuickReactionPicker(QWidget *context, Chosen chosen, MorePicker more)
+    : QWidget(context ? context->window() : nullptr, Qt::Popup | Qt::FramelessWindowHint)
+    , _context(context)
+    , _chosen(std::move(chosen))
+    , _more(std::move(more))
+{
+    setObjectName(QStringLiteral("quickReactionPicker"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedHeight(48);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 0, 6, 0);
+    row->setSpacing(0);
+    const QString buttonStyle = QStringLiteral("QToolButton { border: none; border-radius: 19px; padding: 0; "
+                                               "background: transparent; }"
+                                               "QToolButton:hover, QToolButton:focus { background: %1; }")
+                                    .arg(tulvane::colors::border.name());
+    for (const QString &emoji : reactions()) {
+        auto *button = new QToolButton(this);
+        button->setText(emoji);
+        button->setFont(TimelineFonts::font(22));
+        button->setFixedSize(38, 38);
+        button->setStyleSheet(buttonStyle);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAccessibleName(emoji);
+        connect(button, &QToolButton::clicked, this, [this, emoji] { finish(emoji); });
+        row->addWidget(button);
+    }
+    auto *plus = new QToolButton(this);
+    plus->setObjectName(QStringLiteral("quickReactionMore"));
+    plus->setIcon(TimelineIcons::glyph(QStringLiteral("+"), tulvane::messageColors::greyText, 22));
+    plus->setIconSize(QSize(22, 22));
+    plus->setFixedSize(38, 38);
+    plus->setStyleSheet(buttonStyle);
+    plus->setCursor(Qt::PointingHandCursor);
+    plus->setToolTip(QStringLiteral("Mais reações"));
+    connect(plus, &QToolButton::clicked, this, [this] { finish(moreValue()); });
+    row->addWidget(plus);
+    adjustSize();
+}
+
+QuickReactionPicker *QuickReactionPicker::show(QWidget *context, const QPoint &globalPos, Chosen chosen,
+                                               MorePicker more)
+{
+    auto *picker = new QuickReactionPicker(context, std::move(chosen), std::move(more));
+    // Kept inside the window: the strip opens at the point, moved back where it would stick out.
+    QRect area = context ? QRect(context->window()->mapToGlobal(QPoint(0, 0)), context->window()->size())
+                         : QRect(globalPos, picker->size());
+    QRect placed(globalPos - QPoint(picker->width() / 2, picker->height() + 8), picker->size());
+    placed.moveLeft(std::clamp(placed.left(), area.left() + 8,
+                               std::max(area.left() + 8, area.right() - placed.width() - 8)));
+    placed.moveTop(std::clamp(placed.top(), area.top() + 8,
+                              std::max(area.top() + 8, area.bottom() - placed.height() - 8)));
+    picker->move(placed.topLeft());
+    picker->QWidget::show();
+    return picker;
+}
+
+void QuickReactionPicker::finish(const QString &value)
+{
+    if (_finished)
+        return;
+    _finished = true;
+    Q_EMIT closedWith(value);
+    const Chosen chosen = _chosen;
+    const MorePicker more = _more;
+    const QPointer<QWidget> context = _context;
+    close();
+    if (value.isEmpty())
+        return;
+    if (value == moreValue()) {
+        if (context && more)
+            more(context, chosen);
+        return;
+    }
+    if (chosen)
+        chosen(value);
+}
+
+void QuickReactionPicker::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Closed by a click outside: nothing is handed on.
+    if (!_finished)
+        finish(QString());
+}
+
+void QuickReactionPicker::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(tulvane::colors::panel);
+    painter.setPen(QPen(tulvane::colors::border, 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+}
+
+} // namespace vesk

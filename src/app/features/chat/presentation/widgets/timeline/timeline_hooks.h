@@ -1,0 +1,50 @@
+#pragma once
+
+#include "features/chat/domain/zorp_effect_type.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QObject;
+class QPainter;
+class QRect;
+class QWidget;
+
+namespace vesk {
+
+struct MessageEntity;
+
+// One entry of the bubble's effects menu.
+struct EffectMenuEntry
+{
+    ZorpEffectType type;
+    QString emoji;
+    QString name;
+    QColor colour;
+};
+
+// Pieces of other screens that the message rows open or draw. An unset hook leaves its control
+// inactive (the forward entry, the "+" of the quick reactions) or draws nothing (avatars, pictures).
+struct TimelineHooks
+{
+    // The forward dialog for a message.
+    std::function<void(QWidget *context, const MessageEntity &message)> forwardMessage;
+    // The full emoji and effects picker; the chosen emoji goes to `chosen`.
+    std::function<void(QWidget *context, std::function<void(const QString &emoji)> chosen)> emojiPicker;
+    // The effects the workspace offers, in catalogue order.
+    std::function<QList<EffectMenuEntry>(bool personalWorkspace)> effects;
+    // Paints a sender's avatar (38 px) in a row.
+    std::function<void(QPainter &painter, const QRect &rect, const MessageEntity &message)> paintAvatar;
+    // A picture from the network, decoded at most at `boundingSize`; `done` gets nothing on failure.
+    std::function<void(const QString &url, QSize boundingSize, QObject *receiver,
+                       std::function<void(std::optional<QImage>)> done)>
+        loadImage;
+};
+
+} // namespace vesk

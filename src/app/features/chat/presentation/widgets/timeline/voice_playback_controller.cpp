@@ -1,0 +1,161 @@
+#include "voice_playback_controller.h"
+
+#include "core/log.h"
+#include "core/services/authenticated_media.h"
+#include "media_links.h"
+#include "qt_audio_clip_player.h"
+
+namespace vesk {
+
+namespace {
+
+// Used inside a coroutine, where QStringLiteral is not safe with g++ 12.
+QString cachePrefix()
+{
+    return QStringLiteral("cache");
+}
+
+} // namespace
+
+VoicePlaybackController::VoicePlaybackController(AuthenticatedMedia *media, QUrl chatServer,
+                                                 AudioClipPlayer *player, QObject *parent)
+    : QObject(parent)
+    , _player(player ? player : new QtAudioClipPlayer(this))
+    , _media(media)
+    , _chatServer(std::move(chatServer))
+{
+    _ticker.setInterval(33);
+    connect(&_ticker, &QTimer::timeout, this, &VoicePlaybackController::tick);
+    connect(_player, &AudioClipPlayer::playingChanged, this, [this](bool playing) {
+        _playing = playing;
+        if (playing)
+            _ticker.start();
+        else
+            _ticker.stop();
+        if (!_current.isEmpty())
+            Q_EMIT clipChanged(_current);
+    });
+    connect(_player, &AudioClipPlayer::positionChanged, this, [this](qint64 ms) {
+        if (_current.isEmpty() || _loading)
+            return;
+        _clips[_current].positionMs = ms;
+        Q_EMIT clipChanged(_current);
+    });
+    connect(_player, &AudioClipPlayer::ended, this, [this] {
+        _ticker.stop();
+        _playing = false;
+        if (_current.isEmpty())
+            return;
+        _clips[_current].positionMs = 0;
+        Q_EMIT clipChanged(_current);
+    });
+    connect(_player, &AudioClipPlayer::failed, this, [](const QString &error) {
+        logLine("VoicePlaybackController", QStringLiteral("player error: ") + error);
+    });
+}
+
+VoicePlaybackController::~VoicePlaybackController() = default;
+
+void VoicePlaybackController::toggle(const Clip &clip)
+{
+    logLine("VoicePlaybackController", QStringLiteral("toggle clicado: \"") + clip.url + QLatin1Char('"'));
+    if (clip.url.isEmpty())
+        return;
+    if (isPlaying(clip.id)) {
+        _ticker.stop();
+        _player->pause();
+        return;
+    }
+    start(clip, std::nullopt, true);
+}
+
+void VoicePlaybackController::seek(const Clip &clip, qreal fraction)
+{
+    if (clip.url.isEmpty())
+        return;
+    const qint64 target = qint64(std::clamp(fraction, 0.0, 1.0) * qreal(clip.limitMs));
+    _clips[clip.id].positionMs = target;
+    Q_EMIT clipChanged(clip.id);
+    if (isPlaying(clip.id)) {
+        _player->setPosition(target);
+        return;
+    }
+    start(clip, target, false);
+}
+
+void VoicePlaybackController::cycleSpeed(const QString &id)
+{
+    ClipState &state = _clips[id];
+    state.speed = state.speed == 1.0 ? 1.5 : state.speed == 1.5 ? 2.0 : 1.0;
+    if (_current == id)
+        _player->setRate(state.speed);
+    Q_EMIT clipChanged(id);
+}
+
+void VoicePlaybackController::stop()
+{
+    ++_generation;
+    _ticker.stop();
+    if (_playing)
+        _player->pause();
+    _loading = false;
+    const QString previous = _current;
+    _current.clear();
+    if (!previous.isEmpty())
+        Q_EMIT clipChanged(previous);
+}
+
+QCoro::Task<void> VoicePlaybackController::start(Clip clip, std::optional<qint64> seekTo, bool thenPlay)
+{
+    const quint64 generation = ++_generation;
+    const QString previous = _current;
+    if (_playing && previous != clip.id)
+        _player->pause();
+    _current = clip.id;
+    _limitMs = clip.limitMs;
+    _loading = true;
+    if (!previous.isEmpty() && previous != clip.id)
+        Q_EMIT clipChanged(previous);
+    QPointer<VoicePlaybackController> self(this);
+    const std::optional<QString> path = co_await localFile(clip);
+    if (!self || generation != _generation)
+        co_return;
+    _loading = false;
+    if (!path) {
+        Q_EMIT loadFailed(clip.id);
+        Q_EMIT clipChanged(clip.id);
+        co_return;
+    }
+    _player->setRate(_clips.value(clip.id).speed);
+    _player->setSource(*path);
+    const qint64 position = seekTo.value_or(_clips.value(clip.id).positionMs);
+    if (thenPlay)
+        _player->play();
+    if (position > 0)
+        _player->setPosition(position);
+    Q_EMIT clipChanged(clip.id);
+}
+
+QCoro::Task<std::optional<QString>> VoicePlaybackController::localFile(Clip clip)
+{
+    const MediaLinks::ClipSource source = MediaLinks::clipSource(clip.url, clip.ownMessage, _chatServer);
+    if (source.kind == MediaLinks::ClipSource::Kind::localFile)
+        co_return source.value;
+    if (source.kind == MediaLinks::ClipSource::Kind::refused || !_media)
+        co_return std::nullopt;
+    co_return co_await _media->downloadToCache(source.value, cachePrefix());
+}
+
+void VoicePlaybackController::tick()
+{
+    if (!_playing || _current.isEmpty()) {
+        _ticker.stop();
+        return;
+    }
+    ClipState &state = _clips[_current];
+    state.positionMs
+        = std::clamp<qint64>(state.positionMs + qint64(state.speed * 33), 0, std::max<qint64>(0, _limitMs));
+    Q_EMIT clipChanged(_current);
+}
+
+} // namespace vesk

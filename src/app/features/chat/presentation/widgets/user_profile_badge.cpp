@@ -1,0 +1,130 @@
+#include "user_profile_badge.h"
+
+#include "app_scope.h"
+#include "core/services/media_image_cache.h"
+#include "enter_clicks.h"
+#include "features/auth/presentation/auth_cubit.h"
+#include "paint_avatar.h"
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_fonts.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace vesk {
+
+namespace colors = tulvane::colors;
+using tulvane::TulvaneFonts;
+
+UserProfileBadge::UserProfileBadge(AppScope &scope, QWidget *parent)
+    : QAbstractButton(parent)
+    , _scope(scope)
+{
+    setObjectName(QStringLiteral("userProfileBadge"));
+    setFixedSize(48, 48);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    clickOnEnter(this);
+    connect(&scope.authCubit(), &CubitBase::changed, this, &UserProfileBadge::follow);
+    connect(&scope.mediaImageCache(), &MediaImageCache::imageReady, this, [this](const QString &url) {
+        if (url == avatarUrl())
+            update();
+    });
+    connect(this, &QAbstractButton::clicked, this, &UserProfileBadge::showMenu);
+    follow();
+}
+
+QString UserProfileBadge::name() const
+{
+    const auto &session = _scope.authCubit().state().session;
+    return session ? session->name : QStringLiteral("Você");
+}
+
+QString UserProfileBadge::email() const
+{
+    const auto &session = _scope.authCubit().state().session;
+    return session ? session->email : QString();
+}
+
+QString UserProfileBadge::avatarUrl() const
+{
+    const auto &session = _scope.authCubit().state().session;
+    return session ? session->avatarUrl.value_or(QString()) : QString();
+}
+
+void UserProfileBadge::follow()
+{
+    const QString label = QStringLiteral("Perfil (") + name() + QLatin1Char(')');
+    setToolTip(label.toHtmlEscaped());
+    setAccessibleName(label);
+    update();
+}
+
+QMenu *UserProfileBadge::showMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("profileMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background-color: %1; border: 1px solid %2; border-radius: 12px;"
+                       " padding: 4px; }"
+                       "QMenu::item { padding: 8px 14px; border-radius: 8px; color: %3; }"
+                       "QMenu::item:selected { background-color: %4; }"
+                       "QMenu::separator { height: 1px; background: %2; margin: 4px 8px; }")
+            .arg(colors::panel.name(), colors::border.name(), colors::failureText.name(),
+                 colors::page.name()));
+    auto *header = new QWidget(menu);
+    header->setObjectName(QStringLiteral("profileMenuHeader"));
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(14, 10, 14, 8);
+    column->setSpacing(2);
+    auto *nameLabel = new QLabel(name(), header);
+    nameLabel->setTextFormat(Qt::PlainText);
+    nameLabel->setFont(TulvaneFonts::font(14, QFont::Bold));
+    nameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colors::nearWhite.name()));
+    column->addWidget(nameLabel);
+    if (!email().isEmpty()) {
+        auto *emailLabel = new QLabel(email(), header);
+        emailLabel->setTextFormat(Qt::PlainText);
+        emailLabel->setFont(TulvaneFonts::font(12));
+        emailLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colors::mutedText.name()));
+        column->addWidget(emailLabel);
+    }
+    auto *headerAction = new QWidgetAction(menu);
+    headerAction->setDefaultWidget(header);
+    headerAction->setEnabled(false);
+    menu->addAction(headerAction);
+    menu->addSeparator();
+    QAction *logout = menu->addAction(QStringLiteral("⏻  Sair do Vesk"));
+    logout->setObjectName(QStringLiteral("logout"));
+    AuthCubit *auth = &_scope.authCubit();
+    // Signing out replaces this screen: the call waits until the menu is gone.
+    connect(
+        logout, &QAction::triggered, auth, [auth] { auth->logout(); }, Qt::QueuedConnection);
+    _menu = menu;
+    menu->popup(mapToGlobal(QPoint(56, 0)));
+    return menu;
+}
+
+void UserProfileBadge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintAvatar(painter, QRectF(2, 2, 44, 44),
+                AvatarLook {QStringLiteral("🐕"), avatarUrl(), colors::navyPrimary, colors::accent, 2},
+                &_scope.mediaImageCache());
+    if (hasFocus()) {
+        painter.setPen(QPen(colors::nearWhite, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(0.75, 0.75, 46.5, 46.5));
+    }
+    // The dot is always green: it shows no presence state.
+    painter.setPen(QPen(colors::rail, 2));
+    painter.setBrush(colors::onlineGreen);
+    painter.drawEllipse(QRectF(34, 34, 12, 12));
+}
+
+} // namespace vesk

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+
+class QMenu;
+
+namespace vesk {
+
+class AppScope;
+
+// The signed-in user's avatar at the foot of the rail with a green presence dot; a click opens the
+// menu with the name and e-mail and "Sair do Vesk", 56 px to the right of the badge.
+class UserProfileBadge : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    explicit UserProfileBadge(AppScope &scope, QWidget *parent = nullptr);
+
+    QString name() const;
+    QString email() const;
+    QString avatarUrl() const;
+    QMenu *openMenu() const { return _menu; }
+    QMenu *showMenu();
+
+    QSize sizeHint() const override { return {48, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void follow();
+
+    AppScope &_scope;
+    QPointer<QMenu> _menu;
+};
+
+} // namespace vesk

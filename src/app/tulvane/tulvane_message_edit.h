@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace vesk::tulvane {
+
+// The multi-line field messages are typed in: Enter (and the keypad's Enter) submits, Shift+Enter
+// breaks the line. It draws no border of its own, grows from one to `maxLines` lines and then
+// scrolls, and pastes text as plain text; a pasted image is handed on instead of inserted.
+class TulvaneMessageEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TulvaneMessageEdit(QWidget *parent = nullptr);
+
+    void setMaxLines(int lines);
+    int maxLines() const { return _maxLines; }
+    // Lines shown without scrolling right now (1 to maxLines).
+    int visibleLines() const;
+
+    // Replaces the selection with `text` (or inserts it at the caret), leaves the caret right after it
+    // and takes the focus.
+    void insertAtCaret(const QString &text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // Enter without Shift; the text is left as it is for the receiver to take.
+    void submitted();
+    // Ctrl+V (or a drop) of an image without text: PNG bytes.
+    void imagePasted(const QByteArray &png);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int lineHeight() const;
+    int heightFor(int lines) const;
+    void fitToText();
+
+    int _maxLines = 5;
+    int _lines = 1;
+};
+
+} // namespace vesk::tulvane

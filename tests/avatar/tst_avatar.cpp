@@ -1,0 +1,221 @@
+// Guards avatars: a photo fetched once per address with the token only for the chat server, the emoji
+// whenever there is no photo, and the circle's fill, emoji size and border drawn as asked.
+#include "core/services/authenticated_media.h"
+#include "core/services/http_client.h"
+#include "core/services/in_memory_data_protector.h"
+#include "core/services/media_image_cache.h"
+#include "core/services/secure_session_storage.h"
+#include "fakes/demo_seed.h"
+#include "fakes/fake_chat_server.h"
+#include "features/chat/presentation/widgets/avatar_widget.h"
+#include "features/chat/presentation/widgets/paint_avatar.h"
+#include "support/screen_checks.h"
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_theme.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+using namespace vesk;
+using fakes::FakeChatServer;
+using fakes::HttpFakeServer;
+
+namespace {
+
+// One chat server with a stored photo, and the client's HTTP client, media headers and image cache.
+struct Rig
+{
+    explicit Rig(bool withToken = true)
+    {
+        QVERIFY(chat.listen());
+        chat.files().store(QStringLiteral("avatar-bruno.png"), fakes::DemoSeed::portrait(25));
+        http = std::make_unique<HttpClient>(QList<QUrl> {chat.baseUrl()});
+        SecureSessionStorage session(folder.filePath(QStringLiteral("session.json")),
+                                     std::make_shared<InMemoryDataProtector>());
+        if (withToken)
+            QVERIFY(QCoro::waitFor(session.replaceSession({{SecureSessionStorage::kAuthToken, "tok-ana"}})));
+        media = std::make_unique<AuthenticatedMedia>(*http, session);
+        cache = std::make_unique<MediaImageCache>(*http, *media, chat.baseUrl());
+    }
+
+    QList<HttpFakeServer::Request> photoRequests(const QString &path) { return chat.http().requestsTo(path); }
+
+    QTemporaryDir folder;
+    FakeChatServer chat;
+    std::unique_ptr<HttpClient> http;
+    std::unique_ptr<AuthenticatedMedia> media;
+    std::unique_ptr<MediaImageCache> cache;
+};
+
+const QString photo = fakes::DemoSeed::photoPath(QStringLiteral("bruno"));
+
+QImage painted(const AvatarLook &look, int side, MediaImageCache *cache = nullptr)
+{
+    QImage image(side + 4, side + 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(tulvane::colors::black);
+    QPainter painter(&image);
+    paintAvatar(painter, QRectF(2, 2, side, side), look, cache);
+    return image;
+}
+
+} // namespace
+
+class AvatarTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { tulvane::TulvaneTheme::install(); }
+
+    void emptyUrlShowsEmojiWithoutRequest()
+    {
+        Rig rig;
+        AvatarWidget avatar(rig.cache.get(), {QStringLiteral("🐕"), QString(), {}, {}, 1}, 30);
+        avatar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&avatar));
+        avatar.repaint();
+        QVERIFY(!avatar.showsPhoto());
+        QVERIFY(rig.chat.http().requests().isEmpty());
+        QCOMPARE(avatar.size(), QSize(30, 30));
+        QCOMPARE(avatarEmojiPixelSize(30), 15);
+        QCOMPARE(avatarEmojiPixelSize(44), 22);
+    }
+
+    void photoArrivesOnceWithTheToken()
+    {
+        Rig rig;
+        AvatarWidget avatar(rig.cache.get(), {QStringLiteral("🐻"), photo, {}, {}, 1}, 44);
+        avatar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&avatar));
+        QVERIFY(QTest::qWaitFor([&] { return avatar.showsPhoto(); }, 5000));
+        // A second avatar of the same person and a second size: the same single request.
+        AvatarWidget second(rig.cache.get(), {QStringLiteral("🐻"), photo, {}, {}, 1}, 18);
+        QVERIFY(second.showsPhoto());
+        const auto requests = rig.photoRequests(photo);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().header("X-Auth-Token"), QByteArray("tok-ana"));
+        // Cropped to fill the asked square.
+        const QImage image = rig.cache->image(photo, QSize(18, 18));
+        QCOMPARE(image.size(), QSize(18, 18));
+    }
+
+    void noStoredTokenSendsNoHeader()
+    {
+        Rig rig(false);
+        QSignalSpy ready(rig.cache.get(), &MediaImageCache::imageReady);
+        QVERIFY(rig.cache->image(photo, {20, 20}).isNull());
+        QVERIFY(ready.wait(5000));
+        const auto requests = rig.photoRequests(photo);
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(!requests.first().hasHeader("X-Auth-Token"));
+        QVERIFY(!rig.cache->image(photo, {20, 20}).isNull());
+    }
+
+    void tokenGoesToTheChatServerOnly()
+    {
+        Rig rig;
+        HttpFakeServer elsewhere;
+        QVERIFY(elsewhere.listenOnLoopback());
+        elsewhere.setReply(QStringLiteral("/p.png"),
+                           {200, fakes::DemoSeed::portrait(90), "image/png", {}, {}});
+        const QString address = elsewhere.url(QStringLiteral("/p.png")).toString();
+        QSignalSpy ready(rig.cache.get(), &MediaImageCache::imageReady);
+        rig.cache->image(address, {20, 20});
+        QVERIFY(ready.wait(5000));
+        QCOMPARE(elsewhere.requests().size(), 1);
+        QVERIFY(!elsewhere.requests().first().hasHeader("X-Auth-Token"));
+        QVERIFY(!rig.cache->image(address, {20, 20}).isNull());
+    }
+
+    void failedPhotoShowsEmojiAndIsAskedOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("404") << "/uploads/missing.png" << 404 << QByteArray("not found");
+        QTest::newRow("not an image") << "/uploads/text.png" << 200 << QByteArray("just some text");
+        QTest::newRow("empty body") << "/uploads/empty.png" << 200 << QByteArray();
+    }
+
+    void failedPhotoShowsEmojiAndIsAskedOnce()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        Rig rig;
+        rig.chat.http().setReply(path, {status, body, "image/png", {}, {}});
+        AvatarWidget avatar(rig.cache.get(), {QStringLiteral("🐢"), path, {}, {}, 1}, 30);
+        QSignalSpy ready(rig.cache.get(), &MediaImageCache::imageReady);
+        avatar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&avatar));
+        QVERIFY(ready.count() > 0 || ready.wait(5000));
+        QVERIFY(rig.cache->hasFailed(path));
+        avatar.repaint();
+        QVERIFY(!avatar.showsPhoto());
+        AvatarWidget again(rig.cache.get(), {QStringLiteral("🐢"), path, {}, {}, 1}, 30);
+        again.show();
+        again.repaint();
+        QCOMPARE(rig.photoRequests(path).size(), 1);
+    }
+
+    void twoRequestsForOneAddressWhileLoadingMakeOne()
+    {
+        Rig rig;
+        rig.chat.http().setReply(
+            QStringLiteral("/uploads/slow.png"),
+            HttpFakeServer::Reply {200, fakes::DemoSeed::portrait(200), "image/png", {}, {}}.after(
+                std::chrono::milliseconds(200)));
+        QSignalSpy ready(rig.cache.get(), &MediaImageCache::imageReady);
+        rig.cache->image(QStringLiteral("/uploads/slow.png"), {20, 20});
+        rig.cache->image(QStringLiteral("/uploads/slow.png"), {40, 40});
+        QVERIFY(rig.cache->isLoading(QStringLiteral("/uploads/slow.png")));
+        QVERIFY(ready.wait(5000));
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(rig.photoRequests(QStringLiteral("/uploads/slow.png")).size(), 1);
+        QCOMPARE(rig.cache->image(QStringLiteral("/uploads/slow.png"), {40, 40}).size(), QSize(40, 40));
+    }
+
+    void fillAndBorderAsAsked_data()
+    {
+        QTest::addColumn<bool>("withColour");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<bool>("borderExpected");
+        QTest::newRow("colour and width") << true << 3.0 << true;
+        QTest::newRow("width without colour") << false << 3.0 << false;
+        QTest::newRow("colour, default width") << true << 1.0 << true;
+    }
+
+    void fillAndBorderAsAsked()
+    {
+        QFETCH(bool, withColour);
+        QFETCH(qreal, width);
+        QFETCH(bool, borderExpected);
+        AvatarLook look {QString(), QString(), tulvane::colors::panel, std::nullopt, width};
+        if (withColour)
+            look.borderColor = tulvane::colors::accent;
+        const QImage image = painted(look, 40);
+        // The leftmost point of the circle's edge, and its centre.
+        const QColor edge = image.pixelColor(2 + int(width / 2), 22);
+        const QColor centre = image.pixelColor(22, 22);
+        QCOMPARE(centre, tulvane::colors::panel);
+        QCOMPARE(edge == tulvane::colors::accent || qAbs(edge.blue() - tulvane::colors::accent.blue()) < 40,
+                 borderExpected);
+        // Outside the circle nothing is painted.
+        QCOMPARE(image.pixelColor(3, 3), tulvane::colors::black);
+    }
+
+    void emojiIsDrawnWithoutPhoto()
+    {
+        // A colour emoji leaves coloured pixels; the bare circle has none.
+        QCOMPARE(testsupport::ScreenChecks::colouredPixelCount(painted({}, 44)), 0);
+        const QImage image = painted({QStringLiteral("🐕"), QString(), {}, {}, 1}, 44);
+        QVERIFY(testsupport::ScreenChecks::colouredPixelCount(image) > 20);
+    }
+};
+
+QTEST_MAIN(AvatarTest)
+#include "tst_avatar.moc"

@@ -1,0 +1,442 @@
+// Guards the composer's text path: what Enter sends (and what it leaves), the admin lock, the hint, the
+// reply banner and where the keyboard focus goes, over a real chat controller and the chat fake.
+#include "features/chat/presentation/widgets/composer/audio_input.h"
+#include "features/chat/presentation/widgets/composer/chat_input_bar.h"
+#include "features/chat/presentation/widgets/composer/chat_text_input.h"
+#include "features/chat/presentation/widgets/composer/composer_reply_banner.h"
+#include "features/chat/presentation/widgets/composer/round_icon_button.h"
+#include "features/chat/presentation/widgets/composer/video_input.h"
+#include "features/chat/presentation/widgets/fx/emoji_effects_picker.h"
+#include "features/chat/presentation/widgets/fx/emoji_grid_view.h"
+#include "features/chat/presentation/widgets/fx/emoji_picker_tab.h"
+#include "features/chat/presentation/widgets/fx/emoji_table.h"
+#include "support/composer_stack.h"
+#include "support/screen_artifacts.h"
+#include "support/screen_checks.h"
+#include "tulvane/tulvane_message_edit.h"
+#include "tulvane/tulvane_theme.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace vesk;
+using vesk::testing::frame;
+using vesk::testsupport::ComposerStack;
+using vesk::testsupport::ScreenArtifacts;
+using vesk::testsupport::ScreenChecks;
+
+namespace {
+
+const QString geral = QStringLiteral("chan-geral");
+
+// "chan-geral" as the server lists it: only admins write, `creator` made it, and the members with their
+// roles ("admin"/"member") and statuses ("accepted"/"pending"). A list, as an update keeps the creator.
+QString lockedGeral(const QString &creator, const QJsonArray &members)
+{
+    const QJsonObject channel {
+        {QStringLiteral("id"), geral},
+        {QStringLiteral("name"), QStringLiteral("geral")},
+        {QStringLiteral("type"), QStringLiteral("text")},
+        {QStringLiteral("scope"), QStringLiteral("corp-acme")},
+        {QStringLiteral("creator_id"), creator},
+        {QStringLiteral("members"), members},
+        {QStringLiteral("privacy"), QJsonObject {{QStringLiteral("only_admins_can_message"), true}}}};
+    return frame(QStringLiteral("channel_list"), QJsonArray {channel});
+}
+
+QJsonObject member(const QString &userId, const QString &role, const QString &status)
+{
+    return {{QStringLiteral("user_id"), userId},
+            {QStringLiteral("email"), userId},
+            {QStringLiteral("name"), userId.section(QLatin1Char('@'), 0, 0)},
+            {QStringLiteral("role"), role},
+            {QStringLiteral("status"), status}};
+}
+
+MessageEntity biaSays(const QString &content, MessageType type = MessageType::text,
+                      std::optional<QString> attachmentName = std::nullopt)
+{
+    MessageEntity message;
+    message.id = QStringLiteral("m-") + QString::number(qHash(content + QString::number(int(type))));
+    message.senderName = QStringLiteral("Bia");
+    message.content = content;
+    message.type = type;
+    message.attachmentName = attachmentName;
+    return message;
+}
+
+// Types `text` as keys: a line break as Shift+Enter, other characters with their text (QTest's own
+// typing takes only ASCII).
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar character : text) {
+        if (character == QLatin1Char('\n'))
+            QTest::keyClick(widget, Qt::Key_Return, Qt::ShiftModifier);
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+}
+
+tulvane::TulvaneMessageEdit *fieldOf(ComposerStack &stack)
+{
+    return stack.bar->textInput()->field();
+}
+
+} // namespace
+
+class TestComposer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void adminLock_data();
+    void adminLock();
+    void hintNamesTheConversation();
+    void sending_data();
+    void sending();
+    void enterKey_data();
+    void enterKey();
+    void emojiInsertion_data();
+    void emojiInsertion();
+    void emojiButtonOpensThePicker();
+    void replyPreviews_data();
+    void replyPreviews();
+    void focusFollowsANewReplyTargetOnly();
+    void tabRunsThroughTheRow();
+    void screenshots();
+};
+
+void TestComposer::initTestCase()
+{
+    tulvane::TulvaneTheme::install();
+}
+
+void TestComposer::adminLock_data()
+{
+    QTest::addColumn<QString>("creator");
+    QTest::addColumn<QJsonArray>("members");
+    QTest::addColumn<bool>("replying");
+    QTest::addColumn<bool>("locked");
+    const QString ana = testing::ana.userId;
+    const QString bia = testing::bia.userId;
+    QTest::newRow("the creator writes")
+        << ana << QJsonArray {member(bia, "admin", "accepted")} << false << false;
+    QTest::newRow("an accepted admin writes")
+        << bia << QJsonArray {member(ana, "admin", "accepted")} << false << false;
+    QTest::newRow("a pending admin does not")
+        << bia << QJsonArray {member(ana, "admin", "pending")} << false << true;
+    QTest::newRow("a member does not")
+        << bia << QJsonArray {member(ana, "member", "accepted")} << false << true;
+    QTest::newRow("locked also with a reply target")
+        << bia << QJsonArray {member(ana, "member", "accepted")} << true << true;
+}
+
+void TestComposer::adminLock()
+{
+    QFETCH(QString, creator);
+    QFETCH(QJsonArray, members);
+    QFETCH(bool, replying);
+    QFETCH(bool, locked);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    if (replying)
+        stack.cubit.setReplyingTo(biaSays(QStringLiteral("oi")));
+    QVERIFY(stack.deliver({lockedGeral(creator, members)}));
+    QCOMPARE(stack.bar->isLocked(), locked);
+    QCOMPARE(stack.bar->lockNotice()->isVisible(), locked);
+    QCOMPARE(stack.bar->audioInput()->isVisible(), !locked);
+    QCOMPARE(stack.bar->replyBanner()->isVisible(), replying && !locked);
+}
+
+void TestComposer::hintNamesTheConversation()
+{
+    ComposerStack stack;
+    // Before any channel: never locked, and the hint names "conversa".
+    stack.makeComposer();
+    QVERIFY(!stack.bar->isLocked());
+    QCOMPARE(fieldOf(stack)->placeholderText(), QStringLiteral("Mensagem para #conversa..."));
+
+    QVERIFY(stack.signInAndOpen());
+    QCOMPARE(fieldOf(stack)->placeholderText(), QStringLiteral("Mensagem para #geral..."));
+    stack.cubit.selectWorkspace(QStringLiteral("ws-personal"));
+    QVERIFY(stack.state().isCurrentWorkspacePersonal());
+    QCOMPARE(fieldOf(stack)->placeholderText(), QStringLiteral("Mensagem para conversa..."));
+}
+
+void TestComposer::sending_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("trimmed at both ends") << QStringLiteral("  olá  ") << QStringLiteral("olá");
+    QTest::newRow("inner line breaks stay") << QStringLiteral("um\ndois\n") << QStringLiteral("um\ndois");
+    QTest::newRow("spaces and breaks send nothing") << QStringLiteral("  \n \n  ") << QString();
+}
+
+void TestComposer::sending()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    tulvane::TulvaneMessageEdit *field = fieldOf(stack);
+    field->setFocus();
+    type(field, typed);
+    QCOMPARE(stack.bar->audioInput()->isMicrophoneShown(), sent.isEmpty());
+    QCOMPARE(stack.bar->audioInput()->actionButton()->objectName(),
+             sent.isEmpty() ? QStringLiteral("mic_btn") : QStringLiteral("send_btn"));
+    const qsizetype before = stack.sent().size();
+    // The send button and Enter take the same path.
+    QTest::mouseClick(stack.bar->audioInput()->actionButton(), Qt::LeftButton);
+    QVERIFY(stack.settle());
+    if (sent.isEmpty()) {
+        QCOMPARE(stack.sent().size(), before);
+        QCOMPARE(field->toPlainText(), typed);
+        QVERIFY(stack.bar->audioInput()->isMicrophoneShown());
+        return;
+    }
+    QCOMPARE(stack.sent().size(), before + 1);
+    QCOMPARE(stack.sentPayloads().last().value(QLatin1String("content")).toString(), sent);
+    QCOMPARE(stack.messages().last().content, sent);
+    QVERIFY(field->toPlainText().isEmpty());
+    QVERIFY(field->hasFocus());
+    QVERIFY(stack.bar->audioInput()->isMicrophoneShown());
+}
+
+void TestComposer::enterKey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("focusElsewhere");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("Enter sends") << "oi" << int(Qt::Key_Return) << 0 << false << "oi"
+                                 << "";
+    QTest::newRow("keypad Enter sends")
+        << "oi" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << "oi"
+        << "";
+    QTest::newRow("Shift+Enter breaks the line")
+        << "oi" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << ""
+        << "oi\n";
+    QTest::newRow("an empty field takes Enter, sends nothing")
+        << "" << int(Qt::Key_Return) << 0 << false << ""
+        << "";
+    QTest::newRow("Enter elsewhere is not the composer's") << "oi" << int(Qt::Key_Return) << 0 << true << ""
+                                                           << "oi";
+}
+
+void TestComposer::enterKey()
+{
+    QFETCH(QString, text);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, focusElsewhere);
+    QFETCH(QString, sent);
+    QFETCH(QString, left);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    auto *outside = new QLineEdit(&stack.window);
+    outside->setGeometry(10, 10, 200, 30);
+    outside->show();
+    tulvane::TulvaneMessageEdit *field = fieldOf(stack);
+    field->setFocus();
+    type(field, text);
+    if (focusElsewhere)
+        outside->setFocus();
+    const qsizetype before = stack.sent().size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(stack.settle());
+    QCOMPARE(stack.sent().size(), before + (sent.isEmpty() ? 0 : 1));
+    if (!sent.isEmpty())
+        QCOMPARE(stack.sentPayloads().last().value(QLatin1String("content")).toString(), sent);
+    QCOMPARE(field->toPlainText(), left);
+    QVERIFY(outside->text().isEmpty());
+}
+
+void TestComposer::emojiInsertion_data()
+{
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caretAfter");
+    QTest::newRow("caret after a") << 1 << 1 << QStringLiteral("a😀b") << 3;
+    QTest::newRow("all selected") << 0 << 2 << QStringLiteral("😀") << 2;
+    QTest::newRow("caret at the end") << 2 << 2 << QStringLiteral("ab😀") << 4;
+}
+
+void TestComposer::emojiInsertion()
+{
+    QFETCH(int, selectionStart);
+    QFETCH(int, caret);
+    QFETCH(QString, text);
+    QFETCH(int, caretAfter);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    tulvane::TulvaneMessageEdit *field = fieldOf(stack);
+    field->setPlainText(QStringLiteral("ab"));
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(selectionStart);
+    cursor.setPosition(caret, QTextCursor::KeepAnchor);
+    field->setTextCursor(cursor);
+    stack.bar->videoInput()->setFocus();
+
+    stack.bar->insertEmoji(QStringLiteral("😀"));
+    QCOMPARE(field->toPlainText(), text);
+    QCOMPARE(field->textCursor().position(), caretAfter);
+    QVERIFY(!field->textCursor().hasSelection());
+    QVERIFY(field->hasFocus());
+    QVERIFY(stack.bar->hasText());
+    QVERIFY(!stack.bar->audioInput()->isMicrophoneShown());
+}
+
+void TestComposer::emojiButtonOpensThePicker()
+{
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    tulvane::TulvaneMessageEdit *field = fieldOf(stack);
+    field->setPlainText(QStringLiteral("ab"));
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(1);
+    field->setTextCursor(cursor);
+    QVERIFY(stack.bar->textInput()->emojiButton()->isVisible());
+    QTest::mouseClick(stack.bar->textInput()->emojiButton(), Qt::LeftButton);
+    auto *picker = stack.window.findChild<EmojiEffectsPicker *>();
+    QVERIFY(picker);
+    EmojiGridView *grid = picker->emojiTab()->visibleGrid();
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Return);
+    const QString emoji = emojiCategories().first().emojis.first();
+    QCOMPARE(field->toPlainText(), QStringLiteral("a") + emoji + QStringLiteral("b"));
+    QCOMPARE(field->textCursor().position(), int(1 + emoji.size()));
+    // The picker's layer closes, and the focus comes back to the field, not to the emoji button.
+    QTRY_VERIFY(field->hasFocus());
+    QVERIFY(!stack.bar->audioInput()->isMicrophoneShown());
+}
+
+void TestComposer::replyPreviews_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("attachmentName");
+    QTest::addColumn<QString>("preview");
+    QTest::newRow("text, trimmed") << "  bom dia  " << int(MessageType::text) << ""
+                                   << "bom dia";
+    QTest::newRow("only spaces") << "   " << int(MessageType::text) << ""
+                                 << "Mensagem";
+    QTest::newRow("file without a name") << "" << int(MessageType::file) << ""
+                                         << "📁 Arquivo";
+    QTest::newRow("file with a name") << "" << int(MessageType::file) << "ata.pdf"
+                                      << "📁 ata.pdf";
+    QTest::newRow("voice clip") << "" << int(MessageType::audioPtt) << ""
+                                << "🎵 Mensagem de voz";
+    QTest::newRow("image") << "" << int(MessageType::image) << ""
+                           << "📷 Imagem";
+    QTest::newRow("video") << "" << int(MessageType::video) << ""
+                           << "📹 Vídeo";
+}
+
+void TestComposer::replyPreviews()
+{
+    QFETCH(QString, content);
+    QFETCH(int, type);
+    QFETCH(QString, attachmentName);
+    QFETCH(QString, preview);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    std::optional<QString> name;
+    if (!attachmentName.isEmpty())
+        name = attachmentName;
+    stack.cubit.setReplyingTo(biaSays(content, MessageType(type), name));
+    ComposerReplyBanner *banner = stack.bar->replyBanner();
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->titleText(), QStringLiteral("Respondendo a Bia"));
+    QCOMPARE(banner->previewText(), preview);
+
+    QTest::mouseClick(banner->closeButton(), Qt::LeftButton);
+    QVERIFY(!stack.state().replyingToMessage);
+    QVERIFY(!banner->isVisible());
+}
+
+void TestComposer::focusFollowsANewReplyTargetOnly()
+{
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    auto *outside = new QLineEdit(&stack.window);
+    outside->setGeometry(10, 10, 200, 30);
+    outside->show();
+    outside->setFocus();
+    tulvane::TulvaneMessageEdit *field = fieldOf(stack);
+
+    const MessageEntity target = biaSays(QStringLiteral("pergunta"));
+    stack.cubit.setReplyingTo(target);
+    QVERIFY(field->hasFocus());
+    outside->setFocus();
+    stack.cubit.setReplyingTo(target);
+    QVERIFY(outside->hasFocus());
+    // A reply goes out with its quote; the target is dropped and the focus stays.
+    field->setFocus();
+    type(field, QStringLiteral("resposta"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(stack.settle());
+    QCOMPARE(stack.messages().last().replyToContent, std::optional<QString>(QStringLiteral("pergunta")));
+    QVERIFY(!stack.state().replyingToMessage);
+    QVERIFY(field->hasFocus());
+    // Esc in the field drops a reply target.
+    stack.cubit.setReplyingTo(biaSays(QStringLiteral("outra")));
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!stack.state().replyingToMessage);
+}
+
+void TestComposer::tabRunsThroughTheRow()
+{
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    ChatTextInput *input = stack.bar->textInput();
+    input->attachButton()->setFocus();
+    QList<QWidget *> expected {input->attachButton()};
+    if (input->emojiButton()->isVisible())
+        expected << input->emojiButton();
+    expected << input->field() << stack.bar->videoInput() << stack.bar->audioInput()->actionButton();
+    QList<QWidget *> visited {QApplication::focusWidget()};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    QCOMPARE(visited, expected);
+}
+
+void TestComposer::screenshots()
+{
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    QTest::qWait(50);
+    QVERIFY(ScreenChecks::labelsThatDoNotFit(&stack.window).isEmpty());
+    QVERIFY(!ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_idle")).isEmpty());
+
+    type(fieldOf(stack), QStringLiteral("Bom dia, pessoal! A reunião de planejamento"));
+    fieldOf(stack)->insertPlainText(QStringLiteral("\ncomeça às 10h na sala 3."));
+    // The field has grown to two lines before the picture.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(fieldOf(stack)->visibleLines(), 2);
+    QVERIFY(!ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_text")).isEmpty());
+
+    fieldOf(stack)->clear();
+    stack.cubit.setReplyingTo(biaSays(QStringLiteral(
+        "Alguém pode revisar o relatório trimestral antes da reunião de sexta-feira à tarde?")));
+    QTest::qWait(20);
+    QVERIFY(ScreenChecks::labelsThatDoNotFit(&stack.window).isEmpty());
+    QVERIFY(!ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_reply")).isEmpty());
+
+    stack.cubit.clearReplyingTo();
+    QVERIFY(stack.deliver({lockedGeral(testing::bia.userId, QJsonArray {})}));
+    QVERIFY(stack.bar->isLocked());
+    QTest::qWait(20);
+    QVERIFY(!ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_locked")).isEmpty());
+}
+
+QTEST_MAIN(TestComposer)
+#include "tst_composer.moc"

@@ -1,0 +1,393 @@
+// Guards the composer's attachments: each source ends in one upload and one
+// message of the right kind (or in nothing when cancelled), failures are told
+// with the server's answer, the progress of a large upload is shown until it
+// ends, and dropped files and pasted images take the same path.
+#include "core/platform/platform_camera_service.h"
+#include "features/chat/presentation/widgets/composer/attachment_picker_modal.h"
+#include "features/chat/presentation/widgets/composer/attachment_tile.h"
+#include "features/chat/presentation/widgets/composer/chat_input_bar.h"
+#include "features/chat/presentation/widgets/composer/chat_text_input.h"
+#include "features/chat/presentation/widgets/composer/round_icon_button.h"
+#include "features/chat/presentation/widgets/composer/upload_progress_list.h"
+#include "features/chat/presentation/widgets/composer/uploads_in_flight.h"
+#include "features/chat/presentation/widgets/composer/video_input.h"
+#include "support/composer_stack.h"
+#include "support/fake_file_picker.h"
+#include "support/screen_artifacts.h"
+#include "tulvane/tulvane_message_edit.h"
+#include "tulvane/tulvane_overlay.h"
+#include "tulvane/tulvane_theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTest>
+#include <algorithm>
+
+using namespace vesk;
+using vesk::testsupport::ComposerStack;
+using vesk::testsupport::FakeFilePicker;
+using vesk::testsupport::ScreenArtifacts;
+
+namespace {
+
+// A camera that answers what the test scripted, a turn of the loop later.
+class ScriptedCamera final : public PlatformCameraService
+{
+public:
+    Outcome<std::optional<PlatformCameraResult>> next
+        = Outcome<std::optional<PlatformCameraResult>>::success({});
+    QList<ZorpCameraModeEnum> modes;
+
+    QCoro::Task<Outcome<std::optional<PlatformCameraResult>>> capture(QWidget *,
+                                                                      ZorpCameraModeEnum mode) override
+    {
+        modes.append(mode);
+        co_return next;
+    }
+};
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
+
+QByteArray pngBytes()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+template<typename Button> Button *findNamed(QWidget *root, const QString &name)
+{
+    for (Button *button : root->findChildren<Button *>()) {
+        if (button->objectName() == name && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+bool layerOpen(ComposerStack &stack)
+{
+    return !tulvane::TulvaneOverlay::of(&stack.window).layers().isEmpty();
+}
+
+} // namespace
+
+class TestComposerAttachments : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void pickedFiles_data();
+    void pickedFiles();
+    void comingSoonTiles_data();
+    void comingSoonTiles();
+    void camera_data();
+    void camera();
+    void refusedUploadIsTold();
+    void largeUploadShowsProgressUntilItEnds();
+    void droppedFilesAndPastedImage();
+    void sheetScreenshots();
+};
+
+void TestComposerAttachments::initTestCase()
+{
+    tulvane::TulvaneTheme::install();
+}
+
+void TestComposerAttachments::pickedFiles_data()
+{
+    QTest::addColumn<QString>("tile");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("Fotos sends an image") << "Fotos" << false << "image" << int(FilePicker::Filter::Images);
+    QTest::newRow("Documento sends an image as a file")
+        << "Documento" << false << "file" << int(FilePicker::Filter::AnyFile);
+    QTest::newRow("a cancelled picker sends nothing")
+        << "Fotos" << true << "" << int(FilePicker::Filter::Images);
+}
+
+void TestComposerAttachments::pickedFiles()
+{
+    QFETCH(QString, tile);
+    QFETCH(bool, cancel);
+    QFETCH(QString, kind);
+    QFETCH(int, filter);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    FakeFilePicker picker;
+    FilePicker::Override scoped(picker);
+    const QByteArray png = pngBytes();
+    const QString path = writeFile(stack.dir, QStringLiteral("praia.png"), png);
+    picker.answerNext(cancel ? std::nullopt : std::optional<QString>(path));
+
+    QTest::mouseClick(stack.bar->textInput()->attachButton(), Qt::LeftButton);
+    QVERIFY(layerOpen(stack));
+    QTest::mouseClick(findNamed<AttachmentTile>(&stack.window, tile), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return picker.requests().size() == 1; }, 3000));
+    QCOMPARE(int(picker.requests().first()), filter);
+    if (cancel) {
+        QVERIFY(stack.settle());
+        QVERIFY(stack.sentPayloads().isEmpty());
+        QVERIFY(stack.notices().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return stack.bar->textInput()->field()->hasFocus(); }, 3000));
+        return;
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 5000));
+    const QJsonObject payload = stack.sentPayloads().last();
+    QCOMPARE(payload.value(QLatin1String("kind")).toString(), kind);
+    QCOMPARE(payload.value(QLatin1String("attachment_name")).toString(), QStringLiteral("praia.png"));
+    QCOMPARE(payload.value(QLatin1String("attachment_size")).toInteger(), png.size());
+    QCOMPARE(stack.server.files().file(stack.server.files().lastStoredName()), png);
+    QCOMPARE(stack.notices().first(), QStringLiteral("Enviando praia.png..."));
+}
+
+void TestComposerAttachments::comingSoonTiles_data()
+{
+    QTest::addColumn<QString>("tile");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("location") << "Localização"
+                              << "🚧 Compartilhar localização ainda não está disponível — em breve!";
+    QTest::newRow("contact") << "Contato"
+                             << "🚧 Compartilhar contato ainda não está disponível — em breve!";
+}
+
+void TestComposerAttachments::comingSoonTiles()
+{
+    QFETCH(QString, tile);
+    QFETCH(QString, notice);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    QTest::mouseClick(stack.bar->textInput()->attachButton(), Qt::LeftButton);
+    QTest::mouseClick(findNamed<AttachmentTile>(&stack.window, tile), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !layerOpen(stack); }, 3000));
+    QCOMPARE(stack.notices(), QStringList {notice});
+}
+
+void TestComposerAttachments::camera_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("captured");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("namePattern");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("sheet photo as bytes") << "Câmera"
+                                          << "photo"
+                                          << "image"
+                                          << "^photo_\\d+\\.jpg$"
+                                          << "Enviando foto...";
+    QTest::newRow("button photo as bytes") << "Foto"
+                                           << "photo"
+                                           << "image"
+                                           << "^photo_\\d+\\.jpg$"
+                                           << "Enviando foto...";
+    QTest::newRow("button video from its file") << "Vídeo"
+                                                << "video"
+                                                << "video"
+                                                << "^video_\\d+\\.mp4$"
+                                                << "Enviando vídeo...";
+    QTest::newRow("closed dialog sends nothing") << "Vídeo"
+                                                 << "closed"
+                                                 << ""
+                                                 << ""
+                                                 << "";
+    QTest::newRow("sheet camera failure") << "Câmera"
+                                          << "failure"
+                                          << ""
+                                          << ""
+                                          << "⚠️ Não foi possível abrir a câmera: sem câmera";
+    QTest::newRow("button camera failure") << "Foto"
+                                           << "failure"
+                                           << ""
+                                           << ""
+                                           << "⚠️ Falha ao abrir câmera: sem câmera";
+}
+
+void TestComposerAttachments::camera()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, captured);
+    QFETCH(QString, kind);
+    QFETCH(QString, namePattern);
+    QFETCH(QString, notice);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    ScriptedCamera camera;
+    PlatformCameraService::Override scoped(camera);
+    const QByteArray jpeg(12345, 'j');
+    const QByteArray mp4(23456, 'v');
+    const QString videoPath = writeFile(stack.dir, QStringLiteral("zorp_video_1.mp4"), mp4);
+    if (captured == QLatin1String("photo"))
+        camera.next = Outcome<std::optional<PlatformCameraResult>>::success(
+            PlatformCameraResult {std::nullopt, jpeg, false});
+    else if (captured == QLatin1String("video"))
+        camera.next = Outcome<std::optional<PlatformCameraResult>>::success(
+            PlatformCameraResult {videoPath, std::nullopt, true});
+    else if (captured == QLatin1String("failure"))
+        camera.next = Outcome<std::optional<PlatformCameraResult>>::failure(QStringLiteral("sem câmera"));
+
+    if (source == QStringLiteral("Câmera")) {
+        QTest::mouseClick(stack.bar->textInput()->attachButton(), Qt::LeftButton);
+        QTest::mouseClick(findNamed<AttachmentTile>(&stack.window, source), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(stack.bar->videoInput(), Qt::LeftButton);
+        QTest::mouseClick(findNamed<QAbstractButton>(&stack.window, source), Qt::LeftButton);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return camera.modes.size() == 1; }, 3000));
+    const ZorpCameraModeEnum asked
+        = source == QStringLiteral("Vídeo") ? ZorpCameraModeEnum::video : ZorpCameraModeEnum::photo;
+    QCOMPARE(toString(camera.modes.first()), toString(asked));
+    if (kind.isEmpty()) {
+        QVERIFY(stack.settle());
+        QVERIFY(stack.sentPayloads().isEmpty());
+        QCOMPARE(stack.notices(), notice.isEmpty() ? QStringList {} : QStringList {notice});
+        return;
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 5000));
+    const QJsonObject payload = stack.sentPayloads().last();
+    QCOMPARE(payload.value(QLatin1String("kind")).toString(), kind);
+    const QString name = payload.value(QLatin1String("attachment_name")).toString();
+    QVERIFY2(QRegularExpression(namePattern).match(name).hasMatch(), qPrintable(name));
+    const QByteArray expected = kind == QLatin1String("video") ? mp4 : jpeg;
+    QCOMPARE(payload.value(QLatin1String("attachment_size")).toInteger(), expected.size());
+    QCOMPARE(stack.server.files().file(stack.server.files().lastStoredName()), expected);
+    QCOMPARE(stack.notices().first(), notice);
+}
+
+void TestComposerAttachments::refusedUploadIsTold()
+{
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    stack.server.files().setUploadStatus(500, "armazenamento indisponível");
+    FakeFilePicker picker;
+    FilePicker::Override scoped(picker);
+    picker.answerNext(writeFile(stack.dir, QStringLiteral("ata.pdf"), "%PDF-1.4"));
+    QVERIFY(!AttachmentPickerModal::comingSoon(QString()).isEmpty());
+    AttachmentPickerModal::pickAndSend(&stack.cubit, &stack.window, MessageType::file);
+    QVERIFY(QTest::qWaitFor([&] { return stack.notices().size() == 2; }, 5000));
+    QCOMPARE(stack.notices().last(),
+             QStringLiteral("❌ Erro ao enviar arquivo: Upload falhou (HTTP 500): "
+                            "armazenamento indisponível"));
+    QVERIFY(stack.sentPayloads().isEmpty());
+    QVERIFY(UploadsInFlight::of(stack.cubit).all().isEmpty());
+}
+
+void TestComposerAttachments::largeUploadShowsProgressUntilItEnds()
+{
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    const QByteArray big(8 * 1024 * 1024, 'z');
+    const QString path = writeFile(stack.dir, QStringLiteral("apresentacao.mov"), big);
+    FakeFilePicker picker;
+    FilePicker::Override scoped(picker);
+    picker.answerNext(path);
+    QList<int> percents;
+    QString screenshot;
+    UploadsInFlight &uploads = UploadsInFlight::of(stack.cubit);
+    connect(&uploads, &UploadsInFlight::changed, this, [&] {
+        const QStringList rows = stack.bar->uploadList()->rowsShown();
+        if (rows.isEmpty())
+            return;
+        percents << rows.first().section(QLatin1Char('|'), 1).toInt();
+        if (screenshot.isEmpty() && percents.last() >= 30) {
+            // The row just made is laid out before the picture is taken.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            screenshot = ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_upload"));
+        }
+    });
+    AttachmentPickerModal::pickAndSend(&stack.cubit, &stack.window, MessageType::file);
+    QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 20000));
+    QVERIFY(!percents.isEmpty());
+    QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+    QCOMPARE(percents.last(), 100);
+    QVERIFY2(percents.size() > 2, "the bar moved in steps");
+    QVERIFY(stack.bar->uploadList()->rowsShown().isEmpty());
+    QVERIFY(!stack.bar->uploadList()->isVisible());
+    QCOMPARE(stack.server.files().file(stack.server.files().lastStoredName()).size(), big.size());
+}
+
+void TestComposerAttachments::droppedFilesAndPastedImage()
+{
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    const QString photo = writeFile(stack.dir, QStringLiteral("foto.jpg"), "jpeg-bytes");
+    const QString notes = writeFile(stack.dir, QStringLiteral("notas.txt"), "notas");
+    QVERIFY(QDir(stack.dir.path()).mkdir(QStringLiteral("pasta")));
+    auto *mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(notes),
+                   QUrl::fromLocalFile(stack.dir.filePath(QStringLiteral("pasta")))});
+    const QPoint at = stack.bar->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(stack.bar, &enter);
+    QVERIFY(enter.isAccepted());
+    QVERIFY(stack.bar->isDragHighlighted());
+    QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(stack.bar, &drop);
+    QVERIFY(!stack.bar->isDragHighlighted());
+    QVERIFY(QTest::qWaitFor([&] { return stack.sentPayloads().size() == 2; }, 5000));
+    QVERIFY(stack.settle());
+    QCOMPARE(stack.sentPayloads().size(), 2);
+    QStringList kinds;
+    for (const QJsonObject &payload : stack.sentPayloads())
+        kinds << payload.value(QLatin1String("attachment_name")).toString() + QLatin1Char(':')
+                + payload.value(QLatin1String("kind")).toString();
+    kinds.sort();
+    QCOMPARE(kinds, (QStringList {QStringLiteral("foto.jpg:image"), QStringLiteral("notas.txt:file")}));
+
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QGuiApplication::clipboard()->setImage(picture);
+    tulvane::TulvaneMessageEdit *field = stack.bar->textInput()->field();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitFor([&] { return stack.sentPayloads().size() == 3; }, 5000));
+    const QJsonObject pasted = stack.sentPayloads().last();
+    QCOMPARE(pasted.value(QLatin1String("kind")).toString(), QStringLiteral("image"));
+    QVERIFY(QRegularExpression(QStringLiteral("^photo_\\d+\\.png$"))
+                .match(pasted.value(QLatin1String("attachment_name")).toString())
+                .hasMatch());
+    const QImage uploaded
+        = QImage::fromData(stack.server.files().file(stack.server.files().lastStoredName()), "PNG");
+    QCOMPARE(uploaded.size(), QSize(6, 4));
+    QVERIFY(field->toPlainText().isEmpty());
+}
+
+void TestComposerAttachments::sheetScreenshots()
+{
+    ComposerStack stack;
+    stack.window.resize(900, 520);
+    QVERIFY(stack.signInAndOpen());
+    QTest::mouseClick(stack.bar->textInput()->attachButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    QVERIFY(
+        !ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_attach_sheet")).isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return !layerOpen(stack); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return stack.bar->textInput()->field()->hasFocus(); }, 3000));
+    QTest::mouseClick(stack.bar->videoInput(), Qt::LeftButton);
+    QTest::qWait(50);
+    QVERIFY(
+        !ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_camera_sheet")).isEmpty());
+}
+
+QTEST_MAIN(TestComposerAttachments)
+#include "tst_composer_attachments.moc"

@@ -1,0 +1,150 @@
+#include "main_window_harness.h"
+
+#include "core/preferences_store.h"
+#include "core/services/secure_session_storage.h"
+#include "features/auth/presentation/auth_cubit.h"
+#include "features/auth/presentation/views/personal_email_onboarding_modal.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/family/data/family_local_data_source.h"
+#include "features/family/data/family_repository_impl.h"
+#include "runtime/engine.h"
+#include "tulvane/tulvane_theme.h"
+
+#include <QFile>
+#include <QTest>
+#include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+namespace vesk {
+
+MainWindowHarness::MainWindowHarness()
+{
+    // The look the entry point installs process-wide.
+    tulvane::TulvaneTheme::install();
+    // Each test starts without a session file.
+    QFile::remove(SecureSessionStorage::defaultFilePath());
+}
+
+MainWindowHarness::~MainWindowHarness()
+{
+    // The root goes with its engine; the screens before the holders.
+    delete _engine;
+    QFile::remove(SecureSessionStorage::defaultFilePath());
+}
+
+std::shared_ptr<InMemoryDataProtector> MainWindowHarness::protector()
+{
+    static const auto shared = std::make_shared<InMemoryDataProtector>();
+    return shared;
+}
+
+ChatCubit &MainWindowHarness::chat() const
+{
+    return scope().chatCubit();
+}
+
+const ChatState &MainWindowHarness::state() const
+{
+    return chat().state();
+}
+
+bool MainWindowHarness::storeSession(const QString &userId)
+{
+    const fakes::FakeAccountServer::User *user = service.account().user(userId);
+    if (!user) {
+        qWarning("MainWindowHarness: no demo account %s", qPrintable(userId));
+        return false;
+    }
+    QHash<QString, QString> values {
+        {SecureSessionStorage::kUserId, user->id},
+        {SecureSessionStorage::kUserEmail, user->email},
+        {SecureSessionStorage::kUserName, user->name},
+        {SecureSessionStorage::kAuthToken, service.account().issueToken(user->id)},
+    };
+    if (!user->companyName.isEmpty())
+        values.insert(SecureSessionStorage::kCompanyName, user->companyName);
+    if (!user->corporationId.isEmpty())
+        values.insert(SecureSessionStorage::kCorporationId, user->corporationId);
+    if (!user->role.isEmpty())
+        values.insert(SecureSessionStorage::kUserRole, user->role);
+    if (!user->avatarUrl.isEmpty())
+        values.insert(SecureSessionStorage::kAvatarUrl, user->avatarUrl);
+    const SecureSessionStorage storage(SecureSessionStorage::defaultFilePath(), protector());
+    return QCoro::waitFor(storage.replaceSession(values));
+}
+
+bool MainWindowHarness::start(const QString &userId, QSize size)
+{
+    if (!listening) {
+        qWarning("MainWindowHarness: the local service could not listen");
+        return false;
+    }
+    if (!storeSession(userId))
+        return false;
+    const QString emailKey = PersonalEmailOnboardingModal::preferenceKey(userId);
+    if (!_askPersonalEmail && !_preferences.contains(emailKey))
+        _preferences.insert(emailKey, service.account().user(userId)->email);
+    auto preferences = PreferencesStore::inMemory();
+    for (auto it = _preferences.cbegin(); it != _preferences.cend(); ++it)
+        preferences->setValue(it.key(), it.value());
+    auto familyStore = std::make_unique<FamilyLocalDataSource>(*preferences);
+    auto familyRepository = std::make_unique<FamilyRepositoryImpl>(*familyStore);
+
+    _engine = new Engine(1, QString());
+    (new QVBoxLayout(&_window))->setContentsMargins(0, 0, 0, 0);
+    _window.layout()->addWidget(_engine->view());
+    _window.resize(size);
+    AppOptions options;
+    options.services = AppServices {service.account().baseUrl(), service.chat().baseUrl(), protector()};
+    // The account fake has no manifest: the gate's update check ends with nothing to offer.
+    options.services.update.downloadSite = service.account().baseUrl();
+    options.splashDurationMs = 1;
+    _root = new CorvanekZorpApp(*_engine, std::move(preferences), std::move(familyStore),
+                                std::move(familyRepository), options);
+    _window.show();
+    if (!QTest::qWaitForWindowExposed(&_window))
+        return false;
+    _window.activateWindow();
+    if (!QTest::qWaitFor([this] { return gate().view() == ZorpAuthGate::View::SignedIn && rootScreen(); },
+                         10000)) {
+        qWarning("MainWindowHarness: the gate never showed the signed-in screen (view %d, sign-in state %d)",
+                 int(gate().view()), int(scope().authCubit().state().kind));
+        return false;
+    }
+    if (!QTest::qWaitFor([this] { return service.chat().openConnectionCount() > 0; }, 10000)) {
+        qWarning("MainWindowHarness: the chat connection never opened");
+        return false;
+    }
+    // The seed's envelopes follow the channel list; Ana's last one is the group invite.
+    const bool isAna = userId == QLatin1String(kAna);
+    if (!waitForState(
+            [isAna](const ChatState &s) {
+                return !s.channelsByWorkspace.value(ChatState::kPersonalWorkspaceId).isEmpty()
+                    && (!isAna || !s.pendingGroupInvites.isEmpty());
+            },
+            10000)) {
+        qWarning("MainWindowHarness: the demo data never arrived");
+        return false;
+    }
+    return true;
+}
+
+void MainWindowHarness::resize(QSize size)
+{
+    _window.resize(size);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+bool MainWindowHarness::waitForState(const std::function<bool(const ChatState &)> &predicate,
+                                     int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return predicate(state()); }, timeoutMs);
+}
+
+bool MainWindowHarness::waitForMembers(int count, int timeoutMs) const
+{
+    return waitForState([count](const ChatState &s) { return s.members.size() >= count; }, timeoutMs);
+}
+
+} // namespace vesk

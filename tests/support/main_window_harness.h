@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/services/in_memory_data_protector.h"
+#include "corvanek_zorp_app.h"
+#include "fakes/demo_service.h"
+#include "features/chat/presentation/cubit/chat_state.h"
+#include "zorp_auth_gate.h"
+
+#include <QHash>
+#include <QJsonValue>
+#include <QSize>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace vesk {
+
+class ChatCubit;
+class Engine;
+
+// The main window as the entry point builds it, signed in with a stored session against the local
+// service with its demo data (fakes::DemoSeed): the gate shows the signed-in root screen and the chat
+// connection is up. Screens of the signed-in window are tested through it.
+class MainWindowHarness
+{
+public:
+    // Demo accounts (password "vesk1234").
+    static constexpr const char *kAna = "u-ana";
+    static constexpr const char *kCarla = "u-carla";
+
+    MainWindowHarness();
+    ~MainWindowHarness();
+
+    // Preferences the client finds at start; set before start().
+    void setPreference(const QString &key, const QJsonValue &value) { _preferences.insert(key, value); }
+    // Set before start(): the user has not yet answered the question for a personal e-mail address, so
+    // the main view asks it after its first frame. By default it was answered on an earlier start.
+    void askPersonalEmail() { _askPersonalEmail = true; }
+    // Signs in as the account `userId` through a stored session, shows the window at `size` and waits
+    // for the chat server's channel list. False (with a test failure) when any step does not happen.
+    bool start(const QString &userId = QLatin1String(kAna), QSize size = {1280, 720});
+
+    CorvanekZorpApp &root() const { return *_root; }
+    AppScope &scope() const { return _root->scope(); }
+    ZorpAuthGate &gate() const { return *_root->gate(); }
+    ChatCubit &chat() const;
+    const ChatState &state() const;
+    QWidget &window() { return _window; }
+    // The root screen the gate shows while signed in.
+    QWidget *rootScreen() const { return gate().currentScreen(); }
+    // Resizes the window and lets the layout follow.
+    void resize(QSize size);
+
+    // Waits (up to `timeoutMs`) until the chat state satisfies `predicate`.
+    bool waitForState(const std::function<bool(const ChatState &)> &predicate, int timeoutMs = 5000) const;
+    // Waits until the member list of the current workspace holds `count` or more people.
+    bool waitForMembers(int count, int timeoutMs = 5000) const;
+
+    fakes::DemoService service {fakes::DemoService::Data::demo};
+    bool listening = service.listen({});
+
+    static std::shared_ptr<InMemoryDataProtector> protector();
+
+private:
+    bool storeSession(const QString &userId);
+
+    QHash<QString, QJsonValue> _preferences;
+    bool _askPersonalEmail = false;
+    QWidget _window;
+    Engine *_engine = nullptr;
+    CorvanekZorpApp *_root = nullptr;
+};
+
+} // namespace vesk

@@ -1,0 +1,27 @@
+#include "support/sentinel_barrier.h"
+
+#include "fakes/fake_chat_server.h"
+#include "features/chat/data/zorp_server_client.h"
+#include "support/chat_test_support.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+namespace vesk::testsupport {
+
+bool settleThroughSentinel(ZorpServerClient &client, fakes::FakeChatServer &server)
+{
+    bool ended = false;
+    auto connection
+        = QObject::connect(&client, &ZorpServerClient::onChannelDeleted, [&ended](const QString &id) {
+              ended = ended || id == QLatin1String("__settled__");
+          });
+    server.sendToAll(
+        testing::frame(QStringLiteral("channel_deleted"),
+                       QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("__settled__")}}));
+    const bool settled = QTest::qWaitFor([&] { return ended; }, 5000);
+    QObject::disconnect(connection);
+    return settled;
+}
+
+} // namespace vesk::testsupport

@@ -1,0 +1,268 @@
+// Guards the timeline's look: every row kind in one conversation, the message menu, the edit dialog,
+// the quick reactions and the full picture view, saved as screenshots and checked for clipped rows.
+
+#include "core/services/authenticated_media.h"
+#include "features/chat/presentation/widgets/timeline/channel_message_list.h"
+#include "features/chat/presentation/widgets/timeline/edit_message_dialog.h"
+#include "features/chat/presentation/widgets/timeline/hover_action_bar.h"
+#include "features/chat/presentation/widgets/timeline/image_full_view.h"
+#include "features/chat/presentation/widgets/timeline/message_context_menu.h"
+#include "features/chat/presentation/widgets/timeline/message_list_view.h"
+#include "features/chat/presentation/widgets/timeline/message_row_controller.h"
+#include "features/chat/presentation/widgets/timeline/quick_reaction_picker.h"
+#include "support/chat_test_support.h"
+#include "support/screen_artifacts.h"
+#include "timeline_support/timeline_stack.h"
+#include "tulvane/tulvane_modal_layer.h"
+#include "tulvane/tulvane_theme.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vesk;
+using vesk::fakes::HttpFakeServer;
+using vesk::testing::TimelineStack;
+using vesk::testsupport::ScreenArtifacts;
+
+namespace {
+
+QByteArray samplePicture()
+{
+    QImage image(480, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 300);
+    sky.setColorAt(0, QColor(0x1E, 0x3A, 0x8A));
+    sky.setColorAt(1, QColor(0xF5, 0x9E, 0x0B));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(0x0F, 0x17, 0x2A));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(240, 330), 300, 110);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// The test's picture loader: the file through the authenticated download, decoded.
+QCoro::Task<void> loadPicture(AuthenticatedMedia *media, QString url, QPointer<QObject> receiver,
+                              std::function<void(std::optional<QImage>)> done)
+{
+    const std::optional<QString> file = co_await media->downloadToCache(url, QString::fromLatin1("image"));
+    if (!receiver)
+        co_return;
+    std::optional<QImage> image;
+    if (file) {
+        QImage decoded(*file);
+        if (!decoded.isNull())
+            image = decoded;
+    }
+    done(image);
+}
+
+QJsonObject entry(const QString &id, const QString &senderId, const QString &sender, qint64 at,
+                  QJsonObject payload)
+{
+    payload.insert(QStringLiteral("id"), id);
+    payload.insert(QStringLiteral("sender_name"), sender);
+    if (!payload.contains(QStringLiteral("kind")))
+        payload.insert(QStringLiteral("kind"), QStringLiteral("text"));
+    return {{QStringLiteral("sender_id"), senderId},
+            {QStringLiteral("timestamp"), at},
+            {QStringLiteral("payload"), payload}};
+}
+
+} // namespace
+
+class TestTimelineScreens : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Scene
+    {
+        TimelineStack stack;
+        QTemporaryDir cache;
+        AuthenticatedMedia media {stack.http, stack.session(), cache.path()};
+        std::unique_ptr<ChannelMessageList> list;
+    };
+
+    std::unique_ptr<Scene> scene;
+
+    bool build()
+    {
+        tulvane::TulvaneTheme::install();
+        scene = std::make_unique<Scene>();
+        TimelineStack &stack = scene->stack;
+        if (!stack.signInAndOpen())
+            return false;
+        stack.server().http().setReply(QStringLiteral("/uploads/praia.png"),
+                                       HttpFakeServer::Reply {200, samplePicture(), "image/png", {}, {}});
+        const QString base = stack.serverUrl().toString(QUrl::StripTrailingSlash);
+        const qint64 today = QDateTime::currentDateTime().addSecs(-3 * 3600).toMSecsSinceEpoch();
+        const qint64 yesterday = today - 24 * 3600 * 1000;
+        const QString biaId = testing::bia.userId;
+        const QString anaId = testing::ana.userId;
+        QJsonArray history {
+            entry("y1", biaId, "Bia", yesterday,
+                  {{"content", "Bom dia! Conseguiu olhar o relatório de ontem?"}}),
+            entry("y2", biaId, "Bia", yesterday + 60000, {{"content", "😀👍🎉"}}),
+            entry("y3", anaId, "Ana", yesterday + 120000,
+                  {{"content", "Olhei sim, ficou ótimo. Me liga no 11 98765-4321 se precisar."}}),
+            entry("c1", anaId, "Ana", yesterday + 180000,
+                  {{"kind", "call_log"}, {"content", "call:answered"}, {"audio_duration", 75}}),
+            entry("t1", biaId, "Bia", today,
+                  {{"kind", "image"},
+                   {"content", "praia.png"},
+                   {"attachment_url", QString(base + QStringLiteral("/uploads/praia.png"))},
+                   {"attachment_name", "praia.png"}}),
+            entry("t2", biaId, "Bia", today + 30000,
+                  {{"kind", "file"},
+                   {"content", "relatorio-final.pdf"},
+                   {"attachment_url", QString(base + QStringLiteral("/uploads/relatorio-final.pdf"))},
+                   {"attachment_name", "relatorio-final.pdf"},
+                   {"attachment_size", 248832}}),
+            entry("t3", anaId, "Ana", today + 60000,
+                  {{"content", "Perfeito, obrigada!"},
+                   {"reply_to_id", "t2"},
+                   {"reply_to_sender", "Bia"},
+                   {"reply_to_content", "relatorio-final.pdf"}}),
+            entry("t4", biaId, "Bia", today + 90000,
+                  {{"kind", "audio_ptt"},
+                   {"content", "Mensagem de voz (14s)"},
+                   {"attachment_url", QString(base + QStringLiteral("/uploads/ptt_1.m4a"))},
+                   {"audio_duration", 14}}),
+            entry("t5", biaId, "Bia", today + 120000,
+                  {{"kind", "video"},
+                   {"content", "demo.mp4"},
+                   {"attachment_url", QString(base + QStringLiteral("/uploads/demo.mp4"))}}),
+            entry("t6", biaId, "Bia", today + 150000, {{"kind", "call_log"}, {"content", "call:missed"}}),
+            entry("t8", biaId, "Bia", today + 240000,
+                  {{"kind", "meeting_minutes"},
+                   {"content", "Ata"},
+                   {"attachment_url", "/uploads/rec.m4a"},
+                   {"meeting_minutes",
+                    QJsonObject {
+                        {"title", "Planejamento da sprint 14"},
+                        {"summary", "Revisamos o quadro e fechamos o escopo da próxima entrega."},
+                        {"decisions",
+                         QJsonArray {"Lançar a versão 2.3 na sexta", "Congelar novas funcionalidades"}},
+                        {"action_items",
+                         QJsonArray {QJsonObject {{"task", "Publicar notas da versão"}, {"assignee", "Ana"}},
+                                     QJsonObject {{"task", "Revisar testes de carga"}}}},
+                        {"duration_sec", 1830}}}}),
+            entry("t9", biaId, "Bia", today + 300000, {{"content", "Vamos nessa! Última revisão às 16h."}}),
+        };
+        stack.server().sendToAll(testing::frame(QStringLiteral("channel_history"), history, testing::geral));
+        if (!stack.waitCount(history.size()))
+            return false;
+        stack.cubit.addReaction(QStringLiteral("t9"), QStringLiteral("👍"));
+        stack.cubit.addReaction(QStringLiteral("t9"), QStringLiteral("👍"));
+        stack.cubit.addReaction(QStringLiteral("t9"), QStringLiteral("\u2764\uFE0F"));
+        // A message deleted for everyone arrives as a live record with its mark.
+        stack.server().sendToAll(testing::frame(QStringLiteral("chat_message"),
+                                                QJsonObject {{"id", "t7"},
+                                                             {"sender_name", "Ana"},
+                                                             {"content", ""},
+                                                             {"kind", "text"},
+                                                             {"deleted_for_everyone", true}},
+                                                testing::geral, anaId));
+        if (!stack.waitCount(history.size() + 1))
+            return false;
+
+        TimelineServices services;
+        services.media = &scene->media;
+        services.chatServer = stack.serverUrl();
+        services.transcription = &stack.transcription;
+        AuthenticatedMedia *media = &scene->media;
+        services.hooks.loadImage = [media](const QString &url, QSize, QObject *receiver,
+                                           std::function<void(std::optional<QImage>)> done) {
+            loadPicture(media, url, receiver, std::move(done));
+        };
+        scene->list
+            = std::make_unique<ChannelMessageList>(stack.cubit, ChannelMessageList::Options {}, services);
+        scene->list->resize(900, 1500);
+        scene->list->show();
+        if (!QTest::qWaitForWindowExposed(scene->list.get()))
+            return false;
+        return true;
+    }
+
+private Q_SLOTS:
+    void rows()
+    {
+        QVERIFY(build());
+        ChannelMessageList &list = *scene->list;
+        MessageListView *view = list.view();
+        // The picture arrives and its row grows to the picture's shape.
+        const int imageRow = list.filtered()->rowOf(QStringLiteral("t1"));
+        QTRY_VERIFY(view->layoutFor(imageRow).media.height() != 180);
+        view->refineAll();
+        view->jumpToBottom();
+        list.scrollToMessage(QStringLiteral("t3"));
+        QTRY_VERIFY(!view->isScrollAnimating());
+        view->verticalScrollBar()->setValue(0);
+        QTest::mouseMove(view->viewport(),
+                         view->toViewport(list.filtered()->rowOf(QStringLiteral("y1")),
+                                          view->layoutFor(0).bubble.center()));
+        QTRY_VERIFY(list.rows()->hoverBar()->isShown());
+        QTest::qWait(200); // the bar's fade-in and the highlight's look settle before the picture
+        // No row is cut: every row's height holds its bubble, chips and pill.
+        for (int row = 0; row < view->rowCount(); ++row) {
+            const RowLayout &layout = view->layoutFor(row);
+            QVERIFY(layout.bubble.bottom() < layout.height || layout.kind != RowLayout::Kind::regular);
+            for (const QRect &chip : layout.chips)
+                QVERIFY(chip.bottom() < layout.height);
+        }
+        QVERIFY(!ScreenArtifacts::saveScreenshot(&list, QStringLiteral("timeline_rows")).isEmpty());
+    }
+
+    void menuDialogPickerAndImage()
+    {
+        QVERIFY(build());
+        ChannelMessageList &list = *scene->list;
+        MessageListView *view = list.view();
+        list.resize(900, 700);
+        view->jumpToBottom();
+        const int row = list.filtered()->rowOf(QStringLiteral("y3"));
+        view->centreRow(row, 0);
+        QTRY_VERIFY(!view->isScrollAnimating());
+        MessageContextMenu::Options options;
+        options.now = [] { return QDateTime::currentDateTime(); };
+        MessageEntity own = list.filtered()->message(row);
+        own.timestamp = QDateTime::currentDateTime().addSecs(-300);
+        QMenu *menu = MessageContextMenu::show(&list, scene->stack.cubit, own,
+                                               list.mapToGlobal(QPoint(400, 200)), options);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(!ScreenArtifacts::saveScreenshot(menu, QStringLiteral("timeline_context_menu")).isEmpty());
+        menu->close();
+
+        auto *picker = QuickReactionPicker::show(&list, list.mapToGlobal(QPoint(400, 300)), {}, {});
+        QTRY_VERIFY(picker->isVisible());
+        QVERIFY(
+            !ScreenArtifacts::saveScreenshot(picker, QStringLiteral("timeline_quick_reactions")).isEmpty());
+        picker->close();
+
+        tulvane::TulvaneModalLayer *dialog = EditMessageDialog::show(&list, scene->stack.cubit, own);
+        QTest::qWait(100); // the layer's opening settles before the picture
+        QVERIFY(!ScreenArtifacts::saveScreenshot(&list, QStringLiteral("timeline_edit_dialog")).isEmpty());
+        dialog->dismiss(0);
+
+        QImage picture;
+        QVERIFY(picture.loadFromData(samplePicture()));
+        tulvane::TulvaneModalLayer *full = ImageFullView::show(&list, picture);
+        QTest::qWait(100);
+        QVERIFY(!ScreenArtifacts::saveScreenshot(&list, QStringLiteral("timeline_image_view")).isEmpty());
+        full->dismiss(0);
+    }
+};
+
+QTEST_MAIN(TestTimelineScreens)
+#include "tst_timeline_screens.moc"
