@@ -113,10 +113,10 @@ private:
     Clock _clock;
     QList<LaserStroke> _strokes;
     bool _overlayOnScreen = false;
-    bool _laserEnabled = false;
+    bool _laserEnabled = true;
     quint32 _laserColor = LaserStroke::kDefaultColor;
     bool _showStats = false;
-    bool _ownCameraOnLeft = false;
+    bool _ownCameraOnLeft = true;
 
     QPointer<RemoteScreenSocket> _screenSocket;
     std::optional<quint16> _screenPort;
