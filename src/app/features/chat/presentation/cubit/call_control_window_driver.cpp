@@ -5,12 +5,14 @@
 #include "core/log.h"
 #include "core/ordered_json.h"
 #include "core/services/authenticated_media.h"
+#include "features/call/domain/laser_stroke.h"
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/windows/call_control_window_manager.h"
 #include "features/chat/presentation/windows/presenter_overlay_window_manager.h"
 #include "features/chat/presentation/windows/remote_screen_window_manager.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
 #include <algorithm>
@@ -447,7 +449,9 @@ void CallControlWindowDriver::handleSignaling(const QJsonObject &signal)
     }
     const QJsonObject data = signal.value(QStringLiteral("data")).toObject();
     if (annotation) {
-        const QVariantMap stroke = data.toVariantMap();
+        // Bounded once here, so an oversized stroke is not copied into every window first.
+        const QVariantMap stroke
+            = LaserStroke::fromJson(data, QDateTime::currentMSecsSinceEpoch()).toVariantMap();
         _callControlWindow->pushAnnotation(stroke);
         if (_presenterOverlayWindow)
             _presenterOverlayWindow->pushAnnotation(stroke);
