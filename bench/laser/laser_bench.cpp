@@ -1,9 +1,9 @@
 // Laser painting cost: 1000 points in 10 strokes painted by LaserCanvasOverlay on a 960 × 600 canvas,
 // p95 of one full paint, against a plain polyline of the same points painted the same way (antialiased,
-// one pen) in the same run. Goal: p95 < 4 ms.
-// The stroke's trip between two clients' call-control windows needs the two-client rig and is not
-// measured here.
+// one pen) in the same run. Goal: p95 < 4 ms. The stroke's trip between two clients is
+// laser_trip_bench.cpp's.
 
+#include "../bench_verdict.h"
 #include "features/call/domain/laser_stroke.h"
 #include "features/call/presentation/widgets/laser_canvas_overlay.h"
 
@@ -89,7 +89,8 @@ int main(int argc, char **argv)
 
     const double canvasP95 = p95(canvasMs);
     const double plainP95 = p95(plainMs);
-    std::printf("laser paint, 1000 points in 10 strokes on 960x600: p95 %.2f ms (goal < 4 ms)\n", canvasP95);
+    std::printf("laser paint, 1000 points in 10 strokes on 960x600: p95 %.2f ms (goal < 4 ms)%s\n", canvasP95,
+                verdict(canvasP95 < 4));
     std::printf("plain polyline of the same points:                 p95 %.2f ms\n", plainP95);
     std::printf("ratio laser / polyline: %.2f\n", canvasP95 / plainP95);
     return 0;
