@@ -181,10 +181,16 @@ QCoro::Task<std::optional<QString>> WindowsMediaCamera::stopRecording()
 
 QCoro::Task<void> WindowsMediaCamera::dispose()
 {
+    // Once: the plug-in holds one camera per window, so a late second release would close the camera
+    // a newer preview has opened meanwhile.
+    if (_disposed)
+        co_return;
+    _disposed = true;
     cancelSubscription();
     _textureId.reset();
     BinaryMessenger *messenger = _engine.appMessenger();
-    co_await awaitMethod(messenger, kMethodChannel, methodName("stopImageStream"));
+    // Both sent at once, so nothing another preview sends can come between them.
+    MethodChannel(kMethodChannel, messenger).invokeMethod(methodName("stopImageStream"), QVariant());
     co_await awaitMethod(messenger, kMethodChannel, methodName("dispose"));
 }
 

@@ -57,6 +57,7 @@ private:
     std::optional<qint64> _textureId;
     int _width = 1280;
     int _height = 720;
+    bool _disposed = false;
 };
 
 } // namespace vesk

@@ -7,9 +7,19 @@
 
 namespace vesk::plugins {
 
-SyntheticCameraBackend::SyntheticCameraBackend(QObject *parent)
+namespace {
+
+QString deviceId(int index)
+{
+    return QStringLiteral("synthetic-%1").arg(index);
+}
+
+} // namespace
+
+SyntheticCameraBackend::SyntheticCameraBackend(int cameraCount, QObject *parent)
     : CameraBackend(parent)
     , _timer(new QTimer(this))
+    , _cameraCount(cameraCount)
 {
     _timer->setInterval(kFrameIntervalMs);
     connect(_timer, &QTimer::timeout, this, [this] { Q_EMIT frameCaptured(nextFrame()); });
@@ -17,13 +27,23 @@ SyntheticCameraBackend::SyntheticCameraBackend(QObject *parent)
 
 QList<CameraDeviceInfo> SyntheticCameraBackend::devices()
 {
-    return {{kDeviceId, QStringLiteral("Câmera sintética")}};
+    QList<CameraDeviceInfo> list;
+    for (int index = 0; index < _cameraCount; ++index)
+        list.append({deviceId(index),
+                     index == 0 ? QStringLiteral("Câmera sintética")
+                                : QStringLiteral("Câmera sintética %1").arg(index + 1)});
+    return list;
 }
 
-bool SyntheticCameraBackend::open(const QString &deviceId, QSize)
+bool SyntheticCameraBackend::open(const QString &id, QSize)
 {
-    if (!deviceId.isEmpty() && deviceId != kDeviceId)
+    const QString wanted = id.isEmpty() ? deviceId(0) : id;
+    bool known = false;
+    for (int index = 0; index < _cameraCount; ++index)
+        known = known || deviceId(index) == wanted;
+    if (!known)
         return false;
+    _openDevice = wanted;
     _timer->start();
     return true;
 }
@@ -31,6 +51,7 @@ bool SyntheticCameraBackend::open(const QString &deviceId, QSize)
 void SyntheticCameraBackend::close()
 {
     _timer->stop();
+    _openDevice.clear();
 }
 
 CameraFrame SyntheticCameraBackend::nextFrame()
@@ -41,8 +62,10 @@ CameraFrame SyntheticCameraBackend::nextFrame()
                   QImage::Format_RGB32);
     QPainter painter(&canvas);
     QLinearGradient ground(0, 0, kWidth, kHeight);
-    ground.setColorAt(0, QColor(0x1E, 0x3A, 0x5F));
-    ground.setColorAt(1, QColor(0x0F, 0x76, 0x6E));
+    // The second camera's picture is warmer, so a switch shows.
+    const bool second = !_openDevice.isEmpty() && _openDevice != deviceId(0);
+    ground.setColorAt(0, second ? QColor(0x5F, 0x1E, 0x3A) : QColor(0x1E, 0x3A, 0x5F));
+    ground.setColorAt(1, second ? QColor(0x76, 0x5B, 0x0F) : QColor(0x0F, 0x76, 0x6E));
     painter.fillRect(canvas.rect(), ground);
     const int x = (_tick * 12) % kWidth;
     painter.fillRect(QRect(x, 0, 40, kHeight), QColor(0xF5, 0x9E, 0x0B));

@@ -19,7 +19,10 @@ public:
     static constexpr int kFrameIntervalMs = 66;
     static inline const QString kDeviceId = QStringLiteral("synthetic-0");
 
-    explicit SyntheticCameraBackend(QObject *parent = nullptr);
+    // `cameraCount` cameras, "synthetic-0", "synthetic-1", …; each paints its own colours.
+    explicit SyntheticCameraBackend(int cameraCount = 1, QObject *parent = nullptr);
+    // The id of the camera open now; empty when none is.
+    QString openDevice() const { return _openDevice; }
 
     QList<CameraDeviceInfo> devices() override;
     bool open(const QString &deviceId, QSize wanted) override;
@@ -33,6 +36,8 @@ private:
     CameraFrame nextFrame();
 
     QTimer *_timer;
+    int _cameraCount;
+    QString _openDevice;
     int _tick = 0;
     QString _recordingPath;
 };
