@@ -20,6 +20,7 @@
 #include "windows_media_camera/windows_media_camera.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,6 +64,8 @@ public:
         QVariant picture = QByteArray();
         QVariant started = true;
         QVariant stopped;
+        // "initialize" is answered only when the test releases it: the camera is still opening.
+        bool holdInitialize = false;
     };
 
     explicit CameraWindow(int cameras = 1)
@@ -105,6 +108,11 @@ public:
         auto *layer = tulvane::TulvaneOverlay::of(window()).topLayer();
         return layer ? qobject_cast<CameraCaptureModal *>(layer->content()) : nullptr;
     }
+    void releaseInitialize()
+    {
+        if (auto reply = std::exchange(_heldInitialize, {}))
+            reply(MethodResult::success(QVariantMap {{QStringLiteral("textureId"), qint64(77)}}));
+    }
     bool finished() const { return _finished; }
     const std::optional<CameraCaptureResult> &answer() const { return _answer; }
 
@@ -135,6 +143,8 @@ private:
             reply(MethodResult::success(
                 QVariantList {QVariantMap {{QStringLiteral("id"), QStringLiteral("cam")},
                                            {QStringLiteral("name"), QStringLiteral("Roteiro")}}}));
+        else if (call.method == QLatin1String("initialize") && _script.holdInitialize)
+            _heldInitialize = reply;
         else if (call.method == QLatin1String("initialize"))
             reply(MethodResult::success(QVariantMap {{QStringLiteral("textureId"), qint64(77)}}));
         else if (call.method == QLatin1String("takePicture"))
@@ -152,6 +162,7 @@ private:
     std::unique_ptr<MethodChannel> _channel;
     plugins::SyntheticCameraBackend *_backend = nullptr;
     QStringList _calls;
+    MethodChannel::ResultCallback _heldInitialize;
     std::optional<CameraCaptureResult> _answer;
     bool _finished = false;
 };
@@ -472,14 +483,24 @@ void TestCameraCapture::modeSwitchReopensTheCamera()
 
 void TestCameraCapture::photoBeforeTheCameraIsReadyDoesNothing()
 {
-    CameraWindow rig;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    CameraWindow rig(CameraWindow::Script {.picture = jpeg, .holdInitialize = true});
     CameraCaptureModal *dialog = rig.open(CameraCaptureMode::photo);
-    QTRY_VERIFY(dialog->devicesListed());
-    QVERIFY(!dialog->previewReady());
-    dialog->pressShutter();
+    QTRY_VERIFY(rig.calls().contains(QStringLiteral("initialize")));
+    QVERIFY(dialog->devicesListed() && !dialog->previewReady());
+    click(dialog, "cameraShutter");
     QVERIFY(!dialog->isBusy());
+
+    rig.releaseInitialize();
     QTRY_VERIFY(dialog->previewReady());
-    QVERIFY(!dialog->holdsCapture());
+    QVERIFY(!rig.calls().contains(QStringLiteral("takePicture")));
+    click(dialog, "cameraShutter");
+    QTRY_VERIFY(dialog->holdsCapture());
 }
 
 void TestCameraCapture::scriptedCameraFailures_data()
