@@ -10,6 +10,7 @@
 #include "core/services/desktop_notifier.h"
 #include "core/services/tray_service.h"
 #include "corvanek_zorp_app.h"
+#include "features/chat/presentation/windows/call_control_window_app.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "launch_argument.h"
@@ -18,6 +19,19 @@
 namespace vesk {
 
 namespace {
+
+int startCallControlWindow(Engine &engine, const QJsonObject &argument)
+{
+    const auto launch = CallControlWindowApp::readLaunch(argument);
+    if (!launch) {
+        logLine("AppEntry",
+                QStringLiteral("window %1: call-control launch argument unusable; closing the window")
+                    .arg(engine.windowId()));
+        return 1;
+    }
+    new CallControlWindowApp(engine, launch->mainWindowId, launch->initialState);
+    return 0;
+}
 
 int startMainApplication(Engine &engine)
 {
@@ -66,7 +80,9 @@ int runAppEntry(Engine &engine)
         return startMainApplication(engine);
     }
     const QString &kind = launch.kind;
-    // The secondary windows' applications are not part of this build yet.
+    if (kind == QLatin1String("call_control"))
+        return startCallControlWindow(engine, launch.object);
+    // The remote-screen viewer's and presenter overlay's applications are not part of this build yet.
     if (launch.isSecondaryKind()) {
         logLine("AppEntry",
                 QStringLiteral("window %1: no application for kind \"%2\" in this build; closing "

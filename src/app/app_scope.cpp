@@ -158,6 +158,12 @@ ZorpServerClient &AppScope::serverClient()
     });
 }
 
+void AppScope::setMainWindow(qint64 windowId, std::function<std::optional<QSizeF>()> size)
+{
+    _mainWindowId = windowId;
+    _mainWindowSize = std::move(size);
+}
+
 CallBridge &AppScope::callBridge()
 {
     return provide<CallBridge>([] { return std::make_unique<CallBridge>(); });
@@ -201,6 +207,8 @@ ChatCubit &AppScope::chatCubit()
         options.ringtone = &ringtonePlayer();
         options.notifier = _services.notifier;
         options.tray = _services.tray;
+        options.mainWindowId = _mainWindowId;
+        options.mainWindowSize = _mainWindowSize;
         return std::make_unique<ChatCubit>(auth, call, client, _preferences, std::move(options));
     });
 }

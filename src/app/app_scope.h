@@ -4,8 +4,11 @@
 #include "core/services/secure_session_storage.h"
 #include "core/update/update_environment.h"
 
+#include <QSizeF>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace vesk {
 
@@ -63,6 +66,10 @@ public:
     ~AppScope();
 
     PreferencesStore &preferences() const { return _preferences; }
+    // The main window whose engine this scope serves (its id and logical size), for the call windows;
+    // set before the chat holder is first read.
+    void setMainWindow(qint64 windowId, std::function<std::optional<QSizeF>()> size);
+    std::optional<qint64> mainWindowId() const { return _mainWindowId; }
     const AppServices &services() const { return _services; }
 
     HttpClient &httpClient();
@@ -103,6 +110,8 @@ private:
     PreferencesStore &_preferences;
     FamilyRepository &_familyRepository;
     AppServices _services;
+    std::optional<qint64> _mainWindowId;
+    std::function<std::optional<QSizeF>()> _mainWindowSize;
 };
 
 } // namespace vesk

@@ -37,6 +37,12 @@ CorvanekZorpApp::CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStor
                                         withMessenger(std::move(options.services), engine)))
 {
     QWidget *view = engine.view();
+    QPointer<QWidget> viewGuard(view);
+    _scope->setMainWindow(engine.windowId(), [viewGuard]() -> std::optional<QSizeF> {
+        if (!viewGuard)
+            return std::nullopt;
+        return QSizeF(viewGuard->window()->size());
+    });
     if (QWidget *window = engine.topLevelWindow(); window && window != view)
         window->setWindowTitle(QLatin1String(kTitle));
     view->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));

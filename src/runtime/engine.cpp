@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "binary_messenger.h"
+#include "texture_registry.h"
 
 #include <QLayout>
 #include <QTimer>
@@ -13,6 +14,7 @@ Engine::Engine(qint64 windowId, QString launchArgument, QObject *parent)
     , _launchArgument(std::move(launchArgument))
     , _view(new QWidget)
     , _messenger(new Messenger(this))
+    , _textures(new TextureRegistry(this))
 {
     _view->setObjectName(QStringLiteral("vesk_engine_view"));
 }
@@ -22,6 +24,15 @@ Engine::~Engine()
     // The view belongs to its window once embedded; a view never embedded is ours to free.
     if (_view && !_view->parentWidget())
         delete _view;
+    // Plug-ins and the app instance go first, newest first: while they go they still reach the
+    // messenger and the texture registry.
+    QList<QPointer<QObject>> owned;
+    for (QObject *child : children()) {
+        if (child != _messenger && child != _textures)
+            owned.prepend(child);
+    }
+    for (const QPointer<QObject> &child : std::as_const(owned))
+        delete child.data();
 }
 
 QWidget *Engine::topLevelWindow() const

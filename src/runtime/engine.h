@@ -10,6 +10,7 @@ namespace vesk {
 
 class BinaryMessenger;
 class Messenger;
+class TextureRegistry;
 
 // One window's instance of the app module: the root view it draws into, the messenger between its app
 // code and the plug-ins, its launch argument and its id ("0" is the main window).
@@ -29,6 +30,8 @@ public:
 
     BinaryMessenger *appMessenger() const;
     BinaryMessenger *platformMessenger() const;
+    // Live pictures the window's plug-ins publish for its app code to paint.
+    TextureRegistry &textures() const { return *_textures; }
 
     // Runs `callback` once, after the app module's next frame: the view built, polished and laid out.
     void setNextFrameCallback(std::function<void()> callback);
@@ -42,6 +45,7 @@ private:
     QString _launchArgument;
     QPointer<QWidget> _view;
     Messenger *_messenger;
+    TextureRegistry *_textures;
     std::function<void()> _nextFrame;
     bool _frameScheduled = false;
 };

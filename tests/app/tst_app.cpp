@@ -171,20 +171,24 @@ void TestApp::qtOwnTextsArePortuguese()
 void TestApp::secondaryKindsAppendAndCloseTheirWindow_data()
 {
     QTest::addColumn<QString>("argument");
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("call control") << QStringLiteral(
-        R"({"kind":"call_control","mainWindowId":"0","initialState":{}})")
-                                  << QStringLiteral("call_control");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("call control without a snapshot")
+        << QStringLiteral(R"({"kind":"call_control","mainWindowId":"1"})")
+        << QStringLiteral("call-control launch argument unusable");
+    QTest::newRow("call control with a numeric window id")
+        << QStringLiteral(R"({"kind":"call_control","mainWindowId":1,"initialState":{}})")
+        << QStringLiteral("call-control launch argument unusable");
     QTest::newRow("remote screen") << QStringLiteral(R"({"kind":"remote_screen","port":40123})")
-                                   << QStringLiteral("remote_screen");
+                                   << QStringLiteral("no application for kind \"remote_screen\"");
     QTest::newRow("overlay without display")
-        << QStringLiteral(R"({"kind":"presenter_overlay"})") << QStringLiteral("presenter_overlay");
+        << QStringLiteral(R"({"kind":"presenter_overlay"})")
+        << QStringLiteral("no application for kind \"presenter_overlay\"");
 }
 
 void TestApp::secondaryKindsAppendAndCloseTheirWindow()
 {
     QFETCH(QString, argument);
-    QFETCH(QString, kind);
+    QFETCH(QString, logged);
     const QString before = readText(currentLog());
     const QString previousBefore = readText(previousLog());
     const QList<qint64> windowsBefore = MultiWindowPlugin::instance().windowIds();
@@ -193,8 +197,7 @@ void TestApp::secondaryKindsAppendAndCloseTheirWindow()
 
     const QString after = readText(currentLog());
     QVERIFY2(after.startsWith(before), "the secondary window emptied the log");
-    QVERIFY2(after.mid(before.size()).contains(QStringLiteral("no application for kind \"%1\"").arg(kind)),
-             qPrintable(after));
+    QVERIFY2(after.mid(before.size()).contains(logged), qPrintable(after));
     QVERIFY(!after.mid(before.size()).contains(QStringLiteral("starting Corvanek Vesk")));
     QCOMPARE(readText(previousLog()), previousBefore);
     QCOMPARE(MultiWindowPlugin::instance().windowIds(), windowsBefore);

@@ -5,6 +5,7 @@
 #include "runtime/method_channel.h"
 #include "runtime/multi_window.h"
 #include "runtime/standard_codec.h"
+#include "runtime/texture_registry.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void failingEntryCreatesNoWindow();
     void interWindowCallsAreQueuedJson();
     void callToUnknownWindowFails();
+    void texturesByIdNeverReused();
 };
 
 void TestRuntime::codecRoundTrip_data()
@@ -302,4 +304,27 @@ void TestRuntime::callToUnknownWindowFails()
 }
 
 QTEST_MAIN(TestRuntime)
+void TestRuntime::texturesByIdNeverReused()
+{
+    Engine engine(77, QString());
+    TextureRegistry &registry = engine.textures();
+    QSignalSpy gone(&registry, &TextureRegistry::textureUnregistered);
+    auto *first = new ExternalTexture;
+    const qint64 firstId = registry.registerTexture(first);
+    QSignalSpy frames(first, &ExternalTexture::frameAvailable);
+    first->setFrame(QImage(4, 2, QImage::Format_RGB32));
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(registry.texture(firstId)->frame().size(), QSize(4, 2));
+    // A texture that is destroyed leaves by itself; its id is not handed out again.
+    delete first;
+    QCOMPARE(gone.size(), 1);
+    QVERIFY(!registry.texture(firstId));
+    ExternalTexture second;
+    const qint64 secondId = registry.registerTexture(&second);
+    QVERIFY(secondId != firstId);
+    registry.unregisterTexture(secondId);
+    QCOMPARE(gone.size(), 2);
+    QVERIFY(!registry.texture(secondId));
+}
+
 #include "tst_runtime.moc"

@@ -4,6 +4,7 @@
 #include "core/preferences_store.h"
 #include "features/call/data/audio_recorder.h"
 #include "features/call/domain/call_repository.h"
+#include "features/chat/presentation/windows/remote_screen_window_manager.h"
 
 #include <QPointer>
 
@@ -26,6 +27,7 @@ CallCubit::CallCubit(CallRepository &repository, PreferencesStore &preferences, 
     , _preferences(preferences)
     , _timings(timings)
     , _recorder(new AudioRecorder(this))
+    , _remoteScreenWindowManager(new RemoteScreenWindowManager(this))
 {
     connect(_recorder, &AudioRecorder::pcmChunk, this, &CallCubit::onPcmChunk);
     connect(_recorder, &AudioRecorder::recordStateChanged, this, &CallCubit::onRecorderStateChanged);
@@ -75,7 +77,7 @@ void CallCubit::initListeners()
         updateSession([active](CallSessionEntity &s) { s.isReceivingScreen = active; });
     }));
     own(connect(&_repository, &CallRepository::onRemoteScreenPortChanged, this,
-                [this](std::optional<quint16> port) { _remoteScreenPort = port; }));
+                [this](std::optional<quint16> port) { onRemoteScreenPort(port); }));
     own(connect(&_repository, &CallRepository::onEngineExited, this, &CallCubit::onEngineExited));
     own(connect(&_repository, &CallRepository::onFrameStats, this, &CallCubit::onFrameStats));
     own(connect(&_repository, &CallRepository::onRemoteParticipantAudio, this,

@@ -18,6 +18,7 @@ namespace vesk {
 class AudioRecorder;
 class CallRepository;
 class PreferencesStore;
+class RemoteScreenWindowManager;
 
 // The media side of calls and huddles in the main window: boots the call engine, produces and takes
 // the session descriptions, relays ICE candidates, hangs up, and follows the engine's events. It also
@@ -47,6 +48,7 @@ public:
     const std::optional<DisplayInfo> &selectedDisplay() const { return _selectedDisplay; }
     const std::optional<WindowInfo> &selectedWindow() const { return _selectedWindow; }
     const std::optional<AudioInputDevice> &selectedMicDevice() const { return _selectedMicDevice; }
+    RemoteScreenWindowManager &remoteScreenWindowManager() const { return *_remoteScreenWindowManager; }
 
     QCoro::Task<void> bootEngine();
     // Each yields the description to send to the other side, or nothing after a failure (the state
@@ -81,6 +83,10 @@ public:
     QCoro::Task<void> stopCamera();
     void requestCameraOnConnect();
 
+    // Remote screen: opens (or shows again) the viewer of the announced remote screen; nothing before
+    // one was announced.
+    QCoro::Task<void> expandScreenView(QString userId, QString userName);
+
 Q_SIGNALS:
     // Every captured chunk, muted or not (the huddle recorder keeps the local voice).
     void onMicPcmChunk(const QByteArray &chunk);
@@ -93,6 +99,7 @@ private:
     void initCameraListeners();
     void updateSession(const std::function<void(CallSessionEntity &)> &change);
     void onEngineExited(int exitCode);
+    void onRemoteScreenPort(std::optional<quint16> port);
     // The shared course of placing a call, answering one and joining a huddle.
     struct Negotiation
     {
@@ -124,6 +131,7 @@ private:
     std::optional<DisplayInfo> _selectedDisplay;
     std::optional<WindowInfo> _selectedWindow;
     bool _cameraOnConnectRequested = false;
+    RemoteScreenWindowManager *_remoteScreenWindowManager;
 
     std::optional<AudioInputDevice> _selectedMicDevice;
     bool _micMuted = false;

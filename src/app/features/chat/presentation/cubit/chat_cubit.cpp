@@ -53,6 +53,7 @@ ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, Zor
     own(QObject::connect(&_serverClient, &ZorpServerClient::onAuthError, this, &ChatCubit::onAuthError));
     initServerListeners();
     initCalls(options);
+    initCallControlWindow(options);
     fetchWorkspaceMembers();
 }
 

@@ -21,6 +21,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -36,6 +37,7 @@ class AudioTranscriptionService;
 class CallAlerts;
 class MemberDirectory;
 class CallCubit;
+class CallControlWindowDriver;
 class ChatCallController;
 class DesktopNotifier;
 class HuddleAudioRecorder;
@@ -80,6 +82,10 @@ public:
         TrayService *tray = nullptr;
         // Where huddle recordings go; the recordings folder when empty.
         QString recordingsDir = {};
+        // The main window the call windows belong to, and its size; without an id no call window
+        // is ever opened.
+        std::optional<qint64> mainWindowId = std::nullopt;
+        std::function<std::optional<QSizeF>()> mainWindowSize = {};
     };
 
     ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, ZorpServerClient &serverClient,
@@ -95,6 +101,11 @@ public:
 
     // The slices the change being announced touched: valid while changed() and slicesChanged() run.
     ChatSlices changedSlices() const;
+
+    // Call windows (chat_cubit_call_control_window.cpp): shows the call-control window again during a
+    // call after the user closed it. The driver is none without a main window.
+    void showCallControlWindow();
+    CallControlWindowDriver *callControlWindowDriver() const { return _callControlWindow; }
 
     // Session.
     void syncUserSession(const UserSessionEntity &session);
@@ -199,6 +210,8 @@ protected:
 
 private:
     void initServerListeners();
+    void initCallControlWindow(const Options &options);
+    CallControlWindowDriver *_callControlWindow = nullptr;
     void initPresenceListeners();
 
     // The id of "<prefix>-<epoch ms>"; never the same number twice in a run.

@@ -1,0 +1,97 @@
+// Laser painting cost: 1000 points in 10 strokes painted by LaserCanvasOverlay on a 960 × 600 canvas,
+// p95 of one full paint, against a plain polyline of the same points painted the same way (antialiased,
+// one pen) in the same run. Goal: p95 < 4 ms. The stroke's trip between two clients is
+// laser_trip_bench.cpp's.
+
+#include "../bench_verdict.h"
+#include "features/call/domain/laser_stroke.h"
+#include "features/call/presentation/widgets/laser_canvas_overlay.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace vesk;
+
+namespace {
+
+constexpr int kRounds = 400;
+
+QList<LaserStroke> strokes(qint64 now)
+{
+    QList<LaserStroke> list;
+    for (int s = 0; s < 10; ++s) {
+        LaserStroke stroke;
+        stroke.id = QString::number(s);
+        stroke.userName = QStringLiteral("Participante %1").arg(s);
+        stroke.createdAtMs = now;
+        for (int i = 0; i < 100; ++i)
+            stroke.points.append({0.05 + 0.9 * i / 99.0, 0.08 + 0.085 * s + 0.03 * std::sin(i / 5.0)});
+        list.append(stroke);
+    }
+    return list;
+}
+
+double p95(QList<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.at(int(samples.size() * 0.95));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const qint64 now = 1'000'000;
+    const QList<LaserStroke> list = strokes(now);
+
+    LaserCanvasOverlay canvas;
+    canvas.resize(960, 600);
+    canvas.setClock([now] { return now; });
+    canvas.setStrokes(list);
+    QImage target(960, 600, QImage::Format_ARGB32_Premultiplied);
+
+    QList<double> canvasMs;
+    for (int i = 0; i < kRounds; ++i) {
+        target.fill(Qt::transparent);
+        QElapsedTimer timer;
+        timer.start();
+        canvas.render(&target);
+        canvasMs.append(timer.nsecsElapsed() / 1e6);
+    }
+
+    QList<QPolygonF> polylines;
+    for (const LaserStroke &stroke : list) {
+        QPolygonF line;
+        for (const LaserPoint &p : stroke.points)
+            line.append(QPointF(p.x * 960, p.y * 600));
+        polylines.append(line);
+    }
+    QList<double> plainMs;
+    for (int i = 0; i < kRounds; ++i) {
+        target.fill(Qt::transparent);
+        QElapsedTimer timer;
+        timer.start();
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 229, 255), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (const QPolygonF &line : polylines)
+            painter.drawPolyline(line);
+        painter.end();
+        plainMs.append(timer.nsecsElapsed() / 1e6);
+    }
+
+    const double canvasP95 = p95(canvasMs);
+    const double plainP95 = p95(plainMs);
+    std::printf("laser paint, 1000 points in 10 strokes on 960x600: p95 %.2f ms (goal < 4 ms)%s\n", canvasP95,
+                verdict(canvasP95 < 4));
+    std::printf("plain polyline of the same points:                 p95 %.2f ms\n", plainP95);
+    std::printf("ratio laser / polyline: %.2f\n", canvasP95 / plainP95);
+    return 0;
+}

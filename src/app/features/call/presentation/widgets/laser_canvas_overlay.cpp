@@ -1,0 +1,278 @@
+#include "laser_canvas_overlay.h"
+
+#include "tulvane/tulvane_laser_colors.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSet>
+#include <QTimer>
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+
+constexpr qreal kDotDiameter = 8;
+constexpr qreal kBadgeFontPx = 10.5;
+
+QColor withAlpha(quint32 argb, double alpha)
+{
+    QColor colour = QColor::fromRgba(argb);
+    colour.setAlphaF(std::clamp(alpha, 0.0, 1.0));
+    return colour;
+}
+
+QPen roundPen(const QColor &colour, qreal width)
+{
+    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+} // namespace
+
+LaserCanvasOverlay::LaserCanvasOverlay(QWidget *parent)
+    : QWidget(parent)
+    , _clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+    , _ticker(new QTimer(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    _ticker->setInterval(kTickMs);
+    connect(_ticker, &QTimer::timeout, this, &LaserCanvasOverlay::onTick);
+    setDrawingEnabled(false);
+}
+
+void LaserCanvasOverlay::setClock(Clock clock)
+{
+    _clock = std::move(clock);
+    updateTicker();
+}
+
+void LaserCanvasOverlay::setStrokes(QList<LaserStroke> strokes)
+{
+    _strokes = std::move(strokes);
+    // Paths of strokes that are gone are forgotten with them.
+    QSet<QString> ids;
+    for (const LaserStroke &stroke : _strokes)
+        ids.insert(stroke.id);
+    for (auto it = _paths.begin(); it != _paths.end();)
+        it = ids.contains(it.key()) ? std::next(it) : _paths.erase(it);
+    updateTicker();
+    update();
+}
+
+void LaserCanvasOverlay::setDrawingEnabled(bool enabled)
+{
+    _drawingEnabled = enabled;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+    setCursor(enabled ? Qt::CrossCursor : Qt::ArrowCursor);
+    if (!enabled)
+        _local.reset();
+}
+
+void LaserCanvasOverlay::setColor(quint32 argb)
+{
+    _color = argb;
+}
+
+void LaserCanvasOverlay::setUser(const QString &userId, const QString &userName)
+{
+    _userId = userId;
+    _userName = userName;
+}
+
+void LaserCanvasOverlay::setImageAspectRatio(std::optional<double> ratio)
+{
+    _aspectRatio = ratio;
+    update();
+}
+
+QRectF LaserCanvasOverlay::imageRect() const
+{
+    const qreal w = width();
+    const qreal h = height();
+    if (w <= 0 || h <= 0)
+        return {};
+    if (!_aspectRatio || *_aspectRatio <= 0)
+        return QRectF(0, 0, w, h);
+    const double a = *_aspectRatio;
+    QSizeF size = a < w / h ? QSizeF(a * h, h) : QSizeF(w, w / a);
+    return QRectF(QPointF((w - size.width()) / 2, (h - size.height()) / 2), size);
+}
+
+QPointF LaserCanvasOverlay::normalise(const QPointF &position) const
+{
+    const QRectF image = imageRect();
+    if (image.isEmpty())
+        return {0, 0};
+    return {LaserPoint::clampUnit((position.x() - image.left()) / image.width()),
+            LaserPoint::clampUnit((position.y() - image.top()) / image.height())};
+}
+
+bool LaserCanvasOverlay::isTicking() const
+{
+    return _ticker->isActive();
+}
+
+bool LaserCanvasOverlay::anythingVisible(qint64 now) const
+{
+    if (_local)
+        return true;
+    return std::any_of(_strokes.begin(), _strokes.end(),
+                       [now](const LaserStroke &stroke) { return !stroke.isExpired(now); });
+}
+
+void LaserCanvasOverlay::updateTicker()
+{
+    if (anythingVisible(_clock())) {
+        if (!_ticker->isActive())
+            _ticker->start();
+    } else {
+        _ticker->stop();
+    }
+}
+
+void LaserCanvasOverlay::onTick()
+{
+    update();
+    updateTicker();
+}
+
+void LaserCanvasOverlay::mousePressEvent(QMouseEvent *event)
+{
+    if (!_drawingEnabled || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const qint64 now = _clock();
+    const QPointF point = normalise(event->position());
+    LaserStroke stroke;
+    stroke.id = QString::number(now) + QLatin1Char('_') + _userId;
+    stroke.userId = _userId;
+    stroke.userName = _userName;
+    stroke.color = _color;
+    stroke.points = {{point.x(), point.y()}};
+    stroke.createdAtMs = now;
+    _local = stroke;
+    updateTicker();
+    update();
+}
+
+void LaserCanvasOverlay::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_local)
+        return;
+    // The local stroke stops growing at the cap a peer's stroke is cut to.
+    if (_local->points.size() < LaserStroke::kMaxPoints) {
+        const QPointF point = normalise(event->position());
+        _local->points.append({point.x(), point.y()});
+    }
+    _local->createdAtMs = _clock();
+    update();
+}
+
+void LaserCanvasOverlay::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!_local || event->button() != Qt::LeftButton)
+        return;
+    const LaserStroke finished = *std::exchange(_local, std::nullopt);
+    Q_EMIT strokeCompleted(finished);
+    update();
+}
+
+QPainterPath LaserCanvasOverlay::strokePath(const LaserStroke &stroke, const QRectF &image)
+{
+    QPainterPath path;
+    if (stroke.points.isEmpty())
+        return path;
+    auto map = [&image](const LaserPoint &p) {
+        return QPointF(image.left() + p.x * image.width(), image.top() + p.y * image.height());
+    };
+    if (stroke.points.size() == 1) {
+        const QPointF centre = map(stroke.points.first());
+        path.addEllipse(centre, kDotDiameter / 2, kDotDiameter / 2);
+        return path;
+    }
+    QPointF previous = map(stroke.points.first());
+    path.moveTo(previous);
+    for (qsizetype i = 1; i < stroke.points.size(); ++i) {
+        const QPointF current = map(stroke.points[i]);
+        path.quadTo(previous, (previous + current) / 2);
+        previous = current;
+    }
+    path.lineTo(previous);
+    return path;
+}
+
+const QPainterPath &LaserCanvasOverlay::cachedPath(const LaserStroke &stroke, const QRectF &image)
+{
+    CachedPath &entry = _paths[stroke.id];
+    if (entry.pointCount != stroke.points.size() || entry.image != image) {
+        entry.path = strokePath(stroke, image);
+        entry.pointCount = stroke.points.size();
+        entry.image = image;
+    }
+    return entry.path;
+}
+
+void LaserCanvasOverlay::paintStroke(QPainter &painter, const LaserStroke &stroke, double opacity,
+                                     const QRectF &image)
+{
+    const QPainterPath &path = cachedPath(stroke, image);
+    painter.setBrush(Qt::NoBrush);
+    // The glow: two wider translucent strokes stand in for a blur.
+    painter.setPen(roundPen(withAlpha(stroke.color, 0.18 * opacity), 16));
+    painter.drawPath(path);
+    painter.setPen(roundPen(withAlpha(stroke.color, 0.30 * opacity), 10));
+    painter.drawPath(path);
+    painter.setPen(roundPen(withAlpha(stroke.color, 0.95 * opacity), 3.5));
+    painter.drawPath(path);
+    QColor white = tulvane::laser::highlight;
+    white.setAlphaF(0.8 * opacity);
+    painter.setPen(roundPen(white, 1.5));
+    painter.drawPath(path);
+
+    if (opacity < 0.25 || stroke.userName.isEmpty())
+        return;
+    const LaserPoint &last = stroke.points.last();
+    const QPointF anchor(image.left() + last.x * image.width(), image.top() + last.y * image.height());
+    QFont font = painter.font();
+    font.setPixelSize(int(std::round(kBadgeFontPx)));
+    font.setWeight(QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QSizeF text(metrics.horizontalAdvance(stroke.userName), metrics.height());
+    const QRectF box(anchor.x() + 8, anchor.y() - 4 - (text.height() + 4), text.width() + 12,
+                     text.height() + 4);
+    QColor fill = tulvane::laser::badgeFill;
+    fill.setAlphaF(0.88 * opacity);
+    painter.setPen(QPen(withAlpha(stroke.color, 0.8 * opacity), 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 6, 6);
+    QColor textColour = tulvane::laser::highlight;
+    textColour.setAlphaF(opacity);
+    painter.setPen(textColour);
+    painter.drawText(box.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     stroke.userName);
+}
+
+void LaserCanvasOverlay::paintEvent(QPaintEvent *)
+{
+    const QRectF image = imageRect();
+    if (image.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qint64 now = _clock();
+    for (const LaserStroke &stroke : std::as_const(_strokes)) {
+        const double opacity = stroke.opacityAt(now);
+        if (opacity > 0 && !stroke.points.isEmpty())
+            paintStroke(painter, stroke, opacity, image);
+    }
+    if (_local && !_local->points.isEmpty())
+        paintStroke(painter, *_local, _local->opacityAt(now), image);
+}
+
+} // namespace vesk

@@ -1,0 +1,32 @@
+#include "call_control_window_driver.h"
+#include "chat_call_controller.h"
+#include "chat_cubit.h"
+#include "core/services/authenticated_media.h"
+
+namespace vesk {
+
+void ChatCubit::initCallControlWindow(const Options &options)
+{
+    if (!options.mainWindowId)
+        return;
+    std::shared_ptr<AuthenticatedMedia> media;
+    if (_http && _session)
+        media = std::make_shared<AuthenticatedMedia>(*_http, *_session);
+    CallControlWindowDriver::Hooks hooks;
+    hooks.sessionEmail = [this] { return _sessionEmail; };
+    hooks.callPeerId = [this] { return calls().callPeerId(); };
+    hooks.sfuCameraStates = [this] { return calls().sfuCameraStates(); };
+    hooks.endDirectCall = [this] { endDirectCall(); };
+    hooks.toggleHuddleRecording = [this] { toggleHuddleRecording(); };
+    hooks.mainWindowSize = options.mainWindowSize;
+    _callControlWindow = new CallControlWindowDriver(*this, _callCubit, _serverClient, *options.mainWindowId,
+                                                     std::move(media), std::move(hooks), this);
+}
+
+void ChatCubit::showCallControlWindow()
+{
+    if (_callControlWindow)
+        _callControlWindow->showAgain();
+}
+
+} // namespace vesk

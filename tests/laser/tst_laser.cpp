@@ -1,0 +1,414 @@
+// Guards laser annotation: strokes read within bounds from any peer, fade on the receiver's clock, and
+// the canvas and toolbar turn pointer input into the right strokes, modes and colours.
+
+#include "features/call/domain/laser_stroke.h"
+#include "features/call/presentation/widgets/floating_annotation_toolbar.h"
+#include "features/call/presentation/widgets/laser_canvas_overlay.h"
+#include "support/screen_artifacts.h"
+#include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_laser_colors.h"
+#include "tulvane/tulvane_theme.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+
+using namespace vesk;
+
+namespace {
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+LaserStroke strokeWith(QList<LaserPoint> points, qint64 createdAt, const QString &name, quint32 colour)
+{
+    LaserStroke stroke;
+    stroke.id = QStringLiteral("s-") + name + QString::number(points.size());
+    stroke.userId = name.toLower();
+    stroke.userName = name;
+    stroke.color = colour;
+    stroke.points = std::move(points);
+    stroke.createdAtMs = createdAt;
+    return stroke;
+}
+
+QList<LaserPoint> wave(double top, int count)
+{
+    QList<LaserPoint> points;
+    for (int i = 0; i < count; ++i)
+        points.append({0.08 + 0.8 * i / (count - 1), top + 0.08 * std::sin(i / 2.0)});
+    return points;
+}
+
+// A stand-in for the shared picture under the canvas: it records the presses that reach it.
+class PressRecorder : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient ground(0, 0, width(), height());
+        ground.setColorAt(0, tulvane::colors::panel);
+        ground.setColorAt(1, tulvane::colors::rail);
+        painter.fillRect(rect(), ground);
+        painter.setPen(tulvane::colors::mutedText);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Tela compartilhada de Bruno"));
+    }
+};
+
+} // namespace
+
+class TestLaser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { tulvane::TulvaneTheme::install(); }
+    void readsStrokeJson_data();
+    void readsStrokeJson();
+    void boundsPeerStrokes_data();
+    void boundsPeerStrokes();
+    void writesAndReadsBack();
+    void fades_data();
+    void fades();
+    void letterboxesTheImage_data();
+    void letterboxesTheImage();
+    void clickMakesOnePointStroke();
+    void dragOutsideImageClampsToItsEdges();
+    void localStrokeStopsAtTheCap();
+    void navigationModePassesPointerThrough();
+    void tickerRunsOnlyWhileSomethingIsVisible();
+    void toolbarModesAndColours();
+    void screenshots();
+};
+
+void TestLaser::readsStrokeJson_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<quint32>("colour");
+    QTest::addColumn<QList<LaserPoint>>("points");
+    QTest::addColumn<qint64>("fade");
+
+    QTest::newRow("empty object: defaults") << QByteArray("{}") << QString() << QStringLiteral("Anônimo")
+                                            << quint32(0xFF00E5FF) << QList<LaserPoint>() << qint64(2500);
+    QTest::newRow("ARGB above INT_MAX")
+        << QByteArray(R"({"color":4294922834,"user_id":"b","user_name":"Bia"})") << QStringLiteral("b")
+        << QStringLiteral("Bia") << quint32(0xFFFF5252) << QList<LaserPoint>() << qint64(2500);
+    QTest::newRow("signed ARGB") << QByteArray(R"({"color":-44462})") << QString()
+                                 << QStringLiteral("Anônimo") << quint32(0xFFFF5252) << QList<LaserPoint>()
+                                 << qint64(2500);
+    QTest::newRow("colour as text: default")
+        << QByteArray(R"({"color":"red"})") << QString() << QStringLiteral("Anônimo") << quint32(0xFF00E5FF)
+        << QList<LaserPoint>() << qint64(2500);
+    QTest::newRow("non-object points skipped, missing x/y as 0")
+        << QByteArray(R"({"points":[{"x":0.25},3,"p",{"y":0.75},{"x":1,"y":0}]})") << QString()
+        << QStringLiteral("Anônimo") << quint32(0xFF00E5FF)
+        << QList<LaserPoint> {{0.25, 0}, {0, 0.75}, {1, 0}} << qint64(2500);
+    QTest::newRow("whole numbers cross as integers")
+        << QByteArray(R"({"points":[{"x":1,"y":0}],"fade_ms":3000.0})") << QString()
+        << QStringLiteral("Anônimo") << quint32(0xFF00E5FF) << QList<LaserPoint> {{1, 0}} << qint64(3000);
+    QTest::newRow("coordinates clamped to the image")
+        << QByteArray(R"({"points":[{"x":-0.5,"y":7},{"x":"a","y":null}]})") << QString()
+        << QStringLiteral("Anônimo") << quint32(0xFF00E5FF) << QList<LaserPoint> {{0, 1}, {0, 0}}
+        << qint64(2500);
+}
+
+void TestLaser::readsStrokeJson()
+{
+    QFETCH(QByteArray, text);
+    const LaserStroke stroke = LaserStroke::fromJson(QJsonDocument::fromJson(text).object(), 5000);
+    QTEST(stroke.userId, "userId");
+    QTEST(stroke.userName, "userName");
+    QTEST(stroke.color, "colour");
+    QTEST(stroke.points, "points");
+    QTEST(stroke.fadeMs, "fade");
+    QVERIFY(!stroke.id.isEmpty());
+    QCOMPARE(stroke.createdAtMs, qint64(5000));
+}
+
+void TestLaser::boundsPeerStrokes_data()
+{
+    QTest::addColumn<QJsonObject>("input");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<qint64>("fade");
+    QTest::addColumn<int>("nameLength");
+
+    QJsonArray many;
+    for (int i = 0; i < 2500; ++i)
+        many.append(QJsonObject {{QStringLiteral("x"), 0.5}, {QStringLiteral("y"), 0.5}});
+    QTest::newRow("2500 points cut to 2000")
+        << QJsonObject {{QStringLiteral("points"), many}} << 2000 << qint64(2500) << 7;
+    QTest::newRow("fade above 10 s") << json(R"({"fade_ms":86400000})") << 0 << qint64(10000) << 7;
+    QTest::newRow("negative fade") << json(R"({"fade_ms":-40})") << 0 << qint64(0) << 7;
+    QTest::newRow("long name cut to 64")
+        << QJsonObject {{QStringLiteral("user_name"), QString(500, QLatin1Char('n'))}} << 0 << qint64(2500)
+        << 64;
+}
+
+void TestLaser::boundsPeerStrokes()
+{
+    QFETCH(QJsonObject, input);
+    const LaserStroke stroke = LaserStroke::fromJson(input, 0);
+    QTEST(int(stroke.points.size()), "points");
+    QTEST(stroke.fadeMs, "fade");
+    QTEST(int(stroke.userName.size()), "nameLength");
+}
+
+void TestLaser::writesAndReadsBack()
+{
+    LaserStroke stroke = strokeWith({{0.1, 0.2}, {0.3, 0.4}}, 123, QStringLiteral("Ana"), 0xFFA78BFA);
+    stroke.fadeMs = 4000;
+    const QJsonObject written = stroke.toJson();
+    QCOMPARE(written.keys().size(), 7);
+    QCOMPARE(written.value(QStringLiteral("color")).toInteger(), qint64(0xFFA78BFA));
+    QCOMPARE(written.value(QStringLiteral("created_at_ms")).toInteger(), qint64(123));
+    // The receiver's clock starts the fade, not the sender's.
+    const LaserStroke read = LaserStroke::fromVariantMap(stroke.toVariantMap(), 9000);
+    QCOMPARE(read.createdAtMs, qint64(9000));
+    QCOMPARE(read.copyWith(read.points, 123), stroke);
+}
+
+void TestLaser::fades_data()
+{
+    QTest::addColumn<qint64>("fade");
+    QTest::addColumn<qint64>("elapsed");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<bool>("expired");
+
+    QTest::newRow("before creation") << qint64(2500) << qint64(-50) << 1.0 << false;
+    QTest::newRow("fully visible for 40 %") << qint64(2500) << qint64(999) << 1.0 << false;
+    QTest::newRow("fading starts") << qint64(2500) << qint64(1000) << 1.0 << false;
+    QTest::newRow("half-way through the fade") << qint64(2500) << qint64(1750) << 0.5 << false;
+    QTest::newRow("gone at the fade time") << qint64(2500) << qint64(2500) << 0.0 << true;
+    QTest::newRow("zero fade") << qint64(0) << qint64(1) << 0.0 << true;
+}
+
+void TestLaser::fades()
+{
+    QFETCH(qint64, fade);
+    QFETCH(qint64, elapsed);
+    LaserStroke stroke = strokeWith({{0.5, 0.5}}, 10000, QStringLiteral("Ana"), LaserStroke::kDefaultColor);
+    stroke.fadeMs = fade;
+    QFETCH(double, opacity);
+    QCOMPARE(stroke.opacityAt(10000 + elapsed), opacity);
+    QTEST(stroke.isExpired(10000 + elapsed), "expired");
+}
+
+void TestLaser::letterboxesTheImage_data()
+{
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QRectF>("image");
+
+    QTest::newRow("wide canvas: pillarbox") << QSize(1000, 360) << 16.0 / 9 << QRectF(180, 0, 640, 360);
+    QTest::newRow("tall canvas: letterbox") << QSize(640, 600) << 16.0 / 9 << QRectF(0, 120, 640, 360);
+    QTest::newRow("no ratio: whole canvas") << QSize(300, 200) << 0.0 << QRectF(0, 0, 300, 200);
+}
+
+void TestLaser::letterboxesTheImage()
+{
+    QFETCH(QSize, canvas);
+    QFETCH(double, ratio);
+    LaserCanvasOverlay overlay;
+    overlay.resize(canvas);
+    if (ratio > 0)
+        overlay.setImageAspectRatio(ratio);
+    QTEST(overlay.imageRect(), "image");
+}
+
+void TestLaser::clickMakesOnePointStroke()
+{
+    LaserCanvasOverlay overlay;
+    overlay.resize(640, 360);
+    overlay.setImageAspectRatio(16.0 / 9);
+    overlay.setDrawingEnabled(true);
+    overlay.setUser(QStringLiteral("ana@vesk.test"), QStringLiteral("Ana"));
+    overlay.setColor(0xFFFFD600);
+    overlay.setClock([] { return qint64(777); });
+    overlay.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    QSignalSpy completed(&overlay, &LaserCanvasOverlay::strokeCompleted);
+    QTest::mouseClick(&overlay, Qt::LeftButton, {}, QPoint(160, 90));
+    QCOMPARE(completed.size(), 1);
+    const auto stroke = completed.first().first().value<LaserStroke>();
+    QCOMPARE(stroke.points, (QList<LaserPoint> {{0.25, 0.25}}));
+    QCOMPARE(stroke.id, QStringLiteral("777_ana@vesk.test"));
+    QCOMPARE(stroke.userName, QStringLiteral("Ana"));
+    QCOMPARE(stroke.color, quint32(0xFFFFD600));
+    QCOMPARE(stroke.fadeMs, qint64(2500));
+    QVERIFY(!overlay.localStroke());
+    // One point is painted as a small ring.
+    QCOMPARE(LaserCanvasOverlay::strokePath(stroke, overlay.imageRect()).boundingRect(),
+             QRectF(156, 86, 8, 8));
+}
+
+void TestLaser::dragOutsideImageClampsToItsEdges()
+{
+    LaserCanvasOverlay overlay;
+    overlay.resize(1000, 360); // image 640 × 360 from x = 180
+    overlay.setImageAspectRatio(16.0 / 9);
+    overlay.setDrawingEnabled(true);
+    overlay.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    QSignalSpy completed(&overlay, &LaserCanvasOverlay::strokeCompleted);
+    QTest::mousePress(&overlay, Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseMove(&overlay, QPoint(500, 180));
+    QTest::mouseMove(&overlay, QPoint(990, 350));
+    QTest::mouseRelease(&overlay, Qt::LeftButton, {}, QPoint(990, 350));
+    QCOMPARE(completed.size(), 1);
+    const auto points = completed.first().first().value<LaserStroke>().points;
+    QCOMPARE(points, (QList<LaserPoint> {{0, 10.0 / 360}, {0.5, 0.5}, {1, 350.0 / 360}}));
+}
+
+void TestLaser::localStrokeStopsAtTheCap()
+{
+    LaserCanvasOverlay overlay;
+    overlay.resize(400, 300);
+    overlay.setDrawingEnabled(true);
+    overlay.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    QTest::mousePress(&overlay, Qt::LeftButton, {}, QPoint(1, 1));
+    for (int i = 0; i < LaserStroke::kMaxPoints + 50; ++i)
+        QTest::mouseMove(&overlay, QPoint(1 + i % 390, 1 + (i / 390) % 290));
+    QCOMPARE(overlay.localStroke()->points.size(), qsizetype(LaserStroke::kMaxPoints));
+}
+
+void TestLaser::navigationModePassesPointerThrough()
+{
+    QWidget host;
+    host.resize(400, 300);
+    auto *below = new PressRecorder(&host);
+    below->setGeometry(host.rect());
+    auto *overlay = new LaserCanvasOverlay(&host);
+    overlay->setGeometry(host.rect());
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QSignalSpy completed(overlay, &LaserCanvasOverlay::strokeCompleted);
+    const QPoint inside(200, 150);
+    // Qt delivers to the top-most widget that takes mouse events: the canvas only while drawing.
+    QCOMPARE(host.childAt(inside), below);
+    overlay->setDrawingEnabled(true);
+    QCOMPARE(host.childAt(inside), overlay);
+    overlay->setDrawingEnabled(false);
+    QCOMPARE(host.childAt(inside), below);
+    QTest::mouseClick(host.childAt(inside), Qt::LeftButton, {}, inside);
+    QCOMPARE(below->presses, 1);
+    QCOMPARE(completed.size(), 0);
+    QCOMPARE(overlay->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestLaser::tickerRunsOnlyWhileSomethingIsVisible()
+{
+    qint64 now = 1000;
+    LaserCanvasOverlay overlay;
+    overlay.setClock([&now] { return now; });
+    overlay.resize(200, 100);
+    QVERIFY(!overlay.isTicking());
+    overlay.setStrokes({strokeWith({{0.5, 0.5}}, 1000, QStringLiteral("Ana"), LaserStroke::kDefaultColor)});
+    QVERIFY(overlay.isTicking());
+    now = 3600;
+    QTRY_VERIFY(!overlay.isTicking());
+}
+
+void TestLaser::toolbarModesAndColours()
+{
+    FloatingAnnotationToolbar toolbar;
+    toolbar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&toolbar));
+    QSignalSpy modes(&toolbar, &FloatingAnnotationToolbar::modeChanged);
+    QSignalSpy colours(&toolbar, &FloatingAnnotationToolbar::colorSelected);
+    QSignalSpy clears(&toolbar, &FloatingAnnotationToolbar::clearRequested);
+    QCOMPARE(toolbar.navigationButton()->toolTip(), QStringLiteral("Modo Navegação (Cursor normal)"));
+    QCOMPARE(toolbar.laserButton()->toolTip(), QStringLiteral("Pincel Laser (Desenho temporário)"));
+    QCOMPARE(toolbar.clearButton()->toolTip(), QStringLiteral("Limpar todos os desenhos"));
+    QCOMPARE(toolbar.selectedSwatch(), 0);
+
+    // A colour picked in navigation mode also switches to laser mode.
+    QTest::mouseClick(toolbar.swatches()[2], Qt::LeftButton);
+    QCOMPARE(colours.size(), 1);
+    QCOMPARE(colours.first().first().value<QColor>().rgba(), 0xFFFF5252u);
+    QCOMPARE(modes.size(), 1);
+    QCOMPARE(modes.first().first().toBool(), true);
+
+    // In laser mode only the colour changes; the laser button reports laser mode again.
+    toolbar.setDrawingEnabled(true);
+    toolbar.setColor(tulvane::laser::red);
+    QTest::mouseClick(toolbar.swatches()[3], Qt::LeftButton);
+    QCOMPARE(colours.size(), 2);
+    QCOMPARE(modes.size(), 1);
+    QTest::mouseClick(toolbar.laserButton(), Qt::LeftButton);
+    QCOMPARE(modes.size(), 2);
+    QCOMPARE(modes.last().first().toBool(), true);
+    // Keyboard: the buttons take focus and Space presses them.
+    toolbar.navigationButton()->setFocus();
+    QTest::keyClick(toolbar.navigationButton(), Qt::Key_Space);
+    QCOMPARE(modes.last().first().toBool(), false);
+    QTest::mouseClick(toolbar.clearButton(), Qt::LeftButton);
+    QCOMPARE(clears.size(), 1);
+
+    toolbar.setColor(QColor(0x12, 0x34, 0x56));
+    QCOMPARE(toolbar.selectedSwatch(), -1);
+}
+
+void TestLaser::screenshots()
+{
+    const qint64 now = 100000;
+    QWidget stage;
+    stage.resize(960, 600);
+    auto *below = new PressRecorder(&stage);
+    below->setGeometry(stage.rect());
+    auto *overlay = new LaserCanvasOverlay(&stage);
+    overlay->setGeometry(stage.rect());
+    overlay->setImageAspectRatio(16.0 / 9);
+    overlay->setClock([now] { return now; });
+    auto *toolbar = new FloatingAnnotationToolbar(&stage);
+    toolbar->adjustSize();
+    toolbar->move((stage.width() - toolbar->width()) / 2, stage.height() - toolbar->height() - 16);
+    stage.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stage));
+
+    overlay->setStrokes({strokeWith(wave(0.25, 30), now, QStringLiteral("Ana Souza"), 0xFF00E5FF),
+                         strokeWith(wave(0.5, 24), now - 500, QStringLiteral("Bruno"), 0xFFFFD600)});
+    toolbar->setDrawingEnabled(true);
+    toolbar->setColor(tulvane::laser::cyan);
+    QVERIFY(
+        !testsupport::ScreenArtifacts::saveScreenshot(&stage, QStringLiteral("laser_canvas_full")).isEmpty());
+
+    // Half-way through its fade (still named) and nearly gone (no badge).
+    overlay->setStrokes({strokeWith(wave(0.3, 30), now - 1750, QStringLiteral("Ana Souza"), 0xFFFF5252),
+                         strokeWith(wave(0.6, 30), now - 2300, QStringLiteral("Bruno"), 0xFF00E676)});
+    toolbar->setDrawingEnabled(false);
+    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&stage, QStringLiteral("laser_canvas_fading"))
+                 .isEmpty());
+
+    overlay->setStrokes({strokeWith(wave(0.45, 40), now, QString(), 0xFFA78BFA),
+                         strokeWith({{0.7, 0.2}}, now, QString(), 0xFF00E5FF)});
+    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&stage, QStringLiteral("laser_canvas_badgeless"))
+                 .isEmpty());
+
+    toolbar->setDrawingEnabled(false);
+    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(toolbar,
+                                                          QStringLiteral("laser_canvas_toolbar_navigation"))
+                 .isEmpty());
+    toolbar->setDrawingEnabled(true);
+    toolbar->setColor(tulvane::laser::violet);
+    QVERIFY(
+        !testsupport::ScreenArtifacts::saveScreenshot(toolbar, QStringLiteral("laser_canvas_toolbar_laser"))
+             .isEmpty());
+}
+
+QTEST_MAIN(TestLaser)
+#include "tst_laser.moc"
