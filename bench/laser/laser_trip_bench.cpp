@@ -76,6 +76,7 @@ int main(int argc, char **argv)
         return fail("sign-in failed");
     WorkspaceMemberEntity peer;
     peer.id = *bruno.client.userId();
+    peer.email = peer.id;
     peer.name = QStringLiteral("Bruno");
     peer.isOnline = true;
     if (!ana.cubit.initiateDirectCall(peer)

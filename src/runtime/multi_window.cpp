@@ -51,6 +51,9 @@ int MultiWindowPlugin::runEntry(Engine &engine) const
 
 qint64 MultiWindowPlugin::createWindow(const QString &launchArgument)
 {
+    // Ids of engines made elsewhere (a main window's) are never handed out again.
+    while (_engines.contains(_nextId))
+        ++_nextId;
     const qint64 id = _nextId++;
     auto *window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
