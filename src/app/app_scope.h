@@ -42,6 +42,8 @@ struct AppServices
     DesktopNotifier *notifier = nullptr;
     // The download site, the folders and the process start the update check and dialog use.
     UpdateEnvironment update = UpdateEnvironment::fromBuild(defaultDownloadSite());
+    // One step of the SOS countdown; tests count down in milliseconds.
+    int sosTickMs = 1000;
 
     // The addresses compiled into this build, sealed by the secret service.
     static AppServices fromBuild();

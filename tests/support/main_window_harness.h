@@ -36,6 +36,11 @@ public:
     // Set before start(): the user has not yet answered the question for a personal e-mail address, so
     // the main view asks it after its first frame. By default it was answered on an earlier start.
     void askPersonalEmail() { _askPersonalEmail = true; }
+    // Set before start(): the preferences live in this file (whose writes a test can make fail) rather
+    // than in memory.
+    void usePreferencesFile(const QString &path) { _preferencesFile = path; }
+    // Set before start(): one step of the SOS countdown.
+    void setSosTickMs(int ms) { _sosTickMs = ms; }
     // Signs in as the account `userId` through a stored session, shows the window at `size` and waits
     // for the chat server's channel list. False (with a test failure) when any step does not happen.
     bool start(const QString &userId = QLatin1String(kAna), QSize size = {1280, 720});
@@ -66,6 +71,8 @@ private:
 
     QHash<QString, QJsonValue> _preferences;
     bool _askPersonalEmail = false;
+    QString _preferencesFile;
+    int _sosTickMs = 1000;
     QWidget _window;
     Engine *_engine = nullptr;
     CorvanekZorpApp *_root = nullptr;
