@@ -14,6 +14,8 @@
 #include "features/chat/presentation/widgets/sidebar_drag_handle.h"
 #include "features/chat/presentation/widgets/timeline/message_action_error_listener.h"
 #include "features/chat/presentation/widgets/workspace_rail.h"
+#include "features/family/presentation/views/supervision_request_modal.h"
+#include "features/family/presentation/widgets/family_hub_button.h"
 #include "main_timeline_services.h"
 #include "main_view_key_filter.h"
 #include "tulvane/tulvane_colors.h"
@@ -72,6 +74,7 @@ ZorpMainView::ZorpMainView(AppScope &scope, QWidget *parent)
     connect(_handle, &SidebarDragHandle::dragged, this, &ZorpMainView::dragSidebar);
     connect(_area, &ChannelArea::backRequested, this, &ZorpMainView::closeConversation);
     wireDialogs();
+    addFamilyButton();
     applyLayout();
 }
 
@@ -206,8 +209,14 @@ void ZorpMainView::startAccountChecks()
     if (_checksStarted)
         return;
     _checksStarted = true;
-    // The profile-completion and supervision-request checks join this one when their dialogs exist.
+    // The profile-completion check joins these when its dialog exists.
     PersonalEmailOnboardingModal::checkAndShow(_scope, this);
+    SupervisionRequestModal::checkAndShow(_scope, this);
+}
+
+void ZorpMainView::addFamilyButton()
+{
+    _rail->setFamilyButton(new FamilyHubButton(_scope, QStringLiteral("Família")));
 }
 
 } // namespace vesk

@@ -75,6 +75,7 @@ protected:
 private:
     void applyLayout();
     void startAccountChecks();
+    void addFamilyButton();
     void wireDialogs();
     void showChannelDetails(const QString &channelId);
 
