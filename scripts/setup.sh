@@ -9,7 +9,7 @@ packages=(
     qt6-qpa-plugins qt6-image-formats-plugins qt6-translations-l10n
     qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libssl-dev libgl-dev libxkbcommon-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-pulseaudio
-    gstreamer1.0-libav pulseaudio
+    gstreamer1.0-libav pulseaudio pulseaudio-utils
     libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
     fonts-dejavu-core fonts-noto-color-emoji fonts-inter
     clang libclang-rt-14-dev clang-format

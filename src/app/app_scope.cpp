@@ -1,8 +1,11 @@
 #include "app_scope.h"
 
 #include "core/build_settings.h"
+#include "core/diagnostic_log_sink.h"
+#include "core/services/audio_output_channel.h"
 #include "core/services/audio_transcription_service.h"
 #include "core/services/authenticated_media.h"
+#include "core/services/diagnostic_log_service.h"
 #include "core/services/http_client.h"
 #include "core/services/media_image_cache.h"
 #include "core/services/ringtone_player.h"
@@ -79,6 +82,23 @@ UpdateService &AppScope::updateService()
         HttpClient &http = httpClient();
         return std::make_unique<UpdateService>(http, _services.update);
     });
+}
+
+DiagnosticLogService &AppScope::diagnosticLogService()
+{
+    return provide<DiagnosticLogService>([this] {
+        HttpClient &http = httpClient();
+        return std::make_unique<DiagnosticLogService>(http, sessionStorage(), _services.chatServer,
+                                                      DiagnosticLogSink::instance());
+    });
+}
+
+AudioOutputChannel *AppScope::audioOutputChannel()
+{
+    if (!_services.messenger)
+        return nullptr;
+    return &provide<AudioOutputChannel>(
+        [this] { return std::make_unique<AudioOutputChannel>(_services.messenger); });
 }
 
 AuthRepositoryImpl &AppScope::authRepository()

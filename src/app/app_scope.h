@@ -9,16 +9,19 @@
 
 namespace vesk {
 
+class AudioOutputChannel;
 class AudioTranscriptionService;
 class AuthenticatedMedia;
 class AuthCubit;
 class AuthRepositoryImpl;
+class BinaryMessenger;
 class CallBridge;
 class CallCubit;
 class CallRepositoryImpl;
 class ChatCubit;
 class DataProtector;
 class DesktopNotifier;
+class DiagnosticLogService;
 class FamilyCubit;
 class FamilyRepository;
 class HttpClient;
@@ -40,6 +43,8 @@ struct AppServices
     // The entry point's tray icon and desktop notifications; absent where they are not set up.
     TrayService *tray = nullptr;
     DesktopNotifier *notifier = nullptr;
+    // The window's messenger to the host (the default output's name); the root sets it.
+    BinaryMessenger *messenger = nullptr;
     // The download site, the folders and the process start the update check and dialog use.
     UpdateEnvironment update = UpdateEnvironment::fromBuild(defaultDownloadSite());
     // One step of the SOS countdown; tests count down in milliseconds.
@@ -88,6 +93,10 @@ public:
     ChatCubit &chatCubit();
     // Checks the download site for a newer client; "already checked" is this instance's.
     UpdateService &updateService();
+    // Sends this run's and the previous run's diagnostic log for support.
+    DiagnosticLogService &diagnosticLogService();
+    // Asks the host for the default output's name; none without a messenger.
+    AudioOutputChannel *audioOutputChannel();
 
 private:
     // The session file, sealed as the services say.

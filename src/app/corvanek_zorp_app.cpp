@@ -14,6 +14,18 @@
 
 namespace vesk {
 
+namespace {
+
+// The window's own messenger unless the caller gave one.
+AppServices withMessenger(AppServices services, Engine &engine)
+{
+    if (!services.messenger)
+        services.messenger = engine.appMessenger();
+    return services;
+}
+
+} // namespace
+
 CorvanekZorpApp::CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStore> preferences,
                                  std::unique_ptr<FamilyLocalDataSource> familyStore,
                                  std::unique_ptr<FamilyRepositoryImpl> familyRepository, AppOptions options)
@@ -21,7 +33,8 @@ CorvanekZorpApp::CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStor
     , _preferences(std::move(preferences))
     , _familyStore(std::move(familyStore))
     , _familyRepository(std::move(familyRepository))
-    , _scope(std::make_unique<AppScope>(*_preferences, *_familyRepository, std::move(options.services)))
+    , _scope(std::make_unique<AppScope>(*_preferences, *_familyRepository,
+                                        withMessenger(std::move(options.services), engine)))
 {
     QWidget *view = engine.view();
     if (QWidget *window = engine.topLevelWindow(); window && window != view)

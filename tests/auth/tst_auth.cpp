@@ -6,6 +6,7 @@
 #include "fakes/fake_account_server.h"
 #include "fakes/http_fake_server.h"
 #include "fakes/task_wait.h"
+#include "features/auth/data/account_records.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/presentation/auth_cubit.h"
 
@@ -228,7 +229,7 @@ void TestAuth::numbersReadAsText()
 {
     QFETCH(double, number);
     QFETCH(QString, text);
-    const UserSessionEntity session = AuthRepositoryImpl::sessionFromUser(
+    const UserSessionEntity session = account_records::sessionFromUser(
         {{QStringLiteral("id"), number}, {QStringLiteral("personId"), number}}, QString());
     QCOMPARE(session.id, text);
     QCOMPARE(session.personId, std::optional<QString>(text));

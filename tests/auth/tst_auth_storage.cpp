@@ -202,7 +202,7 @@ void TestAuthStorage::contentIsSealed()
 void TestAuthStorage::signInReplacesEverySessionKey()
 {
     const SecureSessionStorage store = storage();
-    QVERIFY(QCoro::waitFor(store.replaceSession(fullSession().toStoredValues())));
+    QVERIFY(QCoro::waitFor(store.replaceSession(SecureSessionStorage::storedValues(fullSession()))));
     QVERIFY(QCoro::waitFor(store.write(QStringLiteral("unrelated"), QStringLiteral("kept"))));
 
     // The next account has no role, person, company id or photo: none of the first one's may remain.
@@ -214,7 +214,7 @@ void TestAuthStorage::signInReplacesEverySessionKey()
     next.companyName = QStringLiteral("Espaço Pessoal");
     next.corporationId = QString();
     next.avatarUrl = QString();
-    QVERIFY(QCoro::waitFor(store.replaceSession(next.toStoredValues())));
+    QVERIFY(QCoro::waitFor(store.replaceSession(SecureSessionStorage::storedValues(next))));
 
     const auto read = [&store](const QString &key) { return QCoro::waitFor(store.read(key)); };
     QCOMPARE(read(SecureSessionStorage::kUserId), QStringLiteral("u-2"));
@@ -232,7 +232,7 @@ void TestAuthStorage::signInReplacesEverySessionKey()
 void TestAuthStorage::signOutClearsTheSessionOnly()
 {
     const SecureSessionStorage store = storage();
-    QVERIFY(QCoro::waitFor(store.replaceSession(fullSession().toStoredValues())));
+    QVERIFY(QCoro::waitFor(store.replaceSession(SecureSessionStorage::storedValues(fullSession()))));
     QVERIFY(QCoro::waitFor(store.write(QStringLiteral("unrelated"), QStringLiteral("kept"))));
     QVERIFY(QCoro::waitFor(store.clearSession()));
     for (const QString &key : SecureSessionStorage::sessionKeys())

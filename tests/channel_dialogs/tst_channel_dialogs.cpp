@@ -1,6 +1,10 @@
 // Guards the channel, contact and forward dialogs: what each role may see and do, the envelopes each
 // control sends, following the live channel, and readable, unclipped screens.
 #include "dialog_harness.h"
+#include "fakes/demo_seed.h"
+#include "features/chat/presentation/views/zorp_main_view.h"
+#include "features/chat/presentation/widgets/channel_top_bar.h"
+#include "features/chat/presentation/widgets/channels_sidebar.h"
 #include "features/chat/presentation/widgets/dialogs/add_contact_dialog.h"
 #include "features/chat/presentation/widgets/dialogs/add_member_sheet.h"
 #include "features/chat/presentation/widgets/dialogs/channel_details_dialog.h"
@@ -13,6 +17,7 @@
 #include "features/chat/presentation/widgets/dialogs/person_list_view.h"
 #include "features/chat/presentation/widgets/dialogs/person_row_delegate.h"
 #include "support/chat_test_support.h"
+#include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
 #include "tulvane/tulvane_busy_button.h"
@@ -29,11 +34,13 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace vesk;
 using namespace vesk::testing;
 using tulvane::TulvaneModalLayer;
 using tulvane::TulvaneOverlay;
+using vesk::fakes::DemoSeed;
 using vesk::testsupport::ScreenArtifacts;
 using vesk::testsupport::ScreenChecks;
 
@@ -208,7 +215,6 @@ private Q_SLOTS:
     void leaveAndDeleteCloseBothLayers();
     void personalWorkspaceSaysGroup();
     void followsServerUpdatesAndSurvivesDeletion();
-    void detailsScreenshots();
 
     void createChannelPresentation_data();
     void createChannelPresentation();
@@ -225,6 +231,8 @@ private Q_SLOTS:
     void forwardSections();
     void forwardToChannelAndMember();
     void forwardNeverUploadedAttachment();
+
+    void screensOverTheMainWindow();
 };
 
 // ---- Channel details ----
@@ -567,20 +575,6 @@ void TestChannelDialogs::followsServerUpdatesAndSurvivesDeletion()
     QCOMPARE(openLayers(h.window), 0);
 }
 
-void TestChannelDialogs::detailsScreenshots()
-{
-    DialogHarness h;
-    auto *dialog = openDetails(h, produto(AnaRole::Admin));
-    QVERIFY(dialog);
-    QVERIFY(dialog->tabs()->hasFocus());
-    screenshot(h.window, QStringLiteral("dialog_channel_details_members"));
-    QTest::keyClick(dialog->tabs(), Qt::Key_Right);
-    QCOMPARE(dialog->tabs()->currentIndex(), 1);
-    screenshot(h.window, QStringLiteral("dialog_channel_details_invites"));
-    QTest::keyClick(dialog->tabs(), Qt::Key_Right);
-    screenshot(h.window, QStringLiteral("dialog_channel_details_settings"));
-}
-
 // ---- Create channel ----
 
 void TestChannelDialogs::createChannelPresentation_data()
@@ -676,7 +670,7 @@ void TestChannelDialogs::createChannelInvitesInTickOrder()
     QVERIFY(QTest::qWaitFor([&] {
         return ScreenChecks::colouredPixelCount(dialog->privacySwitch()->grab().toImage()) > off + 200;
     }));
-    screenshot(h.window, QStringLiteral("dialog_create_channel"));
+    expectReadable(h.window);
     // Space on the current row ticks by keyboard too.
     list->setFocus();
     list->setCurrentIndex(rowNamed(list, QStringLiteral("Fábio Nunes")));
@@ -763,7 +757,7 @@ void TestChannelDialogs::addContactUnknownEmail()
              QStringLiteral("Não existe nenhuma conta com esse e-mail. Confira se digitou certo."));
     QCOMPARE(openLayers(h.window), 1);
     QCOMPARE(dialog->addButton()->text(), QStringLiteral("Adicionar"));
-    screenshot(h.window, QStringLiteral("dialog_add_contact_error"));
+    expectReadable(h.window);
     QTest::keyClick(dialog->field()->lineEdit(), Qt::Key_M);
     QVERIFY(dialog->field()->errorText().isEmpty());
 }
@@ -878,7 +872,7 @@ void TestChannelDialogs::forwardToChannelAndMember()
     auto *dialog = openContent<ForwardMessageDialog>(h.window);
     QCOMPARE(rowTexts(dialog->list()).mid(0, 3),
              (QStringList {QStringLiteral("GRUPOS"), QStringLiteral("geral"), QStringLiteral("engenharia")}));
-    screenshot(h.window, QStringLiteral("dialog_forward"));
+    expectReadable(h.window);
     // Arrows and Enter: the first row is current, Down moves to "engenharia".
     QVERIFY(dialog->list()->hasFocus());
     QTest::keyClick(dialog->list(), Qt::Key_Down);
@@ -926,6 +920,72 @@ void TestChannelDialogs::forwardNeverUploadedAttachment()
              tulvane::TulvaneNotice::Kind::Failure);
     QVERIFY(h.flush());
     QVERIFY(h.sent(QStringLiteral("chat_message")).isEmpty());
+}
+
+// ---- The dialogs as they open in the signed-in main window ----
+
+void TestChannelDialogs::screensOverTheMainWindow()
+{
+    MainWindowHarness harness;
+    QVERIFY(harness.start());
+    auto *view = qobject_cast<ZorpMainView *>(harness.rootScreen());
+    QVERIFY(view);
+    QWidget &window = harness.window();
+    harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+    QVERIFY(harness.waitForMembers(5));
+    harness.chat().selectChannel(DemoSeed::engenhariaId());
+    QVERIFY(harness.waitForHistory());
+
+    // "engenharia": Fábio created it, Ana administers it, Lucas is invited.
+    QTest::mouseClick(view->topBar()->detailsButton(), Qt::LeftButton);
+    auto *details = openContent<ChannelDetailsDialog>(window);
+    QVERIFY(details);
+    QCOMPARE(details->tabs()->tabText(0), QStringLiteral("Membros (4)"));
+    QCOMPARE(details->tabs()->tabText(1), QStringLiteral("Convites (1)"));
+    screenshot(window, QStringLiteral("dialog_channel_details_members"));
+    QTest::keyClick(details->tabs(), Qt::Key_Right);
+    screenshot(window, QStringLiteral("dialog_channel_details_invites"));
+    QTest::keyClick(details->tabs(), Qt::Key_Right);
+    QVERIFY(details->settingsPage()->isVisible());
+    screenshot(window, QStringLiteral("dialog_channel_details_settings"));
+    QTest::keyClick(details->tabs(), Qt::Key_Escape);
+    QCOMPARE(openLayers(window), 0);
+
+    // The sidebar's "+" of the channel section: corporate, two colleagues ticked.
+    Q_EMIT view->sidebar()->createChannelRequested(ChannelType::text, false);
+    auto *create = openContent<CreateChannelDialog>(window);
+    QVERIFY(create);
+    QTest::keyClicks(create->nameField()->lineEdit(), QStringLiteral("mobile-engineering"));
+    QTest::keyClicks(create->topicField()->lineEdit(), QStringLiteral("Aplicativos iOS e Android"));
+    PersonListView *invitees = create->inviteeList();
+    for (const QString &name : {QStringLiteral("Diego Martins"), QStringLiteral("Bruno Costa")}) {
+        const QModelIndex index = rowNamed(invitees, name);
+        invitees->scrollTo(index);
+        QTest::mouseClick(invitees->viewport(), Qt::LeftButton, {}, invitees->visualRect(index).center());
+    }
+    QCOMPARE(create->chosenEmails(), (QStringList {diegoEmail, brunoEmail}));
+    invitees->scrollToTop();
+    screenshot(window, QStringLiteral("dialog_create_channel"));
+    QTest::keyClick(create->nameField()->lineEdit(), Qt::Key_Escape);
+    QCOMPARE(openLayers(window), 0);
+
+    // The sidebar's add-contact entry with an address no account has.
+    Q_EMIT view->sidebar()->addContactRequested();
+    auto *contact = openContent<AddContactDialog>(window);
+    QVERIFY(contact);
+    QTest::keyClicks(contact->field()->lineEdit(), QStringLiteral("ninguem@vesk.local"));
+    QTest::keyClick(contact->field()->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!contact->isBusy(), 5000);
+    QVERIFY(!contact->field()->errorText().isEmpty());
+    screenshot(window, QStringLiteral("dialog_add_contact_error"));
+    QTest::keyClick(contact->field()->lineEdit(), Qt::Key_Escape);
+    QCOMPARE(openLayers(window), 0);
+
+    // Forwarding the last message of the conversation.
+    ForwardMessageDialog::show(view, harness.chat(), harness.state().currentMessages().last());
+    auto *forward = openContent<ForwardMessageDialog>(window);
+    QVERIFY(forward);
+    screenshot(window, QStringLiteral("dialog_forward"));
 }
 
 QTEST_MAIN(TestChannelDialogs)

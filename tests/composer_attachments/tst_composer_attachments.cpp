@@ -16,6 +16,7 @@
 #include "support/screen_artifacts.h"
 #include "tulvane/tulvane_message_edit.h"
 #include "tulvane/tulvane_overlay.h"
+#include "tulvane/tulvane_snackbar_host.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QAbstractButton>
@@ -302,15 +303,22 @@ void TestComposerAttachments::largeUploadShowsProgressUntilItEnds()
     picker.answerNext(path);
     QList<int> percents;
     QString screenshot;
+    std::optional<bool> noticeOverRow;
     UploadsInFlight &uploads = UploadsInFlight::of(stack.cubit);
+    tulvane::TulvaneSnackbarHost *notices = tulvane::TulvaneOverlay::of(&stack.window).snackbars();
     connect(&uploads, &UploadsInFlight::changed, this, [&] {
-        const QStringList rows = stack.bar->uploadList()->rowsShown();
+        UploadProgressList *list = stack.bar->uploadList();
+        const QStringList rows = list->rowsShown();
         if (rows.isEmpty())
             return;
         percents << rows.first().section(QLatin1Char('|'), 1).toInt();
         if (screenshot.isEmpty() && percents.last() >= 30) {
-            // The row just made is laid out before the picture is taken.
+            // The row just made is laid out, and the notice has followed it, before the picture is taken.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::sendPostedEvents(notices, QEvent::MetaCall);
+            if (notices->isVisible())
+                noticeOverRow = notices->geometry().intersects(
+                    QRect(list->mapTo(&stack.window, QPoint(0, 0)), list->size()));
             screenshot = ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_upload"));
         }
     });
@@ -320,6 +328,8 @@ void TestComposerAttachments::largeUploadShowsProgressUntilItEnds()
     QVERIFY(std::is_sorted(percents.begin(), percents.end()));
     QCOMPARE(percents.last(), 100);
     QVERIFY2(percents.size() > 2, "the bar moved in steps");
+    // The "Enviando …" notice stood above the progress row, not over it.
+    QCOMPARE(noticeOverRow, std::optional<bool>(false));
     QVERIFY(stack.bar->uploadList()->rowsShown().isEmpty());
     QVERIFY(!stack.bar->uploadList()->isVisible());
     QCOMPARE(stack.server.files().file(stack.server.files().lastStoredName()).size(), big.size());

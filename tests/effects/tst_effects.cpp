@@ -449,7 +449,10 @@ void TestEffects::biteValues_data()
     QTest::addColumn<bool>("shaken");
     QTest::newRow("t = 0") << 0.0 << 0.0 << false << false;
     QTest::newRow("first bite full") << 0.25 / 0.9 / 2 << 1.0 << true << true;
-    QTest::newRow("end of the first bite") << 0.2499999 << std::sin(0.9 * M_PI) << false << false;
+    // The first bite stops at 90 % of its arc (sin(0.9 pi), about 0.31) and the jaws snap open for the
+    // second one.
+    QTest::newRow("end of the first bite") << 0.25 - 1e-12 << std::sin(0.9 * M_PI) << false << false;
+    QTest::newRow("second bite starts") << 0.25 << 0.0 << false << false;
     QTest::newRow("second bite full") << 0.375 << 1.0 << true << true;
     QTest::newRow("third bite full") << 0.625 << 1.0 << true << true;
     QTest::newRow("withdrawing") << 0.75 << 0.3 << false << false;
@@ -463,9 +466,6 @@ void TestEffects::biteValues()
     QFETCH(qreal, chomp);
     QFETCH(bool, badge);
     QFETCH(bool, shaken);
-    if (QTest::currentDataTag() == QLatin1String("end of the first bite"))
-        QSKIP("known fault: the chomp at the end of the first bite reads 0.31 where the table expects its "
-              "value");
     const qreal c = BiteModel::chompFactor(t);
     QVERIFY2(qAbs(c - chomp) < 1e-6, qPrintable(QString::number(c)));
     QCOMPARE(BiteModel::showsBadge(c), badge);
@@ -693,7 +693,6 @@ void TestEffects::wolfJoinTarget()
 
 void TestEffects::wolfJoinButtonTogglesTheHuddle()
 {
-    QSKIP("known fault: the wolf pack's join button does not reach the expected huddle state yet");
     FxRig rig;
     QVERIFY(rig.ready());
     // Received from Bia: no channel named, the join goes to the first voice room of Acme.
@@ -728,10 +727,15 @@ void TestEffects::wolfJoinButtonTogglesTheHuddle()
         else
             QVERIFY(!rig.stack.state().activeHuddleChannelId);
     }
-    QVERIFY(QTest::qWaitFor([&] { return !rig.stack.sent(QStringLiteral("huddle_leave")).isEmpty(); }, 5000));
-    QCOMPARE(
-        rig.stack.sent(QStringLiteral("huddle_leave")).last().value(QLatin1String("channel_id")).toString(),
-        geral);
+    // Joining geral left the voice room first (one room at a time), the second press left geral.
+    const auto leftRooms = [&] {
+        QStringList rooms;
+        for (const QJsonObject &leave : rig.stack.sent(QStringLiteral("huddle_leave")))
+            rooms.append(leave.value(QLatin1String("channel_id")).toString());
+        return rooms;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return leftRooms().size() >= 2; }, 5000));
+    QCOMPARE(leftRooms(), (QStringList {QStringLiteral("hud-sala-geral"), geral}));
 }
 
 void TestEffects::screenshots_data()

@@ -23,7 +23,7 @@ struct Person
 
 const Person ana {"ana@vesk.local", "Ana Ribeiro", "🦊"};
 const Person bruno {"bruno@vesk.local", "Bruno Costa", "🐻"};
-const Person diego {"diego@vesk.local", "Diego Martins", "🐯"};
+const Person diego {"diego@vesk.local", "Diego Martins", "🐼"};
 const Person elisa {"elisa@vesk.local", "Elisa Prado", "🦉"};
 const Person fabio {"fabio@vesk.local", "Fábio Nunes", "🐢"};
 const Person carla {"carla@vesk.local", "Carla Dias", "🌻"};
@@ -37,11 +37,17 @@ QString text(const char *utf8)
 
 QJsonObject member(const Person &person, const char *role)
 {
-    return {{QStringLiteral("user_id"), text(person.email)},
-            {QStringLiteral("email"), text(person.email)},
-            {QStringLiteral("user_name"), text(person.name)},
-            {QStringLiteral("role"), text(role)},
-            {QStringLiteral("status"), QStringLiteral("accepted")}};
+    QJsonObject record {{QStringLiteral("user_id"), text(person.email)},
+                        {QStringLiteral("email"), text(person.email)},
+                        {QStringLiteral("user_name"), text(person.name)},
+                        {QStringLiteral("avatar"), text(person.avatar)},
+                        {QStringLiteral("role"), text(role)},
+                        {QStringLiteral("status"), QStringLiteral("accepted")}};
+    // The colleagues with a photo on the account server show it in conversations too.
+    const QString name = text(person.email).section(QLatin1Char('@'), 0, 0);
+    if (name == QLatin1String("bruno") || name == QLatin1String("elisa"))
+        record.insert(QStringLiteral("avatar_url"), DemoSeed::photoPath(name));
+    return record;
 }
 
 QJsonObject channel(const QString &id, const char *name, const char *type, const char *topic,
@@ -58,6 +64,20 @@ QJsonObject channel(const QString &id, const char *name, const char *type, const
         {QStringLiteral("scope"), scope}};
     if (topic)
         record.insert(QStringLiteral("topic"), text(topic));
+    return record;
+}
+
+// Ana administers "engenharia" beside its creator, and Lucas has been invited and not yet answered.
+QJsonObject engenharia(const QString &id, const QString &scope)
+{
+    QJsonObject record
+        = channel(id, "engenharia", "text", nullptr, scope, {fabio, ana, bruno, diego}, false, fabio);
+    QJsonArray members = record.value(QStringLiteral("members")).toArray();
+    members.replace(1, member(ana, "admin"));
+    QJsonObject invited = member(lucas, "member");
+    invited.insert(QStringLiteral("status"), QStringLiteral("pending"));
+    members.append(invited);
+    record.insert(QStringLiteral("members"), members);
     return record;
 }
 
@@ -182,8 +202,7 @@ void DemoSeed::apply(FakeChatServer &chat)
     const QList<Person> everyone {ana, bruno, diego, elisa, fabio};
     chat.addChannel(
         channel(geralId(), "geral", "text", "Avisos e conversa de toda a empresa", company, everyone));
-    chat.addChannel(
-        channel(engenhariaId(), "engenharia", "text", nullptr, company, {ana, bruno, diego, fabio}));
+    chat.addChannel(engenharia(engenhariaId(), company));
     chat.addChannel(channel(diretoriaId(), "diretoria", "text", "Planejamento do trimestre", company,
                             {ana, elisa}, true));
     chat.addChannel(channel(voiceRoomId(), "Sala de Voz", "voice_huddle", nullptr, company, everyone));

@@ -9,8 +9,9 @@ class FakeChatServer;
 
 // The demo data the local service starts with, seen by Ana (ana@vesk.local): her personal space with
 // contacts and a family group, and the company "Vesk Demo" with colleagues (roles and photos), channels
-// (one private), two voice rooms, a board, direct messages with history, people online without a
-// connection, unread messages, a contact request and a group invite.
+// (one private; one administered by Ana with an invite pending), two voice rooms, a board, direct
+// messages with history, people online without a connection, unread messages, a contact request and a
+// group invite.
 class DemoSeed
 {
 public:

@@ -92,6 +92,18 @@ const FakeAccountServer::User *FakeAccountServer::user(const QString &id) const
     return nullptr;
 }
 
+void FakeAccountServer::setPerson(const QString &userId, const QString &personId, const QString &cpf,
+                                  bool profileCompleted)
+{
+    for (User &u : _users) {
+        if (u.id == userId) {
+            u.personId = personId;
+            u.cpf = cpf;
+            u.profileCompleted = profileCompleted;
+        }
+    }
+}
+
 QString FakeAccountServer::issueToken(const QString &userId)
 {
     const QString token = QStringLiteral("tok-%1-%2").arg(userId).arg(++_serial);
@@ -170,9 +182,15 @@ FakeAccountServer::Answer FakeAccountServer::dispatch(const Request &request, co
     }
     if (op == QLatin1String("PersonByCpf")) {
         for (const User &u : _users) {
-            if (!u.cpf.isEmpty() && u.cpf == var("cpf"))
-                return data(QStringLiteral("personByCpf"),
-                            QJsonObject {{QStringLiteral("personId"), u.personId}});
+            if (u.cpf.isEmpty() || u.cpf != var("cpf"))
+                continue;
+            // The person record: its id and the names the account was made with.
+            const qsizetype space = u.name.indexOf(QLatin1Char(' '));
+            return data(
+                QStringLiteral("personByCpf"),
+                QJsonObject {{QStringLiteral("id"), u.personId},
+                             {QStringLiteral("firstName"), space < 0 ? u.name : u.name.left(space)},
+                             {QStringLiteral("surName"), space < 0 ? QString() : u.name.mid(space + 1)}});
         }
         return data(QStringLiteral("personByCpf"), QJsonValue());
     }

@@ -58,6 +58,8 @@ public:
 
     void addUser(const User &user);
     const User *user(const QString &id) const;
+    // Gives the account `userId` a person record with `cpf`, complete or not.
+    void setPerson(const QString &userId, const QString &personId, const QString &cpf, bool profileCompleted);
     QString issueToken(const QString &userId);
     void revokeToken(const QString &token) { _tokens.remove(token); }
     QString userForToken(const QString &token) const { return _tokens.value(token); }

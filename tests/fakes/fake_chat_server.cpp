@@ -269,9 +269,14 @@ void FakeChatServer::handle(int connection, QJsonObject envelope)
     } else if (type == QLatin1String("huddle_record_start") || type == QLatin1String("huddle_record_stop")) {
         onRecording(connection, envelope, type == QLatin1String("huddle_record_start"));
     } else if (type == QLatin1String("avatar_changed")) {
+        // The server names whose photo changed: the sender, whatever the payload claims.
+        QJsonObject relayed = envelope;
+        QJsonObject change = payload;
+        change.insert(QStringLiteral("user_id"), user->userId);
+        relayed.insert(QStringLiteral("payload"), change);
         for (auto it = _clients.cbegin(); it != _clients.cend(); ++it) {
             if (it.key() != connection && it->user)
-                sendEnvelope(it.key(), envelope);
+                sendEnvelope(it.key(), relayed);
         }
     } else if (envelope.value(QLatin1String("target_id")).isString()) {
         // Call control, media negotiation and annotations go to the person they name.

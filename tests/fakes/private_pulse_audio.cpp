@@ -58,6 +58,37 @@ bool PrivatePulseAudio::start(QString *error)
     return true;
 }
 
+std::optional<QString> PrivatePulseAudio::addMicrophone(const QString &name, bool tone,
+                                                        const QString &description)
+{
+    if (!_server || _server->state() != QProcess::Running)
+        return std::nullopt;
+    QStringList arguments {QStringLiteral("load-module"),
+                           tone ? QStringLiteral("module-sine-source") : QStringLiteral("module-null-source"),
+                           QStringLiteral("source_name=") + name};
+    // The sine source writes sin() / 2: a peak of -6 dBFS.
+    if (tone)
+        arguments << QStringLiteral("frequency=440");
+    // The null source takes its name for Qt directly, the sine source as a property.
+    if (!description.isEmpty() && tone)
+        arguments << QStringLiteral("source_properties=device.description=") + description;
+    else if (!description.isEmpty())
+        arguments << QStringLiteral("description=") + description;
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), arguments);
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+        return std::nullopt;
+    const QString index = QString::fromLatin1(pactl.readAllStandardOutput()).trimmed();
+    if (index.isEmpty())
+        return std::nullopt;
+    return index;
+}
+
+bool PrivatePulseAudio::removeMicrophone(const QString &moduleIndex)
+{
+    return QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), moduleIndex}) == 0;
+}
+
 bool PrivatePulseAudio::freezeFor(int ms)
 {
     if (!_server || _server->state() != QProcess::Running)

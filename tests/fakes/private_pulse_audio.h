@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 class QProcess;
 
@@ -23,6 +24,11 @@ public:
     // stalled device would. The thaw comes from a helper process, so it also ends a client call that
     // blocks on the server meanwhile.
     bool freezeFor(int ms);
+
+    // Adds a microphone while the server runs: silent, or a 440 Hz tone whose peak is -6 dBFS; the
+    // module's index to remove it with, or nothing when pactl failed. `description` names it for Qt.
+    std::optional<QString> addMicrophone(const QString &name, bool tone, const QString &description = {});
+    bool removeMicrophone(const QString &moduleIndex);
 
 private:
     QTemporaryDir _dir;

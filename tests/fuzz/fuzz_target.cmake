@@ -2,6 +2,8 @@
 # address and undefined-behaviour sanitizers. `app` names src/app for the sources.
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
+# Some readers belong to QObject classes.
+set(CMAKE_AUTOMOC ON)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network)
 set(app ${CMAKE_CURRENT_LIST_DIR}/../../src/app)
 

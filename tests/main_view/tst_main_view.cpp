@@ -9,6 +9,7 @@
 #include "features/chat/presentation/widgets/add_workspace_dialog.h"
 #include "features/chat/presentation/widgets/channel_area.h"
 #include "features/chat/presentation/widgets/channel_top_bar.h"
+#include "features/chat/presentation/widgets/channel_top_bar_model.h"
 #include "features/chat/presentation/widgets/channels_sidebar.h"
 #include "features/chat/presentation/widgets/group_invite_banners.h"
 #include "features/chat/presentation/widgets/member_avatar_stack.h"
@@ -75,12 +76,40 @@ int joinsOf(MainWindowHarness &harness, const QString &channelId)
     return count;
 }
 
-void checkScreen(QWidget *widget)
+// Checks the whole window as the user sees it and keeps its picture.
+void screenshot(QWidget &window, const QString &name)
 {
-    const QStringList labels = ScreenChecks::labelsThatDoNotFit(widget);
-    QVERIFY2(labels.isEmpty(), qPrintable(labels.join('\n')));
-    const QStringList defaults = ScreenChecks::widgetsWithDefaultPalette(widget);
-    QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join('\n')));
+    QApplication::processEvents();
+    ScreenChecks::verifyDesign(&window);
+    QVERIFY(!ScreenArtifacts::saveScreenshot(&window, name).isEmpty());
+}
+
+ChannelEntity conversationWith(ChannelType type, int members, int online)
+{
+    ChannelEntity channel;
+    channel.id = QStringLiteral("chan-x");
+    channel.name = QStringLiteral("x");
+    channel.type = type;
+    for (int i = 0; i < members; ++i) {
+        GroupMemberEntity member;
+        member.userId = QStringLiteral("u%1").arg(i);
+        member.email = QStringLiteral("u%1@vesk.test").arg(i);
+        member.isOnline = i < online;
+        channel.members.append(member);
+    }
+    return channel;
+}
+
+// A company where the user's role is `role`, with `channel` open.
+ChatState companyWith(const ChannelEntity &channel, const QString &role = QStringLiteral("ADMIN"))
+{
+    ChatState state;
+    state.workspaces = {{ChatState::kPersonalWorkspaceId, "Espaço Pessoal", "🏠", false, true, {}, {}},
+                        {"corp-x", "Empresa X", "🏢", true, false, QString("corp-x"), role}};
+    state.selectedWorkspaceId = QStringLiteral("corp-x");
+    state.channelsByWorkspace.insert(state.selectedWorkspaceId, {channel});
+    state.selectedChannelId = channel.id;
+    return state;
 }
 
 } // namespace
@@ -104,6 +133,81 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] {
             return overlay.topLayer() && overlay.topLayer()->findChild<PersonalEmailOnboardingModal *>();
         }));
+    }
+
+    void statusLineFollowsTheConversation_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<int>("members");
+        QTest::addColumn<int>("online");
+        QTest::addColumn<int>("inRoom");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("dot");
+        const int text = int(ChannelType::text);
+        const int dm = int(ChannelType::directMessage);
+        const int room = int(ChannelType::voiceHuddle);
+        const int none = int(StatusDot::None);
+        const int green = int(StatusDot::Green);
+        QTest::newRow("dm online") << dm << QString() << 2 << 1 << 0 << "Online agora" << green;
+        QTest::newRow("dm offline") << dm << QString() << 2 << 0 << 0 << "Offline" << int(StatusDot::Grey);
+        QTest::newRow("empty room") << room << QString() << 3 << 0 << 0 << "Sala de voz" << none;
+        QTest::newRow("room of two") << room << QString() << 3 << 0 << 2 << "2 conectados no Huddle" << green;
+        QTest::newRow("topic") << text << " Planejamento " << 3 << 1 << 0 << "Planejamento" << none;
+        QTest::newRow("blank topic, one online")
+            << text << "   " << 3 << 1 << 0 << QString::fromUtf8("3 membros • 1 online") << green;
+        QTest::newRow("one member") << text << QString() << 1 << 0 << 0 << "1 membro" << none;
+        QTest::newRow("nobody") << text << QString() << 0 << 0 << 0 << QString() << none;
+    }
+
+    void statusLineFollowsTheConversation()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, topic);
+        QFETCH(int, members);
+        QFETCH(int, online);
+        QFETCH(int, inRoom);
+        ChannelEntity channel = conversationWith(ChannelType(type), members, online);
+        if (!topic.isNull())
+            channel.topic = topic;
+        // A direct message is online with its peer.
+        channel.isOnline = online > 0;
+        for (int i = 0; i < inRoom; ++i)
+            channel.activeVoiceUsers.append(QStringLiteral("u%1").arg(i));
+        const ChannelStatus status = channelStatus(channel);
+        QTEST(status.text, "text");
+        QTEST(int(status.dot), "dot");
+    }
+
+    void topBarModelOfAConversation()
+    {
+        const std::optional<WorkspaceMemberEntity> noPeer;
+        // Five members: three avatars and "+2"; three members: no "+"; narrow: no stack.
+        std::optional<ChannelTopBarModel> model
+            = channelTopBarModel(companyWith(conversationWith(ChannelType::text, 5, 0)), false, noPeer);
+        QCOMPARE(model->stack.size(), 3);
+        QCOMPARE(model->stackMore, 2);
+        QVERIFY(model->showStack());
+        // The account server sends the role in capitals; any case is an administrator.
+        QVERIFY(model->showAdmin);
+        model = channelTopBarModel(companyWith(conversationWith(ChannelType::text, 3, 0), "admin"), true,
+                                   noPeer);
+        QCOMPARE(model->stackMore, 0);
+        QVERIFY(!model->showStack());
+        QVERIFY(model->showAdmin);
+        model = channelTopBarModel(companyWith(conversationWith(ChannelType::text, 3, 0), "MEMBER"), false,
+                                   noPeer);
+        QVERIFY(!model->showAdmin);
+
+        // A direct message whose peer is unknown: the conversation's own emoji, else "👤"; no badge.
+        ChannelEntity dm = conversationWith(ChannelType::directMessage, 0, 0);
+        dm.avatar = QStringLiteral("🐙");
+        model = channelTopBarModel(companyWith(dm), false, noPeer);
+        QCOMPARE(model->avatar.emoji, QStringLiteral("🐙"));
+        QVERIFY(model->avatar.photoUrl.isEmpty());
+        QVERIFY(!model->showAdmin);
+        dm.avatar.reset();
+        QCOMPARE(channelTopBarModel(companyWith(dm), false, noPeer)->avatar.emoji, QStringLiteral("👤"));
     }
 
     void layoutFollowsTheWidth_data()
@@ -134,16 +238,28 @@ private Q_SLOTS:
             harness.chat().selectChannel(DemoSeed::geralId());
             QVERIFY(harness.waitForMembers(5));
             QApplication::processEvents();
-            // At the narrowest wide width with the widest sidebar, names elide and buttons keep their size.
+            // At the narrowest wide width with the widest sidebar, the conversation keeps its room, names
+            // elide and buttons keep their size.
             view->dragSidebar(1000);
-            QCOMPARE(view->sidebar()->width(), 520);
+            QCOMPARE(view->sidebarWidth(), 520.0);
+            const int shown = qMin(520, width - 72 - 6 - ZorpMainView::kMinChannelArea);
             QApplication::processEvents();
-            QCOMPARE(view->topBar()->searchButton()->size(), QSize(36, 36));
-            if (width == 768)
-                QSKIP("Known fault: at 768 px with the widest sidebar the invite banner, the workspace chip "
-                      "and "
-                      "the admin badge are squeezed instead of eliding");
-            checkScreen(view);
+            QCOMPARE(view->sidebar()->width(), shown);
+            QVERIFY(view->channelArea()->width() >= ZorpMainView::kMinChannelArea);
+            ChannelTopBar *bar = view->topBar();
+            for (QWidget *button :
+                 std::initializer_list<QWidget *> {bar->searchButton(), bar->detailsButton()})
+                QCOMPARE(button->size(), QSize(36, 36));
+            QVERIFY(bar->rect().contains(bar->detailsButton()->geometry()));
+            screenshot(harness.window(), "main_view_widest_sidebar_" + QString::number(width));
+            // Once the window has room again, the chosen width shows.
+            harness.resize({1400, 720});
+            QCOMPARE(view->sidebar()->width(), 520);
+            // Back in the small window, a drag back moves the sidebar at once.
+            harness.resize({width, 720});
+            QCOMPARE(view->sidebar()->width(), shown);
+            view->dragSidebar(-10);
+            QCOMPARE(view->sidebar()->width(), shown - 10);
         }
     }
 
@@ -260,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(view->channelArea()->showsVault());
         QVERIFY(banners->isVisibleTo(view));
         QVERIFY(!view->topBar()->isVisibleTo(view));
-        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "main_view_vault_invites").size() > 0);
+        screenshot(harness.window(), "main_view_vault_invites");
 
         QPushButton *accept = banners->findChildren<QPushButton *>("acceptInvite").first();
         accept->click();
@@ -290,6 +406,7 @@ private Q_SLOTS:
         harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
         QVERIFY(harness.waitForMembers(5));
         view->openConversation(DemoSeed::geralId());
+        QVERIFY(harness.waitForHistory());
         QuickSwitchStrip *strip = view->channelArea()->quickSwitchStrip();
         QVERIFY(strip->isVisibleTo(view));
         QCOMPARE(strip->chips().size(), harness.state().currentWorkspaceChannels().size());
@@ -299,8 +416,15 @@ private Q_SLOTS:
             if (chip->property("channelId").toString() == DemoSeed::engenhariaId())
                 engenharia = chip;
         }
-        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "main_view_narrow_conversation").size()
-                > 0);
+        // The selected chip is in view.
+        QPushButton *selected = strip->chips().first();
+        for (QPushButton *chip : strip->chips())
+            selected = chip->isChecked() ? chip : selected;
+        QVERIFY(QTest::qWaitFor([&] {
+            const QRect shown(selected->mapTo(strip->viewport(), QPoint(0, 0)), selected->size());
+            return strip->viewport()->rect().contains(shown);
+        }));
+        screenshot(harness.window(), "main_view_narrow_conversation");
         engenharia->click();
         QCOMPARE(harness.state().selectedChannelId, DemoSeed::engenhariaId());
         QVERIFY(engenharia->isChecked());
@@ -342,13 +466,17 @@ private Q_SLOTS:
         QCOMPARE(rail->tiles().size(), 2);
         // The company's unread messages show on its tile.
         QVERIFY(QTest::qWaitFor([&] { return rail->tiles()[1]->unread() == 3; }));
-        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "main_view_wide").size() > 0);
+        harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        QVERIFY(harness.waitForMembers(5));
+        harness.chat().selectChannel(DemoSeed::geralId());
+        QVERIFY(harness.waitForHistory());
+        screenshot(harness.window(), "main_view_wide");
 
         rail->addButton()->click();
         auto &overlay = tulvane::TulvaneOverlay::of(view);
         auto *dialog = overlay.topLayer()->findChild<AddWorkspaceDialog *>();
         QVERIFY(dialog);
-        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "main_view_add_workspace").size() > 0);
+        screenshot(harness.window(), "main_view_add_workspace");
         // A blank name adds nothing and the dialog stays.
         dialog->corporateName()->setText("   ");
         dialog->connectButton()->click();
@@ -427,12 +555,24 @@ private Q_SLOTS:
         // A direct message: the peer's avatar, no admin badge, the contact menu from the title.
         const QString dm
             = DemoSeed::directMessageId(DemoSeed::kCompanyId, DemoSeed::kAnaEmail, "bruno@vesk.local");
-        harness.chat().openDirectMessage(harness.state().members[1]);
+        // Bruno is online in the sidebar, so the conversation with him is too.
+        QVERIFY(harness.waitForState([&](const ChatState &s) {
+            return std::any_of(s.members.cbegin(), s.members.cend(), [](const WorkspaceMemberEntity &m) {
+                return m.email == QLatin1String("bruno@vesk.local") && m.isOnline;
+            });
+        }));
+        WorkspaceMemberEntity bruno;
+        for (const WorkspaceMemberEntity &member : harness.state().members)
+            bruno = member.email == QLatin1String("bruno@vesk.local") ? member : bruno;
+        harness.chat().openDirectMessage(bruno);
         QVERIFY(harness.waitForState([&](const ChatState &s) { return !s.currentMessages().isEmpty(); }));
+        QCOMPARE(harness.state().selectedChannelId, dm);
         QVERIFY(bar->model()->isDirectMessage);
+        QCOMPARE(bar->model()->status.text, QStringLiteral("Online agora"));
+        QVERIFY(bar->model()->online);
         QVERIFY(!bar->adminBadge()->isVisibleTo(view));
         QVERIFY(bar->huddleButton()->isVisibleTo(view));
-        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "main_view_dm").size() > 0);
+        screenshot(harness.window(), "main_view_dm");
     }
 
     void profileBadgeSignsOut()
@@ -448,8 +588,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         // Beside the rail (a menu that would leave the screen is moved up, never sideways).
         QCOMPARE(menu->pos().x(), badge->mapToGlobal(QPoint(56, 0)).x());
-        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "main_view_profile_menu_window").size()
-                > 0);
+        screenshot(harness.window(), "main_view_profile_menu_window");
         QVERIFY(ScreenArtifacts::saveScreenshot(menu, "main_view_profile_menu").size() > 0);
         auto *logout = menu->findChild<QAction *>("logout");
         QCOMPARE(logout->text(), QStringLiteral("⏻  Sair do Vesk"));

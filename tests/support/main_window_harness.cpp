@@ -1,10 +1,13 @@
 #include "main_window_harness.h"
 
 #include "core/preferences_store.h"
+#include "core/services/media_image_cache.h"
 #include "core/services/secure_session_storage.h"
+#include "fakes/demo_seed.h"
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/widgets/settings/complete_profile_dialog.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
@@ -69,6 +72,8 @@ bool MainWindowHarness::storeSession(const QString &userId)
         values.insert(SecureSessionStorage::kUserRole, user->role);
     if (!user->avatarUrl.isEmpty())
         values.insert(SecureSessionStorage::kAvatarUrl, user->avatarUrl);
+    if (!user->personId.isEmpty())
+        values.insert(SecureSessionStorage::kPersonId, user->personId);
     const SecureSessionStorage storage(SecureSessionStorage::defaultFilePath(), protector());
     return QCoro::waitFor(storage.replaceSession(values));
 }
@@ -84,8 +89,15 @@ bool MainWindowHarness::start(const QString &userId, QSize size)
     const QString emailKey = PersonalEmailOnboardingModal::preferenceKey(userId);
     if (!_askPersonalEmail && !_preferences.contains(emailKey))
         _preferences.insert(emailKey, service.account().user(userId)->email);
+<<<<<<< HEAD
     auto preferences = _preferencesFile.isEmpty() ? PreferencesStore::inMemory()
                                                   : PreferencesStore::open(_preferencesFile);
+=======
+    const QString profileKey = CompleteProfileDialog::skippedKey(userId);
+    if (!_askProfileCompletion && !_preferences.contains(profileKey))
+        _preferences.insert(profileKey, true);
+    auto preferences = PreferencesStore::inMemory();
+>>>>>>> main
     for (auto it = _preferences.cbegin(); it != _preferences.cend(); ++it)
         preferences->setValue(it.key(), it.value());
     auto familyStore = std::make_unique<FamilyLocalDataSource>(*preferences);
@@ -117,15 +129,29 @@ bool MainWindowHarness::start(const QString &userId, QSize size)
         qWarning("MainWindowHarness: the chat connection never opened");
         return false;
     }
-    // The seed's envelopes follow the channel list; Ana's last one is the group invite.
+    // The seed's envelopes follow the channel list; Ana's last one is the group invite. Her personal
+    // contacts fill the personal space's member list.
     const bool isAna = userId == QLatin1String(kAna);
     if (!waitForState(
             [isAna](const ChatState &s) {
                 return !s.channelsByWorkspace.value(ChatState::kPersonalWorkspaceId).isEmpty()
-                    && (!isAna || !s.pendingGroupInvites.isEmpty());
+                    && (!isAna || (!s.pendingGroupInvites.isEmpty() && !s.members.isEmpty()));
             },
             10000)) {
         qWarning("MainWindowHarness: the demo data never arrived");
+        return false;
+    }
+    // The colleagues' photos are in the image cache before any picture of the window is taken.
+    MediaImageCache &photos = scope().mediaImageCache();
+    const QStringList urls {fakes::DemoSeed::photoPath(QStringLiteral("bruno")),
+                            fakes::DemoSeed::photoPath(QStringLiteral("elisa"))};
+    for (const QString &url : urls)
+        (void)photos.image(url, QSize(32, 32));
+    if (!QTest::qWaitFor([&] {
+            return std::none_of(urls.cbegin(), urls.cend(),
+                                [&](const QString &url) { return photos.isLoading(url); });
+        })) {
+        qWarning("MainWindowHarness: the demo photos never arrived");
         return false;
     }
     return true;
@@ -147,6 +173,15 @@ bool MainWindowHarness::waitForState(const std::function<bool(const ChatState &)
 bool MainWindowHarness::waitForMembers(int count, int timeoutMs) const
 {
     return waitForState([count](const ChatState &s) { return s.members.size() >= count; }, timeoutMs);
+}
+
+bool MainWindowHarness::waitForHistory(int timeoutMs) const
+{
+    const bool loaded = waitForState(
+        [](const ChatState &s) { return s.loadedChannelHistories.contains(s.selectedChannelId); }, timeoutMs);
+    // The message list follows the state on its next turn of the event loop.
+    QCoreApplication::processEvents();
+    return loaded;
 }
 
 } // namespace vesk

@@ -41,6 +41,9 @@ public:
     void usePreferencesFile(const QString &path) { _preferencesFile = path; }
     // Set before start(): one step of the SOS countdown.
     void setSosTickMs(int ms) { _sosTickMs = ms; }
+    // Set before start(): the profile-completion form may come up after the first frame for a user
+    // without a person record. By default it was turned down on an earlier start.
+    void askProfileCompletion() { _askProfileCompletion = true; }
     // Signs in as the account `userId` through a stored session, shows the window at `size` and waits
     // for the chat server's channel list. False (with a test failure) when any step does not happen.
     bool start(const QString &userId = QLatin1String(kAna), QSize size = {1280, 720});
@@ -60,6 +63,8 @@ public:
     bool waitForState(const std::function<bool(const ChatState &)> &predicate, int timeoutMs = 5000) const;
     // Waits until the member list of the current workspace holds `count` or more people.
     bool waitForMembers(int count, int timeoutMs = 5000) const;
+    // Waits until the history of the open conversation has arrived, so its messages show.
+    bool waitForHistory(int timeoutMs = 5000) const;
 
     fakes::DemoService service {fakes::DemoService::Data::demo};
     bool listening = service.listen({});
@@ -73,6 +78,7 @@ private:
     bool _askPersonalEmail = false;
     QString _preferencesFile;
     int _sosTickMs = 1000;
+    bool _askProfileCompletion = false;
     QWidget _window;
     Engine *_engine = nullptr;
     CorvanekZorpApp *_root = nullptr;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTest>
 #include <QTextDocument>
 #include <memory>
 
@@ -163,6 +164,16 @@ int ScreenChecks::colouredPixelCount(const QImage &image)
         }
     }
     return count;
+}
+
+void ScreenChecks::verifyDesign(QWidget *root)
+{
+    const QStringList labels = labelsThatDoNotFit(root);
+    QVERIFY2(labels.isEmpty(), qPrintable(labels.join('\n')));
+    const QStringList defaults = widgetsWithDefaultPalette(root);
+    QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join('\n')));
+    const QStringList dim = buttonsBelowContrast(root, 4.5);
+    QVERIFY2(dim.isEmpty(), qPrintable(dim.join('\n')));
 }
 
 } // namespace vesk::testsupport

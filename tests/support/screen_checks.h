@@ -20,6 +20,9 @@ public:
     // Visible, enabled buttons under `root` whose polished text colour has less than `minimum` contrast
     // with what lies behind their label as drawn (their own fill, else the surface they sit on).
     static QStringList buttonsBelowContrast(QWidget *root, double minimum);
+    // Fails the running test with every label that does not fit, widget on default colours and button
+    // under 4.5:1 contrast below `root`.
+    static void verifyDesign(QWidget *root);
     // Pixels that are clearly coloured (not grey, not transparent), e.g. of a colour emoji.
     static int colouredPixelCount(const QImage &image);
     // "QLabel 'name'" for messages.

@@ -35,6 +35,7 @@ QByteArray samplePicture()
 {
     QImage image(480, 300, QImage::Format_RGB32);
     QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, 300);
     sky.setColorAt(0, QColor(0x1E, 0x3A, 0x8A));
     sky.setColorAt(1, QColor(0xF5, 0x9E, 0x0B));

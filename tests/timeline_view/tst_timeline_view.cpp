@@ -121,8 +121,6 @@ class TestTimelineView : public QObject
 private Q_SLOTS:
     void followsNewMessagesOnlyNearTheEnd()
     {
-        QSKIP("known fault: a scroll by the scroll bar does not stop the animation to the end, which pulls "
-              "the user back down");
         Screen screen;
         QVERIFY(screen.stack.signInAndOpen());
         QVERIFY(screen.show());
@@ -146,6 +144,13 @@ private Q_SLOTS:
         QVERIFY(screen.stack.waitCount(62));
         QVERIFY(!screen.view()->isScrollAnimating());
         QCOMPARE(screen.view()->scrollValue(), 100);
+
+        // The user scrolling by the bar during an animation to the end stops it where they put it.
+        screen.view()->animateToBottom(true);
+        QVERIFY(screen.view()->isScrollAnimating());
+        screen.scrollTo(300);
+        QVERIFY(!screen.view()->isScrollAnimating());
+        QCOMPARE(screen.view()->scrollValue(), 300);
 
         // An own message always brings the end.
         const QString own = screen.stack.postOwn(QStringLiteral("minha"));
@@ -197,8 +202,6 @@ private Q_SLOTS:
 
     void highlightScrollsAndClears()
     {
-        QSKIP("known fault: exact heights arriving during the centring animation leave the highlighted row "
-              "outside the view");
         ChannelMessageList::Options options;
         options.highlightMessageId = QStringLiteral("h3");
         Screen screen(options);
@@ -481,11 +484,19 @@ private Q_SLOTS:
 
     void errorListenerShowsEachRise()
     {
-        QSKIP("known fault: the second refusal with the same text does not show a second notice");
         Screen screen;
         QVERIFY(screen.stack.signInAndOpen());
         QVERIFY(screen.show());
         MessageActionErrorListener listener(screen.stack.cubit, screen.list.get());
+        // Bia's message is in the server's history too, so the server refuses the edit as not Ana's.
+        screen.stack.server().addHistory(geral,
+                                         {{QStringLiteral("sender_id"), bia.userId},
+                                          {QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch()},
+                                          {QStringLiteral("payload"),
+                                           QJsonObject {{QStringLiteral("id"), QStringLiteral("b1")},
+                                                        {QStringLiteral("sender_name"), bia.name},
+                                                        {QStringLiteral("content"), QStringLiteral("de Bia")},
+                                                        {QStringLiteral("kind"), QStringLiteral("text")}}}});
         screen.stack.incoming(QStringLiteral("b1"), QStringLiteral("de Bia"));
         QVERIFY(screen.stack.waitCount(1));
         // Editing another person's message is refused by the server, twice with the same text.

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/ordered_json.h"
 #include "engine/call_binary_locator.h"
+#include "engine/engine_lines.h"
 #include "engine/engine_log_redactor.h"
 #include "engine/pending_engine_request.h"
 #include "engine/remote_screen_socket.h"
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QStringDecoder>
 
 namespace vesk {
 
@@ -22,51 +22,6 @@ namespace {
 constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
 
 const QString kNotRunning = QStringLiteral("Engine process is not running");
-
-// Cuts the complete lines (ended by LF, CR or both) off the front of `buffer`.
-QList<QByteArray> takeLines(QByteArray &buffer)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < buffer.size(); ++i) {
-        const char c = buffer.at(i);
-        if (c == '\n' || c == '\r') {
-            if (i > start)
-                lines.append(buffer.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    buffer.remove(0, start);
-    return lines;
-}
-
-std::optional<QString> decodeUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-bool isAbsentOr(const QJsonValue &value, bool (QJsonValue::*check)() const)
-{
-    return value.isUndefined() || value.isNull() || (value.*check)();
-}
-
-// A port announced by the engine; nothing when absent, failure when it is not a valid port number.
-bool readPort(const QJsonObject &payload, std::optional<quint16> &port)
-{
-    const QJsonValue value = payload.value(QStringLiteral("port"));
-    if (value.isUndefined() || value.isNull())
-        return true;
-    const double number = value.toDouble();
-    // The range is checked before the conversion: a huge number does not fit an integer.
-    if (!value.isDouble() || number < 1 || number > 65535 || number != double(int(number)))
-        return false;
-    port = quint16(number);
-    return true;
-}
 
 template<typename T> Outcome<T> failedWith(const Outcome<QJsonObject> &result)
 {
@@ -237,7 +192,7 @@ void CallBridge::onStdout()
     if (!_process)
         return;
     _stdoutBuffer += _process->readAllStandardOutput();
-    const QList<QByteArray> lines = takeLines(_stdoutBuffer);
+    const QList<QByteArray> lines = takeEngineLines(_stdoutBuffer);
     QPointer<CallBridge> self(this);
     for (const QByteArray &line : lines) {
         handleStdoutLine(line);
@@ -258,9 +213,9 @@ void CallBridge::onStderr()
     _stderrBuffer += _process->readAllStandardError();
     if (_stderrBuffer.size() > kMaxLineBytes)
         _stderrBuffer.append('\n');
-    for (const QByteArray &bytes : takeLines(_stderrBuffer)) {
+    for (const QByteArray &bytes : takeEngineLines(_stderrBuffer)) {
         const QString line = EngineLogRedactor::errorStreamLine(
-            decodeUtf8(bytes).value_or(QStringLiteral("<invalid UTF-8>")));
+            decodeStrictUtf8(bytes).value_or(QStringLiteral("<invalid UTF-8>")));
         logLine("CallBridge:STDERR", line);
         qInfo().noquote() << QStringLiteral("[STDERR] ") + line;
     }
@@ -268,74 +223,44 @@ void CallBridge::onStderr()
 
 void CallBridge::handleStdoutLine(const QByteArray &bytes)
 {
-    const std::optional<QString> text = decodeUtf8(bytes);
-    if (!text) {
-        logLine("CallBridge",
-                QStringLiteral("Engine stdout error: line of %1 bytes is not UTF-8").arg(bytes.size()));
+    const EngineLine line = decodeEngineLine(bytes);
+    switch (line.kind) {
+    case EngineLine::Kind::Blank:
+        return;
+    case EngineLine::Kind::Unreadable:
+        logLine("CallBridge", line.error);
+        return;
+    case EngineLine::Kind::Response:
+        handleResponse(line);
+        return;
+    case EngineLine::Kind::Event:
+        handleEvent(line);
+        return;
+    case EngineLine::Kind::Other:
+        qInfo().noquote() << EngineLogRedactor::summary(line.message, {});
         return;
     }
-    if (text->trimmed().isEmpty())
-        return;
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        const QString reason
-            = error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object");
-        logLine("CallBridge",
-                QStringLiteral("Failed to parse engine message: ") + reason
-                    + QStringLiteral(" | line of %1 bytes").arg(bytes.size()));
-        return;
-    }
-    const QJsonObject message = document.object();
-    const QString type = message.value(QStringLiteral("type")).toString();
-    if (type == QStringLiteral("response"))
-        handleResponse(message);
-    else if (type == QStringLiteral("event"))
-        handleEvent(message);
-    else
-        qInfo().noquote() << EngineLogRedactor::summary(message, {});
 }
 
-void CallBridge::handleResponse(const QJsonObject &message)
+void CallBridge::handleResponse(const EngineLine &line)
 {
-    const QJsonValue idValue = message.value(QStringLiteral("id"));
     // Unknown ids are pushes, whose answers are not wanted, or requests that already timed out.
-    PendingEngineRequest *pending = idValue.isString() ? _pending.take(idValue.toString()) : nullptr;
+    PendingEngineRequest *pending = _pending.take(line.name);
     if (!pending)
         return;
-    qInfo().noquote() << EngineLogRedactor::summary(message, pending->method());
-    const QJsonValue payload = message.value(QStringLiteral("payload"));
-    const QJsonValue error = message.value(QStringLiteral("error"));
-    const QJsonValue errorText = error.toObject().value(QStringLiteral("message"));
-    if (!isAbsentOr(payload, &QJsonValue::isObject) || !isAbsentOr(error, &QJsonValue::isObject)
-        || !isAbsentOr(errorText, &QJsonValue::isString)) {
+    qInfo().noquote() << EngineLogRedactor::summary(line.message, pending->method());
+    const Outcome<QJsonObject> result = engineResponseResult(line.message, pending->method());
+    if (!result.ok() && result.error() == malformedResponseText(pending->method()))
         logLine("CallBridge", QStringLiteral("Malformed engine response to ") + pending->method());
-        pending->finish(
-            Outcome<QJsonObject>::failure(QStringLiteral("Malformed response to ") + pending->method()));
-    } else if (error.isObject()) {
-        // The call state shows the text after its own prefix, so a failure never reads empty.
-        QString text = errorText.toString();
-        if (text.isEmpty())
-            text = QStringLiteral("Unknown error");
-        pending->finish(Outcome<QJsonObject>::failure(text));
-    } else {
-        pending->finish(Outcome<QJsonObject>::success(payload.toObject()));
-    }
+    pending->finish(result);
     pending->deleteLater();
 }
 
-void CallBridge::handleEvent(const QJsonObject &message)
+void CallBridge::handleEvent(const EngineLine &line)
 {
-    const QJsonValue nameValue = message.value(QStringLiteral("event"));
-    const QJsonValue payloadValue = message.value(QStringLiteral("payload"));
-    if (!nameValue.isString() || !isAbsentOr(payloadValue, &QJsonValue::isObject)) {
-        logLine("CallBridge",
-                QStringLiteral("Failed to parse engine message: event without a name or an object payload"));
-        return;
-    }
-    qInfo().noquote() << EngineLogRedactor::summary(message, {});
-    const QString name = nameValue.toString();
-    const QJsonObject payload = payloadValue.toObject();
+    qInfo().noquote() << EngineLogRedactor::summary(line.message, {});
+    const QString &name = line.name;
+    const QJsonObject &payload = line.payload;
     const auto malformed = [&name] {
         logLine("CallBridge", QStringLiteral("Failed to parse engine message: bad payload of ") + name);
     };
@@ -357,7 +282,7 @@ void CallBridge::handleEvent(const QJsonObject &message)
     } else if (name == QStringLiteral("call.remote_screen_available")
                || name == QStringLiteral("call.remote_camera_available")) {
         std::optional<quint16> port;
-        if (!readPort(payload, port))
+        if (!readEnginePort(payload, port))
             malformed();
         else if (port)
             connectProbe(name.contains(QStringLiteral("screen")) ? Probe::Screen : Probe::Camera, *port);
@@ -483,8 +408,8 @@ QCoro::Task<Outcome<QString>> CallBridge::requestSdp(QString method, OrderedJson
     if (!result.ok())
         co_return failedWith<QString>(result);
     const QJsonValue sdp = result.value().value(QStringLiteral("sdp"));
-    if (!isAbsentOr(sdp, &QJsonValue::isString))
-        co_return Outcome<QString>::failure(QStringLiteral("Malformed response to ") + method);
+    if (!absentOr(sdp, &QJsonValue::isString))
+        co_return Outcome<QString>::failure(malformedResponseText(method));
     // An empty description can never be sent on as an offer or answer.
     if (sdp.toString().isEmpty())
         co_return Outcome<QString>::failure(QStringLiteral("Engine returned no SDP for ") + method);
@@ -543,41 +468,18 @@ QCoro::Task<Outcome<Done>> CallBridge::addICECandidate(const QString &candidate,
     co_return doneOrFailed(result);
 }
 
-template<typename Record>
-static Outcome<QList<Record>> readRecords(const Outcome<QJsonObject> &result, const QString &key,
-                                          const QString &method)
-{
-    if (!result.ok())
-        return Outcome<QList<Record>>::failure(result.error());
-    const QJsonValue value = result.value().value(key);
-    if (value.isUndefined() || value.isNull())
-        return Outcome<QList<Record>>::success({});
-    const auto malformed = Outcome<QList<Record>>::failure(QStringLiteral("Malformed response to ") + method);
-    if (!value.isArray())
-        return malformed;
-    QList<Record> records;
-    for (const QJsonValue &item : value.toArray()) {
-        const std::optional<Record> record
-            = item.isObject() ? Record::fromJson(item.toObject()) : std::nullopt;
-        if (!record)
-            return malformed;
-        records.append(*record);
-    }
-    return Outcome<QList<Record>>::success(records);
-}
-
 QCoro::Task<Outcome<QList<DisplayInfo>>> CallBridge::listDisplays()
 {
     const QString method = QStringLiteral("screen.list_displays");
     const auto result = co_await sendCommand(method);
-    co_return readRecords<DisplayInfo>(result, QStringLiteral("displays"), method);
+    co_return readEngineRecords<DisplayInfo>(result, QStringLiteral("displays"), method);
 }
 
 QCoro::Task<Outcome<QList<WindowInfo>>> CallBridge::listWindows()
 {
     const QString method = QStringLiteral("screen.list_windows");
     const auto result = co_await sendCommand(method);
-    co_return readRecords<WindowInfo>(result, QStringLiteral("windows"), method);
+    co_return readEngineRecords<WindowInfo>(result, QStringLiteral("windows"), method);
 }
 
 QCoro::Task<Outcome<Done>> CallBridge::startScreenCapture(qint64 targetId, const QString &targetKind)
@@ -606,7 +508,7 @@ QCoro::Task<Outcome<quint16>> CallBridge::startCameraCapture()
     if (!result.ok())
         co_return failedWith<quint16>(result);
     std::optional<quint16> port;
-    if (!readPort(result.value(), port))
+    if (!readEnginePort(result.value(), port))
         co_return Outcome<quint16>::failure(QStringLiteral("Malformed response to camera.start"));
     // Without a port the camera could never deliver a frame; that is not a started camera.
     if (!port)

@@ -21,6 +21,7 @@ class QProcess;
 
 namespace vesk {
 
+struct EngineLine;
 class PendingEngineRequest;
 class RemoteScreenSocket;
 
@@ -98,8 +99,8 @@ private:
     void onProcessError(int error);
     void dropProcess();
     void handleStdoutLine(const QByteArray &line);
-    void handleResponse(const QJsonObject &message);
-    void handleEvent(const QJsonObject &message);
+    void handleResponse(const EngineLine &line);
+    void handleEvent(const EngineLine &line);
     void failAllPending(const QString &text);
     QString nextId();
     QCoro::Task<void> connectProbe(Probe probe, quint16 port);

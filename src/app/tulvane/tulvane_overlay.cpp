@@ -62,6 +62,11 @@ TulvaneSnackbarHost *TulvaneOverlay::snackbars()
     return _snackbars;
 }
 
+void TulvaneOverlay::keepSnackbarsClearOf(QWidget *widget)
+{
+    snackbars()->keepClearOf(widget);
+}
+
 QList<TulvaneModalLayer *> TulvaneOverlay::layers() const
 {
     QList<TulvaneModalLayer *> open;

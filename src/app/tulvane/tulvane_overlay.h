@@ -35,6 +35,8 @@ public:
     // Queues a notice; notices show one at a time, in the order given.
     void showSnackbar(const TulvaneNotice &notice);
     TulvaneSnackbarHost *snackbars();
+    // Notices stand above `widget` while it shows (see TulvaneSnackbarHost::keepClearOf).
+    void keepSnackbarsClearOf(QWidget *widget);
 
     // Open layers, bottom to top.
     QList<TulvaneModalLayer *> layers() const;

@@ -21,6 +21,7 @@ constexpr qreal kRadius = 12;
 constexpr qreal kElevation = 6;
 constexpr int kSpinnerGap = 12;
 constexpr int kSpinnerSide = 16;
+constexpr int kClearance = 8;
 
 } // namespace
 
@@ -108,7 +109,56 @@ void TulvaneSnackbarHost::relayout()
     const int spinnerWidth = _current && _current->spinner ? kSpinnerSide + kSpinnerGap : 0;
     const int textHeight = _label->heightForWidth(w - 2 * kPaddingX - spinnerWidth);
     const int h = qMax(textHeight, _label->sizeHint().height()) + 2 * kPaddingY;
-    setGeometry((window->width() - w) / 2, window->height() - kWindowMargin - h, w, h);
+    const int left = (window->width() - w) / 2;
+    setGeometry(left, floorFor(left, left + w) - h, w, h);
+}
+
+int TulvaneSnackbarHost::floorFor(int left, int right) const
+{
+    const QWidget *window = parentWidget();
+    int floor = window->height() - kWindowMargin;
+    for (const QPointer<QWidget> &widget : _keepClear) {
+        if (!widget || !widget->isVisibleTo(window) || widget->window() != window)
+            continue;
+        const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        if (area.right() >= left && area.left() <= right && area.top() - kClearance < floor)
+            floor = qMax(area.top() - kClearance, kWindowMargin);
+    }
+    return floor;
+}
+
+void TulvaneSnackbarHost::keepClearOf(QWidget *widget)
+{
+    _keepClear.removeAll(nullptr);
+    if (_keepClear.contains(widget))
+        return;
+    _keepClear.append(widget);
+    widget->installEventFilter(this);
+    relayoutSoon();
+}
+
+void TulvaneSnackbarHost::relayoutSoon()
+{
+    // After the layouts of the window have placed the widget kept clear of.
+    QTimer::singleShot(0, this, [this] {
+        if (_current)
+            relayout();
+    });
+}
+
+bool TulvaneSnackbarHost::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        relayoutSoon();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TulvaneSnackbarHost::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include "tulvane/tulvane_notice.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -32,21 +33,29 @@ public:
 
     static QColor backgroundFor(const TulvaneNotice &notice);
     void relayout();
+    // While `widget` is shown, notices stand above it instead of covering it (a row the user watches
+    // at the foot of the window, such as the progress of uploads).
+    void keepClearOf(QWidget *widget);
 
 Q_SIGNALS:
     void currentChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showNext();
+    void relayoutSoon();
+    // The lowest y the notice may reach at `left`..`right` in the window.
+    int floorFor(int left, int right) const;
 
     QLabel *_label;
     TulvaneSpinner *_spinner;
     QTimer *_timer;
     std::optional<TulvaneNotice> _current;
     QList<TulvaneNotice> _pending;
+    QList<QPointer<QWidget>> _keepClear;
 };
 
 } // namespace vesk::tulvane

@@ -1,12 +1,15 @@
 // libFuzzer target over the account server's answers: every GraphQL body is read as the operations
-// read it (object, errors, the data field of each operation, members as text) without a crash.
+// read it (object, errors, the data field of each operation, members as text, every object as a
+// signed-in user and every list as the member list) without a crash.
 
 #include "core/services/http_response.h"
 #include "features/auth/data/account_answer.h"
+#include "features/auth/data/account_records.h"
 
 #include <QJsonArray>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -17,9 +20,18 @@ void readMembers(const QJsonValue &value, int depth)
     vesk::account_answer::textOf(value);
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
+        const vesk::UserSessionEntity session
+            = vesk::account_records::sessionFromUser(object, QStringLiteral("a@b.c"));
+        if (!session.companyName || session.companyName->isEmpty())
+            std::abort();
         for (auto it = object.begin(); it != object.end(); ++it)
             readMembers(it.value(), depth + 1);
     } else if (value.isArray()) {
+        for (const vesk::WorkspaceMemberEntity &member :
+             vesk::account_records::membersFromUsers(value.toArray())) {
+            if (member.username.isEmpty() || member.username == QStringLiteral("admin"))
+                std::abort();
+        }
         for (const QJsonValue &item : value.toArray())
             readMembers(item, depth + 1);
     }

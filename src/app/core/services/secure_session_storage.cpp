@@ -34,6 +34,25 @@ std::shared_ptr<DataProtector> userProtector()
 
 } // namespace
 
+QHash<QString, QString> SecureSessionStorage::storedValues(const UserSessionEntity &session)
+{
+    QHash<QString, QString> values {{kUserId, session.id},
+                                    {kUserEmail, session.email},
+                                    {kUserName, session.name},
+                                    {kAuthToken, session.token}};
+    if (session.role)
+        values.insert(kUserRole, *session.role);
+    if (session.companyName)
+        values.insert(kCompanyName, *session.companyName);
+    if (session.corporationId && !session.corporationId->isEmpty())
+        values.insert(kCorporationId, *session.corporationId);
+    if (session.personId)
+        values.insert(kPersonId, *session.personId);
+    if (session.avatarUrl && !session.avatarUrl->isEmpty())
+        values.insert(kAvatarUrl, *session.avatarUrl);
+    return values;
+}
+
 const QStringList &SecureSessionStorage::sessionKeys()
 {
     static const QStringList keys {kUserId,      kUserEmail,     kUserName, kAuthToken, kUserRole,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/user_session_entity.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
@@ -31,6 +33,9 @@ public:
     static const QString kAvatarUrl;
     // The nine keys of a signed-in session.
     static const QStringList &sessionKeys();
+    // The session-file members of `session`: every present field under its key, an empty corporation
+    // id or photo URL left out. Fields left out are removed from the file at sign-in.
+    static QHash<QString, QString> storedValues(const UserSessionEntity &session);
 
     // The user's session file, sealed with the desktop's secret service.
     SecureSessionStorage();

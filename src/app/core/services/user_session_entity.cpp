@@ -1,7 +1,5 @@
 #include "user_session_entity.h"
 
-#include "core/services/secure_session_storage.h"
-
 namespace vesk {
 
 const QString UserSessionEntity::kDefaultAvatar = QStringLiteral("🐕");
@@ -19,26 +17,6 @@ UserSessionEntity UserSessionEntity::copyWith(std::optional<QString> newAvatarUr
     if (newProfileCompleted)
         copy.profileCompleted = *newProfileCompleted;
     return copy;
-}
-
-QHash<QString, QString> UserSessionEntity::toStoredValues() const
-{
-    using Storage = SecureSessionStorage;
-    QHash<QString, QString> values {{Storage::kUserId, id},
-                                    {Storage::kUserEmail, email},
-                                    {Storage::kUserName, name},
-                                    {Storage::kAuthToken, token}};
-    if (role)
-        values.insert(Storage::kUserRole, *role);
-    if (companyName)
-        values.insert(Storage::kCompanyName, *companyName);
-    if (corporationId && !corporationId->isEmpty())
-        values.insert(Storage::kCorporationId, *corporationId);
-    if (personId)
-        values.insert(Storage::kPersonId, *personId);
-    if (avatarUrl && !avatarUrl->isEmpty())
-        values.insert(Storage::kAvatarUrl, *avatarUrl);
-    return values;
 }
 
 } // namespace vesk

@@ -30,10 +30,6 @@ struct UserSessionEntity
     UserSessionEntity copyWith(std::optional<QString> newAvatarUrl = std::nullopt,
                                std::optional<QString> newPersonId = std::nullopt,
                                std::optional<bool> newProfileCompleted = std::nullopt) const;
-
-    // The session-file members of this session: every present field under its key, an empty
-    // corporation id or photo URL left out. Fields left out are removed from the file at sign-in.
-    QHash<QString, QString> toStoredValues() const;
 };
 
 } // namespace vesk

@@ -2,6 +2,7 @@
 
 #include "account_answer.h"
 #include "account_documents.h"
+#include "account_records.h"
 #include "account_server_transport.h"
 #include "core/log.h"
 #include "core/services/http_client.h"
@@ -12,6 +13,7 @@
 namespace vesk {
 
 using namespace account_answer;
+using namespace account_records;
 
 AccountMemberDirectory::AccountMemberDirectory(AccountServerTransport &transport,
                                                std::chrono::milliseconds deadline, QObject *parent)
@@ -19,53 +21,6 @@ AccountMemberDirectory::AccountMemberDirectory(AccountServerTransport &transport
     , _transport(transport)
     , _deadline(deadline)
 { }
-
-QString AccountMemberDirectory::memberEmoji(const QString &address)
-{
-    static const std::pair<const char *, const char *> table[]
-        = {{"ana", "🦊"}, {"bruno", "🐻"}, {"carla", "🐱"}, {"diego", "🐼"}, {"elisa", "🦉"}};
-    const QString lower = address.toLower();
-    for (const auto &[name, emoji] : table) {
-        if (lower.contains(QLatin1String(name)))
-            return QString::fromUtf8(emoji);
-    }
-    return QStringLiteral("👤");
-}
-
-QList<WorkspaceMemberEntity> AccountMemberDirectory::membersFromUsers(const QJsonArray &users)
-{
-    QList<WorkspaceMemberEntity> members;
-    QHash<QString, qsizetype> placeOf;
-    for (const QJsonValue &element : users) {
-        const QJsonObject user = element.toObject();
-        const QString address
-            = textOf(user.value(QStringLiteral("email")))
-                  .value_or(textOf(user.value(QStringLiteral("username"))).value_or(QString()));
-        const QString key = address.section(QLatin1Char('@'), 0, 0).toLower();
-        if (key.isEmpty() || key == QLatin1String("admin"))
-            continue;
-        WorkspaceMemberEntity member;
-        member.id = textOf(user.value(QStringLiteral("id"))).value_or(key);
-        member.username = key;
-        member.email = address;
-        const auto name = textOf(user.value(QStringLiteral("name")));
-        member.name = name && !name->isEmpty() ? *name : key;
-        const auto role = textOf(user.value(QStringLiteral("role")));
-        member.role = role && !role->isEmpty() ? *role : QStringLiteral("Membro");
-        member.isOnline = false;
-        member.avatar = memberEmoji(address);
-        const auto avatarUrl = textOf(user.value(QStringLiteral("avatarUrl")));
-        if (avatarUrl && !avatarUrl->isEmpty())
-            member.avatarUrl = *avatarUrl;
-        if (placeOf.contains(key)) {
-            members[placeOf.value(key)] = member;
-        } else {
-            placeOf.insert(key, members.size());
-            members.append(member);
-        }
-    }
-    return members;
-}
 
 QCoro::Task<QList<WorkspaceMemberEntity>> AccountMemberDirectory::getWorkspaceMembers()
 {

@@ -2,7 +2,6 @@
 
 #include "features/chat/domain/member_directory.h"
 
-#include <QJsonArray>
 #include <QObject>
 #include <chrono>
 
@@ -20,11 +19,6 @@ public:
                            QObject *parent = nullptr);
 
     QCoro::Task<QList<WorkspaceMemberEntity>> getWorkspaceMembers() override;
-
-    // The member list from the server's users: keyed by the address's local part, in first-seen order.
-    static QList<WorkspaceMemberEntity> membersFromUsers(const QJsonArray &users);
-    // A member's emoji: the first name of a small table found in the address, else "👤".
-    static QString memberEmoji(const QString &address);
 
 private:
     AccountServerTransport &_transport;

@@ -2,6 +2,7 @@
 
 #include "account_answer.h"
 #include "account_documents.h"
+#include "account_records.h"
 #include "account_server_transport.h"
 #include "core/log.h"
 #include "core/ordered_json.h"
@@ -17,6 +18,7 @@
 namespace vesk {
 
 using namespace account_answer;
+using namespace account_records;
 
 namespace {
 
@@ -70,28 +72,6 @@ QCoro::Task<bool> AccountSession::writeSession(quint64 generation, SessionWrite 
     co_return written;
 }
 
-UserSessionEntity AccountSession::sessionFromUser(const QJsonObject &user, const QString &fallbackEmail)
-{
-    UserSessionEntity session;
-    session.corporationId = textOf(user.value(QStringLiteral("corporationId")));
-    const bool hasCompany = session.corporationId && !session.corporationId->isEmpty();
-    const auto company = textOf(user.value(QStringLiteral("companyName")));
-    session.companyName = hasCompany ? (company && !company->isEmpty() ? *company : QStringLiteral("Empresa"))
-                                     : QStringLiteral("Espaço Pessoal");
-    session.personId = textOf(user.value(QStringLiteral("personId")));
-    session.id = textOf(user.value(QStringLiteral("id"))).value_or(QString());
-    const auto email = textOf(user.value(QStringLiteral("email")));
-    session.email = email.value_or(fallbackEmail);
-    session.name
-        = textOf(user.value(QStringLiteral("name"))).value_or(email.value_or(QStringLiteral("Usuário")));
-    session.token = textOf(user.value(QStringLiteral("token"))).value_or(QString());
-    session.role = textOf(user.value(QStringLiteral("role")));
-    const QJsonValue avatarUrl = user.value(QStringLiteral("avatarUrl"));
-    if (avatarUrl.isString() && !avatarUrl.toString().isEmpty())
-        session.avatarUrl = avatarUrl.toString();
-    return session;
-}
-
 QString AccountSession::writeFailure(quint64 generation, const QString &fallback) const
 {
     return generation != _generation ? kSuperseded : fallback;
@@ -102,7 +82,7 @@ QCoro::Task<Outcome<UserSessionEntity>> AccountSession::establish(quint64 genera
 {
     const UserSessionEntity session = sessionFromUser(user, fallbackEmail);
     SessionWrite write;
-    write.session = session.toStoredValues();
+    write.session = SecureSessionStorage::storedValues(session);
     const QPointer<AccountSession> self(this);
     const bool stored = co_await writeSession(generation, write);
     if (!self || generation != _generation)

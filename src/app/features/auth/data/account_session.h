@@ -37,9 +37,6 @@ public:
     QCoro::Task<std::optional<QJsonObject>> findPersonByCpf(QString cpf);
     QCoro::Task<Outcome<QString>> updateMyAvatar(QString filePath, QString personId);
 
-    // The account's session built from a user object of the server (sign-in or pairing).
-    static UserSessionEntity sessionFromUser(const QJsonObject &user, const QString &fallbackEmail);
-
 Q_SIGNALS:
     void sessionWritesIdle();
 

@@ -45,11 +45,6 @@ public:
     QCoro::Task<Outcome<QList<QJsonObject>>> pendingSupervisionRequests() override;
     QCoro::Task<Outcome<QList<QJsonObject>>> myDependents() override;
 
-    static UserSessionEntity sessionFromUser(const QJsonObject &user, const QString &fallbackEmail)
-    {
-        return AccountSession::sessionFromUser(user, fallbackEmail);
-    }
-
 private:
     AccountServerTransport _transport;
     AccountSession _session;

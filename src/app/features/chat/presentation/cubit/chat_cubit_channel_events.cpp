@@ -110,9 +110,11 @@ void ChatCubit::handleIncomingGroupInvite(const GroupInviteEvent &invite)
     notice.type = MessageType::system;
     notice.timestamp = QDateTime::fromMSecsSinceEpoch(now);
     notice.isRead = true;
-    emit(state().copyWith({.pendingGroupInvites = invites,
+    // An invite names no conversation: the previous announcement's name and ids must not stay with it.
+    const ChatState cleared = state().copyWith({.clearNotification = true});
+    emit(cleared.copyWith({.pendingGroupInvites = invites,
                            .incomingNotificationMessage = notice,
-                           .notificationTriggerCount = state().notificationTriggerCount + 1}));
+                           .notificationTriggerCount = cleared.notificationTriggerCount + 1}));
 }
 
 void ChatCubit::handleHuddleUpdate(const HuddleUpdateEvent &update)

@@ -54,6 +54,8 @@ QString ChatCubit::ensureDirectMessageChannel(const WorkspaceMemberEntity &membe
         channel.name = member.name;
         channel.avatar = member.avatar;
         channel.type = ChannelType::directMessage;
+        // The new conversation starts with the peer's presence, as the member rows show it.
+        channel.isOnline = member.isOnline;
         list.append(channel);
         ChannelsByWorkspace channels = state().channelsByWorkspace;
         channels.insert(workspaceId, list);

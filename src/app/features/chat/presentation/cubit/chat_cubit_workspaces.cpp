@@ -98,8 +98,8 @@ void ChatCubit::selectChannel(const QString &channelId)
 
     QSet<QString> seen = current.seenWelcomeChannelIds;
     const QString previous = current.selectedChannelId;
-    if (!opensVault(previous)) {
-        // Leaving a channel counts its welcome card as seen.
+    if (!opensVault(previous) && previous != channelId) {
+        // Leaving a channel counts its welcome card as seen; choosing the open one again is no leaving.
         seen.insert(previous);
         persistChannelWelcomeSeen(previous);
     }

@@ -1,18 +1,22 @@
 #include "zorp_main_view.h"
 
 #include "app_scope.h"
+#include "channel_tabbed_body.h"
 #include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/widgets/channel_area.h"
 #include "features/chat/presentation/widgets/channel_top_bar.h"
 #include "features/chat/presentation/widgets/channels_sidebar.h"
-#include "features/chat/presentation/widgets/conversation_timeline.h"
+#include "features/chat/presentation/widgets/conversation/in_app_notification_banner.h"
 #include "features/chat/presentation/widgets/dialogs/add_contact_dialog.h"
 #include "features/chat/presentation/widgets/dialogs/channel_details_dialog.h"
 #include "features/chat/presentation/widgets/dialogs/create_channel_dialog.h"
 #include "features/chat/presentation/widgets/fx/zorp_fx_overlay.h"
+#include "features/chat/presentation/widgets/hub/mobile_chat_hub.h"
+#include "features/chat/presentation/widgets/settings/complete_profile_dialog.h"
 #include "features/chat/presentation/widgets/sidebar_drag_handle.h"
 #include "features/chat/presentation/widgets/timeline/message_action_error_listener.h"
+#include "features/chat/presentation/widgets/vault/personal_vault_view.h"
 #include "features/chat/presentation/widgets/workspace_rail.h"
 #include "features/family/presentation/views/supervision_request_modal.h"
 #include "features/family/presentation/widgets/family_hub_button.h"
@@ -64,10 +68,9 @@ ZorpMainView::ZorpMainView(AppScope &scope, QWidget *parent)
     (new QVBoxLayout(_hubSlot))->setContentsMargins(0, 0, 0, 0);
     _content->addWidget(_hubSlot);
     _content->addWidget(_area);
-    _sidebar->setFixedWidth(qRound(_sidebarWidth));
     _stack->setObjectName(QStringLiteral("mainStack"));
     _stack->installEventFilter(this);
-    _area->setConversationBody(new ConversationTimeline(scope.chatCubit(), mainTimelineServices(scope)));
+    placeConversationScreens();
     // Refused edits, deletions and recordings show as notices at the window's foot.
     new MessageActionErrorListener(scope.chatCubit(), this, this);
 
@@ -105,6 +108,24 @@ void ZorpMainView::wireDialogs()
     _area->topBar()->setActions(std::move(actions));
 }
 
+void ZorpMainView::placeConversationScreens()
+{
+    _area->setConversationBody(new ChannelTabbedBody(_scope, mainTimelineServices(_scope)));
+    _area->setVaultView(new PersonalVaultView(_scope.chatCubit()));
+    setOverlay(MainOverlay::Banner, new InAppNotificationBanner(_scope.chatCubit()),
+               Qt::AlignTop | Qt::AlignHCenter);
+    placeHub();
+}
+
+void ZorpMainView::placeHub()
+{
+    MobileChatHub::Callbacks callbacks;
+    callbacks.open = [this](const QString &channelId) { openConversation(channelId); };
+    callbacks.create = [this] { createChannelFromHub(); };
+    callbacks.addContact = [this] { addContactFromHub(); };
+    setHubView(new MobileChatHub(_scope, std::move(callbacks)));
+}
+
 void ZorpMainView::showChannelDetails(const QString &channelId)
 {
     ChatCubit &chat = _scope.chatCubit();
@@ -139,16 +160,29 @@ void ZorpMainView::addContactFromHub()
 void ZorpMainView::closeConversation()
 {
     _conversationOpen = false;
+    // A new hub: the filter on all and an empty search.
+    placeHub();
     applyLayout();
 }
 
 void ZorpMainView::dragSidebar(qreal deltaX)
 {
-    const qreal next = qBound(kMinSidebar, _sidebarWidth + deltaX, kMaxSidebar);
+    // A drag starts from the width shown, so one that comes back moves the sidebar at once also while
+    // a small window holds it narrower than chosen.
+    const bool heldNarrower = _sidebar->width() < qRound(_sidebarWidth);
+    const qreal shown = heldNarrower ? qreal(_sidebar->width()) : _sidebarWidth;
+    const qreal next = qBound(kMinSidebar, shown + deltaX, kMaxSidebar);
     if (next == _sidebarWidth)
         return;
     _sidebarWidth = next;
-    _sidebar->setFixedWidth(qRound(_sidebarWidth));
+    applySidebarWidth();
+}
+
+void ZorpMainView::applySidebarWidth()
+{
+    // The chosen width stays as it is; only what is shown yields while the window is small.
+    const int room = width() - _rail->width() - _handle->width() - kMinChannelArea;
+    _sidebar->setFixedWidth(qMax(qRound(kMinSidebar), qMin(qRound(_sidebarWidth), room)));
 }
 
 void ZorpMainView::setHubView(QWidget *hub)
@@ -174,6 +208,7 @@ void ZorpMainView::applyLayout()
     _rail->setVisible(!_narrow);
     _sidebar->setVisible(!_narrow);
     _handle->setVisible(!_narrow);
+    applySidebarWidth();
     _content->setCurrentWidget(_narrow && !_conversationOpen ? _hubSlot : static_cast<QWidget *>(_area));
     _area->setNarrow(_narrow, _conversationOpen);
 }
@@ -209,9 +244,15 @@ void ZorpMainView::startAccountChecks()
     if (_checksStarted)
         return;
     _checksStarted = true;
-    // The profile-completion check joins these when its dialog exists.
     PersonalEmailOnboardingModal::checkAndShow(_scope, this);
+    startProfileCompletionCheck();
     SupervisionRequestModal::checkAndShow(_scope, this);
+}
+
+void ZorpMainView::startProfileCompletionCheck()
+{
+    // Not awaited: the form stays open on its own layer.
+    CompleteProfileDialog::checkAndShow(_scope, this);
 }
 
 void ZorpMainView::addFamilyButton()

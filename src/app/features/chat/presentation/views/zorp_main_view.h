@@ -33,6 +33,8 @@ public:
     static constexpr qreal kMinSidebar = 240;
     static constexpr qreal kMaxSidebar = 520;
     static constexpr qreal kInitialSidebar = 260;
+    // The conversation keeps this much room: a wide sidebar in a small window yields the rest.
+    static constexpr int kMinChannelArea = 360;
 
     explicit ZorpMainView(AppScope &scope, QWidget *parent = nullptr);
     ~ZorpMainView() override;
@@ -74,9 +76,14 @@ protected:
 
 private:
     void applyLayout();
+    void applySidebarWidth();
     void startAccountChecks();
     void addFamilyButton();
+    void startProfileCompletionCheck();
     void wireDialogs();
+    // The conversation body, the banner, the vault and the narrow hub in their places.
+    void placeConversationScreens();
+    void placeHub();
     void showChannelDetails(const QString &channelId);
 
     AppScope &_scope;

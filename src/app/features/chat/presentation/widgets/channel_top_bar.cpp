@@ -9,6 +9,7 @@
 #include "sidebar_rows.h"
 #include "top_bar_icons.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_elided_label.h"
 #include "tulvane/tulvane_fonts.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ ChannelTopBar::ChannelTopBar(AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , _scope(scope)
     , _back(iconButton(QString(), QStringLiteral("Voltar para lista de conversas"), "backToHub", this))
-    , _chip(new QLabel(this))
+    , _chip(new tulvane::TulvaneElidedLabel(this))
     , _separator(new QLabel(QStringLiteral("›"), this))
     , _title(new ChannelTitleBlock(&scope.mediaImageCache(), this))
     , _admin(new QLabel(QStringLiteral("👑 ADMIN"), this))
@@ -75,7 +76,6 @@ ChannelTopBar::ChannelTopBar(AppScope &scope, QWidget *parent)
     _back->setIcon(topBarIcon(TopBarIcon::Back, colors::nearWhite));
     _details->setIcon(topBarIcon(TopBarIcon::More, colors::nearWhite));
     row->addWidget(_back);
-    _chip->setTextFormat(Qt::PlainText);
     _chip->setObjectName(QStringLiteral("workspaceChip"));
     _chip->setFont(TulvaneFonts::font(13, QFont::Bold));
     _chip->setStyleSheet(QStringLiteral("color: %1;").arg(colors::accent.name()));
@@ -91,7 +91,8 @@ ChannelTopBar::ChannelTopBar(AppScope &scope, QWidget *parent)
     _admin->setStyleSheet(
         QStringLiteral("color: %1; background-color: %2; border-radius: 8px; padding: 3px 8px;")
             .arg(colors::accent.name(), tint.name(QColor::HexArgb)));
-    row->addWidget(_admin);
+    _admin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(_admin, 0, Qt::AlignVCenter);
     row->addSpacing(4);
     row->addWidget(_stack);
     row->addWidget(_search);
@@ -168,11 +169,9 @@ void ChannelTopBar::refresh()
         return;
     const ChannelTopBarModel &model = *_model;
     _back->setVisible(model.narrow);
-    _chip->setText(model.personal ? model.workspaceEmoji
-                                  : model.workspaceEmoji + QLatin1Char(' ') + model.workspaceName);
+    _chip->setFullText(model.personal ? model.workspaceEmoji
+                                      : model.workspaceEmoji + QLatin1Char(' ') + model.workspaceName);
     _title->setModel(model);
-    _admin->setVisible(model.showAdmin);
-    _stack->setVisible(model.showStack() && bool(_actions.channelDetails));
     _stack->setMembers(model.stack, model.stackMore);
     const QColor searchColour = model.searchOpen ? colors::accent : colors::mutedText;
     _search->setIcon(topBarIcon(TopBarIcon::Search, searchColour));
@@ -181,6 +180,33 @@ void ChannelTopBar::refresh()
     _startHuddle->setVisible(!model.isDirectMessage && !model.isVoiceRoom
                              && bool(_actions.startChannelHuddle));
     _details->setVisible(!model.isDirectMessage && bool(_actions.channelDetails));
+    fitToWidth();
+}
+
+void ChannelTopBar::fitToWidth()
+{
+    if (!_model)
+        return;
+    // Where the bar is too narrow for everything, the member stack goes first, then the admin badge;
+    // the names elide and the buttons keep their size.
+    const std::pair<QWidget *, bool> droppable[] {
+        {_stack, _model->showStack() && bool(_actions.channelDetails)},
+        {_admin, _model->showAdmin},
+    };
+    for (const auto &[widget, wanted] : droppable)
+        widget->setVisible(wanted);
+    for (const auto &entry : droppable) {
+        layout()->invalidate();
+        if (layout()->minimumSize().width() <= width())
+            return;
+        entry.first->setVisible(false);
+    }
+}
+
+void ChannelTopBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToWidth();
 }
 
 void ChannelTopBar::onTitlePressed(const QPoint &globalPos)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channel_top_bar_model.h"
+#include "tulvane/tulvane_elided_label.h"
 
 #include <QWidget>
 #include <functional>
@@ -39,7 +40,7 @@ public:
     const std::optional<ChannelTopBarModel> &model() const { return _model; }
 
     QToolButton *backButton() const { return _back; }
-    QLabel *workspaceChip() const { return _chip; }
+    tulvane::TulvaneElidedLabel *workspaceChip() const { return _chip; }
     ChannelTitleBlock *titleBlock() const { return _title; }
     QLabel *adminBadge() const { return _admin; }
     MemberAvatarStack *memberStack() const { return _stack; }
@@ -55,8 +56,10 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitToWidth();
     void onTitlePressed(const QPoint &globalPos);
     std::optional<WorkspaceMemberEntity> dmPeer() const;
 
@@ -65,7 +68,7 @@ private:
     bool _narrow = false;
     std::optional<ChannelTopBarModel> _model;
     QToolButton *_back;
-    QLabel *_chip;
+    tulvane::TulvaneElidedLabel *_chip;
     QLabel *_separator;
     ChannelTitleBlock *_title;
     QLabel *_admin;

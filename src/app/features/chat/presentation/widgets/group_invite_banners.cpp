@@ -84,7 +84,11 @@ QWidget *GroupInviteBanners::banner(const QJsonObject &invite)
     text->setFont(TulvaneFonts::font(13));
     text->setStyleSheet(QStringLiteral("color: %1;").arg(colors::nearWhite.name()));
     text->setAccessibleName(inviter + QStringLiteral(" convidou você para o grupo ") + group);
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A narrow banner breaks the sentence over lines rather than cutting the group's name.
+    text->setWordWrap(true);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    text->setSizePolicy(policy);
     text->setMinimumWidth(80);
     row->addWidget(text, 1);
     auto *refuse = new QPushButton(QStringLiteral("Recusar"), banner);

@@ -6,7 +6,9 @@
 #include "tulvane/tulvane_fonts.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace vesk {
 
@@ -26,16 +28,18 @@ QString chipIcon(ChannelType type)
     }
 }
 
-QString chipStyle()
+// One look per state, so the polished text colour is the one drawn (dark on the accent when open).
+QString chipStyle(bool open)
 {
-    return QStringLiteral(
-               "QPushButton { background-color: %1; color: %2; border: 1px solid %3; border-radius: 15px;"
-               " padding: 0 12px; font-weight: 500; }"
-               "QPushButton:checked { background-color: %4; color: %5; border: 1.5px solid %4;"
-               " font-weight: 700; }"
-               "QPushButton:focus { border: 1.5px solid %2; }")
-        .arg(colors::panel.name(), colors::white.name(), colors::border.name(), colors::accent.name(),
-             colors::page.name());
+    if (open)
+        return QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1.5px solid %1;"
+                              " border-radius: 15px; padding: 0 12px; font-weight: 700; }"
+                              "QPushButton:focus { border: 1.5px solid %3; }")
+            .arg(colors::accent.name(), colors::page.name(), colors::white.name());
+    return QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3;"
+                          " border-radius: 15px; padding: 0 12px; font-weight: 500; }"
+                          "QPushButton:focus { border: 1.5px solid %2; }")
+        .arg(colors::panel.name(), colors::white.name(), colors::border.name());
 }
 
 } // namespace
@@ -64,12 +68,17 @@ QuickSwitchStrip::QuickSwitchStrip(ChatCubit &chat, QWidget *parent)
 
 void QuickSwitchStrip::refresh()
 {
+    // The channel area shows the strip in the narrow layout only; hidden, it makes no chips (a wide
+    // window switching between workspaces of hundreds of channels would rebuild them all each time).
+    if (isHidden())
+        return;
     const ChatState &state = _chat.state();
     const QList<ChannelEntity> channels = state.currentWorkspaceChannels();
     QStringList ids;
     for (const ChannelEntity &channel : channels)
         ids.append(channel.id + QLatin1Char('\n') + channel.name);
-    if (ids != _shownIds) {
+    const bool rebuilt = ids != _shownIds;
+    if (rebuilt) {
         _shownIds = ids;
         // The clicked chip may be among them: they go once its click is done.
         for (QPushButton *chip : std::as_const(_chips)) {
@@ -86,7 +95,6 @@ void QuickSwitchStrip::refresh()
             chip->setCursor(Qt::PointingHandCursor);
             clickOnEnter(chip);
             chip->setFont(tulvane::TulvaneFonts::font(13));
-            chip->setStyleSheet(chipStyle());
             const QString id = channel.id;
             connect(chip, &QPushButton::clicked, this, [this, id] {
                 _chat.selectChannel(id);
@@ -96,9 +104,43 @@ void QuickSwitchStrip::refresh()
             _chips.append(chip);
         }
     }
-    for (QPushButton *chip : std::as_const(_chips))
-        chip->setChecked(chip->property("channelId").toString() == state.selectedChannelId);
-    setVisible(!channels.isEmpty());
+    for (QPushButton *chip : std::as_const(_chips)) {
+        const bool open = chip->property("channelId").toString() == state.selectedChannelId;
+        chip->setChecked(open);
+        // A click checks the chip on its own before the state follows: the look is kept apart.
+        const QVariant styled = chip->property("styledOpen");
+        if (!styled.isValid() || styled.toBool() != open) {
+            chip->setProperty("styledOpen", open);
+            chip->setStyleSheet(chipStyle(open));
+        }
+    }
+    if (rebuilt || state.selectedChannelId != _selectedId) {
+        _selectedId = state.selectedChannelId;
+        revealSelectedSoon();
+    }
+}
+
+void QuickSwitchStrip::revealSelectedSoon()
+{
+    QTimer::singleShot(0, this, [this] {
+        _layout->activate();
+        for (QPushButton *chip : std::as_const(_chips)) {
+            if (chip->isChecked())
+                ensureWidgetVisible(chip, 12, 0);
+        }
+    });
+}
+
+void QuickSwitchStrip::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    refresh();
+}
+
+void QuickSwitchStrip::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    revealSelectedSoon();
 }
 
 } // namespace vesk

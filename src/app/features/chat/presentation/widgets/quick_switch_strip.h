@@ -22,12 +22,20 @@ public:
     QList<QPushButton *> chips() const { return _chips; }
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Scrolls the open conversation's chip into view once the row is laid out.
+    void revealSelectedSoon();
+
     ChatCubit &_chat;
     QWidget *_row;
     QHBoxLayout *_layout;
     QList<QPushButton *> _chips;
     QStringList _shownIds;
+    QString _selectedId;
 };
 
 } // namespace vesk

@@ -5,6 +5,8 @@
 #include "enter_clicks.h"
 #include "features/auth/presentation/auth_cubit.h"
 #include "paint_avatar.h"
+#include "settings/audio_settings_dialog.h"
+#include "settings/my_profile_dialog.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 
@@ -97,6 +99,7 @@ QMenu *UserProfileBadge::showMenu()
     headerAction->setDefaultWidget(header);
     headerAction->setEnabled(false);
     menu->addAction(headerAction);
+    addDialogEntries(menu);
     menu->addSeparator();
     QAction *logout = menu->addAction(QStringLiteral("⏻  Sair do Vesk"));
     logout->setObjectName(QStringLiteral("logout"));
@@ -107,6 +110,23 @@ QMenu *UserProfileBadge::showMenu()
     _menu = menu;
     menu->popup(mapToGlobal(QPoint(56, 0)));
     return menu;
+}
+
+void UserProfileBadge::addDialogEntries(QMenu *menu)
+{
+    menu->addSeparator();
+    QAction *profile = menu->addAction(QStringLiteral("👤  Meu perfil"));
+    profile->setObjectName(QStringLiteral("my_profile"));
+    menu->addSeparator();
+    QAction *devices = menu->addAction(QStringLiteral("🎛  Dispositivos (Áudio & Câmera)"));
+    devices->setObjectName(QStringLiteral("settings"));
+    // The dialogs open once the menu has closed.
+    connect(
+        profile, &QAction::triggered, this, [this] { MyProfileDialog::show(_scope, this); },
+        Qt::QueuedConnection);
+    connect(
+        devices, &QAction::triggered, this, [this] { AudioSettingsDialog::show(_scope, this); },
+        Qt::QueuedConnection);
 }
 
 void UserProfileBadge::paintEvent(QPaintEvent *)

@@ -10,7 +10,8 @@ namespace vesk {
 class AppScope;
 
 // The signed-in user's avatar at the foot of the rail with a green presence dot; a click opens the
-// menu with the name and e-mail and "Sair do Vesk", 56 px to the right of the badge.
+// menu with the name and e-mail, "Meu perfil", the devices dialog and "Sair do Vesk", 56 px to the
+// right of the badge.
 class UserProfileBadge : public QAbstractButton
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ protected:
 
 private:
     void follow();
+    void addDialogEntries(QMenu *menu);
 
     AppScope &_scope;
     QPointer<QMenu> _menu;

@@ -162,12 +162,11 @@ void ChatInputBar::rebuild()
     _replyBanner->setVisible(target.has_value() && !locked);
     if (target)
         _replyBanner->setTarget(*target);
-    // Only a new target takes the focus; clearing it leaves the focus where it is.
+    // Only a new target takes the focus; clearing it leaves the focus where it is, and opening a
+    // conversation leaves it where the user put it (the channel list, say).
     const bool newTarget = target && (!_replyTarget || !(*_replyTarget == *target));
     _replyTarget = target;
-    const bool opened = state.selectedChannelId != _channelId;
-    _channelId = state.selectedChannelId;
-    if ((newTarget || opened) && !locked)
+    if (newTarget && !locked)
         focusField();
 }
 

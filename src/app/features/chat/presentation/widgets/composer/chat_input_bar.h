@@ -86,7 +86,6 @@ private:
     bool _hasText = false;
     bool _dragging = false;
     std::optional<MessageEntity> _replyTarget;
-    QString _channelId;
 };
 
 } // namespace vesk

@@ -3,6 +3,7 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_overlay.h"
 #include "uploads_in_flight.h"
 
 #include <QHBoxLayout>
@@ -43,6 +44,13 @@ UploadProgressList::UploadProgressList(ChatCubit &chat, QWidget *parent)
             rebuild();
     });
     rebuild();
+}
+
+void UploadProgressList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The "Enviando …" notice of the window stands above the rows rather than over them.
+    TulvaneOverlay::of(this).keepSnackbarsClearOf(this);
 }
 
 QStringList UploadProgressList::rowsShown() const

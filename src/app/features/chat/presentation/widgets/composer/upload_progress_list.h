@@ -21,6 +21,9 @@ public:
     // Rows shown now, as "name|percent".
     QStringList rowsShown() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuild();
 

@@ -29,8 +29,11 @@ void boxLine(quint32 *px, int count, int stride, int r, std::vector<quint32> &co
         s2 += (v >> 16) & 0xFF;
         s3 += v >> 24;
     }
+    // A multiply and a shift instead of four divisions per pixel; the floor keeps every channel <= 255.
+    const quint32 scale = (1u << 16) / quint32(window);
     for (int i = 0; i < count; ++i) {
-        px[i * stride] = (s0 / window) | ((s1 / window) << 8) | ((s2 / window) << 16) | ((s3 / window) << 24);
+        px[i * stride] = ((s0 * scale) >> 16) | (((s1 * scale) >> 16) << 8) | (((s2 * scale) >> 16) << 16)
+            | (((s3 * scale) >> 16) << 24);
         const quint32 in = copy[size_t(i + window < count + 2 * r ? i + window : count + 2 * r - 1)];
         const quint32 out = copy[size_t(i)];
         s0 += (in & 0xFF) - (out & 0xFF);

@@ -6,6 +6,8 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace vesk {
 
@@ -50,39 +52,35 @@ void MeltFxWidget::advance(qreal)
     update();
 }
 
-const QImage &MeltFxWidget::darkening()
-{
-    if (_darkening.size() != size()) {
-        _darkening = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        QPainter p(&_darkening);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, fxc::rgba(fxc::meltDarkTop, 0.95));
-        gradient.setColorAt(0.5, fxc::rgba(fxc::meltDarkMid, 0.85));
-        gradient.setColorAt(1, fxc::rgba(fxc::meltDarkBottom, 0.4));
-        p.fillRect(_darkening.rect(), gradient);
-    }
-    return _darkening;
-}
-
 void MeltFxWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const qreal clock = t();
     const qreal dim = MeltModel::darkeningOpacity(clock);
     if (dim > 0) {
-        painter.setOpacity(dim);
-        painter.drawImage(0, 0, darkening());
-        painter.setOpacity(1);
+        // A vertical gradient fills row by row with one colour each: far cheaper than blending an image.
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, fxc::rgba(fxc::meltDarkTop, 0.95 * dim));
+        gradient.setColorAt(0.5, fxc::rgba(fxc::meltDarkMid, 0.85 * dim));
+        gradient.setColorAt(1, fxc::rgba(fxc::meltDarkBottom, 0.4 * dim));
+        painter.fillRect(rect(), gradient);
     }
-    const QPainterPath curtain = _model.curtain(size(), clock);
-    FxGlow::drawPathGlow(painter, curtain, rect(), fxc::rgba(fxc::meltCyan, 0.5), 16);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Above the shallowest point of its edge the curtain is a plain rectangle, filled without
+    // antialiasing; only the dripping band below is a path (antialiasing a full-screen path costs more
+    // than a frame). The band overlaps the rectangle by a pixel, so no seam shows.
+    const int bandTop = std::max(0, int(std::floor(_model.solidDepth(size(), clock))) - 1);
+    const QPainterPath band = _model.curtain(size(), clock, bandTop);
+    // The glow only around the band: above it, the slime covers it.
+    const QRect glowArea = band.boundingRect().toAlignedRect().adjusted(-48, -48, 48, 48) & rect();
+    FxGlow::drawPathGlow(painter, band, glowArea, fxc::rgba(fxc::meltCyan, 0.5), 16);
     QLinearGradient slime(0, 0, 0, height());
     slime.setColorAt(0, QColor::fromRgba(fxc::meltCyan));
     slime.setColorAt(0.5, QColor::fromRgba(fxc::meltGreen));
     slime.setColorAt(1, QColor::fromRgba(fxc::meltDeepGreen));
-    painter.fillPath(curtain, slime);
+    if (bandTop > 0)
+        painter.fillRect(QRect(0, 0, width(), bandTop + 1), slime);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(band, slime);
     for (const SlimeDrop &drop : _model.drops()) {
         if (drop.isVisible())
             painter.fillPath(MeltModel::teardrop(drop, size()),
@@ -90,12 +88,12 @@ void MeltFxWidget::paintEvent(QPaintEvent *)
     }
     const qreal puddle = MeltModel::puddleHeight(clock);
     if (puddle > 0) {
-        const QRectF band(0, height() - puddle, width(), puddle);
-        QLinearGradient gradient(band.bottomLeft(), band.topLeft());
+        const QRectF pool(0, height() - puddle, width(), puddle);
+        QLinearGradient gradient(pool.bottomLeft(), pool.topLeft());
         gradient.setColorAt(0, fxc::rgba(fxc::meltDeepGreen, 0.85));
         gradient.setColorAt(0.5, fxc::rgba(fxc::meltPuddleHigh, 0.45));
         gradient.setColorAt(1, Qt::transparent);
-        painter.fillRect(band, gradient);
+        painter.fillRect(pool, gradient);
     }
 }
 

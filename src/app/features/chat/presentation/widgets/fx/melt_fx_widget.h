@@ -23,10 +23,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const QImage &darkening();
-
     MeltModel _model;
-    QImage _darkening;
 };
 
 } // namespace vesk

@@ -1,6 +1,7 @@
 #include "features/chat/presentation/widgets/fx/melt_model.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace vesk {
 
@@ -36,7 +37,16 @@ double MeltModel::columnDepth(int column, qreal t) const
     return 0.9 * p;
 }
 
-QPainterPath MeltModel::curtain(const QSizeF &view, qreal t) const
+qreal MeltModel::solidDepth(const QSizeF &view, qreal t) const
+{
+    // Each column's edge runs between 0.85 of its depth (its sides) and its depth (its tip).
+    qreal depth = view.height();
+    for (int i = 0; i < int(_offsets.size()); ++i)
+        depth = std::min(depth, 0.85 * columnDepth(i, t) * view.height());
+    return std::max<qreal>(0, depth);
+}
+
+QPainterPath MeltModel::curtain(const QSizeF &view, qreal t, qreal top) const
 {
     QPainterPath path;
     const int n = int(_offsets.size());
@@ -45,8 +55,8 @@ QPainterPath MeltModel::curtain(const QSizeF &view, qreal t) const
     const qreal w = view.width();
     const qreal h = view.height();
     const qreal c = w / n;
-    path.moveTo(0, 0);
-    path.lineTo(w, 0);
+    path.moveTo(0, top);
+    path.lineTo(w, top);
     for (int i = n - 1; i >= 0; --i) {
         const qreal cx = c * (i + 0.5);
         const qreal e = columnDepth(i, t) * h;

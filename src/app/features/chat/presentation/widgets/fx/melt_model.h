@@ -41,7 +41,10 @@ public:
 
     // How far down column i hangs at t, as a fraction of the height (its tip).
     double columnDepth(int column, qreal t) const;
-    QPainterPath curtain(const QSizeF &view, qreal t) const;
+    // The curtain's outline; `top` cuts off the part above it (drawn by the caller as a plain rectangle).
+    QPainterPath curtain(const QSizeF &view, qreal t, qreal top = 0) const;
+    // Where the shallowest part of the curtain's lower edge is, in pixels: everything above is slime.
+    qreal solidDepth(const QSizeF &view, qreal t) const;
     static QPainterPath teardrop(const SlimeDrop &drop, const QSizeF &view);
     static qreal darkeningOpacity(qreal t);
     static qreal puddleHeight(qreal t) { return 180 * t; }

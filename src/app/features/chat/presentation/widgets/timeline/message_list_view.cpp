@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -81,7 +82,11 @@ MessageListView::MessageListView(QWidget *parent)
         _swipeRow = -1;
         viewport()->update();
     });
-    connect(verticalScrollBar(), &QScrollBar::sliderPressed, _scrollAnimation, &QVariantAnimation::stop);
+    // A scroll the user makes (bar, wheel, keys) wins over a running animation of ours.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!_ownScroll)
+            _scrollAnimation->stop();
+    });
 }
 
 MessageListView::~MessageListView() = default;
@@ -89,7 +94,6 @@ MessageListView::~MessageListView() = default;
 void MessageListView::setMessages(MessageFilterModel *model)
 {
     _model = model;
-    setModel(model);
     // Across a reset of the same conversation (a merged history, a removal) the first visible message
     // keeps its place; a new conversation opens at its end.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -103,7 +107,8 @@ void MessageListView::setMessages(MessageFilterModel *model)
         _resetAnchorId = _model->message(kept.row).id;
         _resetAnchorDelta = kept.delta;
     });
-    resetTable();
+    // setModel() resets the view, which builds the row table.
+    setModel(model);
 }
 
 void MessageListView::setInputDecorator(InputDecorator decorator)
@@ -118,6 +123,12 @@ void MessageListView::setClock(std::function<QDateTime()> clock)
     invalidateAll();
 }
 
+void MessageListView::readClock()
+{
+    // Once per pass over the rows, not per row: reading the local time costs a time-zone lookup.
+    _now = _clock();
+}
+
 int MessageListView::contentWidth() const
 {
     return std::max(120, viewport()->width());
@@ -130,7 +141,7 @@ BubbleRowInput MessageListView::inputFor(int row) const
     input.showDayDivider = _model->showsDayDivider(row);
     input.showSenderHeader = _model->showsSenderHeader(row);
     input.senderDisplayName = input.message->senderName;
-    input.now = _clock();
+    input.now = _now;
     if (_inputDecorator)
         _inputDecorator(input);
     return input;
@@ -201,6 +212,7 @@ void MessageListView::rebuildOffsets(int from)
 void MessageListView::resetTable()
 {
     _scrollAnimation->stop();
+    readClock();
     _heights.clear();
     _exact.clear();
     _layouts.clear();
@@ -236,6 +248,7 @@ void MessageListView::invalidateAll()
 {
     if (!_model)
         return;
+    readClock();
     const Anchor kept = anchor();
     _layouts.clear();
     _exact.fill(false, _heights.size());
@@ -304,11 +317,13 @@ int MessageListView::maxScroll() const
 
 void MessageListView::setScroll(int value)
 {
+    const QScopedValueRollback own(_ownScroll, true);
     verticalScrollBar()->setValue(std::clamp(value, 0, maxScroll()));
 }
 
 void MessageListView::updateScrollRange()
 {
+    const QScopedValueRollback own(_ownScroll, true);
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(40);
@@ -329,8 +344,18 @@ void MessageListView::restore(const Anchor &a)
 {
     updateScrollRange();
     if (_scrollAnimation->state() == QAbstractAnimation::Running) {
-        // An animation to the end follows the growing end.
-        if (a.atBottom || _scrollAnimation->endValue().toInt() >= maxScroll())
+        // What is on screen stays still while heights above it change, and the animation aims again:
+        // at the centred row, or at the growing end.
+        if (!a.atBottom && a.row >= 0 && a.row < rowCount()) {
+            const int shift = rowTop(a.row) + a.delta - scrollValue();
+            if (shift != 0) {
+                _scrollAnimation->setStartValue(_scrollAnimation->startValue().toInt() + shift);
+                setScroll(scrollValue() + shift);
+            }
+        }
+        if (_centredRow >= 0 && _centredRow < rowCount())
+            _scrollAnimation->setEndValue(centredScroll(_centredRow));
+        else if (a.atBottom || _scrollAnimation->endValue().toInt() >= maxScroll())
             _scrollAnimation->setEndValue(maxScroll());
         return;
     }
@@ -427,6 +452,7 @@ void MessageListView::animateToBottom(bool forced, int threshold)
     if (!forced && distance >= threshold)
         return;
     _scrollAnimation->stop();
+    _centredRow = -1;
     _scrollAnimation->setDuration(220);
     _scrollAnimation->setEasingCurve(QEasingCurve::OutQuad);
     _scrollAnimation->setStartValue(scrollValue());
@@ -449,14 +475,18 @@ void MessageListView::centreRow(int row, int ms)
         rebuildOffsets(changedFrom);
         restore(kept);
     }
-    const int target
-        = std::clamp(rowTop(row) + rowHeight(row) / 2 - viewport()->height() / 2, 0, maxScroll());
     _scrollAnimation->stop();
+    _centredRow = row;
     _scrollAnimation->setDuration(ms);
     _scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
     _scrollAnimation->setStartValue(scrollValue());
-    _scrollAnimation->setEndValue(target);
+    _scrollAnimation->setEndValue(centredScroll(row));
     _scrollAnimation->start();
+}
+
+int MessageListView::centredScroll(int row) const
+{
+    return std::clamp(rowTop(row) + rowHeight(row) / 2 - viewport()->height() / 2, 0, maxScroll());
 }
 
 void MessageListView::setHighlightedId(const std::optional<QString> &id)
@@ -666,6 +696,7 @@ void MessageListView::keyPressEvent(QKeyEvent *event)
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         break;
     case Qt::Key_Home:
+        _scrollAnimation->stop();
         // The first rows may still be estimated: lay them out before landing on them.
         setScroll(0);
         settleVisible();

@@ -140,6 +140,7 @@ private:
         return qHashMulti(seed, key.id, key.revision, key.width, key.ui);
     }
 
+    void readClock();
     BubbleRowInput inputFor(int row) const;
     RowPaintState paintStateFor(int row) const;
     LayoutKey keyFor(const BubbleRowInput &input) const;
@@ -163,6 +164,8 @@ private:
     Anchor anchor() const;
     void restore(const Anchor &anchor);
     void setScroll(int value);
+    // The scroll value that puts the row in the middle of the view.
+    int centredScroll(int row) const;
     void updateHover(const QPoint &pos);
     void updateCursor(const QPoint &pos);
 
@@ -171,6 +174,8 @@ private:
     InputDecorator _inputDecorator;
     PaintDecorator _paintDecorator;
     std::function<QDateTime()> _clock;
+    // The clock's time at the last full pass (reset, invalidation): the day labels' "today".
+    QDateTime _now;
 
     QList<int> _heights;
     QList<qint64> _offsets;
@@ -185,6 +190,10 @@ private:
     bool _settling = false;
 
     QVariantAnimation *_scrollAnimation;
+    // The row the running animation centres, or -1 (to the end).
+    int _centredRow = -1;
+    // The scroll value is being set by the view itself, not by the user.
+    bool _ownScroll = false;
     std::optional<QString> _highlightId;
     std::optional<QString> _fadingId;
     qreal _highlightAmount = 0;

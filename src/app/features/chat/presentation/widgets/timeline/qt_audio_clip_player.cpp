@@ -8,10 +8,16 @@ namespace vesk {
 
 QtAudioClipPlayer::QtAudioClipPlayer(QObject *parent)
     : AudioClipPlayer(parent)
-    , _player(new QMediaPlayer(this))
-    , _output(new QAudioOutput(this))
+{ }
+
+QMediaPlayer *QtAudioClipPlayer::player()
 {
-    _player->setAudioOutput(_output);
+    // Made at the first clip: a media player and its audio output cost more than opening a long
+    // conversation, and most conversations play nothing.
+    if (_player)
+        return _player;
+    _player = new QMediaPlayer(this);
+    _player->setAudioOutput(new QAudioOutput(this));
     connect(_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
         Q_EMIT playingChanged(state == QMediaPlayer::PlayingState);
     });
@@ -22,33 +28,35 @@ QtAudioClipPlayer::QtAudioClipPlayer(QObject *parent)
     });
     connect(_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &text) { Q_EMIT failed(text); });
+    return _player;
 }
 
 void QtAudioClipPlayer::setSource(const QString &localPath)
 {
     const QUrl url = QUrl::fromLocalFile(localPath);
-    if (_player->source() != url)
+    if (player()->source() != url)
         _player->setSource(url);
 }
 
 void QtAudioClipPlayer::play()
 {
-    _player->play();
+    player()->play();
 }
 
 void QtAudioClipPlayer::pause()
 {
-    _player->pause();
+    if (_player)
+        _player->pause();
 }
 
 void QtAudioClipPlayer::setPosition(qint64 ms)
 {
-    _player->setPosition(ms);
+    player()->setPosition(ms);
 }
 
 void QtAudioClipPlayer::setRate(qreal rate)
 {
-    _player->setPlaybackRate(rate);
+    player()->setPlaybackRate(rate);
 }
 
 } // namespace vesk

@@ -2,7 +2,6 @@
 
 #include "audio_clip_player.h"
 
-class QAudioOutput;
 class QMediaPlayer;
 
 namespace vesk {
@@ -21,8 +20,9 @@ public:
     void setRate(qreal rate) override;
 
 private:
-    QMediaPlayer *_player;
-    QAudioOutput *_output;
+    QMediaPlayer *player();
+
+    QMediaPlayer *_player = nullptr;
 };
 
 } // namespace vesk

@@ -1,0 +1,654 @@
+// Guards the open conversation: which tab lists which message, the composer only on Chat, kept scroll,
+// the search's matching and stepping, the in-app banner's texts, taps and timing, and the welcome card,
+// on the signed-in main window against the chat fake with the demo data.
+#include "core/services/audio_transcription_service.h"
+#include "fakes/demo_seed.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/views/channel_tabbed_body.h"
+#include "features/chat/presentation/views/zorp_main_view.h"
+#include "features/chat/presentation/widgets/channel_area.h"
+#include "features/chat/presentation/widgets/composer/chat_input_bar.h"
+#include "features/chat/presentation/widgets/conversation/channel_welcome_card.h"
+#include "features/chat/presentation/widgets/conversation/chat_search_bar.h"
+#include "features/chat/presentation/widgets/conversation/chat_search_matching.h"
+#include "features/chat/presentation/widgets/conversation/in_app_notification_banner.h"
+#include "features/chat/presentation/widgets/timeline/channel_message_list.h"
+#include "features/chat/presentation/widgets/timeline/message_filter_model.h"
+#include "features/chat/presentation/widgets/timeline/message_list_view.h"
+#include "support/chat_test_support.h"
+#include "support/main_window_harness.h"
+#include "support/screen_artifacts.h"
+#include "support/screen_checks.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vesk;
+using fakes::DemoSeed;
+using testsupport::ScreenArtifacts;
+using testsupport::ScreenChecks;
+
+namespace {
+
+const QString kBruno = QStringLiteral("bruno@vesk.local");
+
+ZorpMainView *mainView(MainWindowHarness &harness)
+{
+    return qobject_cast<ZorpMainView *>(harness.rootScreen());
+}
+
+ChannelTabbedBody *body(MainWindowHarness &harness)
+{
+    return mainView(harness)->findChild<ChannelTabbedBody *>();
+}
+
+InAppNotificationBanner *banner(MainWindowHarness &harness)
+{
+    return mainView(harness)->findChild<InAppNotificationBanner *>();
+}
+
+QJsonObject historyEntry(const QString &id, qint64 at, QJsonObject payload)
+{
+    payload.insert(QStringLiteral("id"), id);
+    payload.insert(QStringLiteral("sender_name"), QStringLiteral("Bruno Costa"));
+    payload.insert(QStringLiteral("sender_avatar"), QStringLiteral("🐻"));
+    payload.insert(QStringLiteral("workspace_scope"), QLatin1String(DemoSeed::kCompanyId));
+    if (!payload.contains(QStringLiteral("kind")))
+        payload.insert(QStringLiteral("kind"), QStringLiteral("text"));
+    return {{QStringLiteral("sender_id"), kBruno},
+            {QStringLiteral("timestamp"), at},
+            {QStringLiteral("payload"), payload}};
+}
+
+// Engenharia gets one message of every kind after a long run of texts, so its Chat list scrolls.
+void seedEveryKind(MainWindowHarness &harness)
+{
+    fakes::FakeChatServer &chat = harness.service.chat();
+    const QString channel = DemoSeed::engenhariaId();
+    const QString base = chat.baseUrl().toString(QUrl::StripTrailingSlash);
+    qint64 at = QDateTime::currentMSecsSinceEpoch() - 3 * 3600 * 1000;
+    for (int i = 0; i < 30; ++i)
+        chat.addHistory(
+            channel,
+            historyEntry(QStringLiteral("k-text-%1").arg(i), at += 1000,
+                         {{"content", QStringLiteral("Atualização número %1 do deploy").arg(i)}}));
+    chat.addHistory(channel,
+                    historyEntry("k-call", at += 1000, {{"kind", "call_log"}, {"content", "call:missed"}}));
+    chat.addHistory(channel,
+                    historyEntry("k-file", at += 1000,
+                                 {{"kind", "file"},
+                                  {"content", "Plano-Q3.pdf"},
+                                  {"attachment_url", QString(base + "/uploads/plano.pdf")},
+                                  {"attachment_name", "Plano-Q3.pdf"},
+                                  {"attachment_size", 52000}}));
+    chat.addHistory(channel,
+                    historyEntry("k-image", at += 1000,
+                                 {{"kind", "image"},
+                                  {"content", "quadro.png"},
+                                  {"attachment_url", QString(base + "/uploads/quadro.png")},
+                                  {"attachment_name", "quadro.png"}}));
+    chat.addHistory(
+        channel, historyEntry("k-nudge", at += 1000, {{"kind", "nudge"}, {"content", "chamou sua atenção"}}));
+    chat.addHistory(channel,
+                    historyEntry("k-minutes", at += 1000,
+                                 {{"kind", "meeting_minutes"},
+                                  {"content", "Ata"},
+                                  {"meeting_minutes",
+                                   QJsonObject {{"title", "Retro da sprint"},
+                                                {"summary", "Fechamos o escopo."},
+                                                {"duration_sec", 600}}}}));
+}
+
+bool openChannel(MainWindowHarness &harness, const QString &channelId)
+{
+    harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+    harness.chat().selectChannel(channelId);
+    return harness.waitForState([&](const ChatState &s) {
+        return s.selectedChannelId == channelId && s.loadedChannelHistories.contains(channelId);
+    });
+}
+
+// A message from Bruno that the server delivers live.
+void incoming(MainWindowHarness &harness, const QString &channelId, const QString &id, QJsonObject payload)
+{
+    payload.insert(QStringLiteral("id"), id);
+    payload.insert(QStringLiteral("sender_name"), QStringLiteral("Bruno Costa"));
+    payload.insert(QStringLiteral("sender_avatar"), QStringLiteral("🐻"));
+    payload.insert(QStringLiteral("workspace_scope"), QLatin1String(DemoSeed::kCompanyId));
+    if (!payload.contains(QStringLiteral("kind")))
+        payload.insert(QStringLiteral("kind"), QStringLiteral("text"));
+    harness.service.chat().sendToAll(
+        testing::frame(QStringLiteral("chat_message"), payload, channelId, kBruno));
+}
+
+void shoot(MainWindowHarness &harness, const char *name, bool keepBanner = false)
+{
+    // The sign-in's announcements (the group invite) would cover the top of every picture.
+    if (!keepBanner && harness.state().incomingNotificationMessage) {
+        harness.chat().dismissNotification();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !harness.rootScreen()->findChild<QWidget *>("bannerCard")->isVisible(); }));
+    }
+    // After the cross-fade from the previous conversation.
+    QVERIFY(QTest::qWaitFor([&] { return !harness.rootScreen()->findChild<QLabel *>("bodyCrossFade"); }));
+    QApplication::processEvents();
+    QVERIFY(!ScreenArtifacts::saveScreenshot(&harness.window(), QLatin1String(name)).isEmpty());
+}
+
+MessageEntity message(const QString &id, MessageType type, const QString &content)
+{
+    MessageEntity m;
+    m.id = id;
+    m.type = type;
+    m.content = content;
+    return m;
+}
+
+} // namespace
+
+class ConversationTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The banner's entrance and exit take a frame or two instead of 350 ms.
+        InAppNotificationBanner::defaultTiming().animationMs = 30;
+    }
+
+    void searchMatching_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("blanks") << "   " << QStringList {};
+        QTest::newRow("case") << "MUNDO" << QStringList {"t1"};
+        QTest::newRow("attachment name") << "relatorio" << QStringList {"f1"};
+        QTest::newRow("transcript") << "reunião" << QStringList {"a1"};
+        QTest::newRow("memory-cached transcript") << "orçamento" << QStringList {"a2"};
+        QTest::newRow("several, in list order") << "o" << QStringList {"t1", "f1", "a1", "a2", "a3"};
+        QTest::newRow("nothing") << "zzz" << QStringList {};
+    }
+
+    void searchMatching()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        MessageEntity file = message("f1", MessageType::file, "Arquivo");
+        file.attachmentName = QStringLiteral("Relatorio.PDF");
+        MessageEntity clip = message("a1", MessageType::audioPtt, "Mensagem de voz");
+        clip.audioTranscript = QStringLiteral("Reunião amanhã cedo");
+        MessageEntity cached = message("a2", MessageType::audioPtt, "Mensagem de voz (3s)");
+        cached.attachmentUrl = QStringLiteral("http://127.0.0.1/uploads/ptt_9.m4a");
+        MessageEntity blankUrl = message("a3", MessageType::audioPtt, "Mensagem de voz");
+        blankUrl.attachmentUrl = QStringLiteral("  ");
+        const MessageList list({message("t1", MessageType::text, "Olá Mundo"), file, clip, cached, blankUrl,
+                                message("s1", MessageType::system, "call:missed")});
+        const CachedTranscriptLookup lookup = [](const QString &url) -> std::optional<QString> {
+            if (url.endsWith(QLatin1String("ptt_9.m4a")))
+                return QStringLiteral("O orçamento foi aprovado");
+            if (url.trimmed().isEmpty())
+                return QStringLiteral("orçamento de um endereço vazio");
+            return std::nullopt;
+        };
+        QCOMPARE(searchMatches(list, query, lookup), expected);
+    }
+
+    void matchIndexSettles_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("settled");
+        QTest::newRow("third of five stays") << 2 << 5 << 2;
+        QTest::newRow("two left: the last") << 2 << 2 << 1;
+        QTest::newRow("none left") << 3 << 0 << 0;
+    }
+
+    void matchIndexSettles()
+    {
+        QFETCH(int, index);
+        QFETCH(int, count);
+        QFETCH(int, settled);
+        QCOMPARE(settledMatchIndex(index, count), settled);
+    }
+
+    void chatEmptyTexts_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unnamed DM") << int(ChannelType::directMessage) << ""
+                                    << "Início da conversa com contato";
+        QTest::newRow("named DM") << int(ChannelType::directMessage) << "Bruno"
+                                  << "Início da conversa com Bruno";
+        QTest::newRow("unnamed group") << int(ChannelType::text) << ""
+                                       << "Início do grupo grupo";
+        QTest::newRow("named channel") << int(ChannelType::text) << "geral"
+                                       << "Início do grupo geral";
+    }
+
+    void chatEmptyTexts()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        ChannelEntity channel;
+        channel.id = QStringLiteral("c");
+        channel.type = ChannelType(type);
+        channel.name = name;
+        QCOMPARE(ChannelTabbedBody::chatEmptyText(channel), expected);
+    }
+
+    void tabsListTheirMessagesAndKeepTheirScroll()
+    {
+        MainWindowHarness harness;
+        seedEveryKind(harness);
+        QVERIFY(harness.start());
+        QVERIFY(openChannel(harness, DemoSeed::engenhariaId()));
+        ChannelTabbedBody *view = body(harness);
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return view->list(0) && view->list(0)->page() == ChannelMessageList::Page::messages; }));
+
+        struct Case
+        {
+            const char *id;
+            bool chat, history, attachments;
+        };
+        const Case cases[] = {
+            {"k-text-0", true, false, false}, {"k-call", false, true, false},
+            {"k-file", true, false, true},    {"k-image", true, false, true},
+            {"k-nudge", true, false, false},  {"k-minutes", true, false, false},
+        };
+        for (const Case &c : cases) {
+            const QString id = QLatin1String(c.id);
+            QCOMPARE(view->list(ChannelTabbedBody::Chat)->filtered()->rowOf(id) >= 0, c.chat);
+            QCOMPARE(view->list(ChannelTabbedBody::History)->filtered()->rowOf(id) >= 0, c.history);
+            QCOMPARE(view->list(ChannelTabbedBody::Attachments)->filtered()->rowOf(id) >= 0, c.attachments);
+        }
+        shoot(harness, "conversation_chat");
+        ScreenChecks::verifyDesign(view);
+
+        // The composer lives on Chat only; each list keeps its scroll across tab switches.
+        QVERIFY(view->composer());
+        MessageListView *chatView = view->list(ChannelTabbedBody::Chat)->view();
+        QScrollBar *chatScroll = chatView->verticalScrollBar();
+        QVERIFY(QTest::qWaitFor([&] { return chatScroll->maximum() > 0; }));
+        chatView->refineAll();
+        chatScroll->setValue(chatScroll->maximum() / 3);
+        const int keptRow = chatView->rowAt(chatView->scrollValue());
+        QTest::mouseClick(view->tabButton(ChannelTabbedBody::History), Qt::LeftButton);
+        QCOMPARE(view->selectedTab(), int(ChannelTabbedBody::History));
+        QVERIFY(!view->composer());
+        QVERIFY(view->list(ChannelTabbedBody::History)->isVisible());
+        shoot(harness, "conversation_history");
+        QTest::mouseClick(view->tabButton(ChannelTabbedBody::Attachments), Qt::LeftButton);
+        QVERIFY(!view->composer());
+        QTest::mouseClick(view->tabButton(ChannelTabbedBody::Chat), Qt::LeftButton);
+        QVERIFY(view->composer());
+        QCOMPARE(chatView->rowAt(chatView->scrollValue()), keptRow);
+
+        // A search match that is a system message is highlighted in Histórico only; Chat stays selected.
+        QTest::mouseClick(view->searchToggle(), Qt::LeftButton);
+        QVERIFY(harness.state().isSearchOpen);
+        QVERIFY(view->searchBar());
+        // Set at once: typing it would step through the texts that hold its first letters.
+        const int chatRow = chatView->rowAt(chatView->scrollValue());
+        harness.chat().setSearchQuery(QStringLiteral("call:missed"));
+        QCOMPARE(view->searchBar()->field()->text(), QStringLiteral("call:missed"));
+        QCOMPARE(view->highlightedMessageId(), std::optional<QString>("k-call"));
+        QCOMPARE(view->selectedTab(), int(ChannelTabbedBody::Chat));
+        QCOMPARE(view->list(ChannelTabbedBody::History)->highlightedMessageId(),
+                 std::optional<QString>("k-call"));
+        QCOMPARE(chatView->rowAt(chatView->scrollValue()), chatRow);
+
+        // Another conversation: back to Chat, no highlight, fresh lists.
+        QTest::mouseClick(view->tabButton(ChannelTabbedBody::Attachments), Qt::LeftButton);
+        harness.chat().closeSearch();
+        QVERIFY(!view->searchBar());
+        ChannelMessageList *old = view->list(ChannelTabbedBody::Chat);
+        QPointer<ChannelMessageList> oldGuard(old);
+        QVERIFY(openChannel(harness, DemoSeed::geralId()));
+        QCOMPARE(view->selectedTab(), int(ChannelTabbedBody::Chat));
+        QCOMPARE(view->highlightedMessageId(), std::nullopt);
+        QVERIFY(view->composer());
+        QVERIFY(!oldGuard);
+    }
+
+    void searchStepsThroughMatches()
+    {
+        MainWindowHarness harness;
+        seedEveryKind(harness);
+        QVERIFY(harness.start());
+        QVERIFY(openChannel(harness, DemoSeed::engenhariaId()));
+        ChannelTabbedBody *view = body(harness);
+        ZorpMainView *main = mainView(harness);
+
+        // Ctrl+F through the main view opens it with the field focused.
+        QTest::keyClick(main, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(harness.state().isSearchOpen);
+        ChatSearchBar *bar = view->searchBar();
+        QVERIFY(bar);
+        QVERIFY(QTest::qWaitFor([&] { return bar->field()->hasFocus(); }));
+        QVERIFY(!bar->counter()->isVisible());
+
+        // "mero 1" is in "número 1" and 10 to 19: eleven matches.
+        QTest::keyClicks(bar->field(), "mero 1");
+        QCOMPARE(harness.state().searchQuery, QStringLiteral("mero 1"));
+        QCOMPARE(bar->matches().size(), 11);
+        QCOMPARE(bar->counter()->text(), QStringLiteral("1 de 11"));
+        QTest::keyClick(bar->field(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(bar->counter()->text(), QStringLiteral("11 de 11"));
+        QTest::keyClick(bar->field(), Qt::Key_Return);
+        QCOMPARE(bar->counter()->text(), QStringLiteral("1 de 11"));
+        QTest::keyClick(bar->field(), Qt::Key_Return);
+        QTest::keyClick(bar->field(), Qt::Key_Return);
+        QCOMPARE(bar->counter()->text(), QStringLiteral("3 de 11"));
+        QCOMPARE(view->highlightedMessageId(), bar->matches().at(2));
+        shoot(harness, "conversation_search");
+        ScreenChecks::verifyDesign(view);
+
+        // A new message that does not match keeps the third; fewer matches fall back to the last.
+        incoming(harness, DemoSeed::engenhariaId(), "k-live", {{"content", "Sem relação"}});
+        QVERIFY(harness.waitForState(
+            [](const ChatState &s) { return s.currentMessages().last().id == "k-live"; }));
+        QCOMPARE(bar->counter()->text(), QStringLiteral("3 de 11"));
+        // "q": the file's and the image's names only.
+        bar->field()->selectAll();
+        QTest::keyClicks(bar->field(), "q");
+        QCOMPARE(bar->matches(), (QStringList {"k-file", "k-image"}));
+        QCOMPARE(bar->counter()->text(), QStringLiteral("2 de 2"));
+
+        // Nothing matches: "Sem resultados", arrows disabled, Enter does nothing.
+        bar->field()->selectAll();
+        QTest::keyClicks(bar->field(), "nada disso");
+        QCOMPARE(bar->counter()->text(), QStringLiteral("Sem resultados"));
+        QVERIFY(!bar->previousButton()->isEnabled());
+        QVERIFY(!bar->nextButton()->isEnabled());
+        const std::optional<QString> before = view->highlightedMessageId();
+        QTest::keyClick(bar->field(), Qt::Key_Return);
+        QCOMPARE(view->highlightedMessageId(), before);
+
+        // Blanks: no counter, but the clear button.
+        bar->field()->selectAll();
+        QTest::keyClicks(bar->field(), "   ");
+        QVERIFY(!bar->counter()->isVisibleTo(bar));
+        QVERIFY(bar->clearButton()->isVisibleTo(bar));
+        QTest::mouseClick(bar->clearButton(), Qt::LeftButton);
+        QCOMPARE(harness.state().searchQuery, QString());
+
+        // Escape through the main view closes; reopening starts empty.
+        QTest::keyClicks(bar->field(), "deploy");
+        QTest::keyClick(bar->field(), Qt::Key_Escape);
+        QVERIFY(!harness.state().isSearchOpen);
+        QVERIFY(!view->searchBar());
+        QTest::mouseClick(view->searchToggle(), Qt::LeftButton);
+        QVERIFY(view->searchBar());
+        QCOMPARE(view->searchBar()->field()->text(), QString());
+        QVERIFY(view->searchBar()->matches().isEmpty());
+    }
+
+    void bannerSecondLine_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("voice 12 s") << int(MessageType::audioPtt) << "x" << 12 << ""
+                                    << "🎤 Mensagem de voz (12s)";
+        QTest::newRow("voice without duration") << int(MessageType::audioPtt) << "x" << -1 << ""
+                                                << "🎤 Mensagem de voz (0s)";
+        QTest::newRow("file without name") << int(MessageType::file) << "x" << -1 << ""
+                                           << "📎 Arquivo: anexo";
+        QTest::newRow("file") << int(MessageType::file) << "x" << -1 << "a.pdf"
+                              << "📎 Arquivo: a.pdf";
+        QTest::newRow("image") << int(MessageType::image) << "x" << -1 << ""
+                               << "📷 Foto enviada";
+        QTest::newRow("text") << int(MessageType::text) << "Oi!" << -1 << ""
+                              << "Oi!";
+        QTest::newRow("missed call") << int(MessageType::system) << "call:missed" << -1 << ""
+                                     << "Chamada perdida";
+    }
+
+    void bannerSecondLine()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, content);
+        QFETCH(int, seconds);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        MessageEntity m = message("m", MessageType(type), content);
+        if (seconds >= 0)
+            m.audioDuration = std::chrono::seconds(seconds);
+        if (!name.isEmpty())
+            m.attachmentName = name;
+        QCOMPARE(InAppNotificationBanner::secondLine(m), expected);
+    }
+
+    void bannerAnnouncesAndOpens()
+    {
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        QVERIFY(openChannel(harness, DemoSeed::engenhariaId()));
+        InAppNotificationBanner *card = banner(harness);
+        QVERIFY(card);
+        // The sign-in's own announcements first go away.
+        harness.chat().dismissNotification();
+        QVERIFY(!card->isCardShown());
+
+        // A state change without a new announcement shows nothing.
+        harness.chat().openSearch();
+        harness.chat().closeSearch();
+        QVERIFY(!card->isCardShown());
+
+        incoming(harness, DemoSeed::geralId(), "b-1", {{"content", "Alguém viu o e-mail do cliente?"}});
+        QVERIFY(QTest::qWaitFor([&] { return card->isCardShown(); }));
+        QCOMPARE(card->senderLabel()->text(), QStringLiteral("Bruno Costa"));
+        QCOMPARE(card->placeLabel()->accessibleName(), QStringLiteral("em geral"));
+        QCOMPARE(card->lineLabel()->accessibleName(), QStringLiteral("Alguém viu o e-mail do cliente?"));
+        QVERIFY(QTest::qWaitFor([&] { return card->card()->geometry().top() == 8; }));
+        shoot(harness, "conversation_banner", true);
+        ScreenChecks::verifyDesign(card);
+
+        // A second announcement re-enters and counts its 5 s from itself.
+        QVERIFY(QTest::qWaitFor([&] { return card->hideRemainingMs() < 3500; }));
+        const int trigger = harness.state().notificationTriggerCount;
+        incoming(harness, DemoSeed::geralId(), "b-2",
+                 {{"kind", "image"}, {"content", "foto.png"}, {"attachment_url", "/uploads/foto.png"}});
+        QVERIFY(
+            harness.waitForState([&](const ChatState &s) { return s.notificationTriggerCount > trigger; }));
+        QVERIFY(card->hideRemainingMs() > 3500);
+        QCOMPARE(card->lineLabel()->accessibleName(), QStringLiteral("📷 Foto enviada"));
+
+        // A tap dismisses and opens the conversation.
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->card()->geometry().center());
+        QVERIFY(harness.waitForState(
+            [](const ChatState &s) { return s.selectedChannelId == DemoSeed::geralId(); }));
+        QVERIFY(!harness.state().incomingNotificationMessage);
+        QVERIFY(!card->isCardShown());
+
+        // The close button only hides.
+        incoming(harness, DemoSeed::engenhariaId(), "b-3", {{"content", "Deploy feito"}});
+        QVERIFY(QTest::qWaitFor([&] { return card->isCardShown(); }));
+        QTest::mouseClick(card->closeButton(), Qt::LeftButton);
+        QVERIFY(harness.waitForState([](const ChatState &s) { return !s.incomingNotificationMessage; }));
+        QCOMPARE(harness.state().selectedChannelId, DemoSeed::geralId());
+    }
+
+    void bannerTapSelectsTheWorkspaceFirstAndInvitesSelectNothing()
+    {
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        // Ana is in her personal space; a message arrives in the company's channel.
+        QVERIFY(harness.state().isCurrentWorkspacePersonal());
+        InAppNotificationBanner *card = banner(harness);
+        harness.chat().dismissNotification();
+        QVERIFY(!card->isCardShown());
+        incoming(harness, DemoSeed::geralId(), "w-1", {{"content", "Reunião às 15h"}});
+        QVERIFY(QTest::qWaitFor([&] { return card->isCardShown(); }));
+        card->open();
+        QVERIFY(harness.waitForState([](const ChatState &s) {
+            return s.selectedWorkspaceId == QLatin1String(DemoSeed::kCompanyId)
+                && s.selectedChannelId == DemoSeed::geralId();
+        }));
+
+        // An invite carries no ids: "em Chat", and a tap selects nothing.
+        harness.service.chat().sendToAll(testing::frame(
+            QStringLiteral("group_invite"),
+            QJsonObject {
+                {"channel_id", "grp-novo"}, {"channel_name", "Trilha"}, {"inviter_name", "Carla Dias"}},
+            QStringLiteral("grp-novo"), QStringLiteral("carla@vesk.local")));
+        QVERIFY(QTest::qWaitFor([&] { return card->isCardShown(); }));
+        QCOMPARE(card->placeLabel()->accessibleName(), QStringLiteral("em Chat"));
+        card->open();
+        QVERIFY(harness.waitForState([](const ChatState &s) { return !s.incomingNotificationMessage; }));
+        QCOMPARE(harness.state().selectedChannelId, DemoSeed::geralId());
+
+        // A banner made anew (the main view rebuilt) does not replay the last announcement.
+        incoming(harness, DemoSeed::engenhariaId(), "w-2", {{"content", "Oi"}});
+        QVERIFY(harness.waitForState(
+            [](const ChatState &s) { return s.incomingNotificationMessage.has_value(); }));
+        InAppNotificationBanner fresh(harness.chat());
+        fresh.resize(600, 80);
+        harness.chat().openSearch();
+        QVERIFY(!fresh.isCardShown());
+    }
+
+    void welcomeCardFacts_data()
+    {
+        QTest::addColumn<ChannelEntity>("channel");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("facts");
+        ChannelEntity dm;
+        dm.id = QStringLiteral("dm_x");
+        dm.name = QStringLiteral("Bruno");
+        dm.type = ChannelType::directMessage;
+        dm.isOnline = true;
+        QTest::newRow("DM online")
+            << dm << "Conversa com Bruno"
+            << "Esta é uma conversa direta e privada com Bruno. Mensagens, áudios e anexos "
+               "enviados aqui são confidenciais entre vocês."
+            << QStringList {"Conversa Privada", "Online agora"};
+        ChannelEntity group;
+        group.id = QStringLiteral("grp-1");
+        group.name = QStringLiteral("Trilha");
+        QTest::newRow("group without members") << group << "Início do grupo #Trilha"
+                                               << "Este é o início do grupo Trilha. Comece a conversa "
+                                                  "enviando uma mensagem, compartilhando arquivos ou "
+                                                  "iniciando uma chamada."
+                                               << QStringList {"1 membro", "Grupo Privado"};
+        ChannelEntity topical = group;
+        topical.topic = QStringLiteral("Corridas de domingo");
+        topical.privacySettings.isPrivate = false;
+        topical.members = {GroupMemberEntity {}, GroupMemberEntity {}};
+        QTest::newRow("group with topic")
+            << topical << "Início do grupo #Trilha"
+            << "Corridas de domingo" << QStringList {"2 membros", "Grupo Aberto"};
+        ChannelEntity channel;
+        channel.id = QStringLiteral("chan-x");
+        channel.name = QStringLiteral("avisos");
+        channel.topic = QString();
+        channel.privacySettings.isPrivate = false;
+        QTest::newRow("channel with empty topic") << channel << "Bem-vindo ao canal #avisos"
+                                                  << "Este é o início do canal #avisos. Use este espaço para "
+                                                     "alinhar ideias, discutir projetos e colaborar "
+                                                     "com a equipe."
+                                                  << QStringList {"Canal Corporativo"};
+        ChannelEntity room;
+        room.id = QStringLiteral("voice-x");
+        room.name = QStringLiteral("Sala");
+        room.type = ChannelType::voiceHuddle;
+        room.members = {GroupMemberEntity {}};
+        QTest::newRow("voice room with members") << room << "Início do grupo #Sala"
+                                                 << "Esta é uma sala de Huddle por voz. Entre a qualquer "
+                                                    "momento para conversar com quem estiver conectado."
+                                                 << QStringList {"1 membro", "Grupo Privado"};
+    }
+
+    void welcomeCardFacts()
+    {
+        QFETCH(ChannelEntity, channel);
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        QFETCH(QStringList, facts);
+        QCOMPARE(ChannelWelcomeCard::title(channel), title);
+        QCOMPARE(ChannelWelcomeCard::description(channel), description);
+        QCOMPARE(ChannelWelcomeCard::factTexts(channel), facts);
+    }
+
+    void welcomeCardGreetsAndDismisses()
+    {
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        QVERIFY(harness.waitForMembers(5));
+        ChannelTabbedBody *view = body(harness);
+
+        // A direct message without messages greets with "👋 Olá!" and gives way to the message.
+        WorkspaceMemberEntity elisa;
+        for (const WorkspaceMemberEntity &member : harness.state().members) {
+            if (member.email == QLatin1String("elisa@vesk.local"))
+                elisa = member;
+        }
+        harness.chat().openDirectMessage(elisa);
+        ChannelMessageList *chat = view->list(ChannelTabbedBody::Chat);
+        QVERIFY(QTest::qWaitFor([&] { return chat->page() == ChannelMessageList::Page::welcome; }));
+        auto *card = chat->findChild<ChannelWelcomeCard *>();
+        QVERIFY(card);
+        QVERIFY(!card->huddleButton());
+        QVERIFY(!card->membersButton());
+        shoot(harness, "conversation_welcome_dm");
+        ScreenChecks::verifyDesign(card);
+        QTest::mouseClick(card->helloButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return chat->page() == ChannelMessageList::Page::messages; }));
+        QVERIFY(QTest::qWaitFor([&] {
+            const QList<QJsonObject> sent = harness.service.chat().receivedOfType("chat_message");
+            return !sent.isEmpty()
+                && sent.last().value("payload").toObject().value("content").toString()
+                == QStringLiteral("👋 Olá!");
+        }));
+
+        // A voice room: "Iniciar Huddle" joins it; "Olá a todos"; dismissing stores the mark.
+        QVERIFY(openChannel(harness, DemoSeed::voiceRoomId()));
+        chat = view->list(ChannelTabbedBody::Chat);
+        const bool welcomed
+            = QTest::qWaitFor([&] { return chat->page() == ChannelMessageList::Page::welcome; });
+        QVERIFY2(welcomed,
+                 qPrintable(QStringLiteral("page %1, seen %2, messages %3")
+                                .arg(int(chat->page()))
+                                .arg(harness.state().seenWelcomeChannelIds.contains(DemoSeed::voiceRoomId()))
+                                .arg(harness.state().currentMessages().size())));
+        card = chat->findChild<ChannelWelcomeCard *>();
+        QVERIFY(card->huddleButton());
+        QVERIFY(card->membersButton());
+        shoot(harness, "conversation_welcome_channel");
+        ScreenChecks::verifyDesign(card);
+        QTest::mouseClick(card->huddleButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] {
+            const QList<QJsonObject> joins = harness.service.chat().receivedOfType("huddle_join");
+            return !joins.isEmpty() && joins.last().value("channel_id").toString() == DemoSeed::voiceRoomId();
+        }));
+        QTest::mouseClick(card->dismissButton(), Qt::LeftButton);
+        QVERIFY(harness.state().seenWelcomeChannelIds.contains(DemoSeed::voiceRoomId()));
+        QVERIFY(QTest::qWaitFor([&] { return chat->page() == ChannelMessageList::Page::empty; }));
+
+        // Where only administrators write, "Dizer Olá" is not offered.
+        ChannelEntity locked;
+        locked.id = QStringLiteral("chan-avisos");
+        locked.name = QStringLiteral("avisos");
+        locked.privacySettings.onlyAdminsCanMessage = true;
+        ChannelWelcomeCard lockedCard(harness.chat(), nullptr, locked, {});
+        QVERIFY(!lockedCard.helloButton());
+        QVERIFY(lockedCard.membersButton());
+    }
+};
+
+QTEST_MAIN(ConversationTest)
+#include "tst_conversation.moc"

@@ -1,0 +1,288 @@
+// Guards the narrow-window hub: chips per workspace kind and their fixed counts, the sections a filter
+// and a search leave, the "Novo" of direct messages, long presses on voice rooms, the own row leading to
+// the vault, the keyboard, and the workspace picker, on the signed-in main window at 420 px.
+#include "fakes/demo_seed.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/views/zorp_main_view.h"
+#include "features/chat/presentation/widgets/channel_area.h"
+#include "features/chat/presentation/widgets/hub/hub_list_model.h"
+#include "features/chat/presentation/widgets/hub/hub_list_view.h"
+#include "features/chat/presentation/widgets/hub/hub_row_delegate.h"
+#include "features/chat/presentation/widgets/hub/mobile_chat_hub.h"
+#include "support/main_window_harness.h"
+#include "support/screen_artifacts.h"
+#include "support/screen_checks.h"
+#include "tulvane/tulvane_overlay.h"
+
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vesk;
+using fakes::DemoSeed;
+using testsupport::ScreenArtifacts;
+using testsupport::ScreenChecks;
+
+namespace {
+
+constexpr QSize kNarrow {420, 720};
+
+ZorpMainView *mainView(MainWindowHarness &harness)
+{
+    return qobject_cast<ZorpMainView *>(harness.rootScreen());
+}
+
+MobileChatHub *hub(MainWindowHarness &harness)
+{
+    return mainView(harness)->hubSlot()->findChild<MobileChatHub *>();
+}
+
+QStringList chipTexts(MobileChatHub *view)
+{
+    QStringList texts;
+    for (QPushButton *chip : view->chips())
+        texts.append(chip->text());
+    return texts;
+}
+
+QStringList titles(MobileChatHub *view)
+{
+    QStringList texts;
+    for (const HubRow &row : view->model()->rows()) {
+        if (row.kind == HubRowKind::Title || row.kind == HubRowKind::Hint)
+            texts.append(row.text);
+    }
+    return texts;
+}
+
+int rowWhere(MobileChatHub *view, const std::function<bool(const HubRow &)> &test)
+{
+    const QList<HubRow> &rows = view->model()->rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (test(rows[i]))
+            return i;
+    }
+    return -1;
+}
+
+// Shows the row and gives a point on the part `hit` of it.
+QPoint pointOn(MobileChatHub *view, int row, HubHit hit)
+{
+    view->list()->scrollTo(view->model()->index(row));
+    QApplication::processEvents();
+    const QRect rect = view->list()->rowRect(row);
+    const HubRowLayout l = layoutHubRow(*view->model()->rowAt(row), rect);
+    if (hit == HubHit::Body)
+        return l.title.center();
+    return l.button.center();
+}
+
+bool startCompany(MainWindowHarness &harness)
+{
+    if (!harness.start(QLatin1String(MainWindowHarness::kAna), kNarrow))
+        return false;
+    harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+    return harness.waitForMembers(5);
+}
+
+} // namespace
+
+class NarrowHubTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void chipsPerWorkspaceKind()
+    {
+        MainWindowHarness harness;
+        QVERIFY(harness.start(QLatin1String(MainWindowHarness::kAna), kNarrow));
+        MobileChatHub *view = hub(harness);
+        QVERIFY(view);
+        QVERIFY(view->isVisible());
+        QVERIFY(harness.state().isCurrentWorkspacePersonal());
+        QVERIFY(harness.waitForState([](const ChatState &s) { return s.members.size() >= 2; }));
+        const ChatState &personal = harness.state();
+        const QList<ChannelEntity> channels = personal.currentWorkspaceChannels();
+        const auto groups = std::count_if(channels.cbegin(), channels.cend(),
+                                          [](const ChannelEntity &c) { return c.type == ChannelType::text; });
+        QCOMPARE(chipTexts(view),
+                 (QStringList {"✨ Tudo", QStringLiteral("👥 Grupos (%1)").arg(groups),
+                               QStringLiteral("👤 Contatos (%1)").arg(personal.members.size())}));
+        // A personal workspace lists no voice-room or direct-message sections.
+        QVERIFY(!titles(view).contains(QStringLiteral("🔊 HUDDLES")));
+        QVERIFY(!titles(view).contains(QStringLiteral("💬 MENSAGENS DIRETAS")));
+        QVERIFY(titles(view).contains(QStringLiteral("👥 SEUS GRUPOS")));
+        // The family button's place is left to the family screens.
+        QCOMPARE(view->familySlot()->layout()->count(), 0);
+
+        harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        QVERIFY(harness.waitForMembers(5));
+        QCOMPARE(view->chips().size(), 5);
+        QVERIFY(chipTexts(view)[1].startsWith(QStringLiteral("📢 Canais (")));
+        QVERIFY(chipTexts(view)[2].startsWith(QStringLiteral("💬 Mensagens (")));
+        QVERIFY(chipTexts(view)[3].startsWith(QStringLiteral("🔊 Huddles (")));
+        harness.chat().dismissNotification();
+        QApplication::processEvents();
+        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "hub_all").size() > 0);
+        ScreenChecks::verifyDesign(view);
+    }
+
+    void searchKeepsCountsAndFiltersSections()
+    {
+        MainWindowHarness harness;
+        QVERIFY(startCompany(harness));
+        MobileChatHub *view = hub(harness);
+        const QStringList chips = chipTexts(view);
+
+        QTest::keyClicks(view->searchField(), "  zzz  ");
+        QCOMPARE(view->query(), QStringLiteral("zzz"));
+        QCOMPARE(chipTexts(view), chips);
+        QCOMPARE(titles(view),
+                 (QStringList {"📢 CANAIS DE TEXTO", "Nenhum canal ativo.", "👥 MEMBROS DA EQUIPE",
+                               "Nenhum contato adicionado ainda. Toque em \"+\" para adicionar."}));
+
+        // A member is found by e-mail though the name does not match.
+        view->searchField()->clear();
+        QTest::keyClicks(view->searchField(), "elisa@vesk");
+        QVERIFY(rowWhere(view,
+                         [](const HubRow &r) {
+                             return r.kind == HubRowKind::Member
+                                 && r.member.email == QLatin1String("elisa@vesk.local");
+                         })
+                >= 0);
+
+        // Blanks are an empty query.
+        view->searchField()->setText("   ");
+        QCOMPARE(view->query(), QString());
+        QVERIFY(titles(view).contains(QStringLiteral("🔊 HUDDLES")));
+
+        // The voice-room chip shows its title even without a match.
+        QTest::mouseClick(view->chips()[3], Qt::LeftButton);
+        QCOMPARE(view->filter(), MobileTabFilter::voiceHuddles);
+        view->searchField()->setText("nada");
+        QCOMPARE(titles(view),
+                 (QStringList {"🔊 HUDDLES", "Nenhum(a) huddle ativo(a). Toque em \"+\" para criar."}));
+    }
+
+    void directMessagesNewShowsContacts()
+    {
+        MainWindowHarness harness;
+        QVERIFY(startCompany(harness));
+        MobileChatHub *view = hub(harness);
+        QTest::mouseClick(view->chips()[2], Qt::LeftButton);
+        const int title = rowWhere(view, [](const HubRow &r) { return r.action == HubAction::ShowContacts; });
+        QVERIFY(title >= 0);
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, pointOn(view, title, HubHit::New));
+        QCOMPARE(view->filter(), MobileTabFilter::contacts);
+        QVERIFY(!tulvane::TulvaneOverlay::of(view).topLayer());
+    }
+
+    void longPressOnVoiceRooms()
+    {
+        MainWindowHarness harness;
+        QVERIFY(startCompany(harness));
+        MobileChatHub *view = hub(harness);
+        QSignalSpy presses(view->list(), &HubListView::longPressed);
+        auto &overlay = tulvane::TulvaneOverlay::of(view);
+
+        // Elisa's room in the company: nothing opens.
+        const int others
+            = rowWhere(view, [](const HubRow &r) { return r.channel.id == DemoSeed::voiceRoomId(); });
+        QVERIFY(others >= 0);
+        QPoint at = pointOn(view, others, HubHit::Body);
+        QTest::mousePress(view->list()->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(presses.wait());
+        QTest::mouseRelease(view->list()->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!overlay.topLayer());
+        QVERIFY(harness.service.chat().receivedOfType("huddle_join").isEmpty());
+
+        // Ana's own room: "Excluir sala" deletes it at once.
+        const int own
+            = rowWhere(view, [](const HubRow &r) { return r.channel.id == DemoSeed::dailyRoomId(); });
+        at = pointOn(view, own, HubHit::Body);
+        QTest::mousePress(view->list()->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(presses.wait());
+        QTest::mouseRelease(view->list()->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(overlay.topLayer());
+        auto *remove = overlay.topLayer()->findChild<QPushButton *>("deleteRoom");
+        QVERIFY(remove);
+        remove->click();
+        QVERIFY(harness.waitForState([](const ChatState &s) {
+            for (const ChannelEntity &channel : s.currentWorkspaceChannels()) {
+                if (channel.id == DemoSeed::dailyRoomId())
+                    return false;
+            }
+            return true;
+        }));
+
+        // The join button joins; a plain tap on the card does not.
+        const int room
+            = rowWhere(view, [](const HubRow &r) { return r.channel.id == DemoSeed::voiceRoomId(); });
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {},
+                          pointOn(view, room, HubHit::JoinLeave));
+        QVERIFY(harness.waitForState(
+            [](const ChatState &s) { return s.activeHuddleChannelId == DemoSeed::voiceRoomId(); }));
+    }
+
+    void ownRowOpensTheVaultAndKeysOpenAChannel()
+    {
+        MainWindowHarness harness;
+        QVERIFY(startCompany(harness));
+        ZorpMainView *main = mainView(harness);
+        MobileChatHub *view = hub(harness);
+        const int own = rowWhere(view, [](const HubRow &r) {
+            return r.kind == HubRowKind::Member && r.member.email == QLatin1String(DemoSeed::kAnaEmail);
+        });
+        QVERIFY(own >= 0);
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, pointOn(view, own, HubHit::Body));
+        QVERIFY(harness.state().isSelfVaultSelected());
+        QVERIFY(main->isConversationOpen());
+        QCOMPARE(main->shownContent(), main->channelArea());
+        QVERIFY(main->channelArea()->vaultBackBar()->isVisibleTo(main));
+
+        // Back brings a new hub; the keyboard opens a channel.
+        main->channelArea()->vaultBackButton()->click();
+        QCOMPARE(main->shownContent(), main->hubSlot());
+        QVERIFY(QTest::qWaitFor([&] { return hub(harness) && hub(harness) != view; }));
+        view = hub(harness);
+        QCOMPARE(view->filter(), MobileTabFilter::all);
+        view->list()->setFocus();
+        const int firstChannel
+            = rowWhere(view, [](const HubRow &r) { return r.kind == HubRowKind::Channel; });
+        for (int i = 0; i <= firstChannel && view->list()->currentIndex().row() != firstChannel; ++i)
+            QTest::keyClick(view->list(), Qt::Key_Down);
+        QCOMPARE(view->list()->currentIndex().row(), firstChannel);
+        const QString channelId = view->model()->rowAt(firstChannel)->channel.id;
+        QTest::keyClick(view->list(), Qt::Key_Return);
+        QVERIFY(main->isConversationOpen());
+        QCOMPARE(harness.state().selectedChannelId, channelId);
+    }
+
+    void workspacePicker()
+    {
+        MainWindowHarness harness;
+        QVERIFY(harness.start(QLatin1String(MainWindowHarness::kAna), kNarrow));
+        harness.chat().dismissNotification();
+        MobileChatHub *view = hub(harness);
+        QTest::mouseClick(view->workspaceButton(), Qt::LeftButton);
+        auto &overlay = tulvane::TulvaneOverlay::of(view);
+        QVERIFY(overlay.topLayer());
+        const QList<QPushButton *> rows = overlay.topLayer()->findChildren<QPushButton *>("workspaceRow");
+        QCOMPARE(rows.size(), harness.state().workspaces.size());
+        QApplication::processEvents();
+        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "hub_workspace_picker").size() > 0);
+        ScreenChecks::verifyDesign(overlay.topLayer());
+        for (QPushButton *row : rows) {
+            if (row->property("workspaceId").toString() == QLatin1String(DemoSeed::kCompanyId))
+                row->click();
+        }
+        QCOMPARE(harness.state().selectedWorkspaceId, QLatin1String(DemoSeed::kCompanyId));
+        QVERIFY(QTest::qWaitFor([&] { return !overlay.topLayer(); }));
+    }
+};
+
+QTEST_MAIN(NarrowHubTest)
+#include "tst_narrow_hub.moc"
