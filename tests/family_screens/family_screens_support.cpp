@@ -145,21 +145,15 @@ void click(QAbstractButton *button)
     QCoreApplication::processEvents();
 }
 
-void checkScreen(QWidget *widget)
-{
-    const QStringList labels = testsupport::ScreenChecks::labelsThatDoNotFit(widget);
-    QVERIFY2(labels.isEmpty(), qPrintable(labels.join('\n')));
-    const QStringList defaults = testsupport::ScreenChecks::widgetsWithDefaultPalette(widget);
-    QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join('\n')));
-    const QStringList contrast = testsupport::ScreenChecks::buttonsBelowContrast(widget, 4.5);
-    QVERIFY2(contrast.isEmpty(), qPrintable(contrast.join('\n')));
-}
-
 void screenshot(MainWindowHarness &harness, const QString &name)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
-    checkScreen(&harness.window());
+    // With a sheet or dialog open, what lies under its barrier is dimmed on purpose: the layer is checked.
+    QWidget *checked = &harness.window();
+    if (tulvane::TulvaneModalLayer *layer = topLayer(harness))
+        checked = layer;
+    testsupport::ScreenChecks::verifyDesign(checked);
     QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&harness.window(), name).isEmpty());
 }
 

@@ -60,8 +60,8 @@ void clearNotices(MainWindowHarness &harness);
 QStringList labelTexts(const QWidget *root, const QString &objectName = {});
 bool showsText(const QWidget *root, const QString &text);
 void click(QAbstractButton *button);
-// Layout and palette checks on a rendered screen, and its PNG under the artefacts folder.
-void checkScreen(QWidget *widget);
+// The design checks on the rendered window (on the open sheet or dialog, when there is one), and its PNG
+// under the artefacts folder.
 void screenshot(MainWindowHarness &harness, const QString &name);
 
 // A preferences file whose writes fail while blocked (its folder replaced by a plain file).

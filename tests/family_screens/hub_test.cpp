@@ -242,7 +242,6 @@ private Q_SLOTS:
 
     void modeChipsSwapTheRootUnderTheHub()
     {
-        QSKIP("Hangs in this build: the root swap under the open hub is still being looked into.");
         MainWindowHarness harness;
         QVERIFY(harness.start());
         seed(harness, {member("mem_ana", "Ana", Role::owner)}, {}, ZorpAccountModeEnum::teen);

@@ -89,15 +89,11 @@ bool MainWindowHarness::start(const QString &userId, QSize size)
     const QString emailKey = PersonalEmailOnboardingModal::preferenceKey(userId);
     if (!_askPersonalEmail && !_preferences.contains(emailKey))
         _preferences.insert(emailKey, service.account().user(userId)->email);
-<<<<<<< HEAD
-    auto preferences = _preferencesFile.isEmpty() ? PreferencesStore::inMemory()
-                                                  : PreferencesStore::open(_preferencesFile);
-=======
     const QString profileKey = CompleteProfileDialog::skippedKey(userId);
     if (!_askProfileCompletion && !_preferences.contains(profileKey))
         _preferences.insert(profileKey, true);
-    auto preferences = PreferencesStore::inMemory();
->>>>>>> main
+    auto preferences = _preferencesFile.isEmpty() ? PreferencesStore::inMemory()
+                                                  : PreferencesStore::open(_preferencesFile);
     for (auto it = _preferences.cbegin(); it != _preferences.cend(); ++it)
         preferences->setValue(it.key(), it.value());
     auto familyStore = std::make_unique<FamilyLocalDataSource>(*preferences);

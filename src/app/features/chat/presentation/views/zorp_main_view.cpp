@@ -123,7 +123,9 @@ void ZorpMainView::placeHub()
     callbacks.open = [this](const QString &channelId) { openConversation(channelId); };
     callbacks.create = [this] { createChannelFromHub(); };
     callbacks.addContact = [this] { addContactFromHub(); };
-    setHubView(new MobileChatHub(_scope, std::move(callbacks)));
+    auto *hub = new MobileChatHub(_scope, std::move(callbacks));
+    addHubFamilyButton(hub);
+    setHubView(hub);
 }
 
 void ZorpMainView::showChannelDetails(const QString &channelId)
@@ -258,6 +260,11 @@ void ZorpMainView::startProfileCompletionCheck()
 void ZorpMainView::addFamilyButton()
 {
     _rail->setFamilyButton(new FamilyHubButton(_scope, QStringLiteral("Família")));
+}
+
+void ZorpMainView::addHubFamilyButton(MobileChatHub *hub)
+{
+    hub->familySlot()->layout()->addWidget(new FamilyHubButton(_scope, QStringLiteral("Vesk Família"), 40));
 }
 
 } // namespace vesk

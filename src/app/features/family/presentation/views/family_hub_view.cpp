@@ -139,12 +139,12 @@ void FamilyHubView::rebuild()
     addMembers(list);
     if (_sections) {
         _body->replaceWidget(_sections, sections);
-        _sections->hide();
-        _sections->deleteLater();
+        family::discard(_sections);
     } else {
         _body->insertWidget(1, sections);
     }
     _sections = sections;
+    sections->show();
     // The new sections take their size before the old position is given back.
     _scroll->widget()->adjustSize();
     _scroll->verticalScrollBar()->setValue(scrolled);

@@ -226,12 +226,8 @@ QWidget *PairDependentView::buildQrStep()
     auto *column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    QFrame *card = family::card("pairQrCard", colors::white, colors::white, 18, 0);
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(14, 14, 14, 14);
-    _qr = new QrCodeView(220);
-    cardLayout->addWidget(_qr);
-    column->addWidget(card, 0, Qt::AlignHCenter);
+    _qr = new QrCodeView(220, 14, 18);
+    column->addWidget(_qr, 0, Qt::AlignHCenter);
     _qrHint = family::label(QString(), 15, QFont::Medium, colors::white, true);
     _qrHint->setObjectName(QStringLiteral("pairQrHint"));
     _qrHint->setAlignment(Qt::AlignCenter);
@@ -289,10 +285,8 @@ QLabel *PairDependentView::statusLine(const QString &dependentUserId) const
 void PairDependentView::showDependents()
 {
     while (QLayoutItem *item = _dependentsLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+        if (QWidget *widget = item->widget())
+            family::discard(widget);
         delete item;
     }
     if (!_dependents || _dependents->isEmpty()) {

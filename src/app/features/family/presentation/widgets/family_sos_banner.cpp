@@ -31,7 +31,7 @@ void FamilySosBanner::rebuild()
 {
     if (_card) {
         layout()->removeWidget(_card);
-        _card->deleteLater();
+        family::discard(_card);
         _card = nullptr;
     }
     const SosState &state = _sos.state();
@@ -86,6 +86,7 @@ void FamilySosBanner::rebuild()
     actions->addStretch(1);
     column->addLayout(actions);
     layout()->addWidget(card);
+    card->show();
     _card = card;
 }
 

@@ -129,6 +129,13 @@ QLabel *emojiBadge(const QString &emoji, int emojiPx, int side, const QColor &fi
     return badge;
 }
 
+void discard(QWidget *widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 QString familyEmoji()
 {
     return QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");

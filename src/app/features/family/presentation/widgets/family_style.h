@@ -37,6 +37,10 @@ QToolButton *iconButton(const QIcon &icon, const QString &tooltip, int side = 40
 QLabel *emojiBadge(const QString &emoji, int emojiPx, int side, const QColor &fill, int radius,
                    const QColor &border = QColor(), qreal borderWidth = 0);
 
+// Takes a replaced widget off the screen and out of its parent at once (lookups, focus chain and
+// accessibility no longer see it), deleted once control is back in the event loop.
+void discard(QWidget *widget);
+
 // The family emoji: man, woman, girl and boy joined by zero-width joiners.
 QString familyEmoji();
 

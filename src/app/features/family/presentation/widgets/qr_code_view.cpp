@@ -12,12 +12,15 @@ namespace vesk {
 
 namespace colors = tulvane::colors;
 
-QrCodeView::QrCodeView(int side, QWidget *parent)
+QrCodeView::QrCodeView(int side, int padding, int radius, QWidget *parent)
     : QWidget(parent)
+    , _side(side)
+    , _radius(radius)
 {
     setObjectName(QStringLiteral("qrCodeView"));
-    setFixedSize(side, side);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(side + 2 * padding, side + 2 * padding);
+    // Square corners cover every pixel; rounded ones let the surface behind show.
+    setAttribute(Qt::WA_OpaquePaintEvent, radius == 0);
 }
 
 void QrCodeView::setText(const QString &text)
@@ -61,13 +64,20 @@ bool QrCodeView::isDark(int x, int y) const
 void QrCodeView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), colors::white);
+    if (_radius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors::white);
+        painter.drawRoundedRect(rect(), _radius, _radius);
+    } else {
+        painter.fillRect(rect(), colors::white);
+    }
     if (_width == 0)
         return;
     // Work in device pixels so every module edge falls on a pixel edge.
     // The scale the painter really draws at (a screen's ratio, or that of the image a grab renders into).
     const qreal ratio = painter.deviceTransform().m11() > 0 ? painter.deviceTransform().m11() : 1.0;
-    const int deviceSide = int(std::floor(qMin(width(), height()) * ratio));
+    const int deviceSide = int(std::floor(_side * ratio));
     const int module = qMax(1, deviceSide / (_width + 2 * kQuietZoneModules));
     const int offsetX = (int(std::floor(width() * ratio)) - module * _width) / 2;
     const int offsetY = (int(std::floor(height() * ratio)) - module * _width) / 2;

@@ -57,12 +57,13 @@ void SeniorSosButton::rebuild()
     }
     if (_view) {
         _layout->removeWidget(_view);
-        _view->hide();
-        _view->deleteLater();
+        family::discard(_view);
     }
     _view = next;
     _shownStatus = state.status;
     _layout->addWidget(next);
+    // Shown now, not on the layout's next pass: no frame goes by without a view.
+    next->show();
     // Keyboard users keep their place: the focus moves to the new view's first button.
     if (hadFocus) {
         if (auto *button = next->findChild<QAbstractButton *>())

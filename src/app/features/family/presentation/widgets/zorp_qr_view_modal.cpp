@@ -28,7 +28,7 @@ namespace colors = tulvane::colors;
 ZorpQrViewModal::ZorpQrViewModal(const ZorpFamilyMemberEntity &member, QWidget *parent)
     : QWidget(parent)
     , _member(member)
-    , _qr(new QrCodeView(200))
+    , _qr(new QrCodeView(200, 16, 24))
 {
     setObjectName(QStringLiteral("friendQrSheet"));
     auto *outer = new QVBoxLayout(this);
@@ -59,19 +59,15 @@ ZorpQrViewModal::ZorpQrViewModal(const ZorpFamilyMemberEntity &member, QWidget *
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
 
-    QFrame *qrCard = family::card("friendQrCard", colors::white, colors::white, 24, 0);
-    auto *qrLayout = new QVBoxLayout(qrCard);
-    qrLayout->setContentsMargins(16, 16, 16, 16);
     _qr->setText(member.friendQrPayload());
-    qrLayout->addWidget(_qr);
-    auto *glow = new QGraphicsDropShadowEffect(qrCard);
+    auto *glow = new QGraphicsDropShadowEffect(_qr);
     QColor glowColour = colors::skyBlue;
     glowColour.setAlphaF(0.35f);
     glow->setColor(glowColour);
     glow->setBlurRadius(28);
     glow->setOffset(0, 0);
-    qrCard->setGraphicsEffect(glow);
-    column->addWidget(qrCard, 0, Qt::AlignHCenter);
+    _qr->setGraphicsEffect(glow);
+    column->addWidget(_qr, 0, Qt::AlignHCenter);
 
     QFrame *pill = family::card("friendTagPill", colors::page, colors::skyBlue, 20, 1);
     auto *pillRow = new QHBoxLayout(pill);
