@@ -240,17 +240,19 @@ private Q_SLOTS:
         QPointer<PairDependentView> watched(page);
         harness.service.account().script(
             "CreatePairingCode",
-            Answer {200, data("createPairingCode", QJsonObject {{"code", "111222"}}), 100});
+            Answer {200, data("createPairingCode", QJsonObject {{"code", "111222"}}), 500});
         harness.service.account().script(
             "SetSupervisionLevel",
-            Answer {200, data("setSupervisionLevel", QJsonObject {{"applied", true}}), 100});
+            Answer {200, data("setSupervisionLevel", QJsonObject {{"applied", true}}), 500});
         page->nameField()->setText("Lua");
         click(page->generateButton());
         QTest::keyClick(page->levelBox("dep-lua"), Qt::Key_End);
+        // Both requests reached the server, whose answers are held back, before the page closes.
+        QTRY_COMPARE(requestsOf(harness, "CreatePairingCode"), 1);
+        QTRY_COMPARE(requestsOf(harness, "SetSupervisionLevel"), 1);
         click(page->backButton());
         QTRY_VERIFY(!watched);
-        roundTrip(harness, 300);
-        QCOMPARE(requestsOf(harness, "CreatePairingCode"), 1);
+        roundTrip(harness, 800);
         // The applied level would have reloaded the list: the closed page asked for nothing more.
         QCOMPARE(requestsOf(harness, "MyDependents"), 1);
     }
