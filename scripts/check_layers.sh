@@ -10,6 +10,10 @@
 #     a port between two features that run the same call would be artificial;
 #   - the main window's chat screens show the signed-in user (logo, profile, sign-out) through the
 #     sign-in holder and its widgets.
+#   - the main view opens the family hub from its family buttons and runs the supervision request among
+#     its start-up prompts;
+#   - the family screens reach the account server (pairing, supervision levels, who is signed in)
+#     through the sign-in holder.
 # Usage: check_layers.sh [src/app folder]; prints each offending line and exits 1 if there is one.
 set -euo pipefail
 app=${1:-$(cd "$(dirname "$0")/.." && pwd)/src/app}
@@ -19,6 +23,8 @@ allowed=(
     '^features/auth/data/'                  '^features/chat/domain/(member_directory|workspace_member_entity)\.h$'
     '^features/(chat|call)/'                '^features/(chat|call)/'
     '^features/chat/presentation/'          '^features/auth/presentation/'
+    '^features/chat/presentation/views/zorp_main_view\.cpp$' '^features/family/presentation/(views/supervision_request_modal|widgets/family_hub_button)\.h$'
+    '^features/family/presentation/'        '^features/auth/presentation/auth_cubit\.h$'
 )
 
 is_allowed() {

@@ -132,7 +132,8 @@ FamilyCubit &AppScope::familyCubit()
 
 SosCubit &AppScope::sosCubit()
 {
-    return provide<SosCubit>([this] { return std::make_unique<SosCubit>(_familyRepository); });
+    return provide<SosCubit>(
+        [this] { return std::make_unique<SosCubit>(_familyRepository, _services.sosTickMs); });
 }
 
 AudioTranscriptionService &AppScope::transcriptionService()

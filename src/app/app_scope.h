@@ -50,6 +50,8 @@ struct AppServices
     BinaryMessenger *messenger = nullptr;
     // The download site, the folders and the process start the update check and dialog use.
     UpdateEnvironment update = UpdateEnvironment::fromBuild(defaultDownloadSite());
+    // One step of the SOS countdown; tests count down in milliseconds.
+    int sosTickMs = 1000;
 
     // The addresses compiled into this build, sealed by the secret service.
     static AppServices fromBuild();

@@ -11,6 +11,8 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/family/presentation/family_cubit.h"
+#include "features/family/presentation/views/zorp_junior_view.h"
+#include "features/family/presentation/views/zorp_senior_view.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_spinner.h"
 
@@ -154,12 +156,11 @@ QWidget *ZorpAuthGate::loadingScreen()
 
 QWidget *ZorpAuthGate::rootScreen(Root root)
 {
-    // The junior and senior root screens take their place as they are built; until then a dark page.
     switch (root) {
     case Root::Senior:
-        return darkPage(colors::page, "seniorRoot");
+        return new ZorpSeniorView(_scope);
     case Root::Junior:
-        return darkPage(colors::page, "juniorRoot");
+        return new ZorpJuniorView(_scope);
     case Root::Standard:
         break;
     }

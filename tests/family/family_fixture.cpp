@@ -25,8 +25,7 @@ FamilyFixture::FamilyFixture(bool failingWrites)
     : now(fixtureTime())
     , prefs(openStore(dir, failingWrites))
     , store(*prefs)
-    , repository(
-          store, [this] { return now; }, [this](int bound) { return batteryDraw % bound; })
+    , repository(store, [this] { return now; })
 {
     if (failingWrites)
         block();

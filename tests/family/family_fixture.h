@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-// The real family stack over one preferences store, with a clock the test sets and a fixed battery draw.
+// The real family stack over one preferences store, with a clock the test sets.
 struct FamilyFixture
 {
     // In memory, or a file store whose writes fail until heal() (its folder is blocked by a plain file).
@@ -22,7 +22,6 @@ struct FamilyFixture
 
     QTemporaryDir dir;
     QDateTime now;
-    int batteryDraw = 7;
     std::unique_ptr<vesk::PreferencesStore> prefs;
     vesk::FamilyLocalDataSource store;
     vesk::FamilyRepositoryImpl repository;

@@ -208,8 +208,8 @@ void TestFamilyRepository::addedMemberByRole()
                                                     std::nullopt, ZorpAccountRoleEnum::dependentChild);
     QCOMPARE(child.id, idFor(QStringLiteral("mem_")));
     QCOMPARE(child.avatar, QStringLiteral("\U0001F467"));
-    QCOMPARE(child.batteryLevel, std::optional(90));
-    QVERIFY(child.isOnline);
+    QVERIFY(!child.batteryLevel);
+    QVERIFY(!child.isOnline);
     QCOMPARE(child.mode, ZorpAccountModeEnum::child);
     QCOMPARE(child.lastActiveAt, std::optional(fixtureTime()));
     QCOMPARE(child.privacySettings,
@@ -313,18 +313,14 @@ void TestFamilyRepository::damagedListKeepsOnlyTheNewRequest()
 void TestFamilyRepository::sosAlertLifecycle()
 {
     FamilyFixture f;
-    f.batteryDraw = 45; // 45 drawn below 40 gives 5
     const auto alert = f.repository.triggerSosAlert(QStringLiteral("mem_2"), QStringLiteral("Vovô"),
                                                     QStringLiteral("+55 11 9"), std::nullopt);
     QCOMPARE(alert.alertId, idFor(QStringLiteral("sos_")));
     QCOMPARE(alert.memberPhone, std::optional(QStringLiteral("+55 11 9")));
     QVERIFY(!alert.memberAvatar);
     QCOMPARE(alert.triggeredAt, fixtureTime());
-    QCOMPARE(alert.latitude, std::optional(-23.561684));
-    QCOMPARE(alert.longitude, std::optional(-46.655981));
-    QCOMPARE(alert.locationAddress,
-             std::optional(QStringLiteral("Av. Paulista, próx. ao MASP - São Paulo, SP")));
-    QCOMPARE(alert.batteryLevel, std::optional(45));
+    // No invented place or battery.
+    QVERIFY(!alert.latitude && !alert.longitude && !alert.locationAddress && !alert.batteryLevel);
     QCOMPARE(alert.status, ZorpSosAlertStatusEnum::active);
     QCOMPARE(f.store.getActiveSosAlert(), std::optional(alert));
 

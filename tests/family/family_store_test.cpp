@@ -190,6 +190,13 @@ void TestFamilyStore::failedWriteThrows()
     FamilyFixture f(true);
     QVERIFY_THROWS_EXCEPTION(FamilyStoreError, f.store.saveCurrentMode(ZorpAccountModeEnum::teen));
     QVERIFY_THROWS_EXCEPTION(FamilyStoreError, f.store.saveActiveSosAlert(alert(QStringLiteral("sos_1"))));
+    // Nothing of a failed write is kept in memory: reads answer as before it.
+    QCOMPARE(f.store.getSavedMode(), ZorpAccountModeEnum::standard);
+    QVERIFY(!f.store.getActiveSosAlert());
+    const QString held = QString::fromUtf8(alert(QStringLiteral("sos_2")).toJson().toJson());
+    f.prefs->setValue(FamilyLocalDataSource::activeSosKey, held);
+    QVERIFY_THROWS_EXCEPTION(FamilyStoreError, f.store.saveActiveSosAlert(std::nullopt));
+    QCOMPARE(f.prefs->value(FamilyLocalDataSource::activeSosKey), QJsonValue(held));
     f.heal();
     f.store.saveCurrentMode(ZorpAccountModeEnum::teen);
     QCOMPARE(f.store.getSavedMode(), ZorpAccountModeEnum::teen);

@@ -61,6 +61,15 @@ private Q_SLOTS:
         QTest::newRow("chat controller uses the call's recorder")
             << "features/chat/presentation/cubit/x.cpp"
             << "features/call/data/huddle_audio_recorder.h" << true;
+        QTest::newRow("main view opens the family hub")
+            << "features/chat/presentation/views/zorp_main_view.cpp"
+            << "features/family/presentation/widgets/family_hub_button.h" << true;
+        QTest::newRow("chat widget reaches into family")
+            << "features/chat/presentation/widgets/x.cpp"
+            << "features/family/presentation/widgets/family_hub_button.h" << false;
+        QTest::newRow("family screen asks the sign-in holder")
+            << "features/family/presentation/views/x.cpp"
+            << "features/auth/presentation/auth_cubit.h" << true;
         QTest::newRow("chat screen shows the signed-in user")
             << "features/chat/presentation/widgets/x.cpp"
             << "features/auth/presentation/auth_cubit.h" << true;

@@ -1,6 +1,8 @@
 // Guards the narrow-window hub: chips per workspace kind and their fixed counts, the sections a filter
 // and a search leave, the "Novo" of direct messages, long presses on voice rooms, the own row leading to
-// the vault, the keyboard, and the workspace picker, on the signed-in main window at 420 px.
+// the vault, the keyboard, the workspace picker and the family button, on the signed-in main window at
+// 420 px.
+#include "core/page_navigator.h"
 #include "fakes/demo_seed.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
@@ -9,6 +11,7 @@
 #include "features/chat/presentation/widgets/hub/hub_list_view.h"
 #include "features/chat/presentation/widgets/hub/hub_row_delegate.h"
 #include "features/chat/presentation/widgets/hub/mobile_chat_hub.h"
+#include "features/family/presentation/views/family_hub_view.h"
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
@@ -115,8 +118,6 @@ private Q_SLOTS:
         QVERIFY(!titles(view).contains(QStringLiteral("🔊 HUDDLES")));
         QVERIFY(!titles(view).contains(QStringLiteral("💬 MENSAGENS DIRETAS")));
         QVERIFY(titles(view).contains(QStringLiteral("👥 SEUS GRUPOS")));
-        // The family button's place is left to the family screens.
-        QCOMPARE(view->familySlot()->layout()->count(), 0);
 
         harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
         QVERIFY(harness.waitForMembers(5));
@@ -128,6 +129,19 @@ private Q_SLOTS:
         QApplication::processEvents();
         QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "hub_all").size() > 0);
         ScreenChecks::verifyDesign(view);
+    }
+
+    void familyButtonOpensTheFamilyHub()
+    {
+        MainWindowHarness harness;
+        QVERIFY(harness.start(QLatin1String(MainWindowHarness::kAna), kNarrow));
+        MobileChatHub *view = hub(harness);
+        QVERIFY(view);
+        auto *button = view->familySlot()->findChild<QToolButton *>(QStringLiteral("familyHubButton"));
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(button->toolTip(), QStringLiteral("Vesk Família"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(qobject_cast<FamilyHubView *>(harness.root().home()->top()));
     }
 
     void searchKeepsCountsAndFiltersSections()

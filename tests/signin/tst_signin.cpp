@@ -255,8 +255,9 @@ void TestSignIn::storedSessionSkipsLoginAndPicksRootByMode()
     QCOMPARE(harness.views().first(), View::Splash);
     QCOMPARE(harness.scope().authCubit().state().session->email, QLatin1String(SignInHarness::kEmail));
     QVERIFY(operations(harness.account).contains(QStringLiteral("ValidateSessionToken")));
-    // The SOS holder waits for a family screen to read it, and starts idle.
-    QVERIFY(!harness.scope().has<SosCubit>());
+    // The SOS holder waits for a family screen to read it (of the roots, the senior one's SOS button),
+    // and starts idle.
+    QCOMPARE(harness.scope().has<SosCubit>(), root == Root::Senior);
     QCOMPARE(harness.scope().sosCubit().state().status, ZorpSosAlertStatusEnum::idle);
     QCOMPARE(harness.scope().sosCubit().state().countdownSeconds, 5);
 }

@@ -92,7 +92,8 @@ bool MainWindowHarness::start(const QString &userId, QSize size)
     const QString profileKey = CompleteProfileDialog::skippedKey(userId);
     if (!_askProfileCompletion && !_preferences.contains(profileKey))
         _preferences.insert(profileKey, true);
-    auto preferences = PreferencesStore::inMemory();
+    auto preferences = _preferencesFile.isEmpty() ? PreferencesStore::inMemory()
+                                                  : PreferencesStore::open(_preferencesFile);
     for (auto it = _preferences.cbegin(); it != _preferences.cend(); ++it)
         preferences->setValue(it.key(), it.value());
     auto familyStore = std::make_unique<FamilyLocalDataSource>(*preferences);
@@ -106,6 +107,7 @@ bool MainWindowHarness::start(const QString &userId, QSize size)
     options.services = AppServices {service.account().baseUrl(), service.chat().baseUrl(), protector()};
     // The account fake has no manifest: the gate's update check ends with nothing to offer.
     options.services.update.downloadSite = service.account().baseUrl();
+    options.services.sosTickMs = _sosTickMs;
     options.splashDurationMs = 1;
     _root = new CorvanekZorpApp(*_engine, std::move(preferences), std::move(familyStore),
                                 std::move(familyRepository), options);

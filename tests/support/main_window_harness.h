@@ -36,6 +36,11 @@ public:
     // Set before start(): the user has not yet answered the question for a personal e-mail address, so
     // the main view asks it after its first frame. By default it was answered on an earlier start.
     void askPersonalEmail() { _askPersonalEmail = true; }
+    // Set before start(): the preferences live in this file (whose writes a test can make fail) rather
+    // than in memory.
+    void usePreferencesFile(const QString &path) { _preferencesFile = path; }
+    // Set before start(): one step of the SOS countdown.
+    void setSosTickMs(int ms) { _sosTickMs = ms; }
     // Set before start(): the profile-completion form may come up after the first frame for a user
     // without a person record. By default it was turned down on an earlier start.
     void askProfileCompletion() { _askProfileCompletion = true; }
@@ -73,6 +78,8 @@ private:
 
     QHash<QString, QJsonValue> _preferences;
     bool _askPersonalEmail = false;
+    QString _preferencesFile;
+    int _sosTickMs = 1000;
     bool _askProfileCompletion = false;
     QWidget _window;
     Engine *_engine = nullptr;

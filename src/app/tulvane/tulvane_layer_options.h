@@ -35,6 +35,9 @@ struct TulvaneLayerOptions
     QPoint cornerInset;
     qreal sheetMaxHeightFraction = 9.0 / 16.0;
     std::optional<qreal> sheetHeightFraction;
+    // Bottom sheets with a fixed height: the lowest height a TulvaneSheetHandle drags them to. Let go
+    // below it, the sheet closes with result 0. Unset: the sheet does not follow a drag.
+    std::optional<qreal> sheetMinHeightFraction;
 };
 
 } // namespace vesk::tulvane

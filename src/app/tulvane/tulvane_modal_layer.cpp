@@ -54,6 +54,7 @@ TulvaneModalLayer::TulvaneModalLayer(QWidget *window, QWidget *content, Kind kin
     , _surface(new QFrame(this))
     , _anchor(anchor)
     , _returnFocus(window->focusWidget())
+    , _sheetFraction(options.sheetHeightFraction)
 {
     setFocusPolicy(Qt::ClickFocus);
     auto *layout = new QVBoxLayout(_surface);
@@ -113,8 +114,7 @@ QRect TulvaneModalLayer::surfaceGeometry() const
     case Kind::BottomSheet: {
         const int sheetWidth = qMin(w, kSheetMaxWidth);
         const int maxHeight = int(h * _options.sheetMaxHeightFraction);
-        int sheetHeight = _options.sheetHeightFraction ? int(h * *_options.sheetHeightFraction)
-                                                       : _surface->heightForWidth(sheetWidth);
+        int sheetHeight = _sheetFraction ? int(h * *_sheetFraction) : _surface->heightForWidth(sheetWidth);
         if (sheetHeight < 0)
             sheetHeight = hint.height();
         sheetHeight = qMin(sheetHeight, qMax(maxHeight, 0));
@@ -147,6 +147,23 @@ QRect TulvaneModalLayer::cornerGeometry(const QSize &hint, Qt::Corner corner) co
     const int x = left ? qMin(inset.x(), width() - size.width()) : width() - inset.x() - size.width();
     const int y = top ? qMin(inset.y(), height() - size.height()) : height() - inset.y() - size.height();
     return QRect(QPoint(qMax(x, 0), qMax(y, 0)), size);
+}
+
+void TulvaneModalLayer::dragSheet(qreal deltaY)
+{
+    if (_kind != Kind::BottomSheet || !_options.sheetMinHeightFraction || !_sheetFraction || height() <= 0)
+        return;
+    // Below the lowest fraction the sheet follows the pointer down, so letting go there reads as closing.
+    _sheetFraction = qBound(0.0, *_sheetFraction - deltaY / height(), _options.sheetMaxHeightFraction);
+    _surface->setGeometry(surfaceGeometry());
+}
+
+void TulvaneModalLayer::endSheetDrag()
+{
+    if (!_options.sheetMinHeightFraction || !_sheetFraction)
+        return;
+    if (*_sheetFraction < *_options.sheetMinHeightFraction)
+        dismiss(0);
 }
 
 void TulvaneModalLayer::moveFocusIn()

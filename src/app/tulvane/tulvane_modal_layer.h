@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QFrame;
 
@@ -37,6 +38,13 @@ public:
     // Places the barrier over the window and the surface inside it; the overlay calls it on resize.
     void relayout();
 
+    // Bottom sheets with a drag range: the sheet's height as a fraction of the window's, moved by a
+    // drag of `deltaY` px (down shrinks it) up to the highest fraction; endSheetDrag closes a sheet left
+    // below its lowest fraction.
+    std::optional<qreal> sheetHeightFraction() const { return _sheetFraction; }
+    void dragSheet(qreal deltaY);
+    void endSheetDrag();
+
 Q_SIGNALS:
     void finished(int result);
 
@@ -61,6 +69,7 @@ private:
     QPointer<QWidget> _anchor;
     QPointer<QWidget> _returnFocus;
     bool _finished = false;
+    std::optional<qreal> _sheetFraction;
 };
 
 } // namespace vesk::tulvane

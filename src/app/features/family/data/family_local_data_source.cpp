@@ -104,8 +104,11 @@ void FamilyLocalDataSource::saveActiveSosAlert(const std::optional<ZorpSosAlertE
         write(activeSosKey, QString::fromUtf8(alert->toJson().toJson()));
         return;
     }
-    if (!_preferences.remove(activeSosKey))
-        failWrite(activeSosKey);
+    const QJsonValue previous = _preferences.value(activeSosKey);
+    if (_preferences.remove(activeSosKey))
+        return;
+    restore(activeSosKey, previous);
+    failWrite(activeSosKey);
 }
 
 QJsonValue FamilyLocalDataSource::storedJson(const QString &key) const
@@ -130,8 +133,20 @@ void FamilyLocalDataSource::reportUnreadable(const QString &key) const
 
 void FamilyLocalDataSource::write(const QString &key, const QString &text)
 {
-    if (!_preferences.setValue(key, text))
-        failWrite(key);
+    const QJsonValue previous = _preferences.value(key);
+    if (_preferences.setValue(key, text))
+        return;
+    restore(key, previous);
+    failWrite(key);
+}
+
+void FamilyLocalDataSource::restore(const QString &key, const QJsonValue &previous)
+{
+    // A change that could not be saved is not kept in memory either: reads go on seeing what was there.
+    if (previous.isUndefined())
+        _preferences.remove(key);
+    else
+        _preferences.setValue(key, previous);
 }
 
 } // namespace vesk

@@ -5,6 +5,7 @@
 #include "features/family/domain/zorp_family_plan_entity.h"
 #include "features/family/domain/zorp_sos_alert_entity.h"
 
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -15,7 +16,7 @@ class PreferencesStore;
 
 // The family model on the device: JSON texts under four keys of the preferences store. Reads answer
 // from the store's memory and give the defaults for anything missing or unreadable, without writing;
-// a write that the store could not save throws FamilyStoreError.
+// a write that the store could not save throws FamilyStoreError and leaves the stored value as it was.
 class FamilyLocalDataSource
 {
 public:
@@ -45,6 +46,7 @@ private:
     QJsonValue storedJson(const QString &key) const;
     void reportUnreadable(const QString &key) const;
     void write(const QString &key, const QString &text);
+    void restore(const QString &key, const QJsonValue &previous);
 
     PreferencesStore &_preferences;
 };

@@ -2,7 +2,6 @@
 
 #include "family_local_data_source.h"
 
-#include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
@@ -50,12 +49,9 @@ ZorpContactPermissionEntity decided(const ZorpContactPermissionEntity &request, 
 
 } // namespace
 
-FamilyRepositoryImpl::FamilyRepositoryImpl(FamilyLocalDataSource &store, Clock clock, Random random)
+FamilyRepositoryImpl::FamilyRepositoryImpl(FamilyLocalDataSource &store, Clock clock)
     : _store(store)
     , _clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
-    , _random(random ? std::move(random) : Random([](int bound) {
-        return static_cast<int>(QRandomGenerator::global()->bounded(bound));
-    }))
 { }
 
 ZorpAccountModeEnum FamilyRepositoryImpl::getSavedAccountMode()
@@ -90,8 +86,8 @@ ZorpFamilyMemberEntity FamilyRepositoryImpl::addFamilyMember(ZorpAccountModeEnum
     member.avatar = avatarForRole(role);
     member.role = role;
     member.mode = mode;
-    member.isOnline = true;
-    member.batteryLevel = 90;
+    // Entered by hand, not paired: nothing is known of the member's presence or battery.
+    member.isOnline = false;
     member.lastActiveAt = now;
     member.privacySettings = ZorpMemberPrivacySettingsEntity::defaultForRole(role);
 
@@ -214,11 +210,7 @@ ZorpSosAlertEntity FamilyRepositoryImpl::triggerSosAlert(const QString &memberId
     alert.memberPhone = memberPhone;
     alert.memberAvatar = memberAvatar;
     alert.triggeredAt = now;
-    // The device's position is not read: the alert carries this fixed place.
-    alert.latitude = -23.561684;
-    alert.longitude = -46.655981;
-    alert.locationAddress = QStringLiteral("Av. Paulista, próx. ao MASP - São Paulo, SP");
-    alert.batteryLevel = 40 + _random(40);
+    // The device's place and battery are not read, so the alert claims none.
     alert.status = ZorpSosAlertStatusEnum::active;
 
     _store.saveActiveSosAlert(alert);

@@ -10,16 +10,14 @@ namespace vesk {
 
 class FamilyLocalDataSource;
 
-// The family repository over the device store. Time and the SOS battery draw come from the given
-// sources so that tests can fix them.
+// The family repository over the device store. Time comes from the given clock so that tests can fix
+// it. Nothing here reads the device's place, battery or presence: records carry only what was entered.
 class FamilyRepositoryImpl final : public FamilyRepository
 {
 public:
     using Clock = std::function<QDateTime()>;
-    // A uniformly drawn integer from 0 to bound - 1.
-    using Random = std::function<int(int bound)>;
 
-    explicit FamilyRepositoryImpl(FamilyLocalDataSource &store, Clock clock = {}, Random random = {});
+    explicit FamilyRepositoryImpl(FamilyLocalDataSource &store, Clock clock = {});
 
     ZorpAccountModeEnum getSavedAccountMode() override;
     void switchAccountMode(ZorpAccountModeEnum mode) override;
@@ -49,7 +47,6 @@ private:
 
     FamilyLocalDataSource &_store;
     Clock _clock;
-    Random _random;
     qint64 _lastIdMs = 0;
 };
 

@@ -46,60 +46,62 @@ void FamilyCubit::loadFamilyData()
     }
 }
 
-void FamilyCubit::switchMode(ZorpAccountModeEnum mode)
+bool FamilyCubit::switchMode(ZorpAccountModeEnum mode)
 {
     try {
         _repository.switchAccountMode(mode);
         emit(state().copyWith({.currentMode = mode}));
+        return true;
     } catch (const std::exception &failure) {
         const QString message = QStringLiteral("Não foi possível alterar o modo de exibição: ")
             + QString::fromUtf8(failure.what());
         logLine("FamilyCubit", message);
         emit(state().copyWith({.errorMessage = message}));
+        return false;
     }
 }
 
-void FamilyCubit::addDependent(ZorpAccountModeEnum mode, const QString &name,
+bool FamilyCubit::addDependent(ZorpAccountModeEnum mode, const QString &name,
                                const std::optional<QString> &phone, ZorpAccountRoleEnum role)
 {
-    changeAndReload(QStringLiteral("Erro ao cadastrar dependente: "),
-                    [&] { _repository.addFamilyMember(mode, name, phone, role); });
+    return changeAndReload(QStringLiteral("Erro ao cadastrar dependente: "),
+                           [&] { _repository.addFamilyMember(mode, name, phone, role); });
 }
 
-void FamilyCubit::removeMember(const QString &memberId)
+bool FamilyCubit::removeMember(const QString &memberId)
 {
-    changeAndReload(QStringLiteral("Erro ao desvincular membro: "),
-                    [&] { _repository.removeFamilyMember(memberId); });
+    return changeAndReload(QStringLiteral("Erro ao desvincular membro: "),
+                           [&] { _repository.removeFamilyMember(memberId); });
 }
 
-void FamilyCubit::updateMemberPrivacySettings(const QString &memberId,
+bool FamilyCubit::updateMemberPrivacySettings(const QString &memberId,
                                               const ZorpMemberPrivacySettingsEntity &settings)
 {
-    changeAndReload(QStringLiteral("Erro ao atualizar configurações de privacidade: "),
-                    [&] { _repository.updateMemberPrivacySettings(memberId, settings); });
+    return changeAndReload(QStringLiteral("Erro ao atualizar configurações de privacidade: "),
+                           [&] { _repository.updateMemberPrivacySettings(memberId, settings); });
 }
 
-void FamilyCubit::approveContact(const QString &requestId, const QString &decidingMemberId)
+bool FamilyCubit::approveContact(const QString &requestId, const QString &decidingMemberId)
 {
-    changeAndReload(QStringLiteral("Erro ao aprovar contato: "),
-                    [&] { _repository.decideContactPermission(true, decidingMemberId, requestId); });
+    return changeAndReload(QStringLiteral("Erro ao aprovar contato: "),
+                           [&] { _repository.decideContactPermission(true, decidingMemberId, requestId); });
 }
 
-void FamilyCubit::rejectContact(const QString &requestId, const QString &decidingMemberId)
+bool FamilyCubit::rejectContact(const QString &requestId, const QString &decidingMemberId)
 {
-    changeAndReload(QStringLiteral("Erro ao recusar contato: "),
-                    [&] { _repository.decideContactPermission(false, decidingMemberId, requestId); });
+    return changeAndReload(QStringLiteral("Erro ao recusar contato: "),
+                           [&] { _repository.decideContactPermission(false, decidingMemberId, requestId); });
 }
 
-void FamilyCubit::requestFriendshipViaQrOrTag(const QString &dependentMemberId, const QString &dependentName,
+bool FamilyCubit::requestFriendshipViaQrOrTag(const QString &dependentMemberId, const QString &dependentName,
                                               const QString &tagOrLink)
 {
-    changeAndReload(QStringLiteral("Erro ao solicitar amizade via QR/Tag: "), [&] {
+    return changeAndReload(QStringLiteral("Erro ao solicitar amizade via QR/Tag: "), [&] {
         _repository.requestFriendshipViaQrOrTag(dependentMemberId, dependentName, tagOrLink);
     });
 }
 
-void FamilyCubit::changeAndReload(const QString &failurePrefix, const std::function<void()> &change)
+bool FamilyCubit::changeAndReload(const QString &failurePrefix, const std::function<void()> &change)
 {
     try {
         change();
@@ -107,9 +109,10 @@ void FamilyCubit::changeAndReload(const QString &failurePrefix, const std::funct
         const QString message = failurePrefix + QString::fromUtf8(failure.what());
         logLine("FamilyCubit", message);
         emit(state().copyWith({.errorMessage = message}));
-        return;
+        return false;
     }
     loadFamilyData();
+    return true;
 }
 
 } // namespace vesk

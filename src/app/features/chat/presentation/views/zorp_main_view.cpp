@@ -18,6 +18,8 @@
 #include "features/chat/presentation/widgets/timeline/message_action_error_listener.h"
 #include "features/chat/presentation/widgets/vault/personal_vault_view.h"
 #include "features/chat/presentation/widgets/workspace_rail.h"
+#include "features/family/presentation/views/supervision_request_modal.h"
+#include "features/family/presentation/widgets/family_hub_button.h"
 #include "main_timeline_services.h"
 #include "main_view_key_filter.h"
 #include "tulvane/tulvane_colors.h"
@@ -75,6 +77,7 @@ ZorpMainView::ZorpMainView(AppScope &scope, QWidget *parent)
     connect(_handle, &SidebarDragHandle::dragged, this, &ZorpMainView::dragSidebar);
     connect(_area, &ChannelArea::backRequested, this, &ZorpMainView::closeConversation);
     wireDialogs();
+    addFamilyButton();
     applyLayout();
 }
 
@@ -120,7 +123,9 @@ void ZorpMainView::placeHub()
     callbacks.open = [this](const QString &channelId) { openConversation(channelId); };
     callbacks.create = [this] { createChannelFromHub(); };
     callbacks.addContact = [this] { addContactFromHub(); };
-    setHubView(new MobileChatHub(_scope, std::move(callbacks)));
+    auto *hub = new MobileChatHub(_scope, std::move(callbacks));
+    addHubFamilyButton(hub);
+    setHubView(hub);
 }
 
 void ZorpMainView::showChannelDetails(const QString &channelId)
@@ -241,15 +246,25 @@ void ZorpMainView::startAccountChecks()
     if (_checksStarted)
         return;
     _checksStarted = true;
-    // The supervision-request check joins these when its dialog exists.
     PersonalEmailOnboardingModal::checkAndShow(_scope, this);
     startProfileCompletionCheck();
+    SupervisionRequestModal::checkAndShow(_scope, this);
 }
 
 void ZorpMainView::startProfileCompletionCheck()
 {
     // Not awaited: the form stays open on its own layer.
     CompleteProfileDialog::checkAndShow(_scope, this);
+}
+
+void ZorpMainView::addFamilyButton()
+{
+    _rail->setFamilyButton(new FamilyHubButton(_scope, QStringLiteral("Família")));
+}
+
+void ZorpMainView::addHubFamilyButton(MobileChatHub *hub)
+{
+    hub->familySlot()->layout()->addWidget(new FamilyHubButton(_scope, QStringLiteral("Vesk Família"), 40));
 }
 
 } // namespace vesk

@@ -14,6 +14,7 @@ class ChannelArea;
 class ChannelsSidebar;
 class ChannelTopBar;
 class MainViewKeyFilter;
+class MobileChatHub;
 class SidebarDragHandle;
 class WorkspaceRail;
 class ZorpFxOverlay;
@@ -78,6 +79,8 @@ private:
     void applyLayout();
     void applySidebarWidth();
     void startAccountChecks();
+    void addFamilyButton();
+    void addHubFamilyButton(MobileChatHub *hub);
     void startProfileCompletionCheck();
     void wireDialogs();
     // The conversation body, the banner, the vault and the narrow hub in their places.
