@@ -2,6 +2,7 @@
 // the quick reactions and the full picture view, saved as screenshots and checked for clipped rows.
 
 #include "core/services/authenticated_media.h"
+#include "features/chat/presentation/widgets/paint_avatar.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/edit_message_dialog.h"
 #include "features/chat/presentation/widgets/timeline/hover_action_bar.h"
@@ -72,6 +73,8 @@ QJsonObject entry(const QString &id, const QString &senderId, const QString &sen
 {
     payload.insert(QStringLiteral("id"), id);
     payload.insert(QStringLiteral("sender_name"), sender);
+    payload.insert(QStringLiteral("sender_avatar"),
+                   sender == QLatin1String("Bia") ? QStringLiteral("🦊") : QStringLiteral("🐕"));
     if (!payload.contains(QStringLiteral("kind")))
         payload.insert(QStringLiteral("kind"), QStringLiteral("text"));
     return {{QStringLiteral("sender_id"), senderId},
@@ -92,6 +95,7 @@ private:
         QTemporaryDir cache;
         AuthenticatedMedia media {stack.http, stack.session(), cache.path()};
         std::unique_ptr<ChannelMessageList> list;
+        QStringList forwarded;
     };
 
     std::unique_ptr<Scene> scene;
@@ -186,9 +190,17 @@ private:
                                            std::function<void(std::optional<QImage>)> done) {
             loadPicture(media, url, receiver, std::move(done));
         };
+        services.hooks.paintAvatar = [](QPainter &painter, const QRect &rect, const MessageEntity &message) {
+            AvatarLook look;
+            look.emoji = message.senderAvatar;
+            paintAvatar(painter, QRectF(rect), look, nullptr);
+        };
+        Scene *at = scene.get();
+        services.hooks.forwardMessage
+            = [at](QWidget *, const MessageEntity &message) { at->forwarded.append(message.id); };
         scene->list
             = std::make_unique<ChannelMessageList>(stack.cubit, ChannelMessageList::Options {}, services);
-        scene->list->resize(900, 1500);
+        scene->list->resize(900, 1900);
         scene->list->show();
         if (!QTest::qWaitForWindowExposed(scene->list.get()))
             return false;
@@ -236,6 +248,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->isScrollAnimating());
         MessageContextMenu::Options options;
         options.now = [] { return QDateTime::currentDateTime(); };
+        Scene *at = scene.get();
+        options.forward = [at](QWidget *, const MessageEntity &message) { at->forwarded.append(message.id); };
         MessageEntity own = list.filtered()->message(row);
         own.timestamp = QDateTime::currentDateTime().addSecs(-300);
         QMenu *menu = MessageContextMenu::show(&list, scene->stack.cubit, own,
@@ -243,6 +257,11 @@ private Q_SLOTS:
         QVERIFY(menu);
         QTRY_VERIFY(menu->isVisible());
         QVERIFY(!ScreenArtifacts::saveScreenshot(menu, QStringLiteral("timeline_context_menu")).isEmpty());
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QLatin1String("Encaminhar"))
+                action->trigger();
+        }
+        QCOMPARE(scene->forwarded, QStringList {own.id});
         menu->close();
 
         auto *picker = QuickReactionPicker::show(&list, list.mapToGlobal(QPoint(400, 300)), {}, {});

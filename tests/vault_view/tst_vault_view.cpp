@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace vesk;
 using fakes::DemoSeed;
@@ -325,6 +326,13 @@ private Q_SLOTS:
         QCOMPARE(view->titleLabel()->text(), QStringLiteral("Vesk Demo"));
         shortcuts = view->home()->shortcuts();
         QCOMPARE(shortcuts.size(), 4);
+        // The company's members replace the personal contacts once their list arrives.
+        QVERIFY(QTest::qWaitFor([&] {
+            const QList<WorkspaceMemberEntity> &members = harness.state().members;
+            return std::any_of(members.begin(), members.end(), [](const WorkspaceMemberEntity &member) {
+                return member.name == QLatin1String("Diego Martins");
+            });
+        }));
         shoot(harness, "vault_home_corporate");
         ScreenChecks::verifyDesign(view);
         QTest::mouseClick(shortcuts[0], Qt::LeftButton);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace vesk {
@@ -119,6 +120,15 @@ const char *pathOf(ScreenIcons::Glyph glyph)
 
 QPixmap ScreenIcons::pixmap(Glyph glyph, const QColor &colour, int side, qreal ratio)
 {
+    // Screens restyle their controls on every state change: each picture is rendered once.
+    const QString key = QStringLiteral("screenIcon/%1/%2/%3/%4")
+                            .arg(int(glyph))
+                            .arg(colour.rgba(), 0, 16)
+                            .arg(side)
+                            .arg(ratio);
+    QPixmap image;
+    if (QPixmapCache::find(key, &image))
+        return image;
     const QByteArray svg = QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
                                              "<path fill='")
         + colour.name().toLatin1() + QByteArrayLiteral("' fill-opacity='")
@@ -126,13 +136,14 @@ QPixmap ScreenIcons::pixmap(Glyph glyph, const QColor &colour, int side, qreal r
         + QByteArrayLiteral("'/></svg>");
     QSvgRenderer renderer(svg);
     const int px = qCeil(side * ratio);
-    QPixmap image(px, px);
+    image = QPixmap(px, px);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(0, 0, px, px));
     painter.end();
     image.setDevicePixelRatio(ratio);
+    QPixmapCache::insert(key, image);
     return image;
 }
 

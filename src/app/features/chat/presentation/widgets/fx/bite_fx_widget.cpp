@@ -112,48 +112,67 @@ const QPixmap &BiteFxWidget::badge()
     return _badge;
 }
 
-const QImage &BiteFxWidget::jawGlow(const QSizeF &area, bool upper, QRectF *drawn)
+const BiteFxWidget::JawPictures &BiteFxWidget::jawPictures(const QSizeF &area, bool upper)
 {
-    const int index = upper ? 0 : 1;
-    if (_jawGlowArea != area) {
-        _jawGlowArea = area;
-        _jawGlows[0] = QImage();
-        _jawGlows[1] = QImage();
+    JawPictures &pictures = _jaws[upper ? 0 : 1];
+    if (_jawArea != area) {
+        _jawArea = area;
+        _jaws[0] = {};
+        _jaws[1] = {};
     }
-    if (_jawGlows[index].isNull()) {
-        const BiteModel::Jaw shut = BiteModel::jaw(area, 1.0, upper);
-        // Gum and teeth share one glow.
-        QPainterPath outline = shut.gum;
-        outline.addPath(shut.teeth);
-        outline.setFillRule(Qt::WindingFill);
-        _jawGlows[index] = FxGlow::pathGlow(outline, QRect(QPoint(0, 0), area.toSize()),
-                                            fxc::rgba(fxc::biteGlow, 0.6), 16, &_jawGlowRects[index]);
-    }
-    *drawn = _jawGlowRects[index];
-    return _jawGlows[index];
+    if (!pictures.body.isNull())
+        return pictures;
+    const BiteModel::Jaw shut = BiteModel::jaw(area, 1.0, upper);
+    // Gum and teeth share one glow. Under the gum, but for a band along its edge, the glow never shows.
+    QPainterPath outline = shut.gum;
+    for (const QPolygonF &tooth : shut.teeth)
+        outline.addPolygon(tooth);
+    outline.setFillRule(Qt::WindingFill);
+    constexpr qreal kGlowSigma = 16;
+    const QImage glow = FxGlow::pathGlow(outline, QRect(QPoint(0, 0), area.toSize()),
+                                         fxc::rgba(fxc::biteGlow, 0.6), kGlowSigma, &pictures.glowRect);
+    // The gum is solid from its edge of the area down to the teeth's base; the two glows mirror each other.
+    const qreal base = shut.teeth.first().first().y();
+    const qreal gumDepth = (upper ? base : area.height() - base) - 3 * kGlowSigma;
+    const qreal texel = pictures.glowRect.height() / glow.height();
+    const int hidden = qBound(0, int((gumDepth - pictures.glowRect.top()) / texel), glow.height());
+    const QRect shown(0, upper ? hidden : 0, glow.width(), glow.height() - hidden);
+    pictures.glow = glow.copy(shown);
+    pictures.glowRect = QRectF(pictures.glowRect.left(), pictures.glowRect.top() + shown.top() * texel,
+                               pictures.glowRect.width(), shown.height() * texel);
+
+    const qreal ratio = devicePixelRatioF();
+    pictures.body = QImage((area * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    pictures.body.setDevicePixelRatio(ratio);
+    pictures.body.fill(Qt::transparent);
+    QPainter painter(&pictures.body);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shut.gum, fxc::rgba(fxc::biteGum, 0.96));
+    painter.setPen(QPen(QColor::fromRgba(fxc::biteToothOutline), 2));
+    painter.setBrush(QColor::fromRgba(fxc::biteTooth));
+    for (const QPolygonF &tooth : shut.teeth)
+        painter.drawPolygon(tooth);
+    return pictures;
 }
 
 void BiteFxWidget::paintJaw(QPainter &painter, const QRectF &area, qreal chomp, bool upper)
 {
-    const BiteModel::Jaw jaw = BiteModel::jaw(area.size(), chomp, upper);
-    if (jaw.gum.isEmpty())
+    if (!BiteModel::showsJaws(chomp))
         return;
-    painter.save();
-    painter.translate(area.topLeft());
-    QRectF glowRect;
-    const QImage &glow = jawGlow(area.size(), upper, &glowRect);
+    const JawPictures &pictures = jawPictures(area.size(), upper);
     // Squeezed towards the jaw's own edge of the screen: the top for the upper jaw, the bottom for the lower.
-    const qreal edge = upper ? 0 : area.height();
-    const QRectF squeezed(glowRect.left(), edge + (glowRect.top() - edge) * chomp, glowRect.width(),
-                          glowRect.height() * chomp);
-    painter.setOpacity(chomp);
+    const qreal edge = area.top() + (upper ? 0 : area.height());
+    const auto squeezed = [&](const QRectF &rect) {
+        const QRectF placed = rect.translated(area.topLeft());
+        return QRectF(placed.left(), edge + (placed.top() - edge) * chomp, placed.width(),
+                      placed.height() * chomp);
+    };
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(squeezed, glow);
+    painter.setOpacity(chomp);
+    painter.drawImage(squeezed(pictures.glowRect), pictures.glow);
     painter.setOpacity(1);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(jaw.gum, fxc::rgba(fxc::biteGum, 0.96));
-    painter.fillPath(jaw.teeth, QColor::fromRgba(fxc::biteTooth));
-    painter.strokePath(jaw.teeth, QPen(QColor::fromRgba(fxc::biteToothOutline), 2));
+    painter.drawImage(squeezed(QRectF(QPointF(0, 0), area.size())), pictures.body);
     painter.restore();
 }
 
@@ -176,7 +195,8 @@ void BiteFxWidget::paintEvent(QPaintEvent *)
     if (chomp <= 0)
         return;
     QPainter painter(this);
-    painter.translate(BiteModel::impactShake(t()));
+    // Whole pixels, as the banner moves: a fractional offset would resample every picture each frame.
+    painter.translate(bannerOffset());
     painter.setOpacity(BiteModel::darkeningOpacity(chomp));
     painter.drawImage(0, 0, darkening());
     painter.setOpacity(1);

@@ -25,15 +25,21 @@ private:
     void paintJaw(QPainter &painter, const QRectF &area, qreal chomp, bool upper);
     void paintBadge(QPainter &painter, qreal chomp);
     const QImage &darkening();
-    const QImage &jawGlow(const QSizeF &area, bool upper, QRectF *drawn);
+    // The pictures of one jaw fully shut, for an area of `area`.
+    struct JawPictures
+    {
+        QImage glow;
+        QRectF glowRect;
+        QImage body;
+    };
+    const JawPictures &jawPictures(const QSizeF &area, bool upper);
     const QPixmap &badge();
 
     QImage _darkening;
-    // The glow of each jaw fully shut, blurred once: a jaw at factor c is the shut one squeezed to c of
-    // its height, so its glow is drawn squeezed the same way.
-    QImage _jawGlows[2];
-    QRectF _jawGlowRects[2];
-    QSizeF _jawGlowArea;
+    // Each jaw fully shut, drawn and blurred once: a jaw at factor c is the shut one squeezed to c of its
+    // height, so it is drawn squeezed. Antialiased gums and outlined teeth cost a frame on their own.
+    JawPictures _jaws[2];
+    QSizeF _jawArea;
     QPixmap _badge;
 };
 

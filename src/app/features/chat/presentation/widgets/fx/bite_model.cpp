@@ -32,7 +32,7 @@ qreal BiteModel::darkeningOpacity(qreal chomp)
 BiteModel::Jaw BiteModel::jaw(const QSizeF &area, qreal chomp, bool upper)
 {
     Jaw jaw;
-    if (chomp <= 0.02)
+    if (!showsJaws(chomp))
         return jaw;
     const qreal w = area.width();
     const qreal h = area.height();
@@ -51,10 +51,7 @@ BiteModel::Jaw BiteModel::jaw(const QSizeF &area, qreal chomp, bool upper)
     for (int i = 0; i < kTeeth; ++i) {
         const qreal reach = (i == 2 || i == 6) ? 1.05 : 0.88;
         const QPointF tip((i + 0.5) * d, y(reach * a));
-        jaw.teeth.moveTo(i * d, y(b));
-        jaw.teeth.lineTo(tip);
-        jaw.teeth.lineTo((i + 1) * d, y(b));
-        jaw.teeth.closeSubpath();
+        jaw.teeth.append(QPolygonF({QPointF(i * d, y(b)), tip, QPointF((i + 1) * d, y(b))}));
         jaw.tips.append(tip);
     }
     return jaw;

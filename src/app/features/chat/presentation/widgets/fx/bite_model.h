@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 #include <QSizeF>
 
 namespace vesk {
@@ -22,12 +23,15 @@ public:
     static qreal darkeningOpacity(qreal chomp);
     static bool showsBadge(qreal chomp) { return chomp > 0.5; }
     static qreal badgeScale(qreal chomp) { return 1 + 0.5 * chomp; }
+    static bool showsJaws(qreal chomp) { return chomp > 0.02; }
 
-    // One jaw in a painting area of `area`; empty paths while the factor is 0.02 or less.
+    // One jaw in a painting area of `area`; empty while the jaws do not show. Every height is
+    // proportional to the factor: a jaw at c is the shut one squeezed to c towards its own edge.
     struct Jaw
     {
         QPainterPath gum;
-        QPainterPath teeth;
+        // One triangle per tooth, left to right.
+        QList<QPolygonF> teeth;
         // Each tooth's tip, left to right.
         QList<QPointF> tips;
     };

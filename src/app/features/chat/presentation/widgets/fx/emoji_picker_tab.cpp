@@ -54,8 +54,13 @@ EmojiPickerTab::EmojiPickerTab(QWidget *parent)
     _categories->setStyleSheet(
         QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 4px 8px; border: none;"
                        " border-bottom: 2px solid transparent; }"
-                       " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
-            .arg(css(fxc::pickerMuted), css(fxc::pickerAccent)));
+                       " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"
+                       // The scroll arrows, shown when the tabs do not fit.
+                       " QTabBar QToolButton { background: %3; border: 1px solid %4; border-radius: 6px;"
+                       " color: %1; }"
+                       " QTabBar QToolButton:disabled { color: %5; }")
+            .arg(css(fxc::pickerMuted), css(fxc::pickerAccent), css(fxc::pickerField), css(fxc::pickerBorder),
+                 css(fxc::pickerHint)));
     for (const EmojiCategory &category : emojiCategories()) {
         // A tab label would take "&" as a shortcut mark.
         QString label = category.name;

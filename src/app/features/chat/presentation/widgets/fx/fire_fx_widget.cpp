@@ -91,7 +91,7 @@ void FireFxWidget::paintEvent(QPaintEvent *event)
         painter.setOpacity(1 - 0.2 * t());
         painter.drawImage(glowRect().topLeft(), glowBand());
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Sparks are soft blurs: scaled without filtering they look the same, at a fraction of the cost.
     for (const FireParticle &p : _model.particles()) {
         const QRect target = sparkRect(p);
         if (!target.intersects(exposed) || p.radius() <= 0)

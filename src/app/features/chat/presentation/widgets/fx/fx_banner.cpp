@@ -107,21 +107,22 @@ QRect FxBanner::panelRect() const
 
 void FxBanner::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
     const QRect panel = panelRect();
-    // The glow is blurred once per banner size, never per frame.
-    if (_glowFor != panel.size() || _glow.isNull()) {
-        _glow = FxGlow::panelGlow(panel.size(), _style.cornerRadius, _style.glow, _style.glowBlur,
-                                  _style.glowSpread, devicePixelRatioF());
-        _glowFor = panel.size();
+    // Glow, panel and border are drawn once per banner size: the effect under the banner repaints it
+    // every frame, and an antialiased rounded rectangle of this size costs a good part of a frame.
+    if (_pictureFor != panel.size() || _picture.isNull()) {
+        _picture = FxGlow::panelGlow(panel.size(), _style.cornerRadius, _style.glow, _style.glowBlur,
+                                     _style.glowSpread, devicePixelRatioF());
+        _pictureFor = panel.size();
+        QPainter painter(&_picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(_style.border, _style.borderWidth));
+        painter.setBrush(_style.panel);
+        const qreal inset = _style.borderWidth / 2;
+        painter.drawRoundedRect(QRectF(panel).adjusted(inset, inset, -inset, -inset), _style.cornerRadius,
+                                _style.cornerRadius);
     }
-    painter.drawPixmap(0, 0, _glow);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(_style.border, _style.borderWidth));
-    painter.setBrush(_style.panel);
-    const qreal inset = _style.borderWidth / 2;
-    painter.drawRoundedRect(QRectF(panel).adjusted(inset, inset, -inset, -inset), _style.cornerRadius,
-                            _style.cornerRadius);
+    QPainter(this).drawPixmap(0, 0, _picture);
 }
 
 } // namespace vesk

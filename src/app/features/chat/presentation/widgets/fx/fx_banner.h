@@ -45,8 +45,8 @@ private:
     QVBoxLayout *_texts;
     QHBoxLayout *_row;
     QList<QPushButton *> _buttons;
-    QPixmap _glow;
-    QSize _glowFor;
+    QPixmap _picture;
+    QSize _pictureFor;
 };
 
 } // namespace vesk

@@ -11,6 +11,7 @@ namespace vesk {
 namespace {
 
 constexpr int kQuarter = 4;
+constexpr int kEighth = 8;
 constexpr int kSpriteSide = 96;
 
 // One running-sum pass of a box of 2r + 1 pixels along `count` pixels `stride` apart, all four
@@ -68,34 +69,47 @@ void FxGlow::blur(QImage &image, qreal sigma)
         boxPass(image, r, copy);
 }
 
-QImage FxGlow::pathGlow(const QPainterPath &path, const QRect &target, const QColor &colour, qreal sigma,
-                        QRectF *drawn)
+QImage FxGlow::shapeGlow(const QRect &target, qreal sigma, int shrink, QRectF *drawn,
+                         const std::function<void(QPainter &)> &paintShape)
 {
-    const int pad = int(std::ceil(3 * sigma / kQuarter));
-    QImage small(target.width() / kQuarter + 2 * pad, target.height() / kQuarter + 2 * pad,
+    const int pad = int(std::ceil(3 * sigma / shrink));
+    QImage small(target.width() / shrink + 2 * pad, target.height() / shrink + 2 * pad,
                  QImage::Format_ARGB32_Premultiplied);
     small.fill(Qt::transparent);
     {
         QPainter p(&small);
-        p.setRenderHint(QPainter::Antialiasing);
         p.translate(pad, pad);
-        p.scale(1.0 / kQuarter, 1.0 / kQuarter);
+        p.scale(1.0 / shrink, 1.0 / shrink);
         p.translate(-target.topLeft());
-        p.fillPath(path, colour);
+        paintShape(p);
     }
-    blur(small, sigma / kQuarter);
-    *drawn = QRectF(target.left() - pad * kQuarter, target.top() - pad * kQuarter, small.width() * kQuarter,
-                    small.height() * kQuarter);
+    blur(small, sigma / shrink);
+    *drawn = QRectF(target.left() - pad * shrink, target.top() - pad * shrink, small.width() * shrink,
+                    small.height() * shrink);
     return small;
 }
 
-void FxGlow::drawPathGlow(QPainter &painter, const QPainterPath &path, const QRect &target,
-                          const QColor &colour, qreal sigma)
+QImage FxGlow::pathGlow(const QPainterPath &path, const QRect &target, const QColor &colour, qreal sigma,
+                        QRectF *drawn)
+{
+    return shapeGlow(target, sigma, kQuarter, drawn, [&](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(path, colour);
+    });
+}
+
+void FxGlow::drawRectsGlow(QPainter &painter, const QList<QRectF> &rects, const QRect &target,
+                           const QColor &colour, qreal sigma)
 {
     if (target.isEmpty() || colour.alpha() == 0)
         return;
     QRectF drawn;
-    const QImage small = pathGlow(path, target, colour, sigma, &drawn);
+    // Rectangles, not a path, at an eighth of the size: once blurred, neither shows, and this glow is
+    // made anew every frame (filling a long curved outline costs more than the whole blur).
+    const QImage small = shapeGlow(target, sigma, kEighth, &drawn, [&](QPainter &p) {
+        for (const QRectF &rect : rects)
+            p.fillRect(rect, colour);
+    });
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(drawn, small);

@@ -2,7 +2,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
+#include <QRectF>
+#include <functional>
 
 class QPainterPath;
 class QPainter;
@@ -22,9 +25,10 @@ public:
     // `drawn` receives where the image goes in the view.
     static QImage pathGlow(const QPainterPath &path, const QRect &target, const QColor &colour, qreal sigma,
                            QRectF *drawn);
-    // The same, drawn over `target` at once.
-    static void drawPathGlow(QPainter &painter, const QPainterPath &path, const QRect &target,
-                             const QColor &colour, qreal sigma);
+    // The glow of a shape given as rectangles (in view pixels), made at an eighth of the size and drawn
+    // over `target` at once.
+    static void drawRectsGlow(QPainter &painter, const QList<QRectF> &rects, const QRect &target,
+                              const QColor &colour, qreal sigma);
 
     // A round spark of `colour` whose blur is 0.45 of its radius, to be drawn scaled: the circle of
     // radius 1 sits in the middle of a square of side 2 × kSpriteReach.
@@ -36,6 +40,11 @@ public:
     static QPixmap panelGlow(const QSize &size, qreal radius, const QColor &colour, qreal blur, qreal spread,
                              qreal devicePixelRatio);
     static int margin(qreal blur, qreal spread);
+
+private:
+    // What `paintShape` paints in view coordinates, at 1 / `shrink` of the size, blurred.
+    static QImage shapeGlow(const QRect &target, qreal sigma, int shrink, QRectF *drawn,
+                            const std::function<void(QPainter &)> &paintShape);
 };
 
 } // namespace vesk

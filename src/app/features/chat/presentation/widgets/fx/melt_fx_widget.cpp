@@ -69,10 +69,14 @@ void MeltFxWidget::paintEvent(QPaintEvent *)
     // antialiasing; only the dripping band below is a path (antialiasing a full-screen path costs more
     // than a frame). The band overlaps the rectangle by a pixel, so no seam shows.
     const int bandTop = std::max(0, int(std::floor(_model.solidDepth(size(), clock))) - 1);
-    const QPainterPath band = _model.curtain(size(), clock, bandTop);
+    const std::vector<QPainterPath> band = _model.curtainPieces(size(), clock, bandTop);
+    QRectF bandBounds;
+    for (const QPainterPath &piece : band)
+        bandBounds |= piece.boundingRect();
     // The glow only around the band: above it, the slime covers it.
-    const QRect glowArea = band.boundingRect().toAlignedRect().adjusted(-48, -48, 48, 48) & rect();
-    FxGlow::drawPathGlow(painter, band, glowArea, fxc::rgba(fxc::meltCyan, 0.5), 16);
+    const QRect glowArea = bandBounds.toAlignedRect().adjusted(-48, -48, 48, 48) & rect();
+    FxGlow::drawRectsGlow(painter, _model.curtainBlocks(size(), clock, bandTop), glowArea,
+                          fxc::rgba(fxc::meltCyan, 0.5), 16);
     QLinearGradient slime(0, 0, 0, height());
     slime.setColorAt(0, QColor::fromRgba(fxc::meltCyan));
     slime.setColorAt(0.5, QColor::fromRgba(fxc::meltGreen));
@@ -80,7 +84,8 @@ void MeltFxWidget::paintEvent(QPaintEvent *)
     if (bandTop > 0)
         painter.fillRect(QRect(0, 0, width(), bandTop + 1), slime);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(band, slime);
+    for (const QPainterPath &piece : band)
+        painter.fillPath(piece, slime);
     for (const SlimeDrop &drop : _model.drops()) {
         if (drop.isVisible())
             painter.fillPath(MeltModel::teardrop(drop, size()),

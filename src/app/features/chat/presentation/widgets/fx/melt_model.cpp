@@ -46,18 +46,14 @@ qreal MeltModel::solidDepth(const QSizeF &view, qreal t) const
     return std::max<qreal>(0, depth);
 }
 
-QPainterPath MeltModel::curtain(const QSizeF &view, qreal t, qreal top) const
+QPainterPath MeltModel::columns(const QSizeF &view, qreal t, qreal top, int first, int last) const
 {
-    QPainterPath path;
-    const int n = int(_offsets.size());
-    if (n == 0)
-        return path;
-    const qreal w = view.width();
     const qreal h = view.height();
-    const qreal c = w / n;
-    path.moveTo(0, top);
-    path.lineTo(w, top);
-    for (int i = n - 1; i >= 0; --i) {
+    const qreal c = view.width() / qreal(_offsets.size());
+    QPainterPath path;
+    path.moveTo(c * first, top);
+    path.lineTo(c * (last + 1), top);
+    for (int i = last; i >= first; --i) {
         const qreal cx = c * (i + 0.5);
         const qreal e = columnDepth(i, t) * h;
         const qreal f = 0.85 * e;
@@ -66,6 +62,36 @@ QPainterPath MeltModel::curtain(const QSizeF &view, qreal t, qreal top) const
     }
     path.closeSubpath();
     return path;
+}
+
+std::vector<QPainterPath> MeltModel::curtainPieces(const QSizeF &view, qreal t, qreal top) const
+{
+    constexpr int kPieceColumns = 7;
+    const int n = int(_offsets.size());
+    std::vector<QPainterPath> pieces;
+    for (int first = 0; first < n; first += kPieceColumns)
+        pieces.push_back(columns(view, t, top, first, std::min(n - 1, first + kPieceColumns)));
+    return pieces;
+}
+
+QList<QRectF> MeltModel::curtainBlocks(const QSizeF &view, qreal t, qreal top) const
+{
+    const qreal h = view.height();
+    const qreal c = view.width() / qreal(_offsets.size());
+    QList<QRectF> blocks;
+    for (int i = 0; i < int(_offsets.size()); ++i) {
+        const qreal e = columnDepth(i, t) * h;
+        const qreal f = 0.85 * e;
+        const qreal cx = c * (i + 0.5);
+        // The drip's lowest point is halfway between its sides' depth and its control point; at a
+        // fraction u of the way down, the curve is sqrt(1 - u) of the column wide.
+        const qreal drip = (e - f) / 2;
+        if (f > top)
+            blocks.append(QRectF(cx - c / 2, top, c, f - top));
+        blocks.append(QRectF(cx - 0.43 * c, f, 0.86 * c, drip / 2));
+        blocks.append(QRectF(cx - 0.25 * c, f + drip / 2, 0.5 * c, drip / 2));
+    }
+    return blocks;
 }
 
 QPainterPath MeltModel::teardrop(const SlimeDrop &drop, const QSizeF &view)

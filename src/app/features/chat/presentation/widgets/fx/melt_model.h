@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QPainterPath>
+#include <QRectF>
 #include <QSizeF>
 #include <vector>
 
@@ -41,8 +43,13 @@ public:
 
     // How far down column i hangs at t, as a fraction of the height (its tip).
     double columnDepth(int column, qreal t) const;
-    // The curtain's outline; `top` cuts off the part above it (drawn by the caller as a plain rectangle).
-    QPainterPath curtain(const QSizeF &view, qreal t, qreal top = 0) const;
+    // The curtain's outline below `top` (the part above is drawn by the caller as a plain rectangle), in
+    // pieces of a few columns: one antialiased path across the whole width rasterises several times
+    // slower than its pieces. Neighbours share a column, so no seam shows where they meet.
+    std::vector<QPainterPath> curtainPieces(const QSizeF &view, qreal t, qreal top) const;
+    // The curtain below `top` as rectangles, close enough for its blurred glow: each column, then its
+    // drip in two steps that narrow as the curve does.
+    QList<QRectF> curtainBlocks(const QSizeF &view, qreal t, qreal top) const;
     // Where the shallowest part of the curtain's lower edge is, in pixels: everything above is slime.
     qreal solidDepth(const QSizeF &view, qreal t) const;
     static QPainterPath teardrop(const SlimeDrop &drop, const QSizeF &view);
@@ -50,6 +57,9 @@ public:
     static qreal puddleHeight(qreal t) { return 180 * t; }
 
 private:
+    // Columns first..last (inclusive), hanging from `top`.
+    QPainterPath columns(const QSizeF &view, qreal t, qreal top, int first, int last) const;
+
     std::vector<double> _offsets;
     std::vector<double> _speeds;
     std::vector<SlimeDrop> _drops;

@@ -210,6 +210,11 @@ void MobileChatHub::setFilter(MobileTabFilter filter)
 
 void MobileChatHub::follow()
 {
+    // Hidden (a wide window shows the sidebar instead), the hub only notes that it is behind: building
+    // its rows on every change of the chat state cost more than the visible screens' work.
+    _behind = !isVisible();
+    if (_behind)
+        return;
     const ChatState &state = _scope.chatCubit().state();
     const WorkspaceEntity workspace = headerWorkspace(state);
     _workspaceIcon->setText(workspace.emoji);
@@ -227,6 +232,13 @@ void MobileChatHub::follow()
     ChatCubit *chat = &_scope.chatCubit();
     viewer.directMessageId = [chat](const QString &email) { return chat->getDirectMessageChannelId(email); };
     _model->setRows(buildHubRows(state, _filter, _query, viewer));
+}
+
+void MobileChatHub::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_behind)
+        follow();
 }
 
 void MobileChatHub::resizeEvent(QResizeEvent *event)

@@ -55,6 +55,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void follow();
@@ -81,6 +82,7 @@ private:
     HubListView *_list;
     MobileTabFilter _filter = MobileTabFilter::all;
     QString _query;
+    bool _behind = false;
 };
 
 } // namespace vesk

@@ -209,6 +209,11 @@ void PersonalVaultView::follow()
     if (shown && !_shown)
         setCurrentTab(Home);
     _shown = shown;
+    // Behind a conversation the vault is brought up to date when it is shown again: following every
+    // change of the chat state there cost more than the conversation's own screens.
+    if (!shown)
+        return;
+    _home->follow();
     const bool personal = state.isCurrentWorkspacePersonal();
     const std::optional<WorkspaceEntity> workspace = state.currentWorkspace();
     QString name = workspace ? workspace->name : QString();

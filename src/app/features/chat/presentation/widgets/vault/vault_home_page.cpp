@@ -187,9 +187,6 @@ VaultHomePage::VaultHomePage(ChatCubit &chat, std::function<void(Go)> go, QWidge
     _recentColumn->addLayout(header);
     column->addWidget(_recent);
     column->addStretch(1);
-
-    connect(&chat, &CubitBase::changed, this, &VaultHomePage::follow);
-    follow();
 }
 
 void VaultHomePage::follow()

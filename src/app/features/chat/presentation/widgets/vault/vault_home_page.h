@@ -34,6 +34,7 @@ public:
     QList<QWidget *> recentTiles() const { return _tiles; }
     QToolButton *seeAllButton() const { return _seeAll; }
 
+    // Brings the page up to the chat state; the vault view calls it while the vault is shown.
     void follow();
 
 private:
