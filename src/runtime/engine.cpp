@@ -24,6 +24,15 @@ Engine::~Engine()
     // The view belongs to its window once embedded; a view never embedded is ours to free.
     if (_view && !_view->parentWidget())
         delete _view;
+    // Plug-ins and the app instance go first, newest first: while they go they still reach the
+    // messenger and the texture registry.
+    QList<QPointer<QObject>> owned;
+    for (QObject *child : children()) {
+        if (child != _messenger && child != _textures)
+            owned.prepend(child);
+    }
+    for (const QPointer<QObject> &child : std::as_const(owned))
+        delete child.data();
 }
 
 QWidget *Engine::topLevelWindow() const

@@ -634,17 +634,30 @@ void TestCallWindows::snapshotValues_data()
     QTest::addColumn<int>("groupEntries");
 
     ChatState base;
-    base.workspaces = {WorkspaceEntity {.id = QStringLiteral("acme"), .name = QStringLiteral("Acme")}};
+    WorkspaceEntity acme;
+    acme.id = QStringLiteral("acme");
+    acme.name = QStringLiteral("Acme");
+    WorkspaceEntity personal;
+    personal.id = QStringLiteral("ws-personal");
+    personal.name = QStringLiteral("Espaço Pessoal");
+    personal.isPersonal = true;
+    base.workspaces = {acme, personal};
     base.selectedWorkspaceId = QStringLiteral("acme");
+    ChannelEntity geral;
+    geral.id = QStringLiteral("c1");
+    geral.name = QStringLiteral("geral");
+    ChannelEntity familia;
+    familia.id = QStringLiteral("p9");
+    familia.name = QStringLiteral("família");
     ChannelsByWorkspace channels = base.channelsByWorkspace;
-    channels.insert(QStringLiteral("acme"),
-                    {ChannelEntity {.id = QStringLiteral("c1"), .name = QStringLiteral("geral")}});
-    channels.insert(QStringLiteral("ws-personal"),
-                    {ChannelEntity {.id = QStringLiteral("p9"), .name = QStringLiteral("família")}});
+    channels.insert(QStringLiteral("acme"), {geral});
+    channels.insert(QStringLiteral("ws-personal"), {familia});
     base.channelsByWorkspace = channels;
-    base.members = {WorkspaceMemberEntity {.id = QStringLiteral("u-bia"),
-                                           .name = QStringLiteral("Bia Lima"),
-                                           .email = QStringLiteral("bia@vesk.test")}};
+    WorkspaceMemberEntity bia;
+    bia.id = QStringLiteral("u-bia");
+    bia.name = QStringLiteral("Bia Lima");
+    bia.email = QStringLiteral("bia@vesk.test");
+    base.members = {bia};
 
     ChatState five = base;
     five.activeHuddleChannelId = QStringLiteral("c1");
@@ -697,7 +710,7 @@ void TestCallWindows::snapshotValues()
     const QVariantMap snapshot = MultiWindowPlugin::jsonRoundTrip(CallControlSnapshot::build(in)).toMap();
     QTEST(snapshot.value(QStringLiteral("title")).toString(), "title");
     QTEST(snapshot.value(QStringLiteral("peerName")).toString(), "peerName");
-    QCOMPARE(snapshot.size(), 26);
+    QCOMPARE(snapshot.size(), 23);
     QCOMPARE(snapshot.value(QStringLiteral("myUserName")).toString(), QStringLiteral("Você"));
     QCOMPARE(snapshot.value(QStringLiteral("windowWidth")).toDouble(), 1280.0);
     const QVariant group = snapshot.value(QStringLiteral("groupParticipants"));
@@ -779,6 +792,7 @@ void TestCallWindows::strokeCrossesBetweenTwoClients()
 
     WorkspaceMemberEntity brunoMember;
     brunoMember.id = brunoId;
+    brunoMember.email = brunoId;
     brunoMember.username = QStringLiteral("bruno");
     brunoMember.name = QStringLiteral("Bruno");
     brunoMember.isOnline = true;

@@ -489,7 +489,10 @@ void TestCameraCapture::photoBeforeTheCameraIsReadyDoesNothing()
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "JPEG");
-    CameraWindow rig(CameraWindow::Script {.picture = jpeg, .holdInitialize = true});
+    CameraWindow::Script script;
+    script.picture = jpeg;
+    script.holdInitialize = true;
+    CameraWindow rig(script);
     CameraCaptureModal *dialog = rig.open(CameraCaptureMode::photo);
     QTRY_VERIFY(rig.calls().contains(QStringLiteral("initialize")));
     QVERIFY(dialog->devicesListed() && !dialog->previewReady());

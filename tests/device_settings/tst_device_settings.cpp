@@ -10,6 +10,7 @@
 #include "features/call/data/audio_recorder.h"
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
+#include "features/chat/presentation/widgets/camera/camera_capture_modal.h"
 #include "features/chat/presentation/widgets/settings/audio_output_tab.h"
 #include "features/chat/presentation/widgets/settings/audio_settings_dialog.h"
 #include "features/chat/presentation/widgets/settings/camera_settings_tab.h"
@@ -23,6 +24,10 @@
 #include "features/chat/presentation/widgets/settings/settings_tab_bar.h"
 #include "features/chat/presentation/widgets/user_profile_badge.h"
 #include "features/chat/presentation/widgets/workspace_rail.h"
+#include "plugins/windows_media_camera/synthetic_camera_backend.h"
+#include "plugins/windows_media_camera/windows_media_camera_plugin.h"
+#include "runtime/engine.h"
+#include "runtime/multi_window.h"
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
 #include "tulvane/tulvane_busy_button.h"
@@ -143,6 +148,7 @@ private Q_SLOTS:
     void microphonesComeAndGo();
     void cameraTest_data();
     void cameraTest();
+    void cameraTestOpensTheCaptureDialog();
     void noAudioServer();
     void noAudioServerChild();
 
@@ -476,6 +482,34 @@ void DeviceSettingsTest::cameraTest()
     QVERIFY(button->isEnabled());
     const auto &current = snackbars(harness)->current();
     QCOMPARE(current ? current->text : QString(), notice);
+}
+
+void DeviceSettingsTest::cameraTestOpensTheCaptureDialog()
+{
+    if (deadAudioRun())
+        return;
+    // No scripted facade: the real capture dialog on the window's camera plug-in, as the host registers it.
+    plugins::WindowsMediaCameraPlugin::setBackendFactory(
+        [] { return std::make_unique<plugins::SyntheticCameraBackend>(); });
+    MainWindowHarness harness;
+    QVERIFY(harness.start());
+    MultiWindowPlugin::registerWith(PluginRegistrar(harness.engine(), QStringLiteral("MultiWindowPlugin")));
+    plugins::WindowsMediaCameraPlugin::registerWith(
+        PluginRegistrar(harness.engine(), QStringLiteral("WindowsMediaCameraPlugin")));
+    AudioSettingsDialog *dialog = openSettings(harness);
+    QVERIFY(dialog);
+    dialog->tabs()->setCurrentIndex(2);
+    QTest::mouseClick(dialog->testsTab()->cameraButton(), Qt::LeftButton);
+    CameraCaptureModal *capture = nullptr;
+    QTRY_VERIFY((capture = harness.window().findChild<CameraCaptureModal *>()));
+    QCOMPARE(capture->mode(), CameraCaptureMode::photo);
+    QTRY_VERIFY(capture->previewReady());
+    capture->pressShutter();
+    QTRY_VERIFY(capture->holdsCapture());
+    capture->send();
+    QTRY_VERIFY(!dialog->isCameraTestRunning());
+    const auto &current = snackbars(harness)->current();
+    QCOMPARE(current ? current->text : QString(), QStringLiteral("✅ Câmera testada com sucesso!"));
 }
 
 void DeviceSettingsTest::noAudioServer()

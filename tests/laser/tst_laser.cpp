@@ -105,8 +105,8 @@ void TestLaser::readsStrokeJson_data()
     QTest::newRow("empty object: defaults") << QByteArray("{}") << QString() << QStringLiteral("Anônimo")
                                             << quint32(0xFF00E5FF) << QList<LaserPoint>() << qint64(2500);
     QTest::newRow("ARGB above INT_MAX")
-        << QByteArray(R"({"color":4294923605,"user_id":"b","user_name":"Bia"})") << QStringLiteral("b")
-        << QStringLiteral("Bia") << quint32(0xFFFF5255) << QList<LaserPoint>() << qint64(2500);
+        << QByteArray(R"({"color":4294922834,"user_id":"b","user_name":"Bia"})") << QStringLiteral("b")
+        << QStringLiteral("Bia") << quint32(0xFFFF5252) << QList<LaserPoint>() << qint64(2500);
     QTest::newRow("signed ARGB") << QByteArray(R"({"color":-44462})") << QString()
                                  << QStringLiteral("Anônimo") << quint32(0xFFFF5252) << QList<LaserPoint>()
                                  << qint64(2500);

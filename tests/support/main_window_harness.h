@@ -49,6 +49,8 @@ public:
     ChatCubit &chat() const;
     const ChatState &state() const;
     QWidget &window() { return _window; }
+    // The main window's engine, once started: tests register the platform plug-ins they need on it.
+    Engine &engine() const { return *_engine; }
     // The root screen the gate shows while signed in.
     QWidget *rootScreen() const { return gate().currentScreen(); }
     // Resizes the window and lets the layout follow.

@@ -187,11 +187,14 @@ QCoro::Task<void> WindowsMediaCamera::dispose()
         co_return;
     _disposed = true;
     cancelSubscription();
-    _textureId.reset();
+    // Names the camera it opened: a newer preview may have opened another one since.
+    QVariantMap arguments;
+    if (_textureId)
+        arguments.insert(QString::fromLatin1("textureId"), *std::exchange(_textureId, std::nullopt));
     BinaryMessenger *messenger = _engine.appMessenger();
     // Both sent at once, so nothing another preview sends can come between them.
     MethodChannel(kMethodChannel, messenger).invokeMethod(methodName("stopImageStream"), QVariant());
-    co_await awaitMethod(messenger, kMethodChannel, methodName("dispose"));
+    co_await awaitMethod(messenger, kMethodChannel, methodName("dispose"), arguments);
 }
 
 } // namespace vesk

@@ -115,7 +115,10 @@ void WindowsMediaCameraPlugin::handle(const MethodCall &call, std::function<void
             reply(MethodResult::success(path.isEmpty() ? QVariant() : QVariant(path)));
         });
     } else if (method == QLatin1String("dispose")) {
-        release();
+        // A preview releasing a camera that a newer one has replaced leaves the newer one open.
+        const QVariant texture = args.value(QStringLiteral("textureId"));
+        if (!texture.isValid() || texture.toLongLong() == _textureId)
+            release();
         reply(MethodResult::success());
     } else {
         reply(MethodResult::notImplemented());
