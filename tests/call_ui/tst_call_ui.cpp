@@ -1034,6 +1034,8 @@ void CallUiTest::screenshots()
     QVERIFY(menu);
     QVERIFY(!ScreenArtifacts::saveScreenshot(menu, QStringLiteral("share_target_menu")).isEmpty());
     menu->hide();
+    // The menu's task ends before its window goes.
+    QTRY_VERIFY(!openDevicePickerMenu());
 
     ChannelEntity channel = channelNamed(QStringLiteral("grp-x"), QStringLiteral("engenharia"));
     channel.members = {groupMember(QStringLiteral("caio@vesk.test"), QStringLiteral("Caio Mendes"), true),

@@ -119,10 +119,10 @@ HuddleActiveBar::HuddleActiveBar(ChatCubit &chat, CallCubit &call, QWidget *pare
     _title->setObjectName(QStringLiteral("huddleBarTitle"));
     _title->setFont(TulvaneFonts::font(14, QFont::Bold));
     _title->setStyleSheet(QStringLiteral("color: %1;").arg(colors::nearWhite.name()));
-    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titleRow->addWidget(_title, 1);
+    titleRow->addWidget(_title);
     _fps->setText(QStringLiteral("15 FPS"));
     titleRow->addWidget(_fps);
+    titleRow->addStretch(1);
     column->addLayout(titleRow);
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);

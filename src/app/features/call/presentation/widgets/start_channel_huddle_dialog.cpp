@@ -148,9 +148,11 @@ StartChannelHuddleDialog::StartChannelHuddleDialog(ChatCubit &chat, ChannelEntit
             " outline: none; }"
             "QListWidget::item { padding: 8px 6px; border-bottom: 1px solid %3; }"
             "QListWidget::item:hover { background-color: %4; }"
+            "QListView::indicator { width: 14px; height: 14px; border: 2px solid %6; border-radius: 4px; }"
+            "QListView::indicator:checked { background-color: %5; border-color: %5; }"
             "QListWidget:focus { border-color: %5; }")
             .arg(colors::page.name(), colors::nearWhite.name(), colors::border.name(), colors::panel.name(),
-                 colors::accent.name()));
+                 colors::accent.name(), colors::mutedText.name()));
     _list->installEventFilter(this);
     column->addWidget(_list);
     _empty->setObjectName(QStringLiteral("huddleNoCandidates"));
@@ -229,6 +231,9 @@ void StartChannelHuddleDialog::rebuildRows()
         _list->setCurrentRow(current);
     else if (_list->count() > 0)
         _list->setCurrentRow(0);
+    // As tall as its rows, scrolling beyond the cap.
+    const int rowsHeight = _list->count() > 0 ? _list->sizeHintForRow(0) * _list->count() : 0;
+    _list->setFixedHeight(qMin(kListMaxHeight, rowsHeight + 2 * _list->frameWidth()));
     const bool any = !_rows.isEmpty();
     _list->setVisible(any);
     _empty->setVisible(!any);
