@@ -3,6 +3,11 @@
 #include "app_scope.h"
 #include "channel_tabbed_body.h"
 #include "features/auth/presentation/views/personal_email_onboarding_modal.h"
+#include "features/call/presentation/widgets/call_menu_button.h"
+#include "features/call/presentation/widgets/call_overlay.h"
+#include "features/call/presentation/widgets/huddle_active_bar.h"
+#include "features/call/presentation/widgets/huddle_invite_overlay.h"
+#include "features/call/presentation/widgets/start_channel_huddle_dialog.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/widgets/channel_area.h"
 #include "features/chat/presentation/widgets/channel_top_bar.h"
@@ -105,6 +110,7 @@ void ZorpMainView::wireDialogs()
     connect(_sidebar, &ChannelsSidebar::channelDetailsRequested, this, &ZorpMainView::showChannelDetails);
     ChannelTopBar::Actions actions;
     actions.channelDetails = [this](const QString &channelId) { showChannelDetails(channelId); };
+    actions.startChannelHuddle = [this](const QString &channelId) { startChannelHuddle(channelId); };
     _area->topBar()->setActions(std::move(actions));
 }
 
@@ -115,6 +121,28 @@ void ZorpMainView::placeConversationScreens()
     setOverlay(MainOverlay::Banner, new InAppNotificationBanner(_scope.chatCubit()),
                Qt::AlignTop | Qt::AlignHCenter);
     placeHub();
+    placeCallScreens();
+}
+
+void ZorpMainView::placeCallScreens()
+{
+    ChatCubit &chat = _scope.chatCubit();
+    CallCubit &call = _scope.callCubit();
+    _area->setHuddleBar(new HuddleActiveBar(chat, call));
+    _area->topBar()->setCallButton(new CallMenuButton(chat, call));
+    setOverlay(MainOverlay::CallCard, new CallOverlay(chat), Qt::AlignCenter);
+    setOverlay(MainOverlay::HuddleInvite, new HuddleInviteOverlay(chat), Qt::AlignCenter);
+}
+
+void ZorpMainView::startChannelHuddle(const QString &channelId)
+{
+    ChatCubit &chat = _scope.chatCubit();
+    for (const ChannelEntity &channel : chat.state().currentWorkspaceChannels()) {
+        if (channel.id == channelId) {
+            startChannelHuddleWithDialog(this, chat, channel);
+            return;
+        }
+    }
 }
 
 void ZorpMainView::placeHub()

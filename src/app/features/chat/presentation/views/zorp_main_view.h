@@ -86,6 +86,9 @@ private:
     // The conversation body, the banner, the vault and the narrow hub in their places.
     void placeConversationScreens();
     void placeHub();
+    // The call card, the huddle-invite card, the huddle bar and the direct message's call button.
+    void placeCallScreens();
+    void startChannelHuddle(const QString &channelId);
     void showChannelDetails(const QString &channelId);
 
     AppScope &_scope;

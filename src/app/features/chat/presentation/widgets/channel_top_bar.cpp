@@ -142,6 +142,18 @@ void ChannelTopBar::setActions(Actions actions)
     refresh();
 }
 
+void ChannelTopBar::setCallButton(QWidget *button)
+{
+    if (_callButton)
+        _callButton->deleteLater();
+    _callButton = button;
+    if (!button)
+        return;
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->insertWidget(row->indexOf(_search) + 1, button);
+    button->setVisible(_model && _model->isDirectMessage);
+}
+
 void ChannelTopBar::setNarrow(bool narrow)
 {
     if (narrow == _narrow)
@@ -176,6 +188,8 @@ void ChannelTopBar::refresh()
     const QColor searchColour = model.searchOpen ? colors::accent : colors::mutedText;
     _search->setIcon(topBarIcon(TopBarIcon::Search, searchColour));
     _search->setStyleSheet(iconButtonStyle(searchColour));
+    if (_callButton)
+        _callButton->setVisible(model.isDirectMessage);
     _huddle->setVisible(!model.firstVoiceRoomId.isEmpty());
     _startHuddle->setVisible(!model.isDirectMessage && !model.isVoiceRoom
                              && bool(_actions.startChannelHuddle));

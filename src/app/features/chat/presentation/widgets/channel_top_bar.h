@@ -3,6 +3,7 @@
 #include "channel_top_bar_model.h"
 #include "tulvane/tulvane_elided_label.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     explicit ChannelTopBar(AppScope &scope, QWidget *parent = nullptr);
 
     void setActions(Actions actions);
+    // The call button of a direct message, placed after the search toggle and shown only there.
+    void setCallButton(QWidget *button);
+    QWidget *callButton() const { return _callButton; }
     void setNarrow(bool narrow);
     bool isNarrow() const { return _narrow; }
     const std::optional<ChannelTopBarModel> &model() const { return _model; }
@@ -77,6 +81,7 @@ private:
     QPushButton *_huddle;
     QToolButton *_startHuddle;
     QToolButton *_details;
+    QPointer<QWidget> _callButton;
 };
 
 } // namespace vesk

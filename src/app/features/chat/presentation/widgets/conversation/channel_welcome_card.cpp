@@ -1,5 +1,6 @@
 #include "channel_welcome_card.h"
 
+#include "features/call/presentation/widgets/start_channel_huddle_dialog.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/widgets/avatar_widget.h"
@@ -295,6 +296,14 @@ QWidget *ChannelWelcomeCard::makeFacts(QWidget *parent)
     return facts;
 }
 
+void ChannelWelcomeCard::startHuddle()
+{
+    if (_channel.type == ChannelType::voiceHuddle)
+        _chat.toggleHuddle(_channel.id);
+    else
+        startChannelHuddleWithDialog(window(), _chat, _channel);
+}
+
 bool ChannelWelcomeCard::composerLocked() const
 {
     // Where only administrators write, a greeting would post where the user may not.
@@ -317,14 +326,13 @@ QWidget *ChannelWelcomeCard::makeActions(QWidget *parent)
         connect(_hello, &QPushButton::clicked, this, [this, greeting] { _chat.sendMessage(greeting); });
         flow->addWidget(_hello);
     }
-    // Starting a huddle with chosen people elsewhere needs its own dialog; a voice room is joined directly.
-    if (!direct && _channel.type == ChannelType::voiceHuddle) {
+    // A voice room is joined directly; elsewhere the user first picks whom to call.
+    if (!direct) {
         _huddle = new QPushButton(QStringLiteral("Iniciar Huddle"), actions);
         _huddle->setObjectName(QStringLiteral("welcomeHuddle"));
         _huddle->setIcon(ScreenIcons::icon(Glyph::Headphones, colors::page));
         screenStyle::fillButton(_huddle, tulvane::homeColors::green, colors::page);
-        const QString id = _channel.id;
-        connect(_huddle, &QPushButton::clicked, this, [this, id] { _chat.toggleHuddle(id); });
+        connect(_huddle, &QPushButton::clicked, this, &ChannelWelcomeCard::startHuddle);
         flow->addWidget(_huddle);
     }
     if (isGroup(_channel) || !direct) {

@@ -15,8 +15,8 @@ class ChatCubit;
 class MediaImageCache;
 
 // The greeting at the start of a conversation without messages: what kind of conversation it is, a few
-// facts, "Dizer Olá", "Iniciar Huddle" (voice rooms) and "Membros". It keeps nothing; the Chat tab's
-// list removes it once the conversation has a message or its welcome is marked seen.
+// facts, "Dizer Olá", "Iniciar Huddle" (all but direct messages) and "Membros". It keeps nothing; the Chat
+// tab's list removes it once the conversation has a message or its welcome is marked seen.
 class ChannelWelcomeCard : public QWidget
 {
     Q_OBJECT
@@ -51,6 +51,7 @@ private:
     QWidget *makeFacts(QWidget *parent);
     QWidget *makeActions(QWidget *parent);
     bool composerLocked() const;
+    void startHuddle();
 
     ChatCubit &_chat;
     MediaImageCache *_cache;

@@ -1,0 +1,62 @@
+#include "call_overlay.h"
+
+#include "call_action_icons.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "round_action_button.h"
+#include "tulvane/tulvane_colors.h"
+
+namespace vesk {
+
+namespace colors = tulvane::colors;
+
+CallOverlay::CallOverlay(ChatCubit &chat, QWidget *parent)
+    : CallCardLayer(parent)
+    , _chat(chat)
+{
+    setObjectName(QStringLiteral("callOverlay"));
+    connect(&chat, &CubitBase::changed, this, &CallOverlay::refresh);
+    refresh();
+}
+
+CallOverlay::Card CallOverlay::cardFor(const ChatState &state)
+{
+    if (state.incomingCallPeerId)
+        return Card::Incoming;
+    return state.outgoingCallPeerId ? Card::Outgoing : Card::None;
+}
+
+void CallOverlay::refresh()
+{
+    const ChatState &state = _chat.state();
+    const std::pair ids {state.incomingCallPeerId, state.outgoingCallPeerId};
+    if (_shownIds == ids)
+        return;
+    _shownIds = ids;
+    const Card card = cardFor(state);
+    if (card == Card::None) {
+        hideCard();
+        return;
+    }
+    ChatCubit *chat = &_chat;
+    if (card == Card::Incoming) {
+        auto *decline = new RoundActionButton(CallActionIcons::hangUp(colors::white), colors::dangerRed,
+                                              QStringLiteral("Recusar"));
+        auto *accept = new RoundActionButton(CallActionIcons::phone(colors::white), colors::onlineGreen,
+                                             QStringLiteral("Aceitar"));
+        connect(decline, &QAbstractButton::clicked, chat, [chat] { chat->declineDirectCall(); });
+        connect(accept, &QAbstractButton::clicked, chat, [chat] { chat->acceptDirectCall(); });
+        showCard({state.incomingCallPeerAvatar.value_or(QString()),
+                  textOr(state.incomingCallPeerName, QStringLiteral("Contato")),
+                  QStringLiteral("Chamada de voz recebida")},
+                 {decline, accept});
+        return;
+    }
+    auto *cancel = new RoundActionButton(CallActionIcons::hangUp(colors::white), colors::dangerRed,
+                                         QStringLiteral("Cancelar"));
+    connect(cancel, &QAbstractButton::clicked, chat, [chat] { chat->cancelOutgoingCall(); });
+    showCard({state.outgoingCallPeerAvatar.value_or(QString()),
+              textOr(state.outgoingCallPeerName, QStringLiteral("Contato")), QStringLiteral("Chamando...")},
+             {cancel});
+}
+
+} // namespace vesk
