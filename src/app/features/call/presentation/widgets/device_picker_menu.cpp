@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <coroutine>
+#include <memory>
+#include <utility>
 
 namespace vesk {
 
@@ -29,7 +31,8 @@ QString menuStyle()
         .arg(kRowHeight);
 }
 
-// Resumes once the menu has closed and a triggered action (which Qt reports after the close) is known.
+// Resumes once the menu has closed and a triggered action (which Qt reports after the close) is known,
+// or once the menu is gone with the window that held it.
 class MenuChoiceAwaiter
 {
 public:
@@ -40,17 +43,27 @@ public:
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        auto chosen = _chosen;
+        auto outcome = _outcome;
         QObject::connect(_menu, &QMenu::triggered, _menu,
-                         [chosen](QAction *action) { *chosen = action->data().toInt(); });
-        QObject::connect(_menu, &QMenu::aboutToHide, _menu,
-                         [handle] { QTimer::singleShot(0, [handle] { handle.resume(); }); });
+                         [outcome](QAction *action) { outcome->chosen = action->data().toInt(); });
+        const auto resumeOnce = [outcome, handle] {
+            if (std::exchange(outcome->resuming, true))
+                return;
+            QTimer::singleShot(0, [handle] { handle.resume(); });
+        };
+        QObject::connect(_menu, &QMenu::aboutToHide, resumeOnce);
+        QObject::connect(_menu, &QObject::destroyed, resumeOnce);
     }
-    std::optional<int> await_resume() { return *_chosen; }
+    std::optional<int> await_resume() { return _outcome->chosen; }
 
 private:
+    struct Outcome
+    {
+        std::optional<int> chosen;
+        bool resuming = false;
+    };
     QMenu *_menu;
-    std::shared_ptr<std::optional<int>> _chosen = std::make_shared<std::optional<int>>();
+    std::shared_ptr<Outcome> _outcome = std::make_shared<Outcome>();
 };
 
 QMenu *buildMenu(QWidget *anchor, const QList<DevicePickerEntry> &entries)
@@ -98,8 +111,11 @@ QCoro::Task<std::optional<int>> showDevicePickerMenu(QWidget *anchor, QList<Devi
     QMenu *menu = buildMenu(anchor, entries);
     currentMenu() = menu;
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    const QPointer<QMenu> guard(menu);
     const std::optional<int> chosen = co_await MenuChoiceAwaiter(menu);
-    menu->deleteLater();
+    // The window that held the menu may have been closed meanwhile, taking the menu with it.
+    if (guard)
+        guard->deleteLater();
     co_return chosen;
 }
 
