@@ -22,7 +22,8 @@ namespace colors = tulvane::colors;
 
 namespace {
 
-tulvane::TulvaneModalLayer *openDialog(AuthCubit &auth, SupervisionRequestModal::Request request, QWidget *over)
+tulvane::TulvaneModalLayer *openDialog(AuthCubit &auth, SupervisionRequestModal::Request request,
+                                       QWidget *over)
 {
     auto *dialog = new SupervisionRequestModal(auth, std::move(request));
     tulvane::TulvaneLayerOptions options;
