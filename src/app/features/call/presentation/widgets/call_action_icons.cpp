@@ -1,5 +1,7 @@
 #include "call_action_icons.h"
 
+#include "tulvane/tulvane_drawn_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -8,29 +10,6 @@
 namespace vesk {
 
 namespace {
-
-constexpr int kSide = 24;
-
-QIcon drawn(const std::function<void(QPainter &)> &paint)
-{
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(kSide, kSide) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paint(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-QPen linePen(const QColor &colour, qreal width = 2)
-{
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
 
 // A handset from lower left to upper right: two ear pieces joined by a curved grip.
 QPainterPath handset()
@@ -56,7 +35,7 @@ QPainterPath handset()
 
 void paintMicrophone(QPainter &painter, const QColor &colour)
 {
-    painter.setPen(linePen(colour));
+    painter.setPen(tulvaneIconPen(colour));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(9, 3, 6, 11), 3, 3);
     QPainterPath cup;
@@ -69,7 +48,7 @@ void paintMicrophone(QPainter &painter, const QColor &colour)
 
 void paintMonitor(QPainter &painter, const QColor &colour)
 {
-    painter.setPen(linePen(colour));
+    painter.setPen(tulvaneIconPen(colour));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(2.5, 4, 19, 13), 2, 2);
     painter.drawLine(QPointF(8, 21), QPointF(16, 21));
@@ -80,7 +59,7 @@ void paintMonitor(QPainter &painter, const QColor &colour)
 
 QIcon CallActionIcons::phone(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
         painter.drawPath(handset());
@@ -89,7 +68,7 @@ QIcon CallActionIcons::phone(const QColor &colour)
 
 QIcon CallActionIcons::hangUp(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
         // The handset turned to lie flat, ear pieces down: the receiver put back.
         painter.translate(12, 13);
         painter.rotate(135);
@@ -102,8 +81,8 @@ QIcon CallActionIcons::hangUp(const QColor &colour)
 
 QIcon CallActionIcons::video(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
-        painter.setPen(linePen(colour));
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
+        painter.setPen(tulvaneIconPen(colour));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(2, 7, 13, 10), 2, 2);
         QPainterPath lens;
@@ -118,12 +97,12 @@ QIcon CallActionIcons::video(const QColor &colour)
 
 QIcon CallActionIcons::microphone(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) { paintMicrophone(painter, colour); });
+    return tulvaneDrawnIcon([colour](QPainter &painter) { paintMicrophone(painter, colour); });
 }
 
 QIcon CallActionIcons::microphoneOff(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
         paintMicrophone(painter, colour);
         painter.drawLine(QPointF(4, 3), QPointF(20, 21));
     });
@@ -131,8 +110,8 @@ QIcon CallActionIcons::microphoneOff(const QColor &colour)
 
 QIcon CallActionIcons::record(const QColor &colour, bool filled)
 {
-    return drawn([colour, filled](QPainter &painter) {
-        painter.setPen(linePen(colour));
+    return tulvaneDrawnIcon([colour, filled](QPainter &painter) {
+        painter.setPen(tulvaneIconPen(colour));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(3, 3, 18, 18));
         painter.setPen(Qt::NoPen);
@@ -144,7 +123,7 @@ QIcon CallActionIcons::record(const QColor &colour, bool filled)
 
 QIcon CallActionIcons::shareScreen(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
         paintMonitor(painter, colour);
         painter.drawLine(QPointF(12, 14), QPointF(12, 7.5));
         painter.drawPolyline(QPolygonF({QPointF(9, 10), QPointF(12, 7), QPointF(15, 10)}));
@@ -153,7 +132,7 @@ QIcon CallActionIcons::shareScreen(const QColor &colour)
 
 QIcon CallActionIcons::stopShare(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
         paintMonitor(painter, colour);
         painter.drawLine(QPointF(9, 7.5), QPointF(15, 13.5));
         painter.drawLine(QPointF(15, 7.5), QPointF(9, 13.5));
@@ -162,7 +141,7 @@ QIcon CallActionIcons::stopShare(const QColor &colour)
 
 QIcon CallActionIcons::loudspeaker(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
         QPainterPath body;
         body.moveTo(3, 9);
         body.lineTo(7, 9);
@@ -171,11 +150,11 @@ QIcon CallActionIcons::loudspeaker(const QColor &colour)
         body.lineTo(7, 15);
         body.lineTo(3, 15);
         body.closeSubpath();
-        painter.setPen(linePen(colour, 1.6));
+        painter.setPen(tulvaneIconPen(colour, 1.6));
         painter.setBrush(colour);
         painter.drawPath(body);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(linePen(colour));
+        painter.setPen(tulvaneIconPen(colour));
         painter.drawArc(QRectF(10, 8, 8, 8), -60 * 16, 120 * 16);
         painter.drawArc(QRectF(9, 4.5, 13, 15), -60 * 16, 120 * 16);
     });
@@ -183,8 +162,8 @@ QIcon CallActionIcons::loudspeaker(const QColor &colour)
 
 QIcon CallActionIcons::dropDown(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
-        painter.setPen(linePen(colour));
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
+        painter.setPen(tulvaneIconPen(colour));
         painter.drawPolyline(QPolygonF({QPointF(7, 10), QPointF(12, 15), QPointF(17, 10)}));
     });
 }

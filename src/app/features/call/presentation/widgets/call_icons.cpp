@@ -1,6 +1,7 @@
 #include "call_icons.h"
 
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_drawn_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,27 +14,6 @@ namespace {
 
 constexpr int kSide = 24;
 
-QIcon drawn(const std::function<void(QPainter &)> &paint)
-{
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(kSide, kSide) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paint(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-QPen linePen(const QColor &colour, qreal width = 2)
-{
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 } // namespace
 
 void CallIcons::paintVideoOff(QPainter &painter, const QRectF &box, const QColor &colour)
@@ -41,7 +21,7 @@ void CallIcons::paintVideoOff(QPainter &painter, const QRectF &box, const QColor
     painter.save();
     painter.translate(box.topLeft());
     painter.scale(box.width() / kSide, box.height() / kSide);
-    painter.setPen(linePen(colour));
+    painter.setPen(tulvaneIconPen(colour));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(2, 7, 13, 10), 2, 2);
     QPainterPath lens;
@@ -56,12 +36,13 @@ void CallIcons::paintVideoOff(QPainter &painter, const QRectF &box, const QColor
 
 QIcon CallIcons::videoOff(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) { paintVideoOff(painter, QRectF(0, 0, kSide, kSide), colour); });
+    return tulvaneDrawnIcon(
+        [colour](QPainter &painter) { paintVideoOff(painter, QRectF(0, 0, kSide, kSide), colour); });
 }
 
 QIcon CallIcons::pointer(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
         QPainterPath arrow;
         arrow.moveTo(5, 3);
         arrow.lineTo(19, 13);
@@ -71,7 +52,7 @@ QIcon CallIcons::pointer(const QColor &colour)
         arrow.lineTo(10, 15);
         arrow.lineTo(5, 19);
         arrow.closeSubpath();
-        painter.setPen(linePen(colour, 1.6));
+        painter.setPen(tulvaneIconPen(colour, 1.6));
         painter.setBrush(colour);
         painter.drawPath(arrow);
     });
@@ -79,8 +60,8 @@ QIcon CallIcons::pointer(const QColor &colour)
 
 QIcon CallIcons::pen(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
-        painter.setPen(linePen(colour));
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
+        painter.setPen(tulvaneIconPen(colour));
         QPainterPath body;
         body.moveTo(16, 4);
         body.lineTo(20, 8);
@@ -95,8 +76,8 @@ QIcon CallIcons::pen(const QColor &colour)
 
 QIcon CallIcons::broom(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
-        painter.setPen(linePen(colour));
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
+        painter.setPen(tulvaneIconPen(colour));
         painter.drawLine(QPointF(20, 3), QPointF(12, 11));
         QPainterPath head;
         head.moveTo(10, 9);
@@ -111,19 +92,19 @@ QIcon CallIcons::broom(const QColor &colour)
 
 QIcon CallIcons::checkCircle(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
         painter.drawEllipse(QRectF(2, 2, 20, 20));
-        painter.setPen(linePen(tulvane::colors::page, 2.4));
+        painter.setPen(tulvaneIconPen(tulvane::colors::page, 2.4));
         painter.drawPolyline(QPolygonF({QPointF(7.5, 12.5), QPointF(10.5, 15.5), QPointF(16.5, 9)}));
     });
 }
 
 QIcon CallIcons::emptyCircle(const QColor &colour)
 {
-    return drawn([colour](QPainter &painter) {
-        painter.setPen(linePen(colour));
+    return tulvaneDrawnIcon([colour](QPainter &painter) {
+        painter.setPen(tulvaneIconPen(colour));
         painter.drawEllipse(QRectF(3, 3, 18, 18));
     });
 }
