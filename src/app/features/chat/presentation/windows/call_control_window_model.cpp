@@ -166,6 +166,13 @@ bool CallControlWindowModel::isScreenSharing() const
     return _snapshot.value(QStringLiteral("isScreenSharing")).toBool();
 }
 
+std::optional<quint16> CallControlWindowModel::ownCameraPort() const
+{
+    if (!_snapshot.value(QStringLiteral("isCameraOn")).toBool())
+        return std::nullopt;
+    return portOf(_snapshot.value(QStringLiteral("cameraPushPort")));
+}
+
 MethodResult CallControlWindowModel::handleCall(const MethodCall &call)
 {
     const QString &method = call.method;
@@ -174,6 +181,7 @@ MethodResult CallControlWindowModel::handleCall(const MethodCall &call)
             return MethodResult::error(QStringLiteral("bad-arguments"),
                                        QStringLiteral("syncState: not a map"));
         _snapshot = call.arguments.toMap();
+        ++_snapshotRevision;
         Q_EMIT changed();
         syncSockets();
     } else if (method == QLatin1String("remoteStroke")) {
@@ -191,6 +199,7 @@ MethodResult CallControlWindowModel::handleCall(const MethodCall &call)
                      {QStringLiteral("remoteCameraPort"), QVariant()},
                      {QStringLiteral("remoteScreenPort"), QVariant()},
                      {QStringLiteral("groupParticipants"), QVariant()}};
+        ++_snapshotRevision;
         Q_EMIT changed();
         syncSockets();
     }
