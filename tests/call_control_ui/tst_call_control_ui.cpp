@@ -29,12 +29,15 @@
 #include "features/chat/presentation/windows/group_huddle_preview_area.h"
 #include "features/chat/presentation/windows/presenter_broadcasting_card.h"
 #include "features/chat/presentation/windows/screen_preview.h"
+#include "plugins/windows_media_camera/synthetic_camera_backend.h"
+#include "plugins/windows_media_camera/windows_media_camera_plugin.h"
 #include "runtime/engine.h"
 #include "runtime/multi_window.h"
 #include "sub_window_sizing.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
 #include "tulvane/tulvane_elided_label.h"
+#include "windows_media_camera/local_camera_preview.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -135,8 +138,11 @@ struct Rig
         manager.show(snapshot);
         if (!manager.windowId() || !model())
             return false;
+        if (!push(std::move(snapshot)))
+            return false;
+        // After the window announced its kind, which sizes it by default.
         window()->resize(1024, 576);
-        return push(std::move(snapshot));
+        return QTest::qWaitFor([this] { return content().size() == window()->size(); }, 5000);
     }
 
     bool push(QVariantMap snapshot)
@@ -254,6 +260,8 @@ private Q_SLOTS:
 
 void TestCallControlUi::initTestCase()
 {
+    plugins::WindowsMediaCameraPlugin::setBackendFactory(
+        [] { return std::make_unique<plugins::SyntheticCameraBackend>(); });
     MultiWindowPlugin::instance().setAppEntry(
         [](Engine *engine, int, const char *const *) { return runAppEntry(*engine); }, {});
     MultiWindowPlugin::instance().setWindowCreatedCallback(
@@ -543,11 +551,15 @@ void TestCallControlUi::oneToOneCards()
     QVERIFY(!preview.ownCard()->isLive() && !preview.ownCard()->layoutButton()->isVisible());
 
     // The camera on while not compact: in the card, without the layout button.
+    fakes::FakeFrameServer push;
+    QVERIFY(push.listen());
     QVariantMap camera = rig.call();
     camera.insert(QStringLiteral("isCameraOn"), true);
-    camera.insert(QStringLiteral("cameraPushPort"), qint64(45123));
+    camera.insert(QStringLiteral("cameraPushPort"), qint64(push.port()));
     QVERIFY(rig.push(camera));
     QVERIFY(preview.ownCard()->cameraPreview());
+    QTRY_VERIFY(preview.ownCard()->cameraPreview()->pushedFrames() > 0);
+    QTest::qWait(0);
     QVERIFY(preview.ownCard()->isLive());
     QCOMPARE(preview.ownCard()->mask()->borderColour(), QColor(0x00, 0xE5, 0xFF, 153));
     QVERIFY(!preview.ownCard()->layoutButton()->isVisible());
@@ -558,6 +570,8 @@ void TestCallControlUi::oneToOneCards()
 
 void TestCallControlUi::remoteScreenPreview()
 {
+    fakes::FakeFrameServer push;
+    QVERIFY(push.listen());
     fakes::FakeFrameServer screen;
     fakes::FakeFrameServer camera;
     QVERIFY(screen.listen() && camera.listen());
@@ -566,7 +580,7 @@ void TestCallControlUi::remoteScreenPreview()
     snapshot.insert(QStringLiteral("remoteScreenPort"), qint64(screen.port()));
     snapshot.insert(QStringLiteral("remoteCameraPort"), qint64(camera.port()));
     snapshot.insert(QStringLiteral("isCameraOn"), true);
-    snapshot.insert(QStringLiteral("cameraPushPort"), qint64(45124));
+    snapshot.insert(QStringLiteral("cameraPushPort"), qint64(push.port()));
     QVERIFY(rig.open(snapshot));
     rig.window()->show();
     QTRY_COMPARE(screen.clientCount(), 1);
@@ -604,6 +618,7 @@ void TestCallControlUi::remoteScreenPreview()
     QTest::mouseClick(shared.peerBubble(), Qt::LeftButton);
     QTRY_VERIFY(shared.ownBubble()->x() > shared.peerBubble()->x());
     QTRY_VERIFY(qobject_cast<FrameStreamView *>(shared.peerBubble()->content())->hasFrame());
+    QTRY_VERIFY(qobject_cast<LocalCameraPreview *>(shared.ownBubble()->content())->pushedFrames() > 0);
     ScreenChecks::verifyDesign(&rig.content());
     QVERIFY(!ScreenArtifacts::saveScreenshot(rig.window(), QStringLiteral("call_control_remote_screen"))
                  .isEmpty());
@@ -621,11 +636,13 @@ void TestCallControlUi::remoteScreenPreview()
 
 void TestCallControlUi::presenterCard()
 {
+    fakes::FakeFrameServer push;
+    QVERIFY(push.listen());
     Rig rig;
     QVariantMap snapshot = rig.call();
     snapshot.insert(QStringLiteral("isScreenSharing"), true);
     snapshot.insert(QStringLiteral("isCameraOn"), true);
-    snapshot.insert(QStringLiteral("cameraPushPort"), qint64(45125));
+    snapshot.insert(QStringLiteral("cameraPushPort"), qint64(push.port()));
     snapshot.insert(QStringLiteral("selectedDisplayTitle"), QStringLiteral("Monitor principal"));
     QVERIFY(rig.open(snapshot));
     rig.window()->show();
@@ -640,6 +657,7 @@ void TestCallControlUi::presenterCard()
     QTest::mouseClick(card.layoutChip(), Qt::LeftButton);
     QTRY_COMPARE(card.layoutChip()->text(), QStringLiteral("Câmera sobre a tela"));
     QCOMPARE(preview.ownCard()->layoutButton()->toolTip(), QStringLiteral("Fixar na barra lateral"));
+    QTRY_VERIFY(preview.ownCard()->cameraPreview()->pushedFrames() > 0);
     ScreenChecks::verifyDesign(&rig.content());
     QVERIFY(
         !ScreenArtifacts::saveScreenshot(rig.window(), QStringLiteral("call_control_presenting")).isEmpty());

@@ -363,11 +363,11 @@ void TestShareWindows::undecodableFrameKeepsThePicture()
     server.broadcastFrame("not a picture");
     server.broadcastFrame(jpeg(QSize(320, 240), QColor(0x1E, 0x3A, 0x8A)));
     QTRY_COMPARE(view.decodedFrames(), qint64(2));
-    QCOMPARE(view.image().size(), QSize(320, 240));
+    QCOMPARE(view.frameSize(), QSize(320, 240));
     QVERIFY(view.image() != first);
     // Covering: the 4:3 picture is cropped to the view's shape.
     QCOMPARE(view.imageTarget(), QRectF(view.rect()));
-    QVERIFY(view.imageSource().width() < 320);
+    QVERIFY(view.imageSource().width() < view.image().width());
 
     // A hidden view decodes nothing; shown again it paints the newest frame only.
     view.hide();
@@ -377,7 +377,7 @@ void TestShareWindows::undecodableFrameKeepsThePicture()
     QTRY_COMPARE(arrived.size(), 2);
     QCOMPARE(view.decodedFrames(), qint64(2));
     view.show();
-    QTRY_COMPARE(view.image().size(), QSize(200, 150));
+    QTRY_COMPARE(view.frameSize(), QSize(200, 150));
     QCOMPARE(view.decodedFrames(), qint64(3));
 }
 
@@ -539,6 +539,7 @@ void TestShareWindows::wholeShareBetweenTwoClients()
     // Ana calls Bruno; Bruno accepts: both call-control windows open at 80 % of the main window.
     WorkspaceMemberEntity brunoMember;
     brunoMember.id = brunoId;
+    brunoMember.email = brunoId;
     brunoMember.username = QStringLiteral("bruno");
     brunoMember.name = QStringLiteral("Bruno");
     brunoMember.isOnline = true;
@@ -561,7 +562,9 @@ void TestShareWindows::wholeShareBetweenTwoClients()
     QTest::mouseClick(share, Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    QVERIFY(menu->actions().first()->text().contains(QStringLiteral("Monitor principal")));
+    // The engine lists "Monitor lateral" first.
+    QVERIFY(menu->actions().at(1)->text().contains(QStringLiteral("Monitor principal")));
+    QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
     QTRY_VERIFY(anaCall->model().isScreenSharing());

@@ -182,8 +182,9 @@ MethodResult CallControlWindowModel::handleCall(const MethodCall &call)
                                        QStringLiteral("syncState: not a map"));
         _snapshot = call.arguments.toMap();
         ++_snapshotRevision;
-        Q_EMIT changed();
+        // Sockets first: the views read them when told of the change.
         syncSockets();
+        Q_EMIT changed();
     } else if (method == QLatin1String("remoteStroke")) {
         if (call.arguments.typeId() != QMetaType::QVariantMap)
             return MethodResult::error(QStringLiteral("bad-arguments"),
@@ -200,8 +201,8 @@ MethodResult CallControlWindowModel::handleCall(const MethodCall &call)
                      {QStringLiteral("remoteScreenPort"), QVariant()},
                      {QStringLiteral("groupParticipants"), QVariant()}};
         ++_snapshotRevision;
-        Q_EMIT changed();
         syncSockets();
+        Q_EMIT changed();
     }
     return MethodResult::success();
 }

@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace vesk {
@@ -60,7 +61,8 @@ void FrameStreamView::scheduleDecode()
     QTimer::singleShot(0, this, &FrameStreamView::decodePending);
 }
 
-QImage FrameStreamView::decode(const QByteArray &payload)
+QImage FrameStreamView::decode(const QByteArray &payload, QSize *frameSize, QSize paintedSize, Fit fit,
+                               QImage reuse)
 {
     QBuffer buffer;
     buffer.setData(payload);
@@ -68,7 +70,27 @@ QImage FrameStreamView::decode(const QByteArray &payload)
     // The reader keeps Qt's allocation limit, so a header announcing a huge picture is refused.
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
-    return reader.read();
+    const QSize full = reader.size();
+    if (frameSize)
+        *frameSize = full;
+    // A JPEG shown at half its size or less is decoded at a half, a quarter or an eighth of it (the
+    // decoder does that for almost nothing), never below the painted size. Other sizes would cost a
+    // separate scaling pass, so they are decoded whole and scaled as they are painted.
+    if (full.isValid() && !paintedSize.isEmpty() && reader.format() == "jpeg") {
+        const QSize target = full.scaled(
+            paintedSize, fit == Fit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+        const double room = std::min(double(full.width()) / std::max(1, target.width()),
+                                     double(full.height()) / std::max(1, target.height()));
+        const int denominator = room >= 8 ? 8 : room >= 4 ? 4 : room >= 2 ? 2 : 1;
+        if (denominator > 1)
+            reader.setScaledSize(QSize((full.width() + denominator - 1) / denominator,
+                                       (full.height() + denominator - 1) / denominator));
+    }
+    // Read into the previous frame's buffer when it has the size: no fresh pages for every frame.
+    QImage image = std::move(reuse);
+    if (!reader.read(&image))
+        return {};
+    return image;
 }
 
 void FrameStreamView::decodePending()
@@ -77,7 +99,9 @@ void FrameStreamView::decodePending()
     if (_pending.isNull() || !isVisible())
         return;
     const QByteArray payload = std::exchange(_pending, QByteArray());
-    QImage image = decode(payload);
+    QSize frameSize;
+    QImage image = decode(payload, &frameSize, (QSizeF(size()) * devicePixelRatioF()).toSize(), _fit,
+                          std::move(_spare));
     if (image.isNull()) {
         if (!_loggedUndecodable) {
             _loggedUndecodable = true;
@@ -88,7 +112,8 @@ void FrameStreamView::decodePending()
         return;
     }
     const bool first = _image.isNull();
-    _image = std::move(image);
+    _spare = std::exchange(_image, std::move(image));
+    _frameSize = frameSize.isValid() ? frameSize : _image.size();
     ++_decoded;
     _spinner->setVisible(false);
     update();

@@ -30,6 +30,8 @@ public:
     RemoteScreenSocket *socket() const;
     bool hasFrame() const { return !_image.isNull(); }
     const QImage &image() const { return _image; }
+    // The newest frame's size as sent (the image may be decoded smaller).
+    QSize frameSize() const { return _frameSize; }
     // Frames decoded and shown since the socket was set.
     qint64 decodedFrames() const { return _decoded; }
     // Where the image is painted in the view.
@@ -37,8 +39,11 @@ public:
     // The part of the image painted (all of it, unless the view crops it).
     QRectF imageSource() const;
 
-    // The payload's picture, or a null image.
-    static QImage decode(const QByteArray &payload);
+    // The payload's picture, or a null image; with a painted size, decoded at the size it is painted
+    // with `fit` when that is smaller. `frameSize` receives the picture's size as sent; `reuse` is a
+    // buffer the picture may be read into.
+    static QImage decode(const QByteArray &payload, QSize *frameSize = nullptr, QSize paintedSize = {},
+                         Fit fit = Fit::letterbox, QImage reuse = {});
 
 Q_SIGNALS:
     void firstFrame();
@@ -61,6 +66,9 @@ private:
     bool _decodeQueued = false;
     bool _loggedUndecodable = false;
     QImage _image;
+    // The frame before: the next one is read into its buffer.
+    QImage _spare;
+    QSize _frameSize;
     qint64 _decoded = 0;
     tulvane::TulvaneSpinner *_spinner;
 };
