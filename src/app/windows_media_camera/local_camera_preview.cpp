@@ -151,8 +151,9 @@ void LocalCameraPreview::paintEvent(QPaintEvent *)
     box.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     painter.fillPath(box, tulvane::colors::panel);
     const qreal side = width() * 0.35;
-    CallIcons::paintVideoOff(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side),
-                             tulvane::colors::mutedText);
+    CallIcons::paint(painter, CallIcons::Kind::cameraOff,
+                     QRectF((width() - side) / 2, (height() - side) / 2, side, side),
+                     tulvane::colors::mutedText);
 }
 
 } // namespace vesk

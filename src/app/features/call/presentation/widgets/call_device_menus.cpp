@@ -1,6 +1,5 @@
 #include "call_device_menus.h"
 
-#include "call_action_icons.h"
 #include "call_icons.h"
 #include "features/call/presentation/call_cubit.h"
 #include "tulvane/tulvane_colors.h"
@@ -63,8 +62,9 @@ QList<DevicePickerEntry> micPickerEntries(const QList<AudioInputDevice> &devices
     for (const AudioInputDevice &device : devices) {
         const bool chosen = selected && selected->id == device.id;
         entries.append(DevicePickerEntry {device.label, chosen,
-                                          chosen ? CallIcons::checkCircle(colors::accent)
-                                                 : CallActionIcons::microphone(colors::mutedText)});
+                                          chosen
+                                              ? CallIcons::icon(CallIcons::Kind::checkCircle, colors::accent)
+                                              : CallIcons::icon(CallIcons::Kind::mic, colors::mutedText)});
     }
     return entries;
 }
@@ -92,9 +92,10 @@ QList<DevicePickerEntry> shareTargetEntries(const QList<ShareTarget> &targets,
             chosen = !selectedWindow && displayId == display->id;
         else
             chosen = selectedWindow && selectedWindow->id == std::get<WindowInfo>(target).id;
-        entries.append(DevicePickerEntry {targetLabel(target), chosen,
-                                          chosen ? CallIcons::checkCircle(colors::accent)
-                                                 : CallIcons::emptyCircle(colors::mutedText)});
+        entries.append(
+            DevicePickerEntry {targetLabel(target), chosen,
+                               chosen ? CallIcons::icon(CallIcons::Kind::checkCircle, colors::accent)
+                                      : CallIcons::icon(CallIcons::Kind::emptyCircle, colors::mutedText)});
     }
     return entries;
 }

@@ -4,24 +4,45 @@
 #include <QIcon>
 
 class QPainter;
-class QRectF;
 
 namespace vesk {
 
-// The line icons of the call screens, drawn at any device pixel ratio on a 24-unit grid.
+// The call feature's line icons, on a 24-unit grid: the call cards and bar, the call-control window,
+// the annotation toolbar and the device menus.
 class CallIcons
 {
 public:
-    // A video camera, crossed out.
-    static QIcon videoOff(const QColor &colour);
-    static void paintVideoOff(QPainter &painter, const QRectF &box, const QColor &colour);
-    // The pointer arrow of navigation mode, the laser pen and the broom that clears drawings.
-    static QIcon pointer(const QColor &colour);
-    static QIcon pen(const QColor &colour);
-    static QIcon broom(const QColor &colour);
-    // A filled circle with a check mark (a chosen entry), an empty circle (an entry not chosen).
-    static QIcon checkCircle(const QColor &colour);
-    static QIcon emptyCircle(const QColor &colour);
+    enum class Kind {
+        phone,
+        hangUp,
+        speaker,
+        recordRing,
+        recordOutline,
+        mic,
+        micOff,
+        screenShare,
+        stopShare,
+        camera,
+        cameraOff,
+        dropDown,
+        person,
+        monitor,
+        window,
+        swap,
+        stop,
+        expand,
+        pictureInPicture,
+        sidebar,
+        pointer,
+        pen,
+        broom,
+        checkCircle,
+        emptyCircle,
+    };
+
+    static QIcon icon(Kind kind, const QColor &colour);
+    // Draws the icon into `box`, for views that paint it themselves.
+    static void paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &colour);
 };
 
 } // namespace vesk

@@ -1,6 +1,6 @@
 #include "call_menu_button.h"
 
-#include "call_action_icons.h"
+#include "call_icons.h"
 #include "device_picker_menu.h"
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
@@ -22,8 +22,9 @@ constexpr int kIcon = 18;
 
 QList<DevicePickerEntry> callEntries()
 {
-    return {{QStringLiteral("Ligar"), false, CallActionIcons::phone(colors::nearWhite)},
-            {QStringLiteral("Chamar em vídeo"), false, CallActionIcons::video(colors::nearWhite)}};
+    return {{QStringLiteral("Ligar"), false, CallIcons::icon(CallIcons::Kind::phone, colors::nearWhite)},
+            {QStringLiteral("Chamar em vídeo"), false,
+             CallIcons::icon(CallIcons::Kind::camera, colors::nearWhite)}};
 }
 
 } // namespace
@@ -118,8 +119,8 @@ void CallMenuButton::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     const QColor iconColour = isEnabled() ? colors::successText : colors::greyIcon;
     const int top = (height() - kIcon) / 2;
-    CallActionIcons::phone(iconColour).paint(&painter, QRect(12, top, kIcon, kIcon));
-    CallActionIcons::dropDown(iconColour)
+    CallIcons::icon(CallIcons::Kind::phone, iconColour).paint(&painter, QRect(12, top, kIcon, kIcon));
+    CallIcons::icon(CallIcons::Kind::dropDown, iconColour)
         .paint(&painter, QRect(12 + kIcon + 4, top + 2, kIcon - 4, kIcon - 4));
 }
 

@@ -1,6 +1,6 @@
 #include "call_overlay.h"
 
-#include "call_action_icons.h"
+#include "call_icons.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "round_action_button.h"
 #include "tulvane/tulvane_colors.h"
@@ -39,10 +39,10 @@ void CallOverlay::refresh()
     }
     ChatCubit *chat = &_chat;
     if (card == Card::Incoming) {
-        auto *decline = new RoundActionButton(CallActionIcons::hangUp(colors::white), colors::dangerRed,
-                                              QStringLiteral("Recusar"));
-        auto *accept = new RoundActionButton(CallActionIcons::phone(colors::white), colors::onlineGreen,
-                                             QStringLiteral("Aceitar"));
+        auto *decline = new RoundActionButton(CallIcons::icon(CallIcons::Kind::hangUp, colors::white),
+                                              colors::dangerRed, QStringLiteral("Recusar"));
+        auto *accept = new RoundActionButton(CallIcons::icon(CallIcons::Kind::phone, colors::white),
+                                             colors::onlineGreen, QStringLiteral("Aceitar"));
         connect(decline, &QAbstractButton::clicked, chat, [chat] { chat->declineDirectCall(); });
         connect(accept, &QAbstractButton::clicked, chat, [chat] { chat->acceptDirectCall(); });
         showCard({state.incomingCallPeerAvatar.value_or(QString()),
@@ -51,8 +51,8 @@ void CallOverlay::refresh()
                  {decline, accept});
         return;
     }
-    auto *cancel = new RoundActionButton(CallActionIcons::hangUp(colors::white), colors::dangerRed,
-                                         QStringLiteral("Cancelar"));
+    auto *cancel = new RoundActionButton(CallIcons::icon(CallIcons::Kind::hangUp, colors::white),
+                                         colors::dangerRed, QStringLiteral("Cancelar"));
     connect(cancel, &QAbstractButton::clicked, chat, [chat] { chat->cancelOutgoingCall(); });
     showCard({state.outgoingCallPeerAvatar.value_or(QString()),
               textOr(state.outgoingCallPeerName, QStringLiteral("Contato")), QStringLiteral("Chamando...")},

@@ -167,9 +167,9 @@ void FloatingAnnotationToolbar::refresh()
     };
     const QColor navColour = _drawingEnabled ? tulvane::laser::iconIdle : tulvane::colors::accent;
     const QColor laserColour = _drawingEnabled ? _colour : tulvane::laser::iconIdle;
-    _navigation->setIcon(CallIcons::pointer(navColour));
-    _laser->setIcon(CallIcons::pen(laserColour));
-    _clear->setIcon(CallIcons::broom(tulvane::laser::iconIdle));
+    _navigation->setIcon(CallIcons::icon(CallIcons::Kind::pointer, navColour));
+    _laser->setIcon(CallIcons::icon(CallIcons::Kind::pen, laserColour));
+    _clear->setIcon(CallIcons::icon(CallIcons::Kind::broom, tulvane::laser::iconIdle));
     style(_navigation, !_drawingEnabled, tulvane::colors::accent);
     style(_laser, _drawingEnabled, _colour);
     style(_clear, false, tulvane::laser::iconIdle);

@@ -1,6 +1,5 @@
 #include "huddle_active_bar.h"
 
-#include "call_action_icons.h"
 #include "call_device_menus.h"
 #include "call_icons.h"
 #include "elapsed_time_text.h"
@@ -99,7 +98,7 @@ HuddleActiveBar::HuddleActiveBar(ChatCubit &chat, CallCubit &call, QWidget *pare
     row->setSpacing(6);
 
     // The loudspeaker badge brings back a call-control window the user closed.
-    _window->setIcon(CallActionIcons::loudspeaker(colors::successText));
+    _window->setIcon(CallIcons::icon(CallIcons::Kind::speaker, colors::successText));
     _window->setStyleSheet(
         QStringLiteral(
             "QToolButton { background-color: %1; border: 1px solid transparent; border-radius: 18px; }"
@@ -134,9 +133,9 @@ HuddleActiveBar::HuddleActiveBar(ChatCubit &chat, CallCubit &call, QWidget *pare
 
     row->addWidget(_wave);
     row->addSpacing(6);
-    _micPicker->setIcon(CallActionIcons::dropDown(colors::nearWhite));
+    _micPicker->setIcon(CallIcons::icon(CallIcons::Kind::dropDown, colors::nearWhite));
     setTip(_micPicker, QStringLiteral("Trocar microfone"));
-    _leave->setIcon(CallActionIcons::hangUp(colors::dangerRed));
+    _leave->setIcon(CallIcons::icon(CallIcons::Kind::hangUp, colors::dangerRed));
     for (QToolButton *button : {_record, _micPicker, _mute, _share, _camera, _leave})
         row->addWidget(button);
 
@@ -178,24 +177,24 @@ void HuddleActiveBar::apply(const HuddleActiveBarModel &model)
     if (model.startedAt && _elapsed->start() != *model.startedAt)
         _elapsed->setStart(*model.startedAt);
 
-    _record->setIcon(model.recording ? CallActionIcons::record(colors::recordingRed, true)
-                                     : CallActionIcons::record(colors::accent, false));
+    _record->setIcon(model.recording ? CallIcons::icon(CallIcons::Kind::recordRing, colors::recordingRed)
+                                     : CallIcons::icon(CallIcons::Kind::recordOutline, colors::accent));
     setTip(_record,
            model.recording ? QStringLiteral("Parar gravação e gerar Ata por IA")
                            : QStringLiteral("Gravar Huddle (Ata por IA)"));
     // A direct call shows the control but has no huddle to record.
     _record->setEnabled(model.inHuddle);
-    _mute->setIcon(model.muted ? CallActionIcons::microphoneOff(colors::recordingRed)
-                               : CallActionIcons::microphone(colors::accent));
+    _mute->setIcon(model.muted ? CallIcons::icon(CallIcons::Kind::micOff, colors::recordingRed)
+                               : CallIcons::icon(CallIcons::Kind::mic, colors::accent));
     setTip(_mute, model.muted ? QStringLiteral("Desmutar") : QStringLiteral("Mutar"));
     _share->setVisible(model.showShare);
-    _share->setIcon(model.sharing ? CallActionIcons::stopShare(colors::amber)
-                                  : CallActionIcons::shareScreen(colors::nearWhite));
+    _share->setIcon(model.sharing ? CallIcons::icon(CallIcons::Kind::stopShare, colors::amber)
+                                  : CallIcons::icon(CallIcons::Kind::screenShare, colors::nearWhite));
     setTip(_share,
            model.sharing ? QStringLiteral("Parar Tela")
                          : QStringLiteral("Compartilhar Tela (escolher tela ou janela)"));
-    _camera->setIcon(model.cameraOn ? CallActionIcons::video(colors::accent)
-                                    : CallIcons::videoOff(colors::mutedText));
+    _camera->setIcon(model.cameraOn ? CallIcons::icon(CallIcons::Kind::camera, colors::accent)
+                                    : CallIcons::icon(CallIcons::Kind::cameraOff, colors::mutedText));
     setTip(_camera, model.cameraOn ? QStringLiteral("Desligar câmera") : QStringLiteral("Ligar câmera"));
     setTip(_leave, model.leaveTip);
 }

@@ -1,6 +1,6 @@
 #include "huddle_invite_overlay.h"
 
-#include "call_action_icons.h"
+#include "call_icons.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "round_action_button.h"
 #include "tulvane/tulvane_colors.h"
@@ -30,10 +30,10 @@ void HuddleInviteOverlay::refresh()
         return;
     }
     ChatCubit *chat = &_chat;
-    auto *decline = new RoundActionButton(CallActionIcons::hangUp(colors::white), colors::dangerRed,
-                                          QStringLiteral("Recusar"));
-    auto *join = new RoundActionButton(CallActionIcons::phone(colors::white), colors::onlineGreen,
-                                       QStringLiteral("Entrar"));
+    auto *decline = new RoundActionButton(CallIcons::icon(CallIcons::Kind::hangUp, colors::white),
+                                          colors::dangerRed, QStringLiteral("Recusar"));
+    auto *join = new RoundActionButton(CallIcons::icon(CallIcons::Kind::phone, colors::white),
+                                       colors::onlineGreen, QStringLiteral("Entrar"));
     connect(decline, &QAbstractButton::clicked, chat, [chat] { chat->declineHuddleInvite(); });
     connect(join, &QAbstractButton::clicked, chat, [chat] { chat->acceptHuddleInvite(); });
     showCard({state.incomingHuddleInviteInviterAvatar.value_or(QString()),

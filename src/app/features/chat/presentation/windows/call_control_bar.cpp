@@ -1,8 +1,8 @@
 #include "call_control_bar.h"
 
-#include "call_control_icons.h"
 #include "call_control_layout.h"
 #include "call_control_window_model.h"
+#include "features/call/presentation/widgets/call_icons.h"
 #include "features/call/presentation/widgets/elapsed_time_text.h"
 #include "tulvane/tulvane_call_colors.h"
 #include "tulvane/tulvane_drawn_icon.h"
@@ -20,7 +20,7 @@ namespace vesk {
 
 namespace {
 
-using Icon = CallControlIcons::Kind;
+using Icon = CallIcons::Kind;
 namespace colors = tulvane::call;
 
 constexpr int kButton = 38;
@@ -39,7 +39,7 @@ QLabel *speakerBadge(QWidget *parent)
     auto *badge = new QLabel(parent);
     badge->setFixedSize(36, 36);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(CallControlIcons::icon(Icon::speaker, colors::speakerIcon).pixmap(20, 20));
+    badge->setPixmap(CallIcons::icon(Icon::speaker, colors::speakerIcon).pixmap(20, 20));
     badge->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 18px;").arg(colors::css(colors::speakerBadge)));
     return badge;
@@ -151,35 +151,34 @@ void CallControlBar::refresh(bool showShare)
 
     const bool recording = snapshot.value(QStringLiteral("isHuddleRecording")).toBool();
     if (recording)
-        setState(_record, CallControlIcons::icon(Icon::recordRing, colors::controlAlarm),
+        setState(_record, CallIcons::icon(Icon::recordRing, colors::controlAlarm),
                  QStringLiteral("Parar gravação e gerar Ata por IA"));
     else
-        setState(_record, CallControlIcons::icon(Icon::recordOutline, colors::controlActive),
+        setState(_record, CallIcons::icon(Icon::recordOutline, colors::controlActive),
                  QStringLiteral("Gravar Huddle (Ata por IA)"));
 
     if (snapshot.value(QStringLiteral("isMicMuted")).toBool())
-        setState(_mic, CallControlIcons::icon(Icon::micOff, colors::controlAlarm),
-                 QStringLiteral("Desmutar"));
+        setState(_mic, CallIcons::icon(Icon::micOff, colors::controlAlarm), QStringLiteral("Desmutar"));
     else
-        setState(_mic, CallControlIcons::icon(Icon::mic, colors::controlActive), QStringLiteral("Mutar"));
+        setState(_mic, CallIcons::icon(Icon::mic, colors::controlActive), QStringLiteral("Mutar"));
 
     _share->setVisible(showShare);
     if (_model.isScreenSharing())
-        setState(_share, CallControlIcons::icon(Icon::stopShare, colors::controlSharing),
+        setState(_share, CallIcons::icon(Icon::stopShare, colors::controlSharing),
                  QStringLiteral("Parar Tela"));
     else
-        setState(_share, CallControlIcons::icon(Icon::screenShare, colors::controlIdle),
+        setState(_share, CallIcons::icon(Icon::screenShare, colors::controlIdle),
                  QStringLiteral("Compartilhar Tela (escolher tela ou janela)"));
 
     if (snapshot.value(QStringLiteral("isCameraOn")).toBool())
-        setState(_camera, CallControlIcons::icon(Icon::camera, colors::controlActive),
+        setState(_camera, CallIcons::icon(Icon::camera, colors::controlActive),
                  QStringLiteral("Desligar câmera"));
     else
-        setState(_camera, CallControlIcons::icon(Icon::cameraOff, colors::controlIdle),
+        setState(_camera, CallIcons::icon(Icon::cameraOff, colors::controlIdle),
                  QStringLiteral("Ligar câmera"));
 
     setState(_stats, bugIcon(_model.showStats()), QStringLiteral("Stats for Nerds"));
-    setState(_hangup, CallControlIcons::icon(Icon::hangup, colors::controlAlarm), QStringLiteral("Encerrar"));
+    setState(_hangup, CallIcons::icon(Icon::hangUp, colors::controlAlarm), QStringLiteral("Encerrar"));
 }
 
 bool CallControlBar::eventFilter(QObject *watched, QEvent *event)

@@ -59,8 +59,9 @@ QList<DevicePickerEntry> pickerEntries(const FloatingShareTargets &targets)
     for (const FloatingShareTarget &target : targets.items) {
         const bool selected = targets.isSelected(target);
         entries.append({targets.labelOf(target), selected,
-                        selected ? CallIcons::checkCircle(tulvane::colors::accent)
-                                 : CallIcons::emptyCircle(tulvane::colors::mutedText)});
+                        selected
+                            ? CallIcons::icon(CallIcons::Kind::checkCircle, tulvane::colors::accent)
+                            : CallIcons::icon(CallIcons::Kind::emptyCircle, tulvane::colors::mutedText)});
     }
     return entries;
 }

@@ -1,7 +1,7 @@
 #include "call_person_card.h"
 
-#include "call_control_icons.h"
 #include "corner_mask.h"
+#include "features/call/presentation/widgets/call_icons.h"
 #include "frame_stream_view.h"
 #include "tulvane/tulvane_call_colors.h"
 #include "tulvane/tulvane_elided_label.h"
@@ -142,11 +142,10 @@ void CallPersonCard::setLayoutControl(bool shown, bool overlayOnScreen)
 {
     _layout->setVisible(shown);
     if (overlayOnScreen) {
-        _layout->setIcon(CallControlIcons::icon(CallControlIcons::Kind::sidebar, colors::cyan));
+        _layout->setIcon(CallIcons::icon(CallIcons::Kind::sidebar, colors::cyan));
         _layout->setToolTip(QStringLiteral("Fixar na barra lateral"));
     } else {
-        _layout->setIcon(
-            CallControlIcons::icon(CallControlIcons::Kind::pictureInPicture, colors::roundButtonIcon));
+        _layout->setIcon(CallIcons::icon(CallIcons::Kind::pictureInPicture, colors::roundButtonIcon));
         _layout->setToolTip(QStringLiteral("Flutuar sobre a apresentação"));
     }
     _layout->setAccessibleName(_layout->toolTip());
@@ -198,8 +197,7 @@ void CallPersonCard::paintEvent(QPaintEvent *)
     }
     const double iconSide = (_style == Style::card ? 0.3 : 0.4) * s;
     const QRectF iconBox(square.center() - QPointF(iconSide / 2, iconSide / 2), QSizeF(iconSide, iconSide));
-    CallControlIcons::icon(CallControlIcons::Kind::person, colors::personIcon)
-        .paint(&painter, iconBox.toRect());
+    CallIcons::icon(CallIcons::Kind::person, colors::personIcon).paint(&painter, iconBox.toRect());
 }
 
 } // namespace vesk

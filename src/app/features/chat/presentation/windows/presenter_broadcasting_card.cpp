@@ -1,7 +1,7 @@
 #include "presenter_broadcasting_card.h"
 
-#include "call_control_icons.h"
 #include "call_control_layout.h"
+#include "features/call/presentation/widgets/call_icons.h"
 #include "tulvane/tulvane_call_colors.h"
 #include "tulvane/tulvane_elided_label.h"
 #include "tulvane/tulvane_fonts.h"
@@ -18,7 +18,7 @@ namespace vesk {
 namespace {
 
 namespace colors = tulvane::call;
-using Icon = CallControlIcons::Kind;
+using Icon = CallIcons::Kind;
 
 QLabel *liveDot(QWidget *parent)
 {
@@ -86,13 +86,13 @@ PresenterBroadcastingCard::PresenterBroadcastingCard(QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    _swap->setIcon(CallControlIcons::icon(Icon::swap, colors::cyan));
+    _swap->setIcon(CallIcons::icon(Icon::swap, colors::cyan));
     _swap->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
                        " border-radius: 8px; padding: 6px 14px; }"
                        "QPushButton:focus { border: 2px solid %2; }")
             .arg(colors::css(colors::cyan), colors::css(colors::title)));
-    _stop->setIcon(CallControlIcons::icon(Icon::stop, colors::onStop));
+    _stop->setIcon(CallIcons::icon(Icon::stop, colors::onStop));
     _stop->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
                                         " border-radius: 8px; padding: 6px 14px; }"
                                         "QPushButton:focus { border: 2px solid %1; }")
@@ -115,8 +115,7 @@ void PresenterBroadcastingCard::refresh(const QVariantMap &snapshot, bool overla
     const QColor chipColour = overlayOnScreen ? colors::cyan : colors::controlIdle;
     _chip->setText(overlayOnScreen ? QStringLiteral("Câmera sobre a tela")
                                    : QStringLiteral("Câmera na lateral"));
-    _chip->setIcon(
-        CallControlIcons::icon(overlayOnScreen ? Icon::pictureInPicture : Icon::sidebar, chipColour));
+    _chip->setIcon(CallIcons::icon(overlayOnScreen ? Icon::pictureInPicture : Icon::sidebar, chipColour));
     _chip->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 1px solid %1; border-radius: 11px;"
                                         " padding: 2px 8px; background: transparent; }"
                                         "QToolButton:focus { border: 2px solid %2; }")
@@ -125,7 +124,7 @@ void PresenterBroadcastingCard::refresh(const QVariantMap &snapshot, bool overla
 
     _targetIsWindow = CallControlLayout::presenterTargetIsWindow(snapshot);
     _targetIcon->setPixmap(
-        CallControlIcons::icon(_targetIsWindow ? Icon::window : Icon::monitor, colors::cyan).pixmap(22, 22));
+        CallIcons::icon(_targetIsWindow ? Icon::window : Icon::monitor, colors::cyan).pixmap(22, 22));
     _target->setFullText(CallControlLayout::presenterTarget(snapshot));
 }
 

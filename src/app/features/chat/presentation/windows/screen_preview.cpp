@@ -1,10 +1,10 @@
 #include "screen_preview.h"
 
-#include "call_control_icons.h"
 #include "call_control_layout.h"
 #include "call_control_window_model.h"
 #include "camera_overlay_bubble.h"
 #include "corner_mask.h"
+#include "features/call/presentation/widgets/call_icons.h"
 #include "features/call/presentation/widgets/floating_annotation_toolbar.h"
 #include "features/call/presentation/widgets/laser_canvas_overlay.h"
 #include "frame_stream_view.h"
@@ -37,7 +37,7 @@ ScreenPreview::ScreenPreview(CallControlWindowModel &model, QWidget *parent)
 {
     setObjectName(QStringLiteral("screenPreview"));
     _canvas->setImageAspectRatio(16.0 / 9.0);
-    _expand->setIcon(CallControlIcons::icon(CallControlIcons::Kind::expand, colors::roundButtonIcon));
+    _expand->setIcon(CallIcons::icon(CallIcons::Kind::expand, colors::roundButtonIcon));
     _expand->setToolTip(QStringLiteral("Ver em tela maior"));
     _expand->setAccessibleName(_expand->toolTip());
     _ownBubble->hide();
@@ -86,9 +86,8 @@ void ScreenPreview::refresh(std::optional<quint16> ownCameraPort, RemoteScreenSo
 
     const bool overlay = _model.overlayOnScreen();
     _anyCamera = ownCameraPort || remoteCamera;
-    _location->setIcon(CallControlIcons::icon(overlay ? CallControlIcons::Kind::sidebar
-                                                      : CallControlIcons::Kind::pictureInPicture,
-                                              colors::roundButtonIcon));
+    _location->setIcon(CallIcons::icon(overlay ? CallIcons::Kind::sidebar : CallIcons::Kind::pictureInPicture,
+                                       colors::roundButtonIcon));
     _location->setToolTip(overlay ? QStringLiteral("Fixar câmeras na barra lateral")
                                   : QStringLiteral("Flutuar câmeras sobre a apresentação"));
     _location->setAccessibleName(_location->toolTip());
