@@ -1,24 +1,18 @@
 #include "aac_file_encoder.h"
 
+#include "ffmpeg_library.h"
+
 #include <QFile>
 #include <QVector>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
 
 namespace vesk {
 
 namespace {
 
-QString avError(int code)
+QString avError(const FfmpegLibrary &ff, int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ff.av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
 }
 
@@ -26,6 +20,11 @@ QString avError(int code)
 
 struct AacFileEncoder::Impl
 {
+    explicit Impl(const FfmpegLibrary &library)
+        : ff(library)
+    { }
+
+    const FfmpegLibrary &ff;
     AVFormatContext *format = nullptr;
     AVCodecContext *codec = nullptr;
     AVStream *stream = nullptr;
@@ -43,12 +42,12 @@ struct AacFileEncoder::Impl
     void close()
     {
         if (format && format->pb)
-            avio_closep(&format->pb);
-        avformat_free_context(std::exchange(format, nullptr));
-        avcodec_free_context(&codec);
-        swr_free(&resampler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
+            ff.avio_closep(&format->pb);
+        ff.avformat_free_context(std::exchange(format, nullptr));
+        ff.avcodec_free_context(&codec);
+        ff.swr_free(&resampler);
+        ff.av_frame_free(&frame);
+        ff.av_packet_free(&packet);
         stream = nullptr;
         pending.clear();
         oddByte.clear();
@@ -58,18 +57,18 @@ struct AacFileEncoder::Impl
     // Sends one frame (or the flush, with none) and writes every packet that comes out.
     int encode(AVFrame *input)
     {
-        int result = avcodec_send_frame(codec, input);
+        int result = ff.avcodec_send_frame(codec, input);
         if (result < 0)
             return result;
         while (true) {
-            result = avcodec_receive_packet(codec, packet);
+            result = ff.avcodec_receive_packet(codec, packet);
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
                 return 0;
             if (result < 0)
                 return result;
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            ff.av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            result = av_interleaved_write_frame(format, packet);
+            result = ff.av_interleaved_write_frame(format, packet);
             if (result < 0)
                 return result;
         }
@@ -81,7 +80,7 @@ struct AacFileEncoder::Impl
         while (pending.size() >= frameSize || (all && !pending.isEmpty())) {
             const int count = qMin<qsizetype>(frameSize, pending.size());
             frame->nb_samples = count;
-            if (int result = av_frame_make_writable(frame); result < 0)
+            if (int result = ff.av_frame_make_writable(frame); result < 0)
                 return result;
             memcpy(frame->data[0], pending.constData(), size_t(count) * sizeof(float));
             pending.remove(0, count);
@@ -110,60 +109,67 @@ qint64 AacFileEncoder::samplesWritten() const
 
 bool AacFileEncoder::open(const QString &path, int sampleRate, int bitRate, QString *error)
 {
-    _impl = std::make_unique<Impl>();
+    const FfmpegLibrary *library = FfmpegLibrary::get();
+    if (!library) {
+        *error = QStringLiteral("FFmpeg is not available");
+        _impl.reset();
+        return false;
+    }
+    const FfmpegLibrary &ff = *library;
+    _impl = std::make_unique<Impl>(ff);
     Impl &d = *_impl;
     const QByteArray file = QFile::encodeName(path);
     auto fail = [&](const QString &what, int code) {
-        *error = what + (code ? QStringLiteral(": ") + avError(code) : QString());
+        *error = what + (code ? QStringLiteral(": ") + avError(ff, code) : QString());
         _impl.reset();
         return false;
     };
 
-    int result = avformat_alloc_output_context2(&d.format, nullptr, "ipod", file.constData());
+    int result = ff.avformat_alloc_output_context2(&d.format, nullptr, "ipod", file.constData());
     if (result < 0 || !d.format)
         return fail(QStringLiteral("no MPEG-4 muxer"), result);
-    const AVCodec *encoder = avcodec_find_encoder_by_name("aac");
+    const AVCodec *encoder = ff.avcodec_find_encoder_by_name("aac");
     if (!encoder)
         return fail(QStringLiteral("no AAC encoder"), 0);
-    d.stream = avformat_new_stream(d.format, nullptr);
-    d.codec = avcodec_alloc_context3(encoder);
+    d.stream = ff.avformat_new_stream(d.format, nullptr);
+    d.codec = ff.avcodec_alloc_context3(encoder);
     if (!d.stream || !d.codec)
         return fail(QStringLiteral("out of memory"), 0);
     d.codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
     d.codec->sample_rate = sampleRate;
     d.codec->bit_rate = bitRate;
     d.codec->profile = FF_PROFILE_AAC_LOW;
-    av_channel_layout_default(&d.codec->ch_layout, 1);
+    ff.av_channel_layout_default(&d.codec->ch_layout, 1);
     d.codec->time_base = AVRational {1, sampleRate};
     if (d.format->oformat->flags & AVFMT_GLOBALHEADER)
         d.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if ((result = avcodec_open2(d.codec, encoder, nullptr)) < 0)
+    if ((result = ff.avcodec_open2(d.codec, encoder, nullptr)) < 0)
         return fail(QStringLiteral("the AAC encoder refused the settings"), result);
-    if ((result = avcodec_parameters_from_context(d.stream->codecpar, d.codec)) < 0)
+    if ((result = ff.avcodec_parameters_from_context(d.stream->codecpar, d.codec)) < 0)
         return fail(QStringLiteral("stream parameters"), result);
     d.stream->time_base = d.codec->time_base;
 
     AVChannelLayout mono;
-    av_channel_layout_default(&mono, 1);
-    result = swr_alloc_set_opts2(&d.resampler, &mono, AV_SAMPLE_FMT_FLTP, sampleRate, &mono,
-                                 AV_SAMPLE_FMT_S16, sampleRate, 0, nullptr);
-    if (result < 0 || (result = swr_init(d.resampler)) < 0)
+    ff.av_channel_layout_default(&mono, 1);
+    result = ff.swr_alloc_set_opts2(&d.resampler, &mono, AV_SAMPLE_FMT_FLTP, sampleRate, &mono,
+                                    AV_SAMPLE_FMT_S16, sampleRate, 0, nullptr);
+    if (result < 0 || (result = ff.swr_init(d.resampler)) < 0)
         return fail(QStringLiteral("sample format conversion"), result);
 
-    d.frame = av_frame_alloc();
-    d.packet = av_packet_alloc();
+    d.frame = ff.av_frame_alloc();
+    d.packet = ff.av_packet_alloc();
     if (!d.frame || !d.packet)
         return fail(QStringLiteral("out of memory"), 0);
     d.frame->format = AV_SAMPLE_FMT_FLTP;
     d.frame->sample_rate = sampleRate;
-    av_channel_layout_copy(&d.frame->ch_layout, &d.codec->ch_layout);
+    ff.av_channel_layout_copy(&d.frame->ch_layout, &d.codec->ch_layout);
     d.frame->nb_samples = d.codec->frame_size > 0 ? d.codec->frame_size : 1024;
-    if ((result = av_frame_get_buffer(d.frame, 0)) < 0)
+    if ((result = ff.av_frame_get_buffer(d.frame, 0)) < 0)
         return fail(QStringLiteral("out of memory"), result);
 
-    if ((result = avio_open(&d.format->pb, file.constData(), AVIO_FLAG_WRITE)) < 0)
+    if ((result = ff.avio_open(&d.format->pb, file.constData(), AVIO_FLAG_WRITE)) < 0)
         return fail(QStringLiteral("cannot create the file"), result);
-    if ((result = avformat_write_header(d.format, nullptr)) < 0)
+    if ((result = ff.avformat_write_header(d.format, nullptr)) < 0)
         return fail(QStringLiteral("cannot write the header"), result);
     d.headerWritten = true;
     return true;
@@ -176,6 +182,7 @@ bool AacFileEncoder::write(const QByteArray &pcm, QString *error)
         return false;
     }
     Impl &d = *_impl;
+    const FfmpegLibrary &ff = d.ff;
     QByteArray data = d.oddByte + pcm;
     d.oddByte.clear();
     if (data.size() % 2) {
@@ -189,16 +196,16 @@ bool AacFileEncoder::write(const QByteArray &pcm, QString *error)
     d.pending.resize(start + count);
     uint8_t *out[] = {reinterpret_cast<uint8_t *>(d.pending.data() + start)};
     const uint8_t *in[] = {reinterpret_cast<const uint8_t *>(data.constData())};
-    const int converted = swr_convert(d.resampler, out, count, in, count);
+    const int converted = ff.swr_convert(d.resampler, out, count, in, count);
     if (converted < 0) {
         d.pending.resize(start);
-        *error = avError(converted);
+        *error = avError(ff, converted);
         return false;
     }
     d.pending.resize(start + converted);
     d.samples += converted;
     if (int result = d.encodePending(false); result < 0) {
-        *error = avError(result);
+        *error = avError(ff, result);
         return false;
     }
     return true;
@@ -211,14 +218,15 @@ bool AacFileEncoder::finish(QString *error)
         return false;
     }
     Impl &d = *_impl;
+    const FfmpegLibrary &ff = d.ff;
     int result = d.encodePending(true);
     if (result >= 0)
         result = d.encode(nullptr);
     if (result >= 0)
-        result = av_write_trailer(d.format);
+        result = ff.av_write_trailer(d.format);
     _impl.reset();
     if (result < 0) {
-        *error = avError(result);
+        *error = avError(ff, result);
         return false;
     }
     return true;

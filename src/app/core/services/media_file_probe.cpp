@@ -1,21 +1,21 @@
 #include "media_file_probe.h"
 
-#include <QFile>
+#include "ffmpeg_library.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include <QFile>
 
 namespace vesk {
 
 std::optional<AudioFileInfo> MediaFileProbe::audio(const QString &path)
 {
-    AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    const FfmpegLibrary *ff = FfmpegLibrary::get();
+    if (!ff)
         return std::nullopt;
-    if (avformat_find_stream_info(format, nullptr) < 0) {
-        avformat_close_input(&format);
+    AVFormatContext *format = nullptr;
+    if (ff->avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return std::nullopt;
+    if (ff->avformat_find_stream_info(format, nullptr) < 0) {
+        ff->avformat_close_input(&format);
         return std::nullopt;
     }
     AudioFileInfo info;
@@ -27,14 +27,15 @@ std::optional<AudioFileInfo> MediaFileProbe::audio(const QString &path)
             continue;
         ++info.audioStreamCount;
         if (info.codec.isEmpty()) {
-            info.codec = QString::fromUtf8(avcodec_get_name(stream->codecpar->codec_id));
+            info.codec = QString::fromUtf8(ff->avcodec_get_name(stream->codecpar->codec_id));
             info.channels = stream->codecpar->ch_layout.nb_channels;
             if (stream->duration > 0)
-                streamDurationMs = av_rescale_q(stream->duration, stream->time_base, AVRational {1, 1000});
+                streamDurationMs
+                    = ff->av_rescale_q(stream->duration, stream->time_base, AVRational {1, 1000});
         }
     }
     info.durationMs = format->duration > 0 ? format->duration / (AV_TIME_BASE / 1000) : streamDurationMs;
-    avformat_close_input(&format);
+    ff->avformat_close_input(&format);
     return info;
 }
 
