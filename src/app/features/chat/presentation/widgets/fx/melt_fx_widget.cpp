@@ -83,19 +83,20 @@ void MeltFxWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const qreal clock = t();
-    const qreal dim = MeltModel::darkeningOpacity(clock);
-    if (dim > 0) {
-        // A vertical gradient fills row by row with one colour each: far cheaper than blending an image.
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, fxc::rgba(fxc::meltDarkTop, 0.95 * dim));
-        gradient.setColorAt(0.5, fxc::rgba(fxc::meltDarkMid, 0.85 * dim));
-        gradient.setColorAt(1, fxc::rgba(fxc::meltDarkBottom, 0.4 * dim));
-        painter.fillRect(rect(), gradient);
-    }
     // Above the shallowest point of its edge the curtain is a plain rectangle, filled without
     // antialiasing; only the dripping band below is a path (antialiasing a full-screen path costs more
     // than a frame). The band overlaps the rectangle by a pixel, so no seam shows.
     const int bandTop = std::max(0, int(std::floor(_model.solidDepth(size(), clock))) - 1);
+    const qreal dim = MeltModel::darkeningOpacity(clock);
+    if (dim > 0) {
+        // A vertical gradient fills row by row with one colour each: far cheaper than blending an image.
+        // The opaque slime hides it above the band.
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, fxc::rgba(fxc::meltDarkTop, 0.95 * dim));
+        gradient.setColorAt(0.5, fxc::rgba(fxc::meltDarkMid, 0.85 * dim));
+        gradient.setColorAt(1, fxc::rgba(fxc::meltDarkBottom, 0.4 * dim));
+        painter.fillRect(rect().adjusted(0, bandTop, 0, 0), gradient);
+    }
     const std::vector<QPainterPath> band = _model.curtainPieces(size(), clock, bandTop);
     QRectF bandBounds;
     for (const QPainterPath &piece : band)
