@@ -1,7 +1,7 @@
 // Laser painting cost: 1000 points in 10 strokes painted by LaserCanvasOverlay on a 960 × 600 canvas,
-// p95 of one full paint, against a plain polyline of the same points painted the same way (antialiased,
-// one pen) in the same run. Goal: p95 < 4 ms. The stroke's trip between two clients is
-// laser_trip_bench.cpp's.
+// p95 of one full paint (fully visible, and half-way through the fade), against a plain polyline of the same
+// points painted the same way (antialiased, one pen) in the same run. Goal: p95 < 4 ms. The stroke's trip
+// between two clients is laser_trip_bench.cpp's.
 
 #include "../bench_verdict.h"
 #include "features/call/domain/laser_stroke.h"
@@ -51,20 +51,27 @@ int main(int argc, char **argv)
     const qint64 now = 1'000'000;
     const QList<LaserStroke> list = strokes(now);
 
+    qint64 clock = now;
     LaserCanvasOverlay canvas;
     canvas.resize(960, 600);
-    canvas.setClock([now] { return now; });
+    canvas.setClock([&clock] { return clock; });
     canvas.setStrokes(list);
     QImage target(960, 600, QImage::Format_ARGB32_Premultiplied);
 
-    QList<double> canvasMs;
-    for (int i = 0; i < kRounds; ++i) {
-        target.fill(Qt::transparent);
-        QElapsedTimer timer;
-        timer.start();
-        canvas.render(&target);
-        canvasMs.append(timer.nsecsElapsed() / 1e6);
-    }
+    const auto paintRounds = [&] {
+        QList<double> ms;
+        for (int i = 0; i < kRounds; ++i) {
+            target.fill(Qt::transparent);
+            QElapsedTimer timer;
+            timer.start();
+            canvas.render(&target);
+            ms.append(timer.nsecsElapsed() / 1e6);
+        }
+        return ms;
+    };
+    const QList<double> canvasMs = paintRounds();
+    clock = now + LaserStroke::kDefaultFadeMs * 7 / 10;
+    const QList<double> fadingMs = paintRounds();
 
     QList<QPolygonF> polylines;
     for (const LaserStroke &stroke : list) {
@@ -88,9 +95,12 @@ int main(int argc, char **argv)
     }
 
     const double canvasP95 = p95(canvasMs);
+    const double fadingP95 = p95(fadingMs);
     const double plainP95 = p95(plainMs);
     std::printf("laser paint, 1000 points in 10 strokes on 960x600: p95 %.2f ms (goal < 4 ms)%s\n", canvasP95,
                 verdict(canvasP95 < 4));
+    std::printf("the same strokes half-way faded:                   p95 %.2f ms (goal < 4 ms)%s\n", fadingP95,
+                verdict(fadingP95 < 4));
     std::printf("plain polyline of the same points:                 p95 %.2f ms\n", plainP95);
     std::printf("ratio laser / polyline: %.2f\n", canvasP95 / plainP95);
     return 0;

@@ -747,6 +747,7 @@ void TestEffects::screenshots_data()
     QTest::newRow("bugs") << QStringLiteral("bug_swarm") << 1500 << QStringLiteral("fx_bugs");
     QTest::newRow("fire") << QStringLiteral("fire") << 1500 << QStringLiteral("fx_fire");
     QTest::newRow("melt") << QStringLiteral("melt") << 3500 << QStringLiteral("fx_melt");
+    QTest::newRow("melt, drops falling") << QStringLiteral("melt") << 1200 << QStringLiteral("fx_melt_drops");
     QTest::newRow("wolf pack") << QStringLiteral("wolf_pack") << 200 << QStringLiteral("fx_wolfpack");
 }
 

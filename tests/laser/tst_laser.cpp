@@ -4,6 +4,7 @@
 #include "features/call/domain/laser_stroke.h"
 #include "features/call/presentation/widgets/floating_annotation_toolbar.h"
 #include "features/call/presentation/widgets/laser_canvas_overlay.h"
+#include "features/call/presentation/widgets/laser_stroke_picture.h"
 #include "support/screen_artifacts.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_laser_colors.h"
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void localStrokeStopsAtTheCap();
     void navigationModePassesPointerThrough();
     void tickerRunsOnlyWhileSomethingIsVisible();
+    void picturesMatchLiveDrawing_data();
+    void picturesMatchLiveDrawing();
     void toolbarModesAndColours();
     void screenshots();
 };
@@ -321,6 +324,82 @@ void TestLaser::tickerRunsOnlyWhileSomethingIsVisible()
     QVERIFY(overlay.isTicking());
     now = 3600;
     QTRY_VERIFY(!overlay.isTicking());
+}
+
+void TestLaser::picturesMatchLiveDrawing_data()
+{
+    QTest::addColumn<qint64>("age");
+    QTest::addColumn<QString>("change");
+    // Age into a 2500 ms fade: 0 is fully visible, 1750 half-way, 2200 at 0.2.
+    QTest::newRow("fully visible") << qint64(0) << QString();
+    QTest::newRow("half-way faded: every layer at its own alpha") << qint64(1750) << QString();
+    QTest::newRow("nearly gone") << qint64(2200) << QString();
+    QTest::newRow("canvas resized") << qint64(0) << QStringLiteral("resize");
+    QTest::newRow("image ratio set") << qint64(1750) << QStringLiteral("ratio");
+    QTest::newRow("same stroke grown") << qint64(0) << QStringLiteral("grow");
+    QTest::newRow("same id and point count, other points") << qint64(0) << QStringLiteral("move");
+    QTest::newRow("same stroke recoloured") << qint64(1750) << QStringLiteral("recolour");
+}
+
+// A stroke is rasterised once into a picture and blitted afterwards: what shows must be what drawing
+// it straight would show, also after whatever the picture was drawn for has changed.
+void TestLaser::picturesMatchLiveDrawing()
+{
+    QFETCH(qint64, age);
+    QFETCH(QString, change);
+    const qint64 now = 50000;
+    LaserCanvasOverlay overlay;
+    overlay.resize(320, 200);
+    overlay.setClock([now] { return now; });
+    LaserStroke stroke = strokeWith(wave(0.4, 24), now - age, QString(), 0xFFFF5252);
+    overlay.setStrokes({stroke});
+    const auto rendered = [&overlay] {
+        QImage image(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        overlay.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    rendered();
+    if (change == QLatin1String("resize")) {
+        overlay.resize(400, 260);
+    } else if (change == QLatin1String("ratio")) {
+        overlay.setImageAspectRatio(16.0 / 9);
+    } else if (change == QLatin1String("grow")) {
+        stroke = stroke.copyWith(stroke.points + wave(0.7, 6), stroke.createdAtMs);
+        overlay.setStrokes({stroke});
+    } else if (change == QLatin1String("move")) {
+        stroke = stroke.copyWith(wave(0.6, 24), stroke.createdAtMs);
+        overlay.setStrokes({stroke});
+    } else if (change == QLatin1String("recolour")) {
+        stroke.color = 0xFF00E676;
+        overlay.setStrokes({stroke});
+    }
+    const QImage shown = rendered();
+
+    QImage expected(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        LaserStrokePicture::paintLive(painter, LaserCanvasOverlay::strokePath(stroke, overlay.imageRect()),
+                                      stroke.color, stroke.opacityAt(now));
+    }
+    int worst = 0;
+    QPoint where;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            if (d > worst) {
+                worst = d;
+                where = QPoint(x, y);
+            }
+        }
+    }
+    // Eight-bit rounding of alpha times opacity differs by a step or two, never more.
+    QVERIFY2(worst <= 3,
+             qPrintable(QStringLiteral("off by %1 at (%2, %3)").arg(worst).arg(where.x()).arg(where.y())));
 }
 
 void TestLaser::toolbarModesAndColours()

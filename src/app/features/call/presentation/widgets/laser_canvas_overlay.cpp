@@ -24,11 +24,6 @@ QColor withAlpha(quint32 argb, double alpha)
     return colour;
 }
 
-QPen roundPen(const QColor &colour, qreal width)
-{
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 } // namespace
 
 LaserCanvasOverlay::LaserCanvasOverlay(QWidget *parent)
@@ -52,12 +47,12 @@ void LaserCanvasOverlay::setClock(Clock clock)
 void LaserCanvasOverlay::setStrokes(QList<LaserStroke> strokes)
 {
     _strokes = std::move(strokes);
-    // Paths of strokes that are gone are forgotten with them.
+    // Pictures of strokes that are gone are forgotten with them.
     QSet<QString> ids;
     for (const LaserStroke &stroke : _strokes)
         ids.insert(stroke.id);
-    for (auto it = _paths.begin(); it != _paths.end();)
-        it = ids.contains(it.key()) ? std::next(it) : _paths.erase(it);
+    for (auto it = _pictures.begin(); it != _pictures.end();)
+        it = ids.contains(it.key()) ? std::next(it) : _pictures.erase(it);
     updateTicker();
     update();
 }
@@ -205,34 +200,25 @@ QPainterPath LaserCanvasOverlay::strokePath(const LaserStroke &stroke, const QRe
     return path;
 }
 
-const QPainterPath &LaserCanvasOverlay::cachedPath(const LaserStroke &stroke, const QRectF &image)
+void LaserCanvasOverlay::resizeEvent(QResizeEvent *event)
 {
-    CachedPath &entry = _paths[stroke.id];
-    if (entry.pointCount != stroke.points.size() || entry.image != image) {
-        entry.path = strokePath(stroke, image);
-        entry.pointCount = stroke.points.size();
-        entry.image = image;
-    }
-    return entry.path;
+    // Every picture was drawn for the old image rectangle.
+    _pictures.clear();
+    QWidget::resizeEvent(event);
 }
 
-void LaserCanvasOverlay::paintStroke(QPainter &painter, const LaserStroke &stroke, double opacity,
-                                     const QRectF &image)
+const LaserStrokePicture &LaserCanvasOverlay::picture(const LaserStroke &stroke, const QRectF &image)
 {
-    const QPainterPath &path = cachedPath(stroke, image);
-    painter.setBrush(Qt::NoBrush);
-    // The glow: two wider translucent strokes stand in for a blur.
-    painter.setPen(roundPen(withAlpha(stroke.color, 0.18 * opacity), 16));
-    painter.drawPath(path);
-    painter.setPen(roundPen(withAlpha(stroke.color, 0.30 * opacity), 10));
-    painter.drawPath(path);
-    painter.setPen(roundPen(withAlpha(stroke.color, 0.95 * opacity), 3.5));
-    painter.drawPath(path);
-    QColor white = tulvane::laser::highlight;
-    white.setAlphaF(0.8 * opacity);
-    painter.setPen(roundPen(white, 1.5));
-    painter.drawPath(path);
+    LaserStrokePicture &entry = _pictures[stroke.id];
+    const qreal ratio = devicePixelRatioF();
+    if (!entry.matches(stroke, image, ratio))
+        entry.build(stroke, strokePath(stroke, image), image, ratio);
+    return entry;
+}
 
+void LaserCanvasOverlay::paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity,
+                                    const QRectF &image)
+{
     if (opacity < 0.25 || stroke.userName.isEmpty())
         return;
     const LaserPoint &last = stroke.points.last();
@@ -268,11 +254,20 @@ void LaserCanvasOverlay::paintEvent(QPaintEvent *)
     const qint64 now = _clock();
     for (const LaserStroke &stroke : std::as_const(_strokes)) {
         const double opacity = stroke.opacityAt(now);
-        if (opacity > 0 && !stroke.points.isEmpty())
-            paintStroke(painter, stroke, opacity, image);
+        if (opacity <= 0) {
+            _pictures.remove(stroke.id);
+            continue;
+        }
+        if (stroke.points.isEmpty())
+            continue;
+        picture(stroke, image).paint(painter, opacity);
+        paintBadge(painter, stroke, opacity, image);
     }
-    if (_local && !_local->points.isEmpty())
-        paintStroke(painter, *_local, _local->opacityAt(now), image);
+    if (_local && !_local->points.isEmpty()) {
+        const double opacity = _local->opacityAt(now);
+        LaserStrokePicture::paintLive(painter, strokePath(*_local, image), _local->color, opacity);
+        paintBadge(painter, *_local, opacity, image);
+    }
 }
 
 } // namespace vesk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/call/domain/laser_stroke.h"
+#include "features/call/presentation/widgets/laser_stroke_picture.h"
 
 #include <QHash>
 #include <QPainterPath>
@@ -14,8 +15,10 @@ namespace vesk {
 
 // The surface over a shared image on which laser strokes are drawn and shown. It paints the host's
 // strokes and the local one in progress over the letterboxed image rectangle, repainting about every
-// 16 ms only while something is visible. With drawing enabled a drag makes a local stroke, handed to
-// `strokeCompleted` when it ends; with drawing off, pointer events pass through to what lies below.
+// 16 ms only while something is visible. Strokes from the list are drawn once into pictures and blitted;
+// only the local stroke, which changes with every move, is drawn live. With drawing enabled a drag makes a
+// local stroke, handed to `strokeCompleted` when it ends; with drawing off, pointer events pass through to
+// what lies below.
 class LaserCanvasOverlay : public QWidget
 {
     Q_OBJECT
@@ -52,13 +55,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool anythingVisible(qint64 now) const;
     void updateTicker();
     void onTick();
-    void paintStroke(QPainter &painter, const LaserStroke &stroke, double opacity, const QRectF &image);
-    const QPainterPath &cachedPath(const LaserStroke &stroke, const QRectF &image);
+    void paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity, const QRectF &image);
+    const LaserStrokePicture &picture(const LaserStroke &stroke, const QRectF &image);
 
     Clock _clock;
     QList<LaserStroke> _strokes;
@@ -69,14 +73,8 @@ private:
     QString _userName;
     std::optional<double> _aspectRatio;
     QTimer *_ticker;
-
-    struct CachedPath
-    {
-        qsizetype pointCount = -1;
-        QRectF image;
-        QPainterPath path;
-    };
-    QHash<QString, CachedPath> _paths;
+    // By stroke id; dropped when the stroke leaves the list or fades out, and on a resize.
+    QHash<QString, LaserStrokePicture> _pictures;
 };
 
 } // namespace vesk

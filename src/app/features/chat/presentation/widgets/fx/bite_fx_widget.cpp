@@ -8,6 +8,8 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
 
 namespace vesk {
 
@@ -133,6 +135,8 @@ const BiteFxWidget::JawPictures &BiteFxWidget::jawPictures(const QSizeF &area, b
                                          fxc::rgba(fxc::biteGlow, 0.6), kGlowSigma, &pictures.glowRect);
     // The gum is solid from its edge of the area down to the teeth's base; the two glows mirror each other.
     const qreal base = shut.teeth.first().first().y();
+    // Down to the teeth's base, less the outline's reach and a pixel, the gum spans the whole width.
+    pictures.solidDepth = std::max<qreal>(0, std::floor(upper ? base : area.height() - base) - 2);
     const qreal gumDepth = (upper ? base : area.height() - base) - 3 * kGlowSigma;
     const qreal texel = pictures.glowRect.height() / glow.height();
     const int hidden = qBound(0, int((gumDepth - pictures.glowRect.top()) / texel), glow.height());
@@ -155,7 +159,7 @@ const BiteFxWidget::JawPictures &BiteFxWidget::jawPictures(const QSizeF &area, b
     return pictures;
 }
 
-void BiteFxWidget::paintJaw(QPainter &painter, const QRectF &area, qreal chomp, bool upper)
+void BiteFxWidget::paintJaw(QPainter &painter, const QRectF &area, qreal chomp, bool upper, int solidRows)
 {
     if (!BiteModel::showsJaws(chomp))
         return;
@@ -172,7 +176,15 @@ void BiteFxWidget::paintJaw(QPainter &painter, const QRectF &area, qreal chomp, 
     painter.setOpacity(chomp);
     painter.drawImage(squeezed(pictures.glowRect), pictures.glow);
     painter.setOpacity(1);
-    painter.drawImage(squeezed(QRectF(QPointF(0, 0), area.size())), pictures.body);
+    // The gum's plain band is filled with its colour; only the rest of the picture is resampled.
+    const QRectF body = squeezed(QRectF(QPointF(0, 0), area.size()));
+    const QRectF solid(body.left(), upper ? body.top() : body.bottom() - solidRows, body.width(), solidRows);
+    const QRectF rest = upper ? body.adjusted(0, solidRows, 0, 0) : body.adjusted(0, 0, 0, -solidRows);
+    painter.fillRect(solid, fxc::rgba(fxc::biteGum, 0.96));
+    const qreal texels = pictures.body.height() / body.height();
+    painter.drawImage(
+        rest, pictures.body,
+        QRectF(0, (rest.top() - body.top()) * texels, pictures.body.width(), rest.height() * texels));
     painter.restore();
 }
 
@@ -197,12 +209,23 @@ void BiteFxWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     // Whole pixels, as the banner moves: a fractional offset would resample every picture each frame.
     painter.translate(bannerOffset());
-    painter.setOpacity(BiteModel::darkeningOpacity(chomp));
-    painter.drawImage(0, 0, darkening());
-    painter.setOpacity(1);
     const qreal jawHeight = kJawHeight * height();
-    paintJaw(painter, QRectF(0, 0, width(), jawHeight), chomp, true);
-    paintJaw(painter, QRectF(0, height() - jawHeight, width(), jawHeight), chomp, false);
+    const QRectF upper(0, 0, width(), jawHeight);
+    const QRectF lower(0, height() - jawHeight, width(), jawHeight);
+    // Whole rows at the top and bottom where a gum is plain: the darkening is not drawn under them (the
+    // gum lets 4 % through, a shade or two of difference).
+    int solidTop = 0;
+    int solidBottom = 0;
+    if (BiteModel::showsJaws(chomp)) {
+        solidTop = int(jawPictures(upper.size(), true).solidDepth * chomp);
+        solidBottom = int(jawPictures(lower.size(), false).solidDepth * chomp);
+    }
+    const QRect between(0, solidTop, width(), std::max(0, height() - solidTop - solidBottom));
+    painter.setOpacity(BiteModel::darkeningOpacity(chomp));
+    painter.drawImage(between.topLeft(), darkening(), between);
+    painter.setOpacity(1);
+    paintJaw(painter, upper, chomp, true, solidTop);
+    paintJaw(painter, lower, chomp, false, solidBottom);
     if (BiteModel::showsBadge(chomp))
         paintBadge(painter, chomp);
 }

@@ -22,7 +22,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void paintJaw(QPainter &painter, const QRectF &area, qreal chomp, bool upper);
+    void paintJaw(QPainter &painter, const QRectF &area, qreal chomp, bool upper, int solidRows);
     void paintBadge(QPainter &painter, qreal chomp);
     const QImage &darkening();
     // The pictures of one jaw fully shut, for an area of `area`.
@@ -31,6 +31,8 @@ private:
         QImage glow;
         QRectF glowRect;
         QImage body;
+        // How deep the gum is one plain colour from the jaw's edge of the screen, shut.
+        qreal solidDepth = 0;
     };
     const JawPictures &jawPictures(const QSizeF &area, bool upper);
     const QPixmap &badge();

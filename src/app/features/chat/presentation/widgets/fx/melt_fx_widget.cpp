@@ -52,23 +52,51 @@ void MeltFxWidget::advance(qreal)
     update();
 }
 
+const MeltFxWidget::DropSprite &MeltFxWidget::dropSprite(size_t index)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (_dropSprites.size() != _model.drops().size())
+        _dropSprites.assign(_model.drops().size(), {});
+    DropSprite &sprite = _dropSprites[index];
+    if (!sprite.image.isNull() && sprite.image.devicePixelRatio() == ratio)
+        return sprite;
+    // The drop drawn at the origin of a view of no size, then moved into the picture by whole pixels.
+    SlimeDrop drop = _model.drops()[index];
+    drop.x = 0;
+    drop.y = 0;
+    const QPainterPath path = MeltModel::teardrop(drop, QSizeF());
+    const QRect device = QRectF(path.boundingRect().topLeft() * ratio, path.boundingRect().size() * ratio)
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1);
+    sprite.centre = -QPointF(device.topLeft()) / ratio;
+    sprite.image = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+    sprite.image.setDevicePixelRatio(ratio);
+    sprite.image.fill(Qt::transparent);
+    QPainter painter(&sprite.image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(sprite.centre);
+    painter.fillPath(path, fxc::rgba(fxc::meltDrops[size_t(drop.color)], 0.95));
+    return sprite;
+}
+
 void MeltFxWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const qreal clock = t();
-    const qreal dim = MeltModel::darkeningOpacity(clock);
-    if (dim > 0) {
-        // A vertical gradient fills row by row with one colour each: far cheaper than blending an image.
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, fxc::rgba(fxc::meltDarkTop, 0.95 * dim));
-        gradient.setColorAt(0.5, fxc::rgba(fxc::meltDarkMid, 0.85 * dim));
-        gradient.setColorAt(1, fxc::rgba(fxc::meltDarkBottom, 0.4 * dim));
-        painter.fillRect(rect(), gradient);
-    }
     // Above the shallowest point of its edge the curtain is a plain rectangle, filled without
     // antialiasing; only the dripping band below is a path (antialiasing a full-screen path costs more
     // than a frame). The band overlaps the rectangle by a pixel, so no seam shows.
     const int bandTop = std::max(0, int(std::floor(_model.solidDepth(size(), clock))) - 1);
+    const qreal dim = MeltModel::darkeningOpacity(clock);
+    if (dim > 0) {
+        // A vertical gradient fills row by row with one colour each: far cheaper than blending an image.
+        // The opaque slime hides it above the band.
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, fxc::rgba(fxc::meltDarkTop, 0.95 * dim));
+        gradient.setColorAt(0.5, fxc::rgba(fxc::meltDarkMid, 0.85 * dim));
+        gradient.setColorAt(1, fxc::rgba(fxc::meltDarkBottom, 0.4 * dim));
+        painter.fillRect(rect().adjusted(0, bandTop, 0, 0), gradient);
+    }
     const std::vector<QPainterPath> band = _model.curtainPieces(size(), clock, bandTop);
     QRectF bandBounds;
     for (const QPainterPath &piece : band)
@@ -86,10 +114,17 @@ void MeltFxWidget::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     for (const QPainterPath &piece : band)
         painter.fillPath(piece, slime);
-    for (const SlimeDrop &drop : _model.drops()) {
-        if (drop.isVisible())
-            painter.fillPath(MeltModel::teardrop(drop, size()),
-                             fxc::rgba(fxc::meltDrops[size_t(drop.color)], 0.95));
+    // Drops as pictures blitted at the nearest device pixel: filling 45 antialiased outlines costs a
+    // good part of a frame, and half a pixel of a falling drop does not show.
+    const qreal ratio = devicePixelRatioF();
+    for (size_t i = 0; i < _model.drops().size(); ++i) {
+        const SlimeDrop &drop = _model.drops()[i];
+        if (!drop.isVisible())
+            continue;
+        const DropSprite &sprite = dropSprite(i);
+        const QPointF at = QPointF(drop.x * width(), drop.y * height()) - sprite.centre;
+        painter.drawImage(QPointF(std::round(at.x() * ratio), std::round(at.y() * ratio)) / ratio,
+                          sprite.image);
     }
     const qreal puddle = MeltModel::puddleHeight(clock);
     if (puddle > 0) {

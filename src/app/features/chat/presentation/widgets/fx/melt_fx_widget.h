@@ -4,6 +4,7 @@
 #include "features/chat/presentation/widgets/fx/melt_model.h"
 
 #include <QImage>
+#include <vector>
 
 namespace vesk {
 
@@ -23,7 +24,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Each drop's picture (they never change shape), with where the drop's centre sits in it.
+    struct DropSprite
+    {
+        QImage image;
+        QPointF centre;
+    };
+    const DropSprite &dropSprite(size_t index);
+
     MeltModel _model;
+    std::vector<DropSprite> _dropSprites;
 };
 
 } // namespace vesk

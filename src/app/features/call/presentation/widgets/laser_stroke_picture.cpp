@@ -1,0 +1,105 @@
+#include "laser_stroke_picture.h"
+
+#include "tulvane/tulvane_laser_colors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+struct Layer
+{
+    qreal width;
+    double alpha;
+    bool highlight;
+};
+
+// The glow is two wider translucent strokes under the core; a white highlight runs along the middle.
+constexpr std::array<Layer, LaserStrokePicture::kLayers> kLayerTable {{
+    {16, 0.18, false},
+    {10, 0.30, false},
+    {3.5, 0.95, false},
+    {1.5, 0.8, true},
+}};
+
+// Half the widest pen and a pixel for its antialiased edge.
+constexpr qreal kReach = 16.0 / 2 + 1;
+
+QPen layerPen(const Layer &layer, quint32 color, double opacity)
+{
+    QColor colour = layer.highlight ? tulvane::laser::highlight : QColor::fromRgba(color);
+    colour.setAlphaF(std::clamp(layer.alpha * opacity, 0.0, 1.0));
+    return QPen(colour, layer.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+} // namespace
+
+void LaserStrokePicture::paintLive(QPainter &painter, const QPainterPath &path, quint32 color, double opacity)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    for (const Layer &layer : kLayerTable) {
+        painter.setPen(layerPen(layer, color, opacity));
+        painter.drawPath(path);
+    }
+    painter.restore();
+}
+
+bool LaserStrokePicture::matches(const LaserStroke &stroke, const QRectF &image, qreal devicePixelRatio) const
+{
+    return _devicePixelRatio == devicePixelRatio && _image == image && _color == stroke.color
+        && _points == stroke.points;
+}
+
+void LaserStrokePicture::build(const LaserStroke &stroke, const QPainterPath &path, const QRectF &image,
+                               qreal devicePixelRatio)
+{
+    _points = stroke.points;
+    _color = stroke.color;
+    _image = image;
+    _devicePixelRatio = devicePixelRatio;
+    // Whole device pixels, so the blit lands on the pixels the stroke would have been drawn on.
+    const QRectF reach = path.boundingRect().adjusted(-kReach, -kReach, kReach, kReach);
+    const QRect device
+        = QRectF(reach.topLeft() * devicePixelRatio, reach.size() * devicePixelRatio).toAlignedRect();
+    _origin = QPointF(device.topLeft()) / devicePixelRatio;
+    const auto blank = [&device, devicePixelRatio] {
+        QImage picture(device.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(devicePixelRatio);
+        picture.fill(Qt::transparent);
+        return picture;
+    };
+    _whole = blank();
+    QPainter whole(&_whole);
+    for (size_t i = 0; i < kLayerTable.size(); ++i) {
+        _layers[i] = blank();
+        QPainter painter(&_layers[i]);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-_origin);
+        painter.setPen(layerPen(kLayerTable[i], stroke.color, 1));
+        painter.drawPath(path);
+        painter.end();
+        whole.drawImage(QPointF(0, 0), _layers[i]);
+    }
+}
+
+void LaserStrokePicture::paint(QPainter &painter, double opacity) const
+{
+    if (opacity >= 1) {
+        painter.drawImage(_origin, _whole);
+        return;
+    }
+    // Each layer at its own alpha times the opacity, as the live stroke is drawn.
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    for (const QImage &layer : _layers)
+        painter.drawImage(_origin, layer);
+    painter.restore();
+}
+
+} // namespace vesk
