@@ -329,9 +329,14 @@ void ChannelTabbedBody::placeComposer()
 
 void ChannelTabbedBody::styleTabs()
 {
+    // A style sheet set again re-polishes the button and lays the body out anew: only on a change.
+    const std::pair<int, bool> look {_tab, _scope.chatCubit().state().isSearchOpen};
+    if (_tabLook == look)
+        return;
+    _tabLook = look;
     for (int i = 0; i < 3; ++i)
         styleTab(_tabs[i], kTabs[i].glyph, i == _tab);
-    styleTab(_searchToggle, Glyph::Search, _scope.chatCubit().state().isSearchOpen);
+    styleTab(_searchToggle, Glyph::Search, look.second);
 }
 
 } // namespace vesk

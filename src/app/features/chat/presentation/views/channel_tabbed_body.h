@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <utility>
 
 class QPushButton;
 class QStackedWidget;
@@ -73,6 +74,8 @@ private:
     QPointer<ChatInputBar> _composer;
     QPointer<CrossFadeOverlay> _fade;
     int _tab = Chat;
+    // The selected tab and the search toggle's state the buttons were last styled for.
+    std::optional<std::pair<int, bool>> _tabLook;
     std::optional<QString> _highlight;
     std::optional<QString> _channelId;
     // While another conversation is being opened: a search match found then is only recorded.
