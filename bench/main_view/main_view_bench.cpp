@@ -1,7 +1,8 @@
 // Main view responsiveness: the signed-in window with 2 workspaces, 200 channels and 500 colleagues
 // (through the chat and account fakes) selects a channel, switches workspace and receives the member
 // list, each followed by a finished synchronous repaint of the window, 200 times. A plain repaint of the
-// same window is the baseline. The member list's figure includes its loopback request and decoding.
+// same window is the baseline. The member list's figure includes its loopback request and decoding, and
+// the in-process account fake's own work; it waits on the holder's changes, not in QTest's 10 ms naps.
 //
 //   bench_main_view      (goal: ratio = worst p95 / 16.7 ms under 1)
 
@@ -11,9 +12,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -60,6 +62,23 @@ QList<double> measure(QWidget &window, const std::function<void(int)> &step)
         samples.append(double(timer.nsecsElapsed()) / 1e6);
     }
     return samples;
+}
+
+// Returns as soon as the holder lists `count` members (false after 5 s): the step's time is the
+// answer's, with no sleep between two looks.
+bool awaitMembers(ChatCubit &chat, int count)
+{
+    const auto arrived = [&chat, count] { return chat.state().members.size() >= count; };
+    if (arrived())
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QObject::connect(&chat, &CubitBase::changed, &loop, [&] {
+        if (arrived())
+            loop.quit();
+    });
+    loop.exec();
+    return arrived();
 }
 
 void seed(MainWindowHarness &harness)
@@ -137,7 +156,8 @@ int main(int argc, char **argv)
         harness.service.account().addUser(user);
         const int expected = kMembers + ++added;
         chat.fetchWorkspaceMembers();
-        harness.waitForMembers(expected, 5000);
+        if (!awaitMembers(chat, expected))
+            std::fprintf(stderr, "bench_main_view: the member list did not arrive\n");
     }));
 
     print("plain repaint", baseline);

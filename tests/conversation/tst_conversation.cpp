@@ -135,7 +135,7 @@ void shoot(MainWindowHarness &harness, const char *name, bool keepBanner = false
             [&] { return !harness.rootScreen()->findChild<QWidget *>("bannerCard")->isVisible(); }));
     }
     // After the cross-fade from the previous conversation.
-    QVERIFY(QTest::qWaitFor([&] { return !harness.rootScreen()->findChild<QLabel *>("bodyCrossFade"); }));
+    QVERIFY(QTest::qWaitFor([&] { return !harness.rootScreen()->findChild<QWidget *>("bodyCrossFade"); }));
     QApplication::processEvents();
     QVERIFY(!ScreenArtifacts::saveScreenshot(&harness.window(), QLatin1String(name)).isEmpty());
 }
@@ -307,17 +307,29 @@ private Q_SLOTS:
                  std::optional<QString>("k-call"));
         QCOMPARE(chatView->rowAt(chatView->scrollValue()), chatRow);
 
-        // Another conversation: back to Chat, no highlight, fresh lists.
+        // Another conversation: back to Chat, no highlight, its lists as if new (no highlight left
+        // from the old one, the Chat tab's empty text for the new name, at the end).
         QTest::mouseClick(view->tabButton(ChannelTabbedBody::Attachments), Qt::LeftButton);
         harness.chat().closeSearch();
         QVERIFY(!view->searchBar());
-        ChannelMessageList *old = view->list(ChannelTabbedBody::Chat);
-        QPointer<ChannelMessageList> oldGuard(old);
         QVERIFY(openChannel(harness, DemoSeed::geralId()));
         QCOMPARE(view->selectedTab(), int(ChannelTabbedBody::Chat));
         QCOMPARE(view->highlightedMessageId(), std::nullopt);
         QVERIFY(view->composer());
-        QVERIFY(!oldGuard);
+        for (int tab = 0; tab < 3; ++tab)
+            QCOMPARE(view->list(tab)->highlightedMessageId(), std::nullopt);
+        auto *emptyText = view->list(ChannelTabbedBody::Chat)->findChild<QLabel *>("timelineEmptyText");
+        QVERIFY(emptyText);
+        QCOMPARE(emptyText->text(), ChannelTabbedBody::chatEmptyText(harness.state().currentChannel()));
+
+        // The same conversation again after the vault starts at its end, not where it was left.
+        QVERIFY(openChannel(harness, DemoSeed::engenhariaId()));
+        QScrollBar *scroll = view->list(ChannelTabbedBody::Chat)->view()->verticalScrollBar();
+        QVERIFY(QTest::qWaitFor([&] { return scroll->maximum() > 0; }));
+        scroll->setValue(scroll->maximum() / 3);
+        harness.chat().openSelfVault();
+        QVERIFY(openChannel(harness, DemoSeed::engenhariaId()));
+        QVERIFY(QTest::qWaitFor([&] { return view->list(ChannelTabbedBody::Chat)->view()->isAtBottom(); }));
     }
 
     void searchStepsThroughMatches()

@@ -6,6 +6,7 @@
 #include "features/chat/presentation/widgets/composer/chat_input_bar.h"
 #include "features/chat/presentation/widgets/conversation/channel_welcome_card.h"
 #include "features/chat/presentation/widgets/conversation/chat_search_bar.h"
+#include "features/chat/presentation/widgets/conversation/cross_fade_overlay.h"
 #include "features/chat/presentation/widgets/enter_clicks.h"
 #include "features/chat/presentation/widgets/screen_icons.h"
 #include "features/chat/presentation/widgets/screen_style.h"
@@ -16,11 +17,9 @@
 #include "tulvane/tulvane_flow_layout.h"
 #include "tulvane/tulvane_fonts.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -156,6 +155,15 @@ QString ChannelTabbedBody::chatEmptyText(const std::optional<ChannelEntity> &cha
     return QStringLiteral("Início do grupo ") + (name.isEmpty() ? QStringLiteral("grupo") : name);
 }
 
+QString ChannelTabbedBody::emptyText(int tab) const
+{
+    if (tab == History)
+        return QStringLiteral("Nenhum evento neste canal ainda.");
+    if (tab == Attachments)
+        return QStringLiteral("Nenhum anexo compartilhado neste canal ainda.");
+    return chatEmptyText(_scope.chatCubit().state().currentChannel());
+}
+
 ChatInputBar *ChannelTabbedBody::composer() const
 {
     return _composer;
@@ -180,8 +188,10 @@ void ChannelTabbedBody::follow()
     _tabRow->setVisible(shown);
     _contentHost->setVisible(shown);
     if (!shown) {
+        // The lists stay (hidden); the next conversation starts on Chat without a highlight.
         _channelId.reset();
-        delete _lists;
+        _tab = Chat;
+        _highlight.reset();
         dropLater(_composer);
         dropLater(_searchBar);
         _searchSlot->hide();
@@ -195,9 +205,11 @@ void ChannelTabbedBody::follow()
         _highlight.reset();
         // With the search open, its match among the new conversation's messages is the lists' first
         // highlight.
-        if (_searchBar)
+        if (_searchBar) {
+            const QScopedValueRollback<bool> starting(_starting, true);
             _searchBar->follow();
-        rebuildLists(crossFade);
+        }
+        startConversation(crossFade);
     }
     styleTabs();
     placeComposer();
@@ -227,18 +239,9 @@ void ChannelTabbedBody::placeSearchBar()
     _searchSlot->setVisible(open);
 }
 
-void ChannelTabbedBody::rebuildLists(bool crossFade)
+void ChannelTabbedBody::buildLists()
 {
-    QLabel *fade = nullptr;
-    if (crossFade && _lists && _contentHost->isVisible() && _contentHost->width() > 0) {
-        fade = new QLabel(_contentHost);
-        fade->setObjectName(QStringLiteral("bodyCrossFade"));
-        fade->setPixmap(_contentHost->grab());
-        fade->setGeometry(_contentHost->rect());
-    }
-    delete _lists;
     ChatCubit &chat = _scope.chatCubit();
-    const ChatState &state = chat.state();
     _lists = new QStackedWidget(_contentHost);
     _lists->setObjectName(QStringLiteral("bodyLists"));
     auto *model = new MessageListModel(chat, _lists);
@@ -248,15 +251,12 @@ void ChannelTabbedBody::rebuildLists(bool crossFade)
             = new VoicePlaybackController(services.media, services.chatServer, services.player, _lists);
     const std::array<MessageFilterModel::Predicate, 3> filters {isChatMessage, isHistoryMessage,
                                                                 hasAttachment};
-    const std::array<QString, 3> emptyTexts {chatEmptyText(state.currentChannel()),
-                                             QStringLiteral("Nenhum evento neste canal ainda."),
-                                             QStringLiteral("Nenhum anexo compartilhado neste canal ainda.")};
     MediaImageCache *cache = &_scope.mediaImageCache();
     for (int i = 0; i < 3; ++i) {
         ChannelMessageList::Options options;
         options.filter = filters[i];
         options.emptyIcon = QString::fromUtf8(kTabs[i].emptyIcon);
-        options.emptyText = emptyTexts[i];
+        options.emptyText = emptyText(i);
         options.showsWelcomeCard = i == Chat;
         options.highlightMessageId = _highlight;
         auto *list = new ChannelMessageList(chat, std::move(options), services, model, _lists);
@@ -268,21 +268,29 @@ void ChannelTabbedBody::rebuildLists(bool crossFade)
                 });
         _lists->addWidget(list);
     }
-    _lists->setCurrentIndex(_tab);
     _contentHost->layout()->addWidget(_lists);
-    if (!fade)
-        return;
-    fade->raise();
-    fade->show();
-    auto *effect = new QGraphicsOpacityEffect(fade);
-    fade->setGraphicsEffect(effect);
-    auto *animation = new QPropertyAnimation(effect, "opacity", fade);
-    animation->setDuration(kCrossFadeMs);
-    animation->setStartValue(1.0);
-    animation->setEndValue(0.0);
-    animation->setEasingCurve(QEasingCurve::InCubic);
-    connect(animation, &QPropertyAnimation::finished, fade, &QObject::deleteLater);
-    animation->start();
+}
+
+void ChannelTabbedBody::startConversation(bool crossFade)
+{
+    if (crossFade && _lists && _contentHost->isVisible() && _contentHost->width() > 0)
+        crossFadeFromScreen();
+    if (!_lists) {
+        buildLists();
+    } else {
+        // The shared model and the lists follow the holder to the new conversation on their own.
+        for (int i = 0; i < 3; ++i)
+            list(i)->startAfresh(emptyText(i), _highlight);
+    }
+    _lists->setCurrentIndex(_tab);
+}
+
+void ChannelTabbedBody::crossFadeFromScreen()
+{
+    // What shows now, a running fade included, is the new fade's picture: one fade at a time.
+    QPixmap picture = _contentHost->grab();
+    delete _fade;
+    _fade = new CrossFadeOverlay(std::move(picture), kCrossFadeMs, _contentHost);
 }
 
 void ChannelTabbedBody::selectTab(int tab)
@@ -299,6 +307,8 @@ void ChannelTabbedBody::selectTab(int tab)
 void ChannelTabbedBody::setHighlight(const QString &messageId)
 {
     _highlight = messageId;
+    if (_starting)
+        return;
     for (int i = 0; i < 3; ++i) {
         if (ChannelMessageList *tabList = list(i))
             tabList->setHighlightMessageId(_highlight);
@@ -319,9 +329,14 @@ void ChannelTabbedBody::placeComposer()
 
 void ChannelTabbedBody::styleTabs()
 {
+    // A style sheet set again re-polishes the button and lays the body out anew: only on a change.
+    const std::pair<int, bool> look {_tab, _scope.chatCubit().state().isSearchOpen};
+    if (_tabLook == look)
+        return;
+    _tabLook = look;
     for (int i = 0; i < 3; ++i)
         styleTab(_tabs[i], kTabs[i].glyph, i == _tab);
-    styleTab(_searchToggle, Glyph::Search, _scope.chatCubit().state().isSearchOpen);
+    styleTab(_searchToggle, Glyph::Search, look.second);
 }
 
 } // namespace vesk

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <utility>
 
 class QPushButton;
 class QStackedWidget;
@@ -18,11 +19,13 @@ class AppScope;
 class ChannelMessageList;
 class ChatInputBar;
 class ChatSearchBar;
+class CrossFadeOverlay;
 
 // The open conversation under its top bar: the tab row (Chat, Histórico, Anexos) with the search
 // toggle, the search bar while the search is open, the selected tab's message list and, on Chat only,
-// the composer. The three lists share one model and live as long as the conversation stays selected,
-// so each keeps its scroll; another conversation starts afresh on Chat, cross-fading from the old one.
+// the composer. The three lists share one model and are made once: each keeps its scroll while the
+// conversation stays selected; another conversation starts them afresh on Chat, cross-fading from a
+// picture of the old one.
 class ChannelTabbedBody : public QWidget
 {
     Q_OBJECT
@@ -49,7 +52,10 @@ public:
 
 private:
     void follow();
-    void rebuildLists(bool crossFade);
+    QString emptyText(int tab) const;
+    void buildLists();
+    void startConversation(bool crossFade);
+    void crossFadeFromScreen();
     void setHighlight(const QString &messageId);
     void placeComposer();
     void placeSearchBar();
@@ -63,12 +69,17 @@ private:
     QVBoxLayout *_column;
     QWidget *_searchSlot;
     QWidget *_contentHost;
-    QPointer<QStackedWidget> _lists;
+    QStackedWidget *_lists = nullptr;
     QPointer<ChatSearchBar> _searchBar;
     QPointer<ChatInputBar> _composer;
+    QPointer<CrossFadeOverlay> _fade;
     int _tab = Chat;
+    // The selected tab and the search toggle's state the buttons were last styled for.
+    std::optional<std::pair<int, bool>> _tabLook;
     std::optional<QString> _highlight;
     std::optional<QString> _channelId;
+    // While another conversation is being opened: a search match found then is only recorded.
+    bool _starting = false;
 };
 
 } // namespace vesk

@@ -67,6 +67,7 @@ ChannelMessageList::ChannelMessageList(ChatCubit &cubit, Options options, Timeli
     , _spinnerPage(new QWidget(this))
     , _welcomeSlot(new QWidget(this))
     , _emptyPage(makeEmptyPage(_options.emptyIcon, _options.emptyText, this))
+    , _emptyText(_emptyPage->findChild<QLabel *>(QStringLiteral("timelineEmptyText")))
     , _highlightInput(_options.highlightMessageId)
     , _clock(services.clock ? services.clock : [] { return QDateTime::currentDateTime(); })
 {
@@ -188,6 +189,20 @@ void ChannelMessageList::scrollToMessage(const QString &id)
         _view->centreRow(row);
     _highlightTimer.start();
     _view->setHighlightedId(id);
+}
+
+void ChannelMessageList::startAfresh(const QString &emptyText, const std::optional<QString> &highlightId)
+{
+    _options.emptyText = emptyText;
+    _emptyText->setText(emptyText);
+    _highlightInput = highlightId;
+    _highlightTimer.stop();
+    _view->dropHighlight();
+    _rows->conversationChanged();
+    delete _welcomeCard;
+    _welcomeChannelId.clear();
+    // The next follow opens the conversation as a first one: at its end, even when it is the same.
+    _lastChannelId.reset();
 }
 
 std::optional<QString> ChannelMessageList::highlightedMessageId() const

@@ -60,6 +60,9 @@ public:
     void setHighlightMessageId(const std::optional<QString> &id);
     // Brings the message into view and highlights it for 1400 ms (a tapped quote).
     void scrollToMessage(const QString &id);
+    // Another conversation opens in this list: as if made anew with these inputs (no highlight shown,
+    // `highlightId` not scrolled to). Called before the holder's change reaches the list.
+    void startAfresh(const QString &emptyText, const std::optional<QString> &highlightId);
     std::optional<QString> highlightedMessageId() const;
 
 Q_SIGNALS:
@@ -84,6 +87,7 @@ private:
     QPointer<QWidget> _welcomeCard;
     QString _welcomeChannelId;
     QWidget *_emptyPage;
+    QLabel *_emptyText;
     WelcomeCardFactory _welcomeFactory;
 
     std::optional<QString> _lastChannelId;

@@ -501,6 +501,16 @@ void MessageListView::setHighlightedId(const std::optional<QString> &id)
     _highlightAnimation->start();
 }
 
+void MessageListView::dropHighlight()
+{
+    _highlightAnimation->stop();
+    _highlightId.reset();
+    _fadingId.reset();
+    _highlightAmount = 0;
+    _fadingAmount = 0;
+    viewport()->update();
+}
+
 void MessageListView::setSwipe(int row, qreal offset, bool armed)
 {
     _swipeRow = row;

@@ -75,6 +75,8 @@ public:
     void centreRow(int row, int ms = 320);
 
     void setHighlightedId(const std::optional<QString> &id);
+    // No highlight at once, without the fade-out.
+    void dropHighlight();
     const std::optional<QString> &highlightedId() const { return _highlightId; }
     void setSwipe(int row, qreal offset, bool armed);
     int swipeRow() const { return _swipeRow; }
