@@ -3,6 +3,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_drawn_icon.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -257,7 +258,14 @@ void paintOnGrid(QPainter &p, CallIcons::Kind kind, const QColor &colour)
 
 QIcon CallIcons::icon(Kind kind, const QColor &colour)
 {
-    return tulvaneDrawnIcon([kind, colour](QPainter &painter) { paintOnGrid(painter, kind, colour); });
+    // Views set their icons again on every state change: each is drawn once per colour.
+    static QHash<QPair<int, QRgb>, QIcon> drawn;
+    const QPair<int, QRgb> key(int(kind), colour.rgba());
+    auto found = drawn.constFind(key);
+    if (found == drawn.cend())
+        found = drawn.insert(
+            key, tulvaneDrawnIcon([kind, colour](QPainter &painter) { paintOnGrid(painter, kind, colour); }));
+    return *found;
 }
 
 void CallIcons::paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &colour)

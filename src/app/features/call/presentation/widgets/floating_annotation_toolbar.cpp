@@ -132,14 +132,20 @@ QWidget *FloatingAnnotationToolbar::separator()
     return line;
 }
 
+// Both are set again on every change of the window's state: restyling unchanged buttons would
+// repolish them each time.
 void FloatingAnnotationToolbar::setDrawingEnabled(bool enabled)
 {
+    if (enabled == _drawingEnabled)
+        return;
     _drawingEnabled = enabled;
     refresh();
 }
 
 void FloatingAnnotationToolbar::setColor(const QColor &colour)
 {
+    if (colour.rgba() == _colour.rgba())
+        return;
     _colour = colour;
     refresh();
 }
