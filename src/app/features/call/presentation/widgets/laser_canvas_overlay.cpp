@@ -16,6 +16,7 @@ namespace {
 
 constexpr qreal kDotDiameter = 8;
 constexpr qreal kBadgeFontPx = 10.5;
+constexpr qint64 kPictureBudgetBytes = 96ll * 1024 * 1024;
 
 QColor withAlpha(quint32 argb, double alpha)
 {
@@ -207,13 +208,25 @@ void LaserCanvasOverlay::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
-const LaserStrokePicture &LaserCanvasOverlay::picture(const LaserStroke &stroke, const QRectF &image)
+const LaserStrokePicture *LaserCanvasOverlay::picture(const LaserStroke &stroke, const QRectF &image)
 {
-    LaserStrokePicture &entry = _pictures[stroke.id];
     const qreal ratio = devicePixelRatioF();
-    if (!entry.matches(stroke, image, ratio))
-        entry.build(stroke, strokePath(stroke, image), image, ratio);
-    return entry;
+    auto found = _pictures.find(stroke.id);
+    if (found != _pictures.end() && found->matches(stroke, image, ratio))
+        return &*found;
+    if (found != _pictures.end())
+        _pictures.erase(found);
+    // A picture spans the stroke's bounds: long diagonal strokes on a large screen take tens of
+    // megabytes each. Past the budget a stroke is drawn live, slower but without the memory.
+    const QPainterPath path = strokePath(stroke, image);
+    qint64 used = LaserStrokePicture::bytesFor(path, ratio);
+    for (const LaserStrokePicture &other : std::as_const(_pictures))
+        used += other.bytes();
+    if (used > kPictureBudgetBytes)
+        return nullptr;
+    LaserStrokePicture &entry = _pictures[stroke.id];
+    entry.build(stroke, path, image, ratio);
+    return &entry;
 }
 
 void LaserCanvasOverlay::paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity,
@@ -260,7 +273,10 @@ void LaserCanvasOverlay::paintEvent(QPaintEvent *)
         }
         if (stroke.points.isEmpty())
             continue;
-        picture(stroke, image).paint(painter, opacity);
+        if (const LaserStrokePicture *cached = picture(stroke, image))
+            cached->paint(painter, opacity);
+        else
+            LaserStrokePicture::paintLive(painter, strokePath(stroke, image), stroke.color, opacity);
         paintBadge(painter, stroke, opacity, image);
     }
     if (_local && !_local->points.isEmpty()) {

@@ -62,7 +62,8 @@ private:
     void updateTicker();
     void onTick();
     void paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity, const QRectF &image);
-    const LaserStrokePicture &picture(const LaserStroke &stroke, const QRectF &image);
+    // The stroke's picture, or none when the pictures would outgrow their memory budget.
+    const LaserStrokePicture *picture(const LaserStroke &stroke, const QRectF &image);
 
     Clock _clock;
     QList<LaserStroke> _strokes;

@@ -29,6 +29,14 @@ constexpr std::array<Layer, LaserStrokePicture::kLayers> kLayerTable {{
 // Half the widest pen and a pixel for its antialiased edge.
 constexpr qreal kReach = 16.0 / 2 + 1;
 
+// Where a picture of `path` lies, in device pixels: whole ones, so the blit lands on the pixels the
+// stroke would have been drawn on.
+QRect deviceRect(const QPainterPath &path, qreal devicePixelRatio)
+{
+    const QRectF reach = path.boundingRect().adjusted(-kReach, -kReach, kReach, kReach);
+    return QRectF(reach.topLeft() * devicePixelRatio, reach.size() * devicePixelRatio).toAlignedRect();
+}
+
 QPen layerPen(const Layer &layer, quint32 color, double opacity)
 {
     QColor colour = layer.highlight ? tulvane::laser::highlight : QColor::fromRgba(color);
@@ -48,6 +56,20 @@ void LaserStrokePicture::paintLive(QPainter &painter, const QPainterPath &path, 
         painter.drawPath(path);
     }
     painter.restore();
+}
+
+qint64 LaserStrokePicture::bytesFor(const QPainterPath &path, qreal devicePixelRatio)
+{
+    const QRect device = deviceRect(path, devicePixelRatio);
+    return qint64(device.width()) * device.height() * 4 * (kLayers + 1);
+}
+
+qint64 LaserStrokePicture::bytes() const
+{
+    qint64 total = _whole.sizeInBytes();
+    for (const QImage &layer : _layers)
+        total += layer.sizeInBytes();
+    return total;
 }
 
 bool LaserStrokePicture::matches(const LaserStroke &stroke, const QRectF &image, qreal devicePixelRatio) const

@@ -26,6 +26,10 @@ public:
     // what a picture reproduces.
     static void paintLive(QPainter &painter, const QPainterPath &path, quint32 color, double opacity);
 
+    // The bytes a picture of `path` takes at `devicePixelRatio`.
+    static qint64 bytesFor(const QPainterPath &path, qreal devicePixelRatio);
+    qint64 bytes() const;
+
     // Whether this picture shows `stroke` over `image` at `devicePixelRatio`.
     bool matches(const LaserStroke &stroke, const QRectF &image, qreal devicePixelRatio) const;
     void build(const LaserStroke &stroke, const QPainterPath &path, const QRectF &image,
