@@ -229,6 +229,39 @@ const LaserStrokePicture *LaserCanvasOverlay::picture(const LaserStroke &stroke,
     return &entry;
 }
 
+QPixmap LaserCanvasOverlay::badge(const LaserStroke &stroke, qreal devicePixelRatio)
+{
+    // Drawn once per author and colour: text is the slowest thing on the canvas.
+    const QString key = stroke.userName + QChar(0x1F) + QString::number(stroke.color, 16) + QChar(0x1F)
+        + QString::number(devicePixelRatio);
+    if (const auto found = _badges.constFind(key); found != _badges.cend())
+        return *found;
+    QFont font = this->font();
+    font.setPixelSize(int(std::round(kBadgeFontPx)));
+    font.setWeight(QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+    const QFontMetricsF metrics(font);
+    const QSizeF text(metrics.horizontalAdvance(stroke.userName), metrics.height());
+    const QRectF box(0.5, 0.5, text.width() + 12, text.height() + 4);
+    QPixmap pixmap((box.size() + QSizeF(1, 1)).toSize() * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(font);
+    painter.setPen(QPen(withAlpha(stroke.color, 0.8), 1));
+    QColor fill = tulvane::laser::badgeFill;
+    fill.setAlphaF(0.88);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 6, 6);
+    painter.setPen(tulvane::laser::highlight);
+    painter.drawText(box.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     stroke.userName);
+    painter.end();
+    _badges.insert(key, pixmap);
+    return pixmap;
+}
+
 void LaserCanvasOverlay::paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity,
                                     const QRectF &image)
 {
@@ -236,25 +269,16 @@ void LaserCanvasOverlay::paintBadge(QPainter &painter, const LaserStroke &stroke
         return;
     const LaserPoint &last = stroke.points.last();
     const QPointF anchor(image.left() + last.x * image.width(), image.top() + last.y * image.height());
-    QFont font = painter.font();
-    font.setPixelSize(int(std::round(kBadgeFontPx)));
-    font.setWeight(QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
-    painter.setFont(font);
-    const QFontMetricsF metrics(font);
-    const QSizeF text(metrics.horizontalAdvance(stroke.userName), metrics.height());
-    const QRectF box(anchor.x() + 8, anchor.y() - 4 - (text.height() + 4), text.width() + 12,
-                     text.height() + 4);
-    QColor fill = tulvane::laser::badgeFill;
-    fill.setAlphaF(0.88 * opacity);
-    painter.setPen(QPen(withAlpha(stroke.color, 0.8 * opacity), 1));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(box, 6, 6);
-    QColor textColour = tulvane::laser::highlight;
-    textColour.setAlphaF(opacity);
-    painter.setPen(textColour);
-    painter.drawText(box.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     stroke.userName);
+    const QPixmap picture = badge(stroke, painter.device()->devicePixelRatioF());
+    const QSizeF size = picture.deviceIndependentSize();
+    painter.save();
+    painter.setOpacity(opacity);
+    // Whole device pixels: the text stays as sharp as it was drawn.
+    const qreal ratio = picture.devicePixelRatio();
+    const QPointF at(std::round((anchor.x() + 8 - 0.5) * ratio) / ratio,
+                     std::round((anchor.y() - 4 - size.height() + 0.5) * ratio) / ratio);
+    painter.drawPixmap(at, picture);
+    painter.restore();
 }
 
 void LaserCanvasOverlay::paintEvent(QPaintEvent *)

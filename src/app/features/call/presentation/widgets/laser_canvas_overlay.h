@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -62,6 +63,7 @@ private:
     void updateTicker();
     void onTick();
     void paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity, const QRectF &image);
+    QPixmap badge(const LaserStroke &stroke, qreal devicePixelRatio);
     // The stroke's picture, or none when the pictures would outgrow their memory budget.
     const LaserStrokePicture *picture(const LaserStroke &stroke, const QRectF &image);
 
@@ -76,6 +78,8 @@ private:
     QTimer *_ticker;
     // By stroke id; dropped when the stroke leaves the list or fades out, and on a resize.
     QHash<QString, LaserStrokePicture> _pictures;
+    // Author badges by name, colour and pixel density.
+    QHash<QString, QPixmap> _badges;
 };
 
 } // namespace vesk
