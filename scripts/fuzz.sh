@@ -3,6 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VESK_BUILD_DIR:-$root/build}
-for target in chat_frames reply_marker frame_headers launch_argument account_answers stored_files laser_strokes; do
+for target in chat_frames reply_marker frame_headers launch_argument account_answers stored_files engine_lines \
+              laser_strokes; do
     "$root/tests/fuzz/run_fuzz.sh" "$target" "$build/fuzz/$target" "${VESK_FUZZ_SECONDS:-60}"
 done

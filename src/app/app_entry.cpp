@@ -11,6 +11,8 @@
 #include "core/services/tray_service.h"
 #include "corvanek_zorp_app.h"
 #include "features/chat/presentation/windows/call_control_window_app.h"
+#include "features/chat/presentation/windows/presenter_overlay_window_app.h"
+#include "features/chat/presentation/windows/remote_screen_window_app.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "launch_argument.h"
@@ -30,6 +32,25 @@ int startCallControlWindow(Engine &engine, const QJsonObject &argument)
         return 1;
     }
     new CallControlWindowApp(engine, launch->mainWindowId, launch->initialState);
+    return 0;
+}
+
+int startRemoteScreenWindow(Engine &engine, const QJsonObject &argument)
+{
+    auto launch = RemoteScreenWindowApp::readLaunch(argument);
+    if (!launch) {
+        logLine("AppEntry",
+                QStringLiteral("window %1: remote-screen launch argument unusable; closing the window")
+                    .arg(engine.windowId()));
+        return 1;
+    }
+    new RemoteScreenWindowApp(engine, std::move(*launch));
+    return 0;
+}
+
+int startPresenterOverlayWindow(Engine &engine, const QJsonObject &argument)
+{
+    new PresenterOverlayWindowApp(engine, PresenterOverlayWindowApp::readLaunch(argument));
     return 0;
 }
 
@@ -82,15 +103,10 @@ int runAppEntry(Engine &engine)
     const QString &kind = launch.kind;
     if (kind == QLatin1String("call_control"))
         return startCallControlWindow(engine, launch.object);
-    // The remote-screen viewer's and presenter overlay's applications are not part of this build yet.
-    if (launch.isSecondaryKind()) {
-        logLine("AppEntry",
-                QStringLiteral("window %1: no application for kind \"%2\" in this build; closing "
-                               "the window")
-                    .arg(engine.windowId())
-                    .arg(kind));
-        return 1;
-    }
+    if (kind == QLatin1String("remote_screen"))
+        return startRemoteScreenWindow(engine, launch.object);
+    if (kind == QLatin1String("presenter_overlay"))
+        return startPresenterOverlayWindow(engine, launch.object);
     logLine("AppEntry",
             QStringLiteral("window %1: kind \"%2\" is none of the secondary windows; starting the "
                            "main application")

@@ -21,11 +21,11 @@ Engine::Engine(qint64 windowId, QString launchArgument, QObject *parent)
 
 Engine::~Engine()
 {
-    // The view belongs to its window once embedded; a view never embedded is ours to free.
-    if (_view && !_view->parentWidget())
-        delete _view;
-    // Plug-ins and the app instance go first, newest first: while they go they still reach the
-    // messenger and the texture registry.
+    // The view goes first, even when embedded in a window that is being deleted (the window deletes
+    // the engine before its other children): its widgets still reach the plug-ins as they go, as a
+    // camera preview releasing its camera does. Then the plug-ins and the app instance, newest first:
+    // while they go they still reach the messenger and the texture registry.
+    delete _view.data();
     QList<QPointer<QObject>> owned;
     for (QObject *child : children()) {
         if (child != _messenger && child != _textures)

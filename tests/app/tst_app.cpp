@@ -178,11 +178,17 @@ void TestApp::secondaryKindsAppendAndCloseTheirWindow_data()
     QTest::newRow("call control with a numeric window id")
         << QStringLiteral(R"({"kind":"call_control","mainWindowId":1,"initialState":{}})")
         << QStringLiteral("call-control launch argument unusable");
-    QTest::newRow("remote screen") << QStringLiteral(R"({"kind":"remote_screen","port":40123})")
-                                   << QStringLiteral("no application for kind \"remote_screen\"");
-    QTest::newRow("overlay without display")
-        << QStringLiteral(R"({"kind":"presenter_overlay"})")
-        << QStringLiteral("no application for kind \"presenter_overlay\"");
+    QTest::newRow("remote screen without a port") << QStringLiteral(R"({"kind":"remote_screen"})")
+                                                  << QStringLiteral("remote-screen launch argument unusable");
+    QTest::newRow("remote screen with a fractional port")
+        << QStringLiteral(R"({"kind":"remote_screen","port":40123.5})")
+        << QStringLiteral("remote-screen launch argument unusable");
+    QTest::newRow("remote screen with a port out of range")
+        << QStringLiteral(R"({"kind":"remote_screen","port":70000})")
+        << QStringLiteral("remote-screen launch argument unusable");
+    QTest::newRow("remote screen with a text port")
+        << QStringLiteral(R"({"kind":"remote_screen","port":"40123"})")
+        << QStringLiteral("remote-screen launch argument unusable");
 }
 
 void TestApp::secondaryKindsAppendAndCloseTheirWindow()

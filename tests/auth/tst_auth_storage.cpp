@@ -4,6 +4,7 @@
 #include "core/services/in_memory_data_protector.h"
 #include "core/services/keychain_data_protector.h"
 #include "core/services/secure_session_storage.h"
+#include "core/services/session_file_content.h"
 #include "core/services/user_session_entity.h"
 #include "fakes/log_capture.h"
 #include "features/auth/data/login_preference_storage.h"
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void contentIsSealed();
     void signInReplacesEverySessionKey();
     void signOutClearsTheSessionOnly();
+    void storedSessionNeedsTokenIdAndEmail_data();
+    void storedSessionNeedsTokenIdAndEmail();
 
     void sealerRoundTripWithFixedKey();
     void keychainFallbackWithoutSecretService();
@@ -239,6 +242,43 @@ void TestAuthStorage::signOutClearsTheSessionOnly()
         QCOMPARE(QCoro::waitFor(store.read(key)), std::nullopt);
     QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("unrelated"))), QStringLiteral("kept"));
     QCOMPARE(SecureSessionStorage::sessionKeys().size(), 9);
+}
+
+void TestAuthStorage::storedSessionNeedsTokenIdAndEmail_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<QString>("name");
+    const QByteArray base = R"("zorp_auth_token":"tok","zorp_user_id":"u-1","zorp_user_email":"a@x.test")";
+    QTest::newRow("the three, no name: the e-mail") << "{" + base + "}" << true << "a@x.test";
+    QTest::newRow("with a name") << "{" + base + R"(,"zorp_user_name":"Ana"})" << true << "Ana";
+    QTest::newRow("a name that is not a text")
+        << "{" + base + R"(,"zorp_user_name":7})" << true << "a@x.test";
+    QTest::newRow("empty token") << QByteArray(
+        R"({"zorp_auth_token":"","zorp_user_id":"u-1","zorp_user_email":"a@x.test"})")
+                                 << false << "";
+    QTest::newRow("id not a text") << QByteArray(
+        R"({"zorp_auth_token":"tok","zorp_user_id":1,"zorp_user_email":"a@x.test"})")
+                                   << false << "";
+    QTest::newRow("no e-mail") << QByteArray(R"({"zorp_auth_token":"tok","zorp_user_id":"u-1"})") << false
+                               << "";
+    QTest::newRow("an array") << QByteArray("[" + base + "]") << false << "";
+    QTest::newRow("cut short") << QByteArray("{" + base) << false << "";
+}
+
+void TestAuthStorage::storedSessionNeedsTokenIdAndEmail()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, reads);
+    QFETCH(QString, name);
+    const std::optional<UserSessionEntity> session
+        = SessionFileContent::session(SessionFileContent::decode(content));
+    QCOMPARE(session.has_value(), reads);
+    if (!reads)
+        return;
+    QCOMPARE(session->token, QStringLiteral("tok"));
+    QCOMPARE(session->name, name);
+    QCOMPARE(session->role, std::nullopt);
 }
 
 void TestAuthStorage::sealerRoundTripWithFixedKey()

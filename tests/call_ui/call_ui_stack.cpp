@@ -6,6 +6,7 @@
 #include "support/sentinel_barrier.h"
 #include "tulvane/tulvane_colors.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -44,27 +45,33 @@ WorkspaceMemberEntity biaContact(bool online)
     return member;
 }
 
-CallUiStack::CallUiStack(std::chrono::milliseconds inviteTimeout, bool engineConnects)
+CallUiStack::CallUiStack(CallUiSetup setup)
     : serverUrl(listening(server))
     , http(QList<QUrl> {serverUrl})
     , auth(http, SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")), protector),
            serverUrl, serverUrl)
-    , bridge(engineOptions(engineConnects))
+    , bridge(engineOptions(setup.engineConnects))
     , client([] { return std::optional<QString>(QStringLiteral("tok-ana")); }, serverUrl,
              ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)})
-    , cubit(auth, call, client, *preferences, chatOptions(inviteTimeout))
+    , cubit(auth, call, client, *preferences, chatOptions(setup))
 {
     preferences->setValue(QStringLiteral("corvanek_custom_contacts_u-ana"), contactsJson({biaContact()}));
     server.addAlwaysOnline(bia.userId);
 }
 
-ChatCubit::Options CallUiStack::chatOptions(std::chrono::milliseconds inviteTimeout)
+ChatCubit::Options CallUiStack::chatOptions(const CallUiSetup &setup)
 {
     ChatCubit::Options options;
+    if (setup.mainWindowId) {
+        options.mainWindowId = setup.mainWindowId;
+        options.mainWindowSize = [] { return std::optional<QSizeF>(QSizeF(1280, 720)); };
+    }
+    const qint64 behindMs = qint64(setup.clockBehind.count()) * 1000;
+    options.clock = [behindMs] { return QDateTime::currentMSecsSinceEpoch() - behindMs; };
     options.http = &http;
     options.chatServer = serverUrl;
     options.session = SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")), protector);
-    options.inviteTimeout = inviteTimeout;
+    options.inviteTimeout = setup.inviteTimeout;
     return options;
 }
 
@@ -94,11 +101,52 @@ bool CallUiStack::receive(const QString &type, const QString &from, const QJsonO
     return deliver({frame(type, data, {}, from)});
 }
 
-bool CallUiStack::ringFromBia()
+bool CallUiStack::ringFromBia(const std::optional<QString> &callerName)
 {
-    return receive(QStringLiteral("call_invite"), bia.userId,
-                   {{QStringLiteral("caller_name"), bia.name},
-                    {QStringLiteral("caller_avatar"), QStringLiteral("🦊")}});
+    QJsonObject invite {{QStringLiteral("caller_avatar"), QStringLiteral("🦊")}};
+    if (callerName)
+        invite.insert(QStringLiteral("caller_name"), *callerName);
+    return receive(QStringLiteral("call_invite"), bia.userId, invite);
+}
+
+bool CallUiStack::inCallWithBia(const std::optional<QString> &callerName)
+{
+    if (!ringFromBia(callerName) || state().incomingCallPeerId != bia.userId)
+        return false;
+    cubit.acceptDirectCall();
+    return waitSent(QStringLiteral("call_accept")) && state().activeDirectCallPeerId == bia.userId;
+}
+
+bool CallUiStack::listChannels(const QJsonArray &channels)
+{
+    return deliver({frame(QStringLiteral("channel_list"), channels)});
+}
+
+bool CallUiStack::joinHuddle(const QString &channelId, const QStringList &participants)
+{
+    const qsizetype joins = sent(QStringLiteral("huddle_join")).size();
+    cubit.toggleHuddle(channelId);
+    if (!waitSent(QStringLiteral("huddle_join"), joins + 1) || !settle())
+        return false;
+    if (participants.isEmpty())
+        return state().activeHuddleChannelId == channelId;
+    return huddleRoom(channelId, participants);
+}
+
+bool CallUiStack::huddleRoom(const QString &channelId, const QStringList &participants)
+{
+    const QJsonObject update {{QStringLiteral("huddle_id"), channelId},
+                              {QStringLiteral("user_ids"), QJsonArray::fromStringList(participants)},
+                              {QStringLiteral("use_sfu"), false}};
+    return deliver({frame(QStringLiteral("huddle_update"), update, channelId)})
+        && state().activeHuddleParticipantIds == participants;
+}
+
+bool CallUiStack::presence(const QString &userId, bool online)
+{
+    return deliver(
+        {frame(QStringLiteral("presence_update"),
+               QJsonObject {{QStringLiteral("user_id"), userId}, {QStringLiteral("is_online"), online}})});
 }
 
 bool CallUiStack::openDmWithBia()

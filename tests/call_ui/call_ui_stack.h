@@ -14,41 +14,47 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <chrono>
+#include <optional>
 
 namespace vesk::testing {
-
-// The real holders, with a way to set a state the wire cannot reach (two cards at once, a renamed
-// caller) so the screens' own rules can be checked.
-class ScriptableChatCubit : public ChatCubit
-{
-public:
-    using ChatCubit::ChatCubit;
-    void inject(const ChatState &next) { Cubit<ChatState>::emit(next); }
-};
-
-class ScriptableCallCubit : public CallCubit
-{
-public:
-    using CallCubit::CallCubit;
-    void inject(const CallState &next) { Cubit<CallState>::emit(next); }
-};
 
 // Bia as Ana's contact, online.
 WorkspaceMemberEntity biaContact(bool online = true);
 
+// How a CallUiStack is built.
+struct CallUiSetup
+{
+    std::chrono::milliseconds inviteTimeout = std::chrono::seconds(30);
+    bool engineConnects = false;
+    // How far the chat controller's clock runs behind, so a call accepted now began that long ago.
+    std::chrono::seconds clockBehind {0};
+    // The main window whose call windows the chat controller drives; none opens without it.
+    std::optional<qint64> mainWindowId = std::nullopt;
+};
+
 // Ana's main window against the chat fake and her own fake engine (connecting when asked), with Bia
-// as an online contact.
+// as an online contact. Every state the screens show is reached through what the fakes send.
 struct CallUiStack
 {
-    explicit CallUiStack(std::chrono::milliseconds inviteTimeout = std::chrono::seconds(30),
-                         bool engineConnects = false);
+    explicit CallUiStack(CallUiSetup setup = {});
 
     bool signIn();
     bool settle();
     bool deliver(const QStringList &frames);
     bool receive(const QString &type, const QString &from, const QJsonObject &data = {});
-    // Bia rings Ana.
-    bool ringFromBia();
+    // Bia rings Ana, under `callerName` when given (an empty one included).
+    bool ringFromBia(const std::optional<QString> &callerName = QStringLiteral("Bia"));
+    // Bia rings and Ana answers: a direct call with Bia.
+    bool inCallWithBia(const std::optional<QString> &callerName = QStringLiteral("Bia"));
+    // The server lists these channels ("channel_list").
+    bool listChannels(const QJsonArray &channels);
+    // Ana joins the huddle of `channelId`; the server then names `participants` (Ana alone when
+    // empty) as the room.
+    bool joinHuddle(const QString &channelId, const QStringList &participants = {});
+    // The server names `participants` as the room of the huddle Ana is in.
+    bool huddleRoom(const QString &channelId, const QStringList &participants);
+    // A presence change of one user, from the server.
+    bool presence(const QString &userId, bool online);
     // Opens the direct message with Bia.
     bool openDmWithBia();
     QList<QJsonObject> sent(const QString &type) const { return server.receivedOfType(type); }
@@ -56,7 +62,7 @@ struct CallUiStack
     // The requests the fake engine received so far, by method.
     QStringList engineMethods();
     const ChatState &state() const { return cubit.state(); }
-    ChatCubit::Options chatOptions(std::chrono::milliseconds inviteTimeout);
+    ChatCubit::Options chatOptions(const CallUiSetup &setup);
 
     fakes::FakeChatServer server;
     QUrl serverUrl;
@@ -67,9 +73,9 @@ struct CallUiStack
     CallBridge bridge;
     CallRepositoryImpl callRepository {bridge};
     std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
-    ScriptableCallCubit call {callRepository, *preferences};
+    CallCubit call {callRepository, *preferences};
     ZorpServerClient client;
-    ScriptableChatCubit cubit;
+    ChatCubit cubit;
 };
 
 // A shown, active top-level window in the page colour for the widgets under test.

@@ -13,14 +13,18 @@
 #include "features/call/presentation/widgets/call_overlay.h"
 #include "features/call/presentation/widgets/elapsed_time_text.h"
 #include "features/call/presentation/widgets/huddle_active_bar.h"
+#include "features/call/presentation/widgets/huddle_active_bar_model.h"
 #include "features/call/presentation/widgets/huddle_candidates.h"
 #include "features/call/presentation/widgets/huddle_invite_overlay.h"
 #include "features/call/presentation/widgets/round_action_button.h"
 #include "features/call/presentation/widgets/start_channel_huddle_dialog.h"
+#include "features/chat/presentation/cubit/call_control_window_driver.h"
 #include "features/chat/presentation/cubit/chat_call_controller.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/channel_area.h"
 #include "features/chat/presentation/widgets/channel_top_bar.h"
+#include "features/chat/presentation/windows/call_control_window_manager.h"
+#include "support/call_windows/call_window_rig.h"
 #include "support/chat_stack.h"
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
@@ -77,6 +81,29 @@ void choose(QMenu *menu, int index)
     menu->hide();
 }
 
+// A channel record as the server lists it, with its members as group members.
+QJsonObject channelJson(const QString &id, const QString &name, const QString &scope = {},
+                        const QJsonArray &members = {})
+{
+    QJsonObject channel {{QStringLiteral("id"), id},
+                         {QStringLiteral("name"), name},
+                         {QStringLiteral("type"), QStringLiteral("group")},
+                         {QStringLiteral("members"), members}};
+    if (!scope.isEmpty())
+        channel.insert(QStringLiteral("scope"), scope);
+    return channel;
+}
+
+QJsonObject memberJson(const QString &email, const QString &name, const QString &avatar = {})
+{
+    return {{QStringLiteral("user_id"), email},
+            {QStringLiteral("email"), email},
+            {QStringLiteral("user_name"), name},
+            {QStringLiteral("role"), QStringLiteral("member")},
+            {QStringLiteral("status"), QStringLiteral("accepted")},
+            {QStringLiteral("avatar"), avatar}};
+}
+
 ChannelEntity channelNamed(const QString &id, const QString &name)
 {
     ChannelEntity channel;
@@ -111,6 +138,7 @@ private Q_SLOTS:
 
     void callCardChoice_data();
     void callCardChoice();
+    void rulesForStatesTheControllerNeverHolds();
     void callOverlayButtonsSendTheirMessage_data();
     void callOverlayButtonsSendTheirMessage();
     void callOverlayKeepsItsTextAndTheKeys();
@@ -124,10 +152,12 @@ private Q_SLOTS:
     void shareTargetMarks();
     void shareMenuStartsOnlyWhenIdle();
     void micMenuMarksAndSwitches();
+    void micMenuWithoutMicrophonesOpensNothing();
 
     void huddleBarModel_data();
     void huddleBarModel();
     void huddleBarButtonsReachTheHolders();
+    void huddleBarBadgeBringsBackTheClosedCallWindow();
 
     void huddleCandidates_data();
     void huddleCandidates();
@@ -150,6 +180,7 @@ void CallUiTest::initTestCase()
     // Before anything reads the audio devices: the microphones are this server's.
     _pulseUp = _pulse.start(&_pulseError);
     tulvane::TulvaneTheme::install();
+    testing::installCallWindowRig();
 }
 
 // ---- ElapsedTimeText ----
@@ -199,37 +230,76 @@ void CallUiTest::elapsedTimeTicksOnlyWhileShown()
 
 void CallUiTest::callCardChoice_data()
 {
-    QTest::addColumn<bool>("incoming");
-    QTest::addColumn<bool>("outgoing");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("then");
     QTest::addColumn<CallOverlay::Card>("expected");
-    QTest::newRow("none") << false << false << CallOverlay::Card::None;
-    QTest::newRow("incoming") << true << false << CallOverlay::Card::Incoming;
-    QTest::newRow("outgoing") << false << true << CallOverlay::Card::Outgoing;
-    QTest::newRow("both: the incoming card wins") << true << true << CallOverlay::Card::Incoming;
+    QTest::newRow("none") << ""
+                          << "" << CallOverlay::Card::None;
+    QTest::newRow("incoming") << "ring"
+                              << "" << CallOverlay::Card::Incoming;
+    QTest::newRow("outgoing") << "dial"
+                              << "" << CallOverlay::Card::Outgoing;
+    // The controller never holds both: a second call is refused and the card stays on the first.
+    QTest::newRow("ringing, then a call placed") << "ring"
+                                                 << "dial" << CallOverlay::Card::Incoming;
+    QTest::newRow("dialling, then a ring") << "dial"
+                                           << "ring" << CallOverlay::Card::Outgoing;
 }
 
 void CallUiTest::callCardChoice()
 {
-    QFETCH(bool, incoming);
-    QFETCH(bool, outgoing);
+    QFETCH(QString, first);
+    QFETCH(QString, then);
     QFETCH(CallOverlay::Card, expected);
-    ChatState state;
-    if (incoming)
-        state.incomingCallPeerId = bia.userId;
-    if (outgoing)
-        state.outgoingCallPeerId = QStringLiteral("carla@vesk.test");
-    QCOMPARE(CallOverlay::cardFor(state), expected);
-
-    // The widget shows the same card over the real holder.
     CallUiStack stack;
+    QVERIFY(stack.signIn());
     HostWindow host;
     CallOverlay overlay(stack.cubit, &host);
-    stack.cubit.inject(state);
+    WorkspaceMemberEntity carla = testing::biaContact();
+    carla.id = carla.email = QStringLiteral("carla@vesk.test");
+    carla.name = QStringLiteral("Carla");
+    // A call is placed only when nothing else is going on.
+    if (first == QLatin1String("ring"))
+        QVERIFY(stack.ringFromBia());
+    if (first == QLatin1String("dial"))
+        QVERIFY(stack.cubit.initiateDirectCall(carla));
+    if (then == QLatin1String("ring"))
+        QVERIFY(stack.ringFromBia());
+    if (then == QLatin1String("dial"))
+        QVERIFY(!stack.cubit.initiateDirectCall(carla));
+    QVERIFY(stack.settle());
+    QCOMPARE(CallOverlay::cardFor(stack.state()), expected);
     QCOMPARE(overlay.isVisibleTo(&host), expected != CallOverlay::Card::None);
-    if (expected == CallOverlay::Card::Incoming)
+    if (expected == CallOverlay::Card::Incoming) {
         QCOMPARE(labelsOf(overlay), (QStringList {QStringLiteral("Recusar"), QStringLiteral("Aceitar")}));
-    else if (expected == CallOverlay::Card::Outgoing)
+        QCOMPARE(overlay.nameLabel()->text(), bia.name);
+    } else if (expected == CallOverlay::Card::Outgoing) {
         QCOMPARE(labelsOf(overlay), QStringList {QStringLiteral("Cancelar")});
+        QCOMPARE(overlay.nameLabel()->text(), QStringLiteral("Carla"));
+    }
+    // The refused second call: no invitation left for Carla, Bia told the line is busy.
+    if (then == QLatin1String("dial"))
+        QVERIFY(stack.sent(QStringLiteral("call_invite")).isEmpty());
+    if (then == QLatin1String("ring")) {
+        QVERIFY(stack.waitSent(QStringLiteral("call_decline")));
+        QCOMPARE(stack.sent(QStringLiteral("call_decline")).last().value("target_id").toString(), bia.userId);
+    }
+}
+
+void CallUiTest::rulesForStatesTheControllerNeverHolds()
+{
+    // Two cards at once: the incoming call wins.
+    ChatState both;
+    both.incomingCallPeerId = bia.userId;
+    both.outgoingCallPeerId = QStringLiteral("carla@vesk.test");
+    QCOMPARE(CallOverlay::cardFor(both), CallOverlay::Card::Incoming);
+    // A direct call with neither name nor start: "Chamada" and no running time.
+    ChatState unstamped;
+    unstamped.activeDirectCallPeerId = bia.userId;
+    const std::optional<HuddleActiveBarModel> model = huddleActiveBarModel(unstamped, CallSessionEntity {});
+    QVERIFY(model);
+    QCOMPARE(model->title, QStringLiteral("Chamada"));
+    QVERIFY(!model->startedAt);
 }
 
 void CallUiTest::callOverlayButtonsSendTheirMessage_data()
@@ -313,17 +383,29 @@ void CallUiTest::callOverlayKeepsItsTextAndTheKeys()
     QVERIFY(composer->text().isEmpty());
     QCOMPARE(stack.state().incomingCallPeerId, std::optional<QString>(bia.userId));
 
-    // A change of the name alone keeps the card as it was.
+    // Bia renamed in the contact list and a second caller turned away: the card stays as it was,
+    // the same buttons under the same focus.
     RoundActionButton *decline = overlay->button(QStringLiteral("Recusar"));
-    ChatState renamed = stack.state();
-    renamed.incomingCallPeerName = QStringLiteral("Beatriz");
-    stack.cubit.inject(renamed);
+    const ChatState before = stack.state();
+    QVERIFY(stack.deliver({testing::frame(
+        QStringLiteral("contacts_list"),
+        QJsonArray {QJsonObject {{QStringLiteral("contactEmail"), bia.email},
+                                 {QStringLiteral("contactName"), QStringLiteral("Beatriz")},
+                                 {QStringLiteral("contactAvatar"), QStringLiteral("🦊")}}})}));
+    QVERIFY(stack.state() != before);
+    QVERIFY(stack.receive(QStringLiteral("call_invite"), QStringLiteral("carla@vesk.test"),
+                          {{QStringLiteral("caller_name"), QStringLiteral("Carla")}}));
+    QVERIFY(stack.waitSent(QStringLiteral("call_decline")));
+    QCOMPARE(stack.sent(QStringLiteral("call_decline")).last().value("target_id").toString(),
+             QStringLiteral("carla@vesk.test"));
     QCOMPARE(overlay->nameLabel()->text(), bia.name);
     QCOMPARE(overlay->button(QStringLiteral("Recusar")), decline);
+    QVERIFY(decline->hasFocus());
 
     // Space presses; the card goes and the focus returns to the composer.
     QTest::keyClick(decline, Qt::Key_Space);
-    QVERIFY(stack.waitSent(QStringLiteral("call_decline")));
+    QVERIFY(stack.waitSent(QStringLiteral("call_decline"), 2));
+    QCOMPARE(stack.sent(QStringLiteral("call_decline")).last().value("target_id").toString(), bia.userId);
     QTRY_VERIFY(!overlay->isVisible());
     QTRY_VERIFY(composer->hasFocus());
 }
@@ -370,7 +452,7 @@ void CallUiTest::callMenuButtonPlacesCalls()
     QFETCH(int, choice);
     QFETCH(bool, busy);
     QFETCH(bool, camera);
-    CallUiStack stack(std::chrono::seconds(30), true);
+    CallUiStack stack({.engineConnects = true});
     QVERIFY(stack.signIn());
     QVERIFY(fakes::waitVoidTask(stack.call.bootEngine()));
     QVERIFY(stack.openDmWithBia());
@@ -550,6 +632,41 @@ void CallUiTest::micMenuMarksAndSwitches()
     QVERIFY(!openDevicePickerMenu());
 }
 
+void CallUiTest::micMenuWithoutMicrophonesOpensNothing()
+{
+    if (!_pulseUp)
+        QSKIP(qPrintable(_pulseError));
+    CallUiStack stack;
+    QVERIFY(stack.signIn());
+    HostWindow host;
+    auto *column = new QVBoxLayout(&host);
+    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
+    column->addWidget(bar);
+    column->addStretch(1);
+    QVERIFY(host.showActive());
+    QVERIFY(stack.inCallWithBia());
+    QTRY_VERIFY(bar->micPickerButton()->isVisible());
+
+    // A machine without any microphone: the sound server has no source left.
+    QVERIFY(_pulse.removeAllSources());
+    QTRY_VERIFY(stack.call.listInputDevices().isEmpty());
+    bool done = false;
+    QCoro::connect(showMicPicker(bar->micPickerButton(), stack.call), &host, [&done] { done = true; });
+    QTRY_VERIFY(done);
+    QVERIFY(!openDevicePickerMenu());
+    // The bar's own button: no menu, no choice, the call goes on.
+    QTest::mouseClick(bar->micPickerButton(), Qt::LeftButton);
+    QVERIFY(stack.settle());
+    QVERIFY(!openDevicePickerMenu());
+    QVERIFY(!stack.call.selectedMicDevice());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(stack.state().activeDirectCallPeerId, std::optional<QString>(bia.userId));
+
+    // The microphones come back for the rest of the suite.
+    QVERIFY(_pulse.restoreDevices());
+    QTRY_VERIFY(stack.call.listInputDevices().size() >= 2);
+}
+
 // ---- HuddleActiveBar ----
 
 void CallUiTest::huddleBarModel_data()
@@ -580,8 +697,9 @@ void CallUiTest::huddleBarModel_data()
                                      << "Sair do Huddle" << true << "" << false << false;
     QTest::newRow("call with a name and start") << "call" << true << "Bia"
                                                 << "Encerrar chamada" << true << "" << true << false;
-    QTest::newRow("call without name or start") << "callAnon" << true << "Chamada"
-                                                << "Encerrar chamada" << true << "" << false << false;
+    // The controller stamps every call it answers: a start is always there (see the rules below).
+    QTest::newRow("call without name") << "callAnon" << true << "Chamada"
+                                       << "Encerrar chamada" << true << "" << true << false;
     QTest::newRow("sharing") << "sharing" << true << "Bia"
                              << "Encerrar chamada" << true << "" << true << true;
 }
@@ -597,54 +715,51 @@ void CallUiTest::huddleBarModel()
     QFETCH(bool, timer);
     QFETCH(bool, fps);
 
-    CallUiStack stack;
+    // A call accepted now began 65 s ago on the controller's clock.
+    CallUiStack stack({.clockBehind = std::chrono::seconds(65)});
     QVERIFY(stack.signIn());
-    // Acme's "geral", and a personal channel "Casa".
-    ChannelsByWorkspace channels = stack.state().channelsByWorkspace;
-    channels.insert(ChatState::kPersonalWorkspaceId,
-                    {channelNamed(QStringLiteral("chan-casa"), QStringLiteral("Casa"))});
-    channels.insert(QStringLiteral("corp-acme"), {channelNamed(testing::geral, QStringLiteral("geral"))});
-    ChatState state = stack.state().copyWith({.channelsByWorkspace = channels});
-    state.selectedWorkspaceId = QStringLiteral("corp-acme");
-    CallState call = stack.call.state();
-    const QStringList two {QStringLiteral("ana@vesk.test"), bia.userId};
-    if (situation == QLatin1String("personal")) {
-        state.selectedWorkspaceId = ChatState::kPersonalWorkspaceId;
-        state.activeHuddleChannelId = QStringLiteral("chan-casa");
-        state.activeHuddleParticipantIds = two;
-    } else if (situation == QLatin1String("elsewhere")) {
-        state.activeHuddleChannelId = QStringLiteral("chan-casa");
-    } else if (situation == QLatin1String("unknown")) {
-        state.activeHuddleChannelId = QStringLiteral("chan-gone");
-    } else if (situation.startsWith(QLatin1String("call"))) {
-        state.activeDirectCallPeerId = bia.userId;
-        if (situation == QLatin1String("call")) {
-            state.activeDirectCallPeerName = bia.name;
-            state.activeDirectCallStartedAt = QDateTime::currentDateTime().addSecs(-65);
-        }
-    } else if (situation == QLatin1String("sharing")) {
-        state.activeDirectCallPeerId = bia.userId;
-        state.activeDirectCallPeerName = bia.name;
-        state.activeDirectCallStartedAt = QDateTime::currentDateTime();
-        call.session.isScreenSharing = true;
-    } else if (situation != QLatin1String("none")) {
-        state.activeHuddleChannelId = testing::geral;
-        state.activeHuddleParticipantIds = two;
-        if (situation == QLatin1String("three"))
-            state.activeHuddleParticipantIds << QStringLiteral("carla@vesk.test");
-        state.isHuddleRecording = situation.startsWith(QLatin1String("recorded"));
-        if (situation == QLatin1String("recorded"))
-            state.huddleRecordedBy = bia.name;
-    }
-
     HostWindow host;
     auto *column = new QVBoxLayout(&host);
     auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
     column->addWidget(bar);
     column->addStretch(1);
     QVERIFY(host.showActive());
-    stack.cubit.inject(state);
-    stack.call.inject(call);
+
+    // The server lists a personal group "Casa"; Acme starts with its "geral".
+    QVERIFY(stack.listChannels({channelJson(QStringLiteral("grp-casa"), QStringLiteral("Casa"))}));
+    const QStringList two {testing::ana.userId, bia.userId};
+    if (situation == QLatin1String("personal")) {
+        QVERIFY(stack.joinHuddle(QStringLiteral("grp-casa"), two));
+    } else if (situation == QLatin1String("elsewhere")) {
+        QVERIFY(stack.joinHuddle(QStringLiteral("grp-casa")));
+        stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    } else if (situation == QLatin1String("unknown")) {
+        stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+        QVERIFY(stack.joinHuddle(QStringLiteral("chan-gone")));
+    } else if (situation == QLatin1String("call")) {
+        QVERIFY(stack.inCallWithBia());
+    } else if (situation == QLatin1String("callAnon")) {
+        QVERIFY(stack.inCallWithBia(QString()));
+    } else if (situation == QLatin1String("sharing")) {
+        QVERIFY(fakes::waitVoidTask(stack.call.bootEngine()));
+        QVERIFY(stack.inCallWithBia());
+        QVERIFY(fakes::waitVoidTask(stack.call.toggleScreenShare()));
+        QTRY_VERIFY(stack.call.state().session.isScreenSharing);
+    } else if (situation != QLatin1String("none")) {
+        stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+        QStringList participants = two;
+        if (situation == QLatin1String("three"))
+            participants << QStringLiteral("carla@vesk.test");
+        QVERIFY(stack.joinHuddle(testing::geral, participants));
+        QJsonObject recordingState {{QStringLiteral("is_recording"), true}};
+        if (situation == QLatin1String("recorded"))
+            recordingState.insert(QStringLiteral("recorded_by"), bia.name);
+        if (situation.startsWith(QLatin1String("recorded")))
+            QVERIFY(stack.deliver({testing::frame(QStringLiteral("huddle_recording_state"), recordingState,
+                                                  testing::geral, bia.userId)}));
+    }
+    QVERIFY(stack.settle());
+
     QCOMPARE(bar->isVisible(), shown);
     if (!shown)
         return;
@@ -728,6 +843,44 @@ void CallUiTest::huddleBarButtonsReachTheHolders()
     QTRY_VERIFY(!bar->isVisible());
 }
 
+void CallUiTest::huddleBarBadgeBringsBackTheClosedCallWindow()
+{
+    // Ana's main window drives its call windows, as the real one does.
+    testing::MainWindowEngine main(1000);
+    CallUiStack stack({.mainWindowId = 1000});
+    QVERIFY(stack.signIn());
+    HostWindow host;
+    auto *column = new QVBoxLayout(&host);
+    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
+    column->addWidget(bar);
+    column->addStretch(1);
+    QVERIFY(host.showActive());
+    QCOMPARE(bar->windowButton()->toolTip(), QStringLiteral("Mostrar janela da chamada"));
+
+    QVERIFY(stack.inCallWithBia());
+    QTRY_VERIFY(bar->isVisible());
+    CallControlWindowDriver *driver = stack.cubit.callControlWindowDriver();
+    QVERIFY(driver);
+    const std::optional<qint64> windowId = driver->callControlWindow().windowId();
+    QVERIFY(windowId);
+    const QPointer<QWidget> window = testing::secondaryWindowOf(*windowId);
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+
+    // The user closes it during the call: hidden, not gone. The badge shows it again.
+    window->close();
+    QVERIFY(window && !window->isVisible());
+    QTest::mouseClick(bar->windowButton(), Qt::LeftButton);
+    QTRY_VERIFY(window->isVisible());
+    QCOMPARE(driver->callControlWindow().windowId(), windowId);
+
+    // Ending the call from the bar hides it again.
+    QTest::mouseClick(bar->leaveButton(), Qt::LeftButton);
+    QVERIFY(stack.waitSent(QStringLiteral("call_end")));
+    QTRY_VERIFY(!window->isVisible());
+    testing::destroySecondaryWindow(windowId);
+}
+
 // ---- Start-channel-huddle dialog ----
 
 void CallUiTest::huddleCandidates_data()
@@ -799,10 +952,21 @@ void CallUiTest::startHuddleDialogSelection()
 {
     CallUiStack stack;
     QVERIFY(stack.signIn());
-    ChannelEntity channel = channelNamed(QStringLiteral("grp-x"), QStringLiteral("Projeto & cia"));
-    channel.members = {groupMember(QStringLiteral("caio@vesk.test"), QStringLiteral("Caio"), true),
-                       groupMember(bia.email, QStringLiteral("Bia"), true),
-                       groupMember(QStringLiteral("davi@vesk.test"), QStringLiteral("Davi"), false)};
+    // Acme's "Projeto & cia" as the server lists it: Caio and Bia online, Davi not.
+    const QString caio = QStringLiteral("caio@vesk.test");
+    QVERIFY(stack.listChannels({channelJson(
+        QStringLiteral("chan-projeto"), QStringLiteral("Projeto & cia"), QStringLiteral("corp-acme"),
+        {memberJson(caio, QStringLiteral("Caio")), memberJson(bia.email, QStringLiteral("Bia")),
+         memberJson(QStringLiteral("davi@vesk.test"), QStringLiteral("Davi"))})}));
+    QVERIFY(stack.presence(caio, true));
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    std::optional<ChannelEntity> listed;
+    for (const ChannelEntity &each : stack.state().currentWorkspaceChannels()) {
+        if (each.id == QLatin1String("chan-projeto"))
+            listed = each;
+    }
+    QVERIFY(listed);
+    const ChannelEntity channel = *listed;
     HostWindow host;
     QVERIFY(host.showActive());
 
@@ -826,7 +990,7 @@ void CallUiTest::startHuddleDialogSelection()
     QTest::keyClick(dialog->list(), Qt::Key_Space);
     QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {},
                       dialog->list()->visualItemRect(dialog->list()->item(2)).center());
-    QCOMPARE(dialog->selection(), (QStringList {bia.email, QStringLiteral("caio@vesk.test")}));
+    QCOMPARE(dialog->selection(), (QStringList {bia.email, caio}));
     QCOMPARE(dialog->callButton()->text(), QStringLiteral("Chamar 2"));
     QCOMPARE(dialog->toggleAllButton()->text(), QStringLiteral("Limpar seleção"));
 
@@ -840,12 +1004,7 @@ void CallUiTest::startHuddleDialogSelection()
     QCOMPARE(dialog->selection(), QStringList {QStringLiteral("caio@vesk.test")});
 
     // Caio goes offline while ticked: still counted and returned. Enter presses "Chamar 1".
-    ChatState state = stack.state();
-    QList<ChannelEntity> listed = state.currentWorkspaceChannels();
-    ChannelEntity offline = channel;
-    offline.members[0].isOnline = false;
-    listed.append(offline);
-    stack.cubit.inject(state.copyWith({.channels = listed}));
+    QVERIFY(stack.presence(caio, false));
     QTRY_COMPARE(dialog->list()->item(0)->text(), QStringLiteral("Caio (offline)"));
     QCOMPARE(dialog->callButton()->text(), QStringLiteral("Chamar 1"));
     const QPointer<StartChannelHuddleDialog> closed(dialog);
@@ -885,14 +1044,20 @@ void CallUiTest::huddleInviteOverlay()
     QCOMPARE(overlay->nameLabel()->text(), bia.name);
     QCOMPARE(overlay->lineLabel()->text(), QStringLiteral("Chamando você pro Huddle em #geral"));
     QCOMPARE(labelsOf(*overlay), (QStringList {QStringLiteral("Recusar"), QStringLiteral("Entrar")}));
-    // A change of the names alone keeps the card.
-    ChatState renamed = stack.state();
-    renamed.incomingHuddleInviteInviterName = QStringLiteral("Beatriz");
-    renamed.incomingHuddleInviteChannelName = QStringLiteral("outro");
-    stack.cubit.inject(renamed);
-    QCOMPARE(overlay->nameLabel()->text(), bia.name);
-    QTest::mouseClick(overlay->button(QStringLiteral("Recusar")), Qt::LeftButton);
+    // Another invitation meanwhile is turned away; the card keeps its inviter and channel.
+    QVERIFY(stack.receive(QStringLiteral("huddle_invite"), QStringLiteral("carla@vesk.test"),
+                          {{QStringLiteral("channel_id"), QStringLiteral("chan-outro")},
+                           {QStringLiteral("channel_name"), QStringLiteral("outro")},
+                           {QStringLiteral("inviter_name"), QStringLiteral("Carla")}}));
     QVERIFY(stack.waitSent(QStringLiteral("huddle_invite_declined")));
+    QCOMPARE(stack.sent(QStringLiteral("huddle_invite_declined")).last().value("target_id").toString(),
+             QStringLiteral("carla@vesk.test"));
+    QCOMPARE(overlay->nameLabel()->text(), bia.name);
+    QCOMPARE(overlay->lineLabel()->text(), QStringLiteral("Chamando você pro Huddle em #geral"));
+    QTest::mouseClick(overlay->button(QStringLiteral("Recusar")), Qt::LeftButton);
+    QVERIFY(stack.waitSent(QStringLiteral("huddle_invite_declined"), 2));
+    QCOMPARE(stack.sent(QStringLiteral("huddle_invite_declined")).last().value("target_id").toString(),
+             bia.userId);
     QTRY_VERIFY(!overlay->isVisible());
 
     // "Entrar" joins.
@@ -904,7 +1069,7 @@ void CallUiTest::huddleInviteOverlay()
     stack.cubit.leaveHuddle();
 
     // Unanswered, the invitation times out and the card goes by itself.
-    CallUiStack quick(std::chrono::milliseconds(1000));
+    CallUiStack quick({.inviteTimeout = std::chrono::milliseconds(1000)});
     QVERIFY(quick.signIn());
     auto *timed = new HuddleInviteOverlay(quick.cubit, &host);
     QVERIFY(quick.receive(QStringLiteral("huddle_invite"), bia.userId, invite));
@@ -972,7 +1137,8 @@ void CallUiTest::mainViewPlacesTheCallScreens()
 
 void CallUiTest::screenshots()
 {
-    CallUiStack stack;
+    // The call shown in the bar began 2 min 5 s ago.
+    CallUiStack stack({.clockBehind = std::chrono::seconds(125)});
     QVERIFY(stack.signIn());
     QVERIFY(fakes::waitVoidTask(stack.call.bootEngine()));
     HostWindow host;
@@ -1001,33 +1167,33 @@ void CallUiTest::screenshots()
                           {{QStringLiteral("channel_id"), testing::geral},
                            {QStringLiteral("channel_name"), QStringLiteral("geral")},
                            {QStringLiteral("inviter_name"), bia.name},
-                           {QStringLiteral("inviter_avatar"), QStringLiteral("🦊")}}));
+                           {QStringLiteral("inviter_avatar"), QStringLiteral("🦊")},
+                           {QStringLiteral("workspace_scope"), QStringLiteral("corp-acme")}}));
     QTRY_VERIFY(invite->isVisible());
     QVERIFY(!ScreenArtifacts::saveScreenshot(&host, QStringLiteral("huddle_invite_overlay")).isEmpty());
     stack.cubit.acceptHuddleInvite();
     QTRY_VERIFY(!invite->isVisible());
 
-    ChatState recording = stack.state();
-    recording.isHuddleRecording = true;
-    recording.huddleRecordedBy = bia.name;
-    stack.cubit.inject(recording);
-    QTRY_VERIFY(bar->isVisible());
+    // In #geral's huddle with Bia, who records it.
+    QVERIFY(stack.waitSent(QStringLiteral("huddle_join")));
+    QVERIFY(stack.huddleRoom(testing::geral, {testing::ana.userId, bia.userId}));
+    QVERIFY(stack.deliver({testing::frame(
+        QStringLiteral("huddle_recording_state"),
+        QJsonObject {{QStringLiteral("is_recording"), true}, {QStringLiteral("recorded_by"), bia.name}},
+        testing::geral, bia.userId)}));
+    QTRY_VERIFY(bar->isVisible() && bar->recordingBadge()->isVisible());
     QVERIFY(!ScreenArtifacts::saveScreenshot(bar, QStringLiteral("huddle_active_bar_huddle")).isEmpty());
     stack.cubit.leaveHuddle();
+    QTRY_VERIFY(!bar->isVisible());
 
-    ChatState inCall = stack.state();
-    inCall.activeDirectCallPeerId = bia.userId;
-    inCall.activeDirectCallPeerName = bia.name;
-    inCall.activeDirectCallStartedAt = QDateTime::currentDateTime().addSecs(-125);
-    stack.cubit.inject(inCall);
-    CallState sharing = stack.call.state();
-    sharing.session.isScreenSharing = true;
-    stack.call.inject(sharing);
-    QTRY_VERIFY(bar->isVisible());
+    // A call with Bia while sharing the screen.
+    QVERIFY(stack.inCallWithBia());
+    QVERIFY(fakes::waitVoidTask(stack.call.toggleScreenShare()));
+    QTRY_VERIFY(bar->isVisible() && bar->fpsBadge()->isVisible());
     QVERIFY(!ScreenArtifacts::saveScreenshot(bar, QStringLiteral("huddle_active_bar_call")).isEmpty());
     ScreenChecks::verifyDesign(bar);
-    sharing.session.isScreenSharing = false;
-    stack.call.inject(sharing);
+    QVERIFY(fakes::waitVoidTask(stack.call.toggleScreenShare()));
+    QTRY_VERIFY(!stack.call.state().session.isScreenSharing);
 
     QTest::mouseClick(bar->shareButton(), Qt::LeftButton);
     QMenu *menu = waitForMenu();
@@ -1036,6 +1202,8 @@ void CallUiTest::screenshots()
     menu->hide();
     // The menu's task ends before its window goes.
     QTRY_VERIFY(!openDevicePickerMenu());
+    QTest::mouseClick(bar->leaveButton(), Qt::LeftButton);
+    QTRY_VERIFY(!bar->isVisible());
 
     ChannelEntity channel = channelNamed(QStringLiteral("grp-x"), QStringLiteral("engenharia"));
     channel.members = {groupMember(QStringLiteral("caio@vesk.test"), QStringLiteral("Caio Mendes"), true),

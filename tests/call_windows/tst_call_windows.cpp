@@ -12,17 +12,16 @@
 #include "features/chat/presentation/cubit/call_control_snapshot.h"
 #include "features/chat/presentation/cubit/call_control_window_driver.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
-#include "features/chat/presentation/windows/call_control_window_app.h"
 #include "features/chat/presentation/windows/call_control_window_manager.h"
 #include "features/chat/presentation/windows/call_control_window_model.h"
 #include "features/chat/presentation/windows/presenter_overlay_window_manager.h"
 #include "features/chat/presentation/windows/remote_screen_window_manager.h"
 #include "plugins/windows_media_camera/synthetic_camera_backend.h"
 #include "plugins/windows_media_camera/windows_media_camera_plugin.h"
-#include "recording_test_window.h"
 #include "runtime/engine.h"
 #include "runtime/multi_window.h"
-#include "sub_window_sizing.h"
+#include "support/call_windows/call_window_rig.h"
+#include "support/call_windows/recording_test_window.h"
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
 
@@ -45,16 +44,11 @@ template<typename T> std::optional<T> awaitTask(QCoro::Task<T> task)
     return result;
 }
 
-// A main window for the managers: its own engine and id, as a second client's would have.
-struct MainWindow
-{
-    explicit MainWindow(qint64 id)
-        : engine(id, QString())
-    {
-        MultiWindowPlugin::registerWith(PluginRegistrar(engine, QStringLiteral("MultiWindowPlugin")));
-    }
-    Engine engine;
-};
+using MainWindow = testing::MainWindowEngine;
+using testing::mainWindowOptions;
+constexpr auto modelOf = &testing::callControlModelOf;
+constexpr auto windowOf = &testing::secondaryWindowOf;
+constexpr auto destroyWindow = &testing::destroySecondaryWindow;
 
 // Records each action the call-control window asks for.
 struct ActionLog
@@ -90,19 +84,6 @@ struct ActionLog
     }
 };
 
-CallControlWindowModel *modelOf(qint64 windowId)
-{
-    Engine *engine = MultiWindowPlugin::instance().engine(windowId);
-    auto *app = engine ? engine->findChild<CallControlWindowApp *>() : nullptr;
-    return app ? &app->model() : nullptr;
-}
-
-QWidget *windowOf(qint64 windowId)
-{
-    Engine *engine = MultiWindowPlugin::instance().engine(windowId);
-    return engine ? engine->topLevelWindow() : nullptr;
-}
-
 // Sends a call from a secondary window to the main window and waits for the answer.
 MethodResult callMain(qint64 from, qint64 to, const QString &method, const QVariant &arguments = {})
 {
@@ -130,23 +111,6 @@ QVariantMap participant(const QString &id, std::optional<quint16> port)
 }
 
 const QString room = QStringLiteral("hud-sala-geral");
-
-// A chat controller that drives the call windows of main window `id`, 1280 × 720 logical pixels.
-ChatCubit::Options mainWindowOptions(qint64 id)
-{
-    ChatCubit::Options options;
-    options.mainWindowId = id;
-    options.mainWindowSize = [] { return std::optional<QSizeF>(QSizeF(1280, 720)); };
-    return options;
-}
-
-void destroyWindow(std::optional<qint64> id)
-{
-    if (!id)
-        return;
-    if (QWidget *window = windowOf(*id))
-        delete window;
-}
 
 } // namespace
 
@@ -195,10 +159,7 @@ void TestCallWindows::initTestCase()
 {
     plugins::WindowsMediaCameraPlugin::setBackendFactory(
         [] { return std::make_unique<plugins::SyntheticCameraBackend>(); });
-    auto &windows = MultiWindowPlugin::instance();
-    windows.setAppEntry(&RecordingTestWindow::entry, {});
-    windows.setWindowCreatedCallback(
-        [](Engine &engine) { host::SubWindowSizing::instance().onSubWindowCreated(engine); });
+    testing::installCallWindowRig();
 }
 
 void TestCallWindows::cleanup()

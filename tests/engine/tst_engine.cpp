@@ -407,11 +407,12 @@ void TestLocatorAndBridge::engineExitFailsPendingAtOnce()
     // A long deadline: the failure must come from the exit, not the time-out.
     auto bridge = makeBridge(breaks, 60000);
     QVERIFY(*waitTask(bridge->boot()));
+    // Listening before asking: the stream can be reported before the answer is read.
+    QSignalSpy screenActive(bridge.get(), &CallBridge::onRemoteScreenActiveChanged);
     QVERIFY(waitTask(bridge->sendCommand(QStringLiteral("fake.remote_screen"),
                                          OrderedJsonObject().add(QStringLiteral("active"), true)))
                 ->ok());
-    QSignalSpy screenActive(bridge.get(), &CallBridge::onRemoteScreenActiveChanged);
-    QVERIFY(screenActive.wait(5000));
+    QTRY_COMPARE(screenActive.size(), 1);
     QSignalSpy exited(bridge.get(), &CallBridge::onEngineExited);
 
     const auto offer = waitTask(bridge->createOffer(), 5000);

@@ -173,10 +173,12 @@ QString DemoSeed::photoPath(const QString &person)
 
 QByteArray DemoSeed::portrait(int hue)
 {
-    QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+    // Large enough to stay sharp on a call card, as uploaded photos are.
+    QImage image(384, 384, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor::fromHsv(hue, 120, 200));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(4, 4);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromHsv(hue, 60, 250));
     painter.drawEllipse(QRectF(30, 16, 36, 36));

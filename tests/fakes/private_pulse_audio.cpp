@@ -6,6 +6,21 @@
 
 namespace vesk::fakes {
 
+namespace {
+
+// Runs pactl against the private server; its standard output, or nothing when it failed.
+std::optional<QByteArray> pactl(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
 PrivatePulseAudio::PrivatePulseAudio() = default;
 
 PrivatePulseAudio::~PrivatePulseAudio()
@@ -87,6 +102,34 @@ std::optional<QString> PrivatePulseAudio::addMicrophone(const QString &name, boo
 bool PrivatePulseAudio::removeMicrophone(const QString &moduleIndex)
 {
     return QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), moduleIndex}) == 0;
+}
+
+bool PrivatePulseAudio::removeAllSources()
+{
+    if (!_server || _server->state() != QProcess::Running)
+        return false;
+    // By module name: the starting devices and any added since. A name with nothing loaded fails,
+    // which is fine here; what counts is that no source is left.
+    for (const char *module : {"module-null-source", "module-sine-source", "module-null-sink"})
+        (void)pactl({QStringLiteral("unload-module"), QLatin1String(module)});
+    const std::optional<QByteArray> sources
+        = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")});
+    return sources && sources->trimmed().isEmpty();
+}
+
+bool PrivatePulseAudio::restoreDevices()
+{
+    if (!_server || _server->state() != QProcess::Running)
+        return false;
+    const QList<QStringList> modules {
+        {QStringLiteral("module-null-sink"), QStringLiteral("sink_name=vesk_speaker")},
+        {QStringLiteral("module-null-source"), QStringLiteral("source_name=vesk_mic_a")},
+        {QStringLiteral("module-null-source"), QStringLiteral("source_name=vesk_mic_b")}};
+    for (const QStringList &module : modules) {
+        if (!pactl(QStringList {QStringLiteral("load-module")} + module))
+            return false;
+    }
+    return true;
 }
 
 bool PrivatePulseAudio::freezeFor(int ms)

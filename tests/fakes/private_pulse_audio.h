@@ -29,6 +29,10 @@ public:
     // module's index to remove it with, or nothing when pactl failed. `description` names it for Qt.
     std::optional<QString> addMicrophone(const QString &name, bool tone, const QString &description = {});
     bool removeMicrophone(const QString &moduleIndex);
+    // Takes every source away, as on a machine with no microphone: the microphones and the speaker,
+    // whose monitor is a source too. restoreDevices() loads the starting ones again.
+    bool removeAllSources();
+    bool restoreDevices();
 
 private:
     QTemporaryDir _dir;

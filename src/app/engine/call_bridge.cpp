@@ -319,15 +319,16 @@ QCoro::Task<void> CallBridge::connectProbe(Probe probe, quint16 port)
         socket->deleteLater();
         co_return;
     }
-    // The frames are only parsed here; the windows that show them open their own connections.
+    // The frames are only parsed here; the windows that show them open their own connections. The port
+    // goes first: followers read it when the active flag changes the state.
     if (probe == Probe::Screen) {
         _screenProbe = socket;
-        Q_EMIT onRemoteScreenActiveChanged(true);
         Q_EMIT onRemoteScreenPortChanged(port);
+        Q_EMIT onRemoteScreenActiveChanged(true);
     } else {
         _cameraProbe = socket;
-        Q_EMIT onRemoteCameraActiveChanged(true);
         Q_EMIT onRemoteCameraPortChanged(port);
+        Q_EMIT onRemoteCameraActiveChanged(true);
     }
 }
 
@@ -342,11 +343,11 @@ void CallBridge::dropProbe(Probe probe)
     socket->close();
     socket->deleteLater();
     if (probe == Probe::Screen) {
-        Q_EMIT onRemoteScreenActiveChanged(false);
         Q_EMIT onRemoteScreenPortChanged(std::nullopt);
+        Q_EMIT onRemoteScreenActiveChanged(false);
     } else {
-        Q_EMIT onRemoteCameraActiveChanged(false);
         Q_EMIT onRemoteCameraPortChanged(std::nullopt);
+        Q_EMIT onRemoteCameraActiveChanged(false);
     }
 }
 

@@ -1,10 +1,14 @@
 // libFuzzer target over stored values read back: the first byte picks the reader (transcription cache
-// entry, stored vault list, preferences file, each family store value), the rest is the stored text.
-// A family value that reads must read the same after being written back.
+// entry, stored vault list, preferences file, each family store value, the session file's content),
+// the rest is the stored text. A family value or a session that reads must read the same after being
+// written back.
 
 #include "core/ordered_json.h"
 #include "core/preferences_store.h"
+#include "core/services/aes_gcm_sealer.h"
 #include "core/services/audio_transcription_result.h"
+#include "core/services/secure_session_storage.h"
+#include "core/services/session_file_content.h"
 #include "features/chat/domain/vault_item_entity.h"
 #include "features/family/domain/zorp_contact_permission_entity.h"
 #include "features/family/domain/zorp_family_member_entity.h"
@@ -58,6 +62,38 @@ void readPreferences(const QByteArray &text)
     }
 }
 
+// The session file as stored: sealed with the fuzz key (the seeds' key) or, where no secret service
+// answered, plain. A session that reads must read the same once its values are written back.
+void readSession(const QByteArray &stored)
+{
+    static const QByteArray key(vesk::AesGcmSealer::kKeySize, 'k');
+    QByteArray plain = stored;
+    if (vesk::AesGcmSealer::isSealed(stored)) {
+        const std::optional<QByteArray> opened = vesk::AesGcmSealer::open(key, stored);
+        if (!opened)
+            return;
+        plain = *opened;
+    }
+    const std::optional<vesk::UserSessionEntity> session
+        = vesk::SessionFileContent::session(vesk::SessionFileContent::decode(plain));
+    if (!session)
+        return;
+    QJsonObject written;
+    const QHash<QString, QString> values = vesk::SecureSessionStorage::storedValues(*session);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        written.insert(it.key(), it.value());
+    const std::optional<vesk::UserSessionEntity> again = vesk::SessionFileContent::session(
+        vesk::SessionFileContent::decode(QJsonDocument(written).toJson(QJsonDocument::Compact)));
+    // An empty corporation id or photo address is left out when written: both read as none.
+    vesk::UserSessionEntity expected = *session;
+    if (expected.corporationId && expected.corporationId->isEmpty())
+        expected.corporationId.reset();
+    if (expected.avatarUrl && expected.avatarUrl->isEmpty())
+        expected.avatarUrl.reset();
+    if (again != expected)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -65,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const QByteArray text(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    switch (data[0] % 8) {
+    switch (data[0] % 9) {
     case 0:
         if (const auto result
             = vesk::AudioTranscriptionResult::fromJson(QJsonDocument::fromJson(text).object()))
@@ -92,6 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case 7:
         vesk::ZorpMemberPrivacySettingsEntity::fromJson(storedValue(text));
+        break;
+    case 8:
+        readSession(text);
         break;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "core/services/aes_gcm_sealer.h"
 #include "core/services/data_protector.h"
 #include "core/services/keychain_data_protector.h"
+#include "core/services/session_file_content.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,16 +13,6 @@
 #include <QSaveFile>
 
 namespace vesk {
-
-const QString SecureSessionStorage::kUserId = QStringLiteral("zorp_user_id");
-const QString SecureSessionStorage::kUserEmail = QStringLiteral("zorp_user_email");
-const QString SecureSessionStorage::kUserName = QStringLiteral("zorp_user_name");
-const QString SecureSessionStorage::kAuthToken = QStringLiteral("zorp_auth_token");
-const QString SecureSessionStorage::kUserRole = QStringLiteral("zorp_user_role");
-const QString SecureSessionStorage::kCompanyName = QStringLiteral("zorp_company_name");
-const QString SecureSessionStorage::kCorporationId = QStringLiteral("zorp_corporation_id");
-const QString SecureSessionStorage::kPersonId = QStringLiteral("zorp_person_id");
-const QString SecureSessionStorage::kAvatarUrl = QStringLiteral("zorp_avatar_url");
 
 namespace {
 
@@ -33,32 +24,6 @@ std::shared_ptr<DataProtector> userProtector()
 }
 
 } // namespace
-
-QHash<QString, QString> SecureSessionStorage::storedValues(const UserSessionEntity &session)
-{
-    QHash<QString, QString> values {{kUserId, session.id},
-                                    {kUserEmail, session.email},
-                                    {kUserName, session.name},
-                                    {kAuthToken, session.token}};
-    if (session.role)
-        values.insert(kUserRole, *session.role);
-    if (session.companyName)
-        values.insert(kCompanyName, *session.companyName);
-    if (session.corporationId && !session.corporationId->isEmpty())
-        values.insert(kCorporationId, *session.corporationId);
-    if (session.personId)
-        values.insert(kPersonId, *session.personId);
-    if (session.avatarUrl && !session.avatarUrl->isEmpty())
-        values.insert(kAvatarUrl, *session.avatarUrl);
-    return values;
-}
-
-const QStringList &SecureSessionStorage::sessionKeys()
-{
-    static const QStringList keys {kUserId,      kUserEmail,     kUserName, kAuthToken, kUserRole,
-                                   kCompanyName, kCorporationId, kPersonId, kAvatarUrl};
-    return keys;
-}
 
 SecureSessionStorage::SecureSessionStorage()
     : SecureSessionStorage(defaultFilePath(), userProtector())
@@ -94,10 +59,7 @@ QCoro::Task<QJsonObject> SecureSessionStorage::readStore(Location location)
     const std::optional<QByteArray> plain = co_await location.protector->unprotect(stored);
     if (!plain)
         co_return QJsonObject();
-    const QJsonDocument document = QJsonDocument::fromJson(*plain);
-    if (!document.isObject())
-        co_return QJsonObject();
-    co_return document.object();
+    co_return SessionFileContent::decode(*plain);
 }
 
 QCoro::Task<bool> SecureSessionStorage::writeStore(Location location, QJsonObject store)

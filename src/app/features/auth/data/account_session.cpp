@@ -8,6 +8,7 @@
 #include "core/ordered_json.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
+#include "core/services/session_file_content.h"
 #include "core/services/upload_request.h"
 
 #include <QFile>
@@ -23,6 +24,18 @@ using namespace account_records;
 namespace {
 
 const QString kSuperseded = QStringLiteral("A sessão mudou enquanto a resposta chegava.");
+
+// The stored session's members, read from the file and put together by the content's own reader.
+QCoro::Task<std::optional<UserSessionEntity>> storedSession(SecureSessionStorage storage)
+{
+    QJsonObject store;
+    for (const QString &key : SecureSessionStorage::sessionKeys()) {
+        const std::optional<QString> value = co_await storage.read(key);
+        if (value)
+            store.insert(key, *value);
+    }
+    co_return SessionFileContent::session(store);
+}
 
 Outcome<UserSessionEntity> loginFailure(const QString &error)
 {
@@ -150,13 +163,11 @@ QCoro::Task<Outcome<UserSessionEntity>> AccountSession::redeemPairing(QString co
 
 QCoro::Task<std::optional<UserSessionEntity>> AccountSession::restoreSession()
 {
-    // The storage is copied: the reads below go on even if this repository is destroyed meanwhile.
+    // The storage is copied: the read below goes on even if this repository is destroyed meanwhile.
     const SecureSessionStorage storage = _transport.session();
     const QPointer<AccountSession> self(this);
-    const auto token = co_await storage.read(SecureSessionStorage::kAuthToken);
-    const auto id = co_await storage.read(SecureSessionStorage::kUserId);
-    const auto email = co_await storage.read(SecureSessionStorage::kUserEmail);
-    if (!self || !token || token->isEmpty() || !id || !email)
+    const std::optional<UserSessionEntity> stored = co_await storedSession(storage);
+    if (!self || !stored)
         co_return std::nullopt;
 
     const HttpResponse response = co_await _transport.post(account_documents::validateSessionToken, {}, true,
@@ -181,18 +192,7 @@ QCoro::Task<std::optional<UserSessionEntity>> AccountSession::restoreSession()
                 + QString::fromUtf8(OrderedJsonObject::encodeValue(body->value(QStringLiteral("errors")))));
         co_return std::nullopt;
     }
-
-    UserSessionEntity session;
-    session.id = *id;
-    session.email = *email;
-    session.token = *token;
-    session.name = (co_await storage.read(SecureSessionStorage::kUserName)).value_or(*email);
-    session.role = co_await storage.read(SecureSessionStorage::kUserRole);
-    session.companyName = co_await storage.read(SecureSessionStorage::kCompanyName);
-    session.corporationId = co_await storage.read(SecureSessionStorage::kCorporationId);
-    session.personId = co_await storage.read(SecureSessionStorage::kPersonId);
-    session.avatarUrl = co_await storage.read(SecureSessionStorage::kAvatarUrl);
-    co_return session;
+    co_return stored;
 }
 
 QCoro::Task<Outcome<Done>> AccountSession::logout()

@@ -208,7 +208,7 @@ void CallCardLayer::mousePressEvent(QMouseEvent *event)
 void CallCardLayer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), tulvane::callColors::cardLayer);
+    painter.fillRect(rect(), tulvane::call::cardLayer);
 }
 
 void CallCardLayer::resizeEvent(QResizeEvent *event)

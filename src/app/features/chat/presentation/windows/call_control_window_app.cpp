@@ -1,12 +1,18 @@
 #include "call_control_window_app.h"
 
+#include "app_scope.h"
+#include "call_control_bar_content.h"
 #include "call_control_window_model.h"
+#include "core/diagnostic_log_sink.h"
 #include "core/log.h"
+#include "core/services/diagnostic_log_service.h"
+#include "core/services/http_client.h"
 #include "runtime/engine.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QCloseEvent>
 #include <QJsonObject>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace vesk {
@@ -15,9 +21,17 @@ CallControlWindowApp::CallControlWindowApp(Engine &engine, qint64 mainWindowId, 
     : QObject(&engine)
     , _model(new CallControlWindowModel(engine, mainWindowId, std::move(initialState), this))
 {
+    const AppServices services = AppServices::fromBuild();
+    _http = new HttpClient(QList<QUrl> {services.chatServer, services.accountServer}, this);
+    _logService = std::make_shared<DiagnosticLogService>(*_http, SecureSessionStorage(), services.chatServer,
+                                                         DiagnosticLogSink::instance());
     QWidget *view = engine.view();
     view->setPalette(tulvane::TulvaneTheme::buildDark().palette());
     view->setAutoFillBackground(true);
+    _content = new CallControlBarContent(*_model, _logService, view);
+    auto *fill = new QVBoxLayout(view);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(_content);
     if (QWidget *window = engine.topLevelWindow(); window && window != view)
         window->installEventFilter(this);
     _model->start();

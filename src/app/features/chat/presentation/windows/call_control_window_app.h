@@ -3,12 +3,16 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 
 namespace vesk {
 
+class CallControlBarContent;
 class CallControlWindowModel;
+class DiagnosticLogService;
 class Engine;
+class HttpClient;
 
 // The call-control window's application: its model, started at once so it answers the main window
 // while hidden, and the window's close turned into a hide, since the call, its frame sockets and the
@@ -21,6 +25,7 @@ public:
     CallControlWindowApp(Engine &engine, qint64 mainWindowId, QVariantMap initialState);
 
     CallControlWindowModel &model() const { return *_model; }
+    CallControlBarContent &content() const { return *_content; }
 
     // The launch argument's fields, or nothing (logged) when they are not there: `mainWindowId` a text
     // holding a window id, `initialState` an object.
@@ -36,6 +41,10 @@ protected:
 
 private:
     CallControlWindowModel *_model;
+    // The log upload runs on services of this window's own: it shares no objects with the main window.
+    HttpClient *_http;
+    std::shared_ptr<const DiagnosticLogService> _logService;
+    CallControlBarContent *_content;
 };
 
 } // namespace vesk

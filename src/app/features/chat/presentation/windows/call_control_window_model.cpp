@@ -166,6 +166,13 @@ bool CallControlWindowModel::isScreenSharing() const
     return _snapshot.value(QStringLiteral("isScreenSharing")).toBool();
 }
 
+std::optional<quint16> CallControlWindowModel::ownCameraPort() const
+{
+    if (!_snapshot.value(QStringLiteral("isCameraOn")).toBool())
+        return std::nullopt;
+    return portOf(_snapshot.value(QStringLiteral("cameraPushPort")));
+}
+
 MethodResult CallControlWindowModel::handleCall(const MethodCall &call)
 {
     const QString &method = call.method;
@@ -174,8 +181,10 @@ MethodResult CallControlWindowModel::handleCall(const MethodCall &call)
             return MethodResult::error(QStringLiteral("bad-arguments"),
                                        QStringLiteral("syncState: not a map"));
         _snapshot = call.arguments.toMap();
-        Q_EMIT changed();
+        ++_snapshotRevision;
+        // Sockets first: the views read them when told of the change.
         syncSockets();
+        Q_EMIT changed();
     } else if (method == QLatin1String("remoteStroke")) {
         if (call.arguments.typeId() != QMetaType::QVariantMap)
             return MethodResult::error(QStringLiteral("bad-arguments"),
@@ -191,8 +200,9 @@ MethodResult CallControlWindowModel::handleCall(const MethodCall &call)
                      {QStringLiteral("remoteCameraPort"), QVariant()},
                      {QStringLiteral("remoteScreenPort"), QVariant()},
                      {QStringLiteral("groupParticipants"), QVariant()}};
-        Q_EMIT changed();
+        ++_snapshotRevision;
         syncSockets();
+        Q_EMIT changed();
     }
     return MethodResult::success();
 }

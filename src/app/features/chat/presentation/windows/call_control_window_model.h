@@ -57,7 +57,10 @@ public:
     void start();
     void setClock(Clock clock) { _clock = std::move(clock); }
 
+    Engine &engine() const { return _engine; }
     const QVariantMap &snapshot() const { return _snapshot; }
+    // Counts the snapshots received: each push replaces the whole snapshot, equal or not.
+    quint64 snapshotRevision() const { return _snapshotRevision; }
     QString title() const;
     QString peerName() const;
     bool isScreenSharing() const;
@@ -68,6 +71,8 @@ public:
     bool showStats() const { return _showStats; }
     bool ownCameraOnLeft() const { return _ownCameraOnLeft; }
 
+    // The snapshot's camera push port while the own camera is on, else none.
+    std::optional<quint16> ownCameraPort() const;
     std::optional<quint16> screenPort() const { return _screenPort; }
     std::optional<quint16> cameraPort() const { return _cameraPort; }
     RemoteScreenSocket *screenSocket() const { return _screenSocket; }
@@ -110,6 +115,7 @@ private:
     Engine &_engine;
     qint64 _mainWindowId;
     QVariantMap _snapshot;
+    quint64 _snapshotRevision = 0;
     Clock _clock;
     QList<LaserStroke> _strokes;
     bool _overlayOnScreen = false;

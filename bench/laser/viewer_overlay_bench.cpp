@@ -1,0 +1,198 @@
+// A laser stroke's trip from the viewer to the presenter: Ana shares her screen with Bruno, Bruno
+// draws a stroke in his remote-screen viewer, and the time until Ana's presenter overlay has painted
+// it is measured, through both main windows, both call-control drivers and the chat fake. p95 of
+// 200 strokes. Goal: p95 < 16.7 ms (one frame).
+
+#include "../bench_verdict.h"
+#include "app_entry.h"
+#include "core/ordered_json.h"
+#include "fakes/demo_service.h"
+#include "fakes/fake_engine_environment.h"
+#include "fakes/task_wait.h"
+#include "features/call/presentation/widgets/laser_canvas_overlay.h"
+#include "features/chat/presentation/cubit/call_control_window_driver.h"
+#include "features/chat/presentation/windows/call_control_bar.h"
+#include "features/chat/presentation/windows/call_control_bar_content.h"
+#include "features/chat/presentation/windows/call_control_preview_area.h"
+#include "features/chat/presentation/windows/call_control_window_app.h"
+#include "features/chat/presentation/windows/call_control_window_manager.h"
+#include "features/chat/presentation/windows/frame_stream_view.h"
+#include "features/chat/presentation/windows/presenter_overlay_window_app.h"
+#include "features/chat/presentation/windows/presenter_overlay_window_manager.h"
+#include "features/chat/presentation/windows/remote_screen_window_app.h"
+#include "features/chat/presentation/windows/remote_screen_window_manager.h"
+#include "features/chat/presentation/windows/screen_preview.h"
+#include "runtime/engine.h"
+#include "runtime/multi_window.h"
+#include "sub_window_sizing.h"
+#include "support/demo_client.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+
+using namespace vesk;
+
+namespace {
+
+constexpr int kStrokes = 200;
+
+int windowEntry(Engine *engine, int, const char *const *)
+{
+    return runAppEntry(*engine);
+}
+
+ChatCubit::Options mainWindow(qint64 id)
+{
+    ChatCubit::Options options;
+    options.mainWindowId = id;
+    options.mainWindowSize = [] { return std::optional<QSizeF>(QSizeF(1280, 720)); };
+    return options;
+}
+
+template<typename App> App *appOf(std::optional<qint64> id)
+{
+    Engine *engine = id ? MultiWindowPlugin::instance().engine(*id) : nullptr;
+    return engine ? engine->findChild<App *>() : nullptr;
+}
+
+CallControlWindowApp *callWindowOf(testing::DemoClient &client)
+{
+    return appOf<CallControlWindowApp>(
+        client.cubit.callControlWindowDriver()->callControlWindow().windowId());
+}
+
+bool wait(const std::function<bool()> &done)
+{
+    return QTest::qWaitFor(done, 5000);
+}
+
+int fail(const char *what)
+{
+    std::fprintf(stderr, "viewer to overlay bench: %s\n", what);
+    return 1;
+}
+
+QString newest(const PresenterOverlayWindowApp &overlay)
+{
+    return overlay.strokes().isEmpty() ? QString() : overlay.strokes().last().id;
+}
+
+// Notes the newest stroke the overlay held at the last paint of its canvas.
+struct PaintWatch : QObject
+{
+    explicit PaintWatch(const PresenterOverlayWindowApp &overlay)
+        : overlay(overlay)
+    { }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paintedNewest = newest(overlay);
+        return false;
+    }
+    const PresenterOverlayWindowApp &overlay;
+    QString paintedNewest;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    fakes::DemoService service;
+    if (!service.listen({}))
+        return fail("the demo service could not listen");
+    Engine anaWindow(1, QString());
+    Engine brunoWindow(2, QString());
+    MultiWindowPlugin::registerWith(PluginRegistrar(anaWindow, QStringLiteral("MultiWindowPlugin")));
+    MultiWindowPlugin::registerWith(PluginRegistrar(brunoWindow, QStringLiteral("MultiWindowPlugin")));
+    MultiWindowPlugin::instance().setAppEntry(&windowEntry, {});
+    // Secondary windows sized and set up as the program's host does.
+    MultiWindowPlugin::instance().setWindowCreatedCallback(
+        [](Engine &created) { host::SubWindowSizing::instance().onSubWindowCreated(created); });
+
+    const QStringList engine = fakes::fakeEngineEnvironment({}, 0, true);
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(), mainWindow(1), engine);
+    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(), mainWindow(2), engine);
+    if (!ana.signIn(QStringLiteral("ana@vesk.local")) || !bruno.signIn(QStringLiteral("bruno@vesk.local")))
+        return fail("sign-in failed");
+    WorkspaceMemberEntity peer;
+    peer.id = *bruno.client.userId();
+    peer.email = peer.id;
+    peer.name = QStringLiteral("Bruno");
+    peer.isOnline = true;
+    if (!ana.cubit.initiateDirectCall(peer)
+        || !wait([&] { return bruno.state().incomingCallPeerId.has_value(); }))
+        return fail("the call did not ring");
+    bruno.cubit.acceptDirectCall();
+    if (!wait([&] { return ana.state().activeDirectCallPeerId && callWindowOf(ana) && callWindowOf(bruno); }))
+        return fail("the call-control windows did not open");
+
+    // Ana shares her first display, chosen in the bar's menu.
+    QTest::mouseClick(callWindowOf(ana)->content().bar()->shareButton(), Qt::LeftButton);
+    if (!wait([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }))
+        return fail("the share menu did not open");
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    PresenterOverlayWindowManager &overlays = ana.cubit.callControlWindowDriver()->presenterOverlay();
+    if (!wait([&] { return appOf<PresenterOverlayWindowApp>(overlays.windowId()) != nullptr; }))
+        return fail("the presenter overlay did not open");
+    PresenterOverlayWindowApp *overlay = appOf<PresenterOverlayWindowApp>(overlays.windowId());
+
+    // Bruno's engine serves the screen; he opens it larger.
+    OrderedJsonObject serve;
+    serve.add(QStringLiteral("active"), true);
+    const auto served
+        = fakes::waitTask(bruno.bridge.sendCommand(QStringLiteral("fake.remote_screen"), serve));
+    if (!served || !served->ok())
+        return fail("the fake engine did not serve the screen");
+    ScreenPreview *preview = callWindowOf(bruno)->content().preview()->screenPreview();
+    if (!wait([&] { return preview->frames()->hasFrame(); }))
+        return fail("no frame reached the preview");
+    QTest::mouseClick(preview->expandButton(), Qt::LeftButton);
+    RemoteScreenWindowManager &viewers = bruno.call.remoteScreenWindowManager();
+    if (!wait([&] {
+            auto *viewer = appOf<RemoteScreenWindowApp>(viewers.windowId());
+            return viewer && viewer->frames()->hasFrame();
+        }))
+        return fail("the viewer showed no frame");
+    LaserCanvasOverlay *canvas = appOf<RemoteScreenWindowApp>(viewers.windowId())->canvas();
+
+    PaintWatch painted(*overlay);
+    overlay->canvas()->installEventFilter(&painted);
+    const QRectF image = canvas->imageRect();
+    QList<double> tripMs;
+    for (int i = 0; i < kStrokes; ++i) {
+        const double y = image.top() + image.height() * (0.1 + 0.8 * (i % 40) / 40.0);
+        const QPoint from(int(image.left() + 0.2 * image.width()), int(y));
+        const QPoint to(int(image.left() + 0.8 * image.width()), int(y));
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        QTest::mouseMove(canvas, (from + to) / 2);
+        QTest::mouseMove(canvas, to);
+        const QString before = newest(*overlay);
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+        const auto arrived
+            = [&] { return !painted.paintedNewest.isEmpty() && painted.paintedNewest != before; };
+        while (!arrived() && timer.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (!arrived())
+            return fail("a stroke never reached the overlay's screen");
+        tripMs.append(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(tripMs.begin(), tripMs.end());
+    const double p95 = tripMs.at(int(tripMs.size() * 0.95));
+    std::printf(
+        "laser stroke, viewer to the presenter's overlay painted, via both main windows: median %.2f ms,"
+        " p95 %.2f ms (goal < 16.7 ms)%s\n",
+        tripMs.at(tripMs.size() / 2), p95, verdict(p95 < 16.7));
+    ana.cubit.endDirectCall();
+    return 0;
+}

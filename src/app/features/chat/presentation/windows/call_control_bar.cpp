@@ -1,0 +1,198 @@
+#include "call_control_bar.h"
+
+#include "call_control_icons.h"
+#include "call_control_layout.h"
+#include "call_control_window_model.h"
+#include "features/call/presentation/widgets/elapsed_time_text.h"
+#include "tulvane/tulvane_call_colors.h"
+#include "tulvane/tulvane_drawn_icon.h"
+#include "tulvane/tulvane_elided_label.h"
+#include "tulvane/tulvane_fonts.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vesk {
+
+namespace {
+
+using Icon = CallControlIcons::Kind;
+namespace colors = tulvane::call;
+
+constexpr int kButton = 38;
+
+QIcon bugIcon(bool opaque)
+{
+    return tulvaneDrawnIcon([opaque](QPainter &painter) {
+        painter.setOpacity(opaque ? 1.0 : 0.4);
+        painter.setFont(tulvane::TulvaneFonts::font(16));
+        painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("🐞"));
+    });
+}
+
+QLabel *speakerBadge(QWidget *parent)
+{
+    auto *badge = new QLabel(parent);
+    badge->setFixedSize(36, 36);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(CallControlIcons::icon(Icon::speaker, colors::speakerIcon).pixmap(20, 20));
+    badge->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 18px;").arg(colors::css(colors::speakerBadge)));
+    return badge;
+}
+
+} // namespace
+
+CallControlBar::CallControlBar(CallControlWindowModel &model, QWidget *parent)
+    : QWidget(parent)
+    , _model(model)
+    , _title(new tulvane::TulvaneElidedLabel(this))
+    , _statusRow(new QHBoxLayout)
+    , _elapsed(new ElapsedTimeText(QDateTime(), this))
+    , _recording(new QLabel(this))
+{
+    setObjectName(QStringLiteral("callControlBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#callControlBar { background: %1; }"
+                                 "QToolButton { border: none; border-radius: 19px; background: transparent; }"
+                                 "QToolButton:hover { background: %2; }"
+                                 "QToolButton:focus { border: 2px solid %3; }")
+                      .arg(colors::css(colors::barBackground), colors::css(colors::controlHover),
+                           colors::css(colors::controlFocus)));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(10);
+    row->addWidget(speakerBadge(this));
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    _title->setObjectName(QStringLiteral("callTitle"));
+    _title->setFont(tulvane::TulvaneFonts::font(15, QFont::DemiBold));
+    _title->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::title)));
+    _title->setMinimumWidth(24);
+    column->addWidget(_title);
+    _statusRow->setSpacing(8);
+    _elapsed->setObjectName(QStringLiteral("callTime"));
+    _elapsed->setFont(tulvane::TulvaneFonts::font(12));
+    _elapsed->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::secondaryText)));
+    _statusRow->addWidget(_elapsed);
+    _recording->setObjectName(QStringLiteral("recordingBadge"));
+    _recording->setTextFormat(Qt::PlainText);
+    _recording->setFont(tulvane::TulvaneFonts::font(11, QFont::DemiBold));
+    _recording->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
+            .arg(colors::css(colors::recordingText), colors::css(colors::recordingBadge)));
+    _statusRow->addWidget(_recording);
+    _statusRow->addStretch(1);
+    column->addLayout(_statusRow);
+    row->addLayout(column, 1);
+
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(8);
+    _record = control();
+    _mic = control();
+    _share = control();
+    _camera = control();
+    _stats = control();
+    _hangup = control();
+    for (QToolButton *button : {_record, _mic, _share, _camera, _stats, _hangup})
+        controls->addWidget(button);
+    row->addLayout(controls);
+    setTabOrder(_record, _mic);
+    setTabOrder(_mic, _share);
+    setTabOrder(_share, _camera);
+    setTabOrder(_camera, _stats);
+    setTabOrder(_stats, _hangup);
+
+    connect(_record, &QToolButton::clicked, &_model, &CallControlWindowModel::toggleHuddleRecording);
+    connect(_mic, &QToolButton::clicked, &_model, &CallControlWindowModel::toggleMic);
+    connect(_share, &QToolButton::clicked, this, [this] { _model.handleScreenSharePressed(_share); });
+    connect(_camera, &QToolButton::clicked, &_model, &CallControlWindowModel::toggleCameraVideo);
+    connect(_stats, &QToolButton::clicked, &_model, &CallControlWindowModel::toggleStats);
+    connect(_hangup, &QToolButton::clicked, &_model, &CallControlWindowModel::hangup);
+    refresh(true);
+}
+
+QToolButton *CallControlBar::control()
+{
+    auto *button = new QToolButton(this);
+    button->setFixedSize(kButton, kButton);
+    button->setIconSize(QSize(22, 22));
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->installEventFilter(this);
+    return button;
+}
+
+void CallControlBar::setState(QToolButton *button, const QIcon &icon, const QString &tip)
+{
+    button->setIcon(icon);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+}
+
+void CallControlBar::refresh(bool showShare)
+{
+    const QVariantMap &snapshot = _model.snapshot();
+    _title->setFullText(_model.title());
+    const QDateTime started = QDateTime::fromString(
+        CallControlLayout::text(snapshot, QStringLiteral("startedAt")), Qt::ISODateWithMs);
+    if (started.isValid())
+        _elapsed->setStart(started);
+    _elapsed->setVisible(started.isValid());
+    const QString badge = CallControlLayout::recordingBadge(snapshot);
+    _recording->setText(badge);
+    _recording->setVisible(!badge.isEmpty());
+
+    const bool recording = snapshot.value(QStringLiteral("isHuddleRecording")).toBool();
+    if (recording)
+        setState(_record, CallControlIcons::icon(Icon::recordRing, colors::controlAlarm),
+                 QStringLiteral("Parar gravação e gerar Ata por IA"));
+    else
+        setState(_record, CallControlIcons::icon(Icon::recordOutline, colors::controlActive),
+                 QStringLiteral("Gravar Huddle (Ata por IA)"));
+
+    if (snapshot.value(QStringLiteral("isMicMuted")).toBool())
+        setState(_mic, CallControlIcons::icon(Icon::micOff, colors::controlAlarm),
+                 QStringLiteral("Desmutar"));
+    else
+        setState(_mic, CallControlIcons::icon(Icon::mic, colors::controlActive), QStringLiteral("Mutar"));
+
+    _share->setVisible(showShare);
+    if (_model.isScreenSharing())
+        setState(_share, CallControlIcons::icon(Icon::stopShare, colors::controlSharing),
+                 QStringLiteral("Parar Tela"));
+    else
+        setState(_share, CallControlIcons::icon(Icon::screenShare, colors::controlIdle),
+                 QStringLiteral("Compartilhar Tela (escolher tela ou janela)"));
+
+    if (snapshot.value(QStringLiteral("isCameraOn")).toBool())
+        setState(_camera, CallControlIcons::icon(Icon::camera, colors::controlActive),
+                 QStringLiteral("Desligar câmera"));
+    else
+        setState(_camera, CallControlIcons::icon(Icon::cameraOff, colors::controlIdle),
+                 QStringLiteral("Ligar câmera"));
+
+    setState(_stats, bugIcon(_model.showStats()), QStringLiteral("Stats for Nerds"));
+    setState(_hangup, CallControlIcons::icon(Icon::hangup, colors::controlAlarm), QStringLiteral("Encerrar"));
+}
+
+bool CallControlBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter presses a focused control as Space does.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            static_cast<QToolButton *>(watched)->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vesk

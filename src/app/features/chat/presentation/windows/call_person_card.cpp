@@ -1,0 +1,205 @@
+#include "call_person_card.h"
+
+#include "call_control_icons.h"
+#include "corner_mask.h"
+#include "frame_stream_view.h"
+#include "tulvane/tulvane_call_colors.h"
+#include "tulvane/tulvane_elided_label.h"
+#include "tulvane/tulvane_fonts.h"
+#include "windows_media_camera/local_camera_preview.h"
+
+#include <QPainter>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+namespace colors = tulvane::call;
+constexpr int kCaptionGap = 4;
+constexpr int kCaptionHeight = 20;
+constexpr int kLayoutButton = 26;
+
+QColor mix(const QColor &from, const QColor &to, double t)
+{
+    return QColor::fromRgbF(
+        from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+        from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+}
+
+} // namespace
+
+CallPersonCard::CallPersonCard(Engine &engine, Style style, QWidget *parent)
+    : QWidget(parent)
+    , _engine(engine)
+    , _style(style)
+    , _stream(new FrameStreamView(FrameStreamView::Fit::cover, 14, this))
+    , _mask(new CornerMask(14, colors::panel, this))
+    , _layout(new QToolButton(this))
+    , _caption(new tulvane::TulvaneElidedLabel(this))
+    , _sizeAnimation(new QVariantAnimation(this))
+    , _speakAnimation(new QVariantAnimation(this))
+{
+    _stream->hide();
+    _caption->setAlignment(Qt::AlignCenter);
+    _caption->setFont(tulvane::TulvaneFonts::font(13, QFont::Medium));
+    _caption->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::title)));
+    _layout->setFixedSize(kLayoutButton, kLayoutButton);
+    _layout->setIconSize(QSize(16, 16));
+    _layout->setFocusPolicy(Qt::StrongFocus);
+    _layout->setCursor(Qt::PointingHandCursor);
+    _layout->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 13px; border: none; }"
+                                          "QToolButton:focus { border: 2px solid %2; }")
+                               .arg(colors::css(colors::roundButton), colors::css(colors::controlFocus)));
+    _layout->hide();
+    connect(_layout, &QToolButton::clicked, this, &CallPersonCard::layoutToggled);
+
+    _sizeAnimation->setDuration(220);
+    _sizeAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_sizeAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { applySide(value.toDouble()); });
+    _speakAnimation->setDuration(150);
+    connect(_speakAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        _speakProgress = value.toDouble();
+        restyle();
+    });
+}
+
+void CallPersonCard::setContent(const Content &content)
+{
+    const bool speakingChanged = content.speaking != _content.speaking;
+    _content = content;
+    _caption->setFullText(content.caption);
+    if (content.picturePath != _picturePathLoaded) {
+        _picturePathLoaded = content.picturePath;
+        _picture = content.picturePath.isEmpty() ? QImage() : QImage(content.picturePath);
+    }
+    if (content.cameraPort != _cameraPort) {
+        delete _camera.data();
+        _cameraPort = content.cameraPort;
+        if (content.cameraPort) {
+            const int side = int(std::lround(std::max(_side, 1.0)));
+            _camera = new LocalCameraPreview(_engine, *content.cameraPort, QSize(side, side), this);
+            _camera->show();
+        }
+    }
+    _stream->setSocket(content.cameraPort ? nullptr : content.stream);
+    _stream->setVisible(!content.cameraPort && content.stream);
+    if (speakingChanged && _style == Style::groupTile) {
+        _speakAnimation->stop();
+        _speakAnimation->setStartValue(_speakProgress);
+        _speakAnimation->setEndValue(content.speaking ? 1.0 : 0.0);
+        _speakAnimation->start();
+    }
+    restyle();
+    place();
+    update();
+}
+
+LocalCameraPreview *CallPersonCard::cameraPreview() const
+{
+    return _camera;
+}
+
+bool CallPersonCard::isLive() const
+{
+    return _content.cameraPort || _content.stream;
+}
+
+bool CallPersonCard::isRound() const
+{
+    return _style == Style::groupTile && !isLive();
+}
+
+void CallPersonCard::setSide(double side, bool animate)
+{
+    side = std::max(0.0, side);
+    if (side == _target && (animate || _sizeAnimation->state() != QAbstractAnimation::Running))
+        return;
+    _target = side;
+    _sizeAnimation->stop();
+    if (!animate || _side <= 0) {
+        applySide(side);
+        return;
+    }
+    _sizeAnimation->setStartValue(_side);
+    _sizeAnimation->setEndValue(side);
+    _sizeAnimation->start();
+}
+
+void CallPersonCard::applySide(double side)
+{
+    _side = side;
+    const int s = int(std::lround(side));
+    setFixedSize(s, s + kCaptionGap + kCaptionHeight);
+    place();
+    Q_EMIT sideChanged();
+}
+
+void CallPersonCard::setLayoutControl(bool shown, bool overlayOnScreen)
+{
+    _layout->setVisible(shown);
+    if (overlayOnScreen) {
+        _layout->setIcon(CallControlIcons::icon(CallControlIcons::Kind::sidebar, colors::cyan));
+        _layout->setToolTip(QStringLiteral("Fixar na barra lateral"));
+    } else {
+        _layout->setIcon(
+            CallControlIcons::icon(CallControlIcons::Kind::pictureInPicture, colors::roundButtonIcon));
+        _layout->setToolTip(QStringLiteral("Flutuar sobre a apresentação"));
+    }
+    _layout->setAccessibleName(_layout->toolTip());
+    _layout->raise();
+}
+
+void CallPersonCard::place()
+{
+    const int s = int(std::lround(_side));
+    const QRect square(0, 0, s, s);
+    if (_camera)
+        _camera->setGeometry(square);
+    _stream->setGeometry(square);
+    _mask->setGeometry(square);
+    _mask->raise();
+    _layout->move(s - kLayoutButton - 4, 4);
+    _layout->raise();
+    _caption->setGeometry(0, s + kCaptionGap, s, kCaptionHeight);
+}
+
+void CallPersonCard::restyle()
+{
+    _mask->setRound(isRound());
+    if (_style == Style::card) {
+        _mask->setBorder(isLive() ? colors::liveBorder : colors::cardBorder, 1);
+        return;
+    }
+    _mask->setBorder(mix(colors::cardBorder, colors::speaking, _speakProgress), 1 + 2 * _speakProgress);
+    QColor glow = colors::speakingGlow;
+    glow.setAlphaF(glow.alphaF() * _speakProgress);
+    _mask->setGlow(glow);
+}
+
+void CallPersonCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const int s = int(std::lround(_side));
+    const QRectF square(0, 0, s, s);
+    if (isLive())
+        return;
+    painter.fillRect(square, colors::cardGround);
+    if (!_picture.isNull()) {
+        const QSizeF crop = square.size().scaled(QSizeF(_picture.size()), Qt::KeepAspectRatio);
+        const QRectF source(
+            QPointF((_picture.width() - crop.width()) / 2, (_picture.height() - crop.height()) / 2), crop);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(square, _picture, source);
+        return;
+    }
+    const double iconSide = (_style == Style::card ? 0.3 : 0.4) * s;
+    const QRectF iconBox(square.center() - QPointF(iconSide / 2, iconSide / 2), QSizeF(iconSide, iconSide));
+    CallControlIcons::icon(CallControlIcons::Kind::person, colors::personIcon)
+        .paint(&painter, iconBox.toRect());
+}
+
+} // namespace vesk

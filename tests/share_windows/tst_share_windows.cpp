@@ -1,0 +1,645 @@
+// Guards the remote-screen viewer and the presenter overlay: their launch arguments, the frames and
+// strokes of the viewer (sent to the main window only when there is one), and the overlay's strokes,
+// pruning and size announcements.
+
+#include "app_entry.h"
+#include "core/ordered_json.h"
+#include "engine/remote_screen_socket.h"
+#include "fakes/demo_service.h"
+#include "fakes/fake_engine_environment.h"
+#include "fakes/fake_frame_server.h"
+#include "fakes/task_wait.h"
+#include "features/call/presentation/widgets/floating_annotation_toolbar.h"
+#include "features/call/presentation/widgets/laser_canvas_overlay.h"
+#include "features/chat/presentation/cubit/call_control_window_driver.h"
+#include "features/chat/presentation/windows/call_control_bar.h"
+#include "features/chat/presentation/windows/call_control_bar_content.h"
+#include "features/chat/presentation/windows/call_control_preview_area.h"
+#include "features/chat/presentation/windows/call_control_window_app.h"
+#include "features/chat/presentation/windows/call_control_window_manager.h"
+#include "features/chat/presentation/windows/call_control_window_model.h"
+#include "features/chat/presentation/windows/frame_stream_view.h"
+#include "features/chat/presentation/windows/presenter_broadcasting_card.h"
+#include "features/chat/presentation/windows/presenter_overlay_window_app.h"
+#include "features/chat/presentation/windows/presenter_overlay_window_manager.h"
+#include "features/chat/presentation/windows/remote_screen_window_app.h"
+#include "features/chat/presentation/windows/remote_screen_window_manager.h"
+#include "features/chat/presentation/windows/screen_preview.h"
+#include "runtime/engine.h"
+#include "runtime/method_channel.h"
+#include "runtime/multi_window.h"
+#include "sub_window_sizing.h"
+#include "support/demo_client.h"
+#include "support/screen_artifacts.h"
+#include "support/screen_checks.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace vesk;
+using vesk::testsupport::ScreenArtifacts;
+using vesk::testsupport::ScreenChecks;
+
+namespace {
+
+constexpr qint64 kMain = 3000;
+
+QByteArray jpeg(QSize size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.fillRect(QRect(size.width() / 10, size.height() / 10, size.width() / 2, size.height() / 8),
+                     QColor(0x1E, 0x3A, 0x8A));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes;
+}
+
+// What the secondary windows announced on the sizing channel, by window id; the host answers as
+// the program's would.
+QHash<qint64, QList<QVariantMap>> &announcements()
+{
+    static QHash<qint64, QList<QVariantMap>> seen;
+    return seen;
+}
+
+std::vector<std::unique_ptr<MethodChannel>> &sizingChannels()
+{
+    static std::vector<std::unique_ptr<MethodChannel>> channels;
+    return channels;
+}
+
+void onWindowCreated(Engine &engine)
+{
+    host::SubWindowSizing::instance().onSubWindowCreated(engine);
+    QWidget *window = engine.topLevelWindow();
+    const qint64 id = engine.windowId();
+    auto channel
+        = std::make_unique<MethodChannel>(host::SubWindowSizing::kChannelName, engine.platformMessenger());
+    channel->setMethodCallHandler([window, id](const MethodCall &call, MethodChannel::ResultCallback reply) {
+        announcements()[id].append(call.arguments.toMap());
+        reply(host::SubWindowSizing::instance().handleSizingCall(window, call));
+    });
+    sizingChannels().push_back(std::move(channel));
+}
+
+int entry(Engine *engine, int, const char *const *)
+{
+    return runAppEntry(*engine);
+}
+
+// The main window: records what the secondary windows send it.
+struct MainWindow
+{
+    MainWindow()
+        : engine(kMain, QString())
+    {
+        MultiWindowPlugin::registerWith(PluginRegistrar(engine, QStringLiteral("MultiWindowPlugin")));
+        MultiWindowPlugin::instance().setMethodHandler(
+            kMain, [this](qint64, const MethodCall &call, MethodChannel::ResultCallback reply) {
+                calls.append(call);
+                reply(MethodResult::success());
+            });
+    }
+    QStringList methods() const
+    {
+        QStringList names;
+        for (const MethodCall &call : calls)
+            names << call.method;
+        return names;
+    }
+    Engine engine;
+    QList<MethodCall> calls;
+};
+
+QString launch(const QJsonObject &argument)
+{
+    return QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact));
+}
+
+Engine *engineOf(qint64 id)
+{
+    return MultiWindowPlugin::instance().engine(id);
+}
+
+template<typename App> App *appOf(qint64 id)
+{
+    Engine *engine = engineOf(id);
+    return engine ? engine->findChild<App *>() : nullptr;
+}
+
+void drag(QWidget *canvas, QPoint from, QPoint to)
+{
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, (from + to) / 2);
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+}
+
+// Whether the stroke's cyan shows in the few pixel rows around `point` (its white core and
+// translucent glow blend with it on either side).
+bool cyanNear(QWidget *view, QPoint point)
+{
+    const QImage shot = view->grab().toImage();
+    const qreal scale = shot.devicePixelRatio();
+    for (int dy = -6; dy <= 6; ++dy) {
+        const QColor colour = shot.pixelColor((QPointF(point + QPoint(0, dy)) * scale).toPoint());
+        if (colour.green() > 150 && colour.blue() > 150 && colour.red() < colour.green() - 60)
+            return true;
+    }
+    return false;
+}
+
+// Waits for a call from `from` to the main window to arrive: calls arrive in order, so whatever the
+// window sent before has arrived too.
+bool roundTrip(MainWindow &main, qint64 from)
+{
+    const qsizetype before = main.calls.size();
+    MultiWindowPlugin::instance().invokeMethod(from, kMain, QStringLiteral("sentinel"), {});
+    return QTest::qWaitFor(
+        [&] { return main.calls.size() > before && main.calls.last().method == QLatin1String("sentinel"); },
+        5000);
+}
+
+} // namespace
+
+class TestShareWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void viewerLaunch_data();
+    void viewerLaunch();
+    void viewerWithoutMainWindowKeepsItsStrokes();
+    void viewerSendsAndReceivesStrokes();
+    void undecodableFrameKeepsThePicture();
+    void overlayAnnouncesAndShowsStrokes();
+    void overlayPrunesExpiredStrokes();
+    void wholeShareBetweenTwoClients();
+
+private:
+    QList<qint64> _windows;
+    std::unique_ptr<MainWindow> _main;
+};
+
+void TestShareWindows::initTestCase()
+{
+    MultiWindowPlugin::instance().setWindowCreatedCallback(&onWindowCreated);
+    MultiWindowPlugin::instance().setAppEntry(&entry, {});
+}
+
+void TestShareWindows::cleanup()
+{
+    for (qint64 id : std::as_const(_windows)) {
+        if (Engine *engine = engineOf(id))
+            delete engine->topLevelWindow();
+    }
+    _windows.clear();
+    _main.reset();
+}
+
+void TestShareWindows::viewerLaunch_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("main");
+    QTest::addColumn<QString>("author");
+    QTest::newRow("whole") << QStringLiteral(
+        R"({"port":40123,"mainWindowId":"7","currentUserName":"Bruno","currentUserId":"bruno@vesk.local"})")
+                           << 40123 << QStringLiteral("7") << QStringLiteral("Bruno");
+    QTest::newRow("no main window, no user")
+        << QStringLiteral(R"({"port":40123})") << 40123 << QString() << QString();
+    QTest::newRow("numeric main window id is none")
+        << QStringLiteral(R"({"port":40123,"mainWindowId":7})") << 40123 << QString() << QString();
+    QTest::newRow("fractional port") << QStringLiteral(R"({"port":40123.5})") << -1 << QString() << QString();
+    QTest::newRow("port 0") << QStringLiteral(R"({"port":0})") << -1 << QString() << QString();
+    QTest::newRow("port out of range") << QStringLiteral(R"({"port":65536})") << -1 << QString() << QString();
+    QTest::newRow("text port") << QStringLiteral(R"({"port":"40123"})") << -1 << QString() << QString();
+}
+
+void TestShareWindows::viewerLaunch()
+{
+    QFETCH(QString, argument);
+    QFETCH(int, port);
+    QFETCH(QString, main);
+    QFETCH(QString, author);
+    const auto read = RemoteScreenWindowApp::readLaunch(QJsonDocument::fromJson(argument.toUtf8()).object());
+    QCOMPARE(read.has_value(), port > 0);
+    if (!read)
+        return;
+    QCOMPARE(int(read->port), port);
+    QCOMPARE(read->mainWindowId ? QString::number(*read->mainWindowId) : QString(), main);
+    QCOMPARE(read->currentUserName.value_or(QString()), author);
+}
+
+void TestShareWindows::viewerWithoutMainWindowKeepsItsStrokes()
+{
+    _main = std::make_unique<MainWindow>();
+    fakes::FakeFrameServer screen;
+    QVERIFY(screen.listen());
+    const qint64 id = MultiWindowPlugin::instance().createWindow(
+        launch({{QStringLiteral("kind"), QStringLiteral("remote_screen")},
+                {QStringLiteral("port"), screen.port()}}));
+    QVERIFY(id > 0);
+    _windows << id;
+    QWidget *window = engineOf(id)->topLevelWindow();
+    // The host's defaults: no announcement from this window.
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tela compartilhada - Vesk"));
+    QCOMPARE(window->size(), QSize(960, 600));
+    MultiWindowPlugin::instance().show(id);
+    RemoteScreenWindowApp *app = appOf<RemoteScreenWindowApp>(id);
+    QVERIFY(app);
+    QTRY_COMPARE(screen.clientCount(), 1);
+    // Canvas and toolbar are there before the first frame; a stroke drawn now stays.
+    QVERIFY(app->canvas()->isVisible() && app->toolbar()->isVisible());
+    drag(app->canvas(), QPoint(300, 300), QPoint(500, 320));
+    QCOMPARE(app->strokes().size(), 1);
+    QCOMPARE(app->strokes().first().userId, QStringLiteral("local"));
+    QCOMPARE(app->strokes().first().userName, QStringLiteral("Você"));
+
+    screen.broadcastFrame(jpeg(QSize(1280, 720), QColor(0xF1, 0xF5, 0xF9)));
+    QTRY_VERIFY(app->frames()->hasFrame());
+    QVERIFY(roundTrip(*_main, id));
+    QCOMPARE(_main->methods(), QStringList {QStringLiteral("sentinel")});
+    QVERIFY(announcements().value(id).isEmpty());
+}
+
+void TestShareWindows::viewerSendsAndReceivesStrokes()
+{
+    _main = std::make_unique<MainWindow>();
+    fakes::FakeFrameServer screen;
+    QVERIFY(screen.listen());
+    const qint64 id = MultiWindowPlugin::instance().createWindow(
+        launch({{QStringLiteral("kind"), QStringLiteral("remote_screen")},
+                {QStringLiteral("port"), screen.port()},
+                {QStringLiteral("mainWindowId"), QString::number(kMain)},
+                {QStringLiteral("currentUserName"), QStringLiteral("Bruno Costa")},
+                {QStringLiteral("currentUserId"), QStringLiteral("bruno@vesk.local")}}));
+    QVERIFY(id > 0);
+    _windows << id;
+    QWidget *window = engineOf(id)->topLevelWindow();
+    MultiWindowPlugin::instance().show(id);
+    RemoteScreenWindowApp *app = appOf<RemoteScreenWindowApp>(id);
+    QTRY_COMPARE(screen.clientCount(), 1);
+
+    // A stroke before the first frame is sent like any other.
+    drag(app->canvas(), QPoint(200, 200), QPoint(400, 260));
+    QTRY_COMPARE(_main->methods(), QStringList {QStringLiteral("drawStroke")});
+    const QVariantMap sent = _main->calls.first().arguments.toMap();
+    QCOMPARE(sent.value(QStringLiteral("user_id")).toString(), QStringLiteral("bruno@vesk.local"));
+    QCOMPARE(sent.value(QStringLiteral("user_name")).toString(), QStringLiteral("Bruno Costa"));
+
+    screen.broadcastFrame(jpeg(QSize(1600, 1200), QColor(0xF1, 0xF5, 0xF9)));
+    QTRY_VERIFY(app->frames()->hasFrame());
+    // A 4:3 picture is letterboxed in the 16:10 window, never cropped.
+    const QRectF target = app->frames()->imageTarget();
+    QCOMPARE(target.height(), qreal(window->height()));
+    QVERIFY(std::abs(target.width() / target.height() - 4.0 / 3.0) < 0.01);
+
+    // The main window's strokes arrive; a call that is no map fails and changes nothing.
+    LaserStroke peer = LaserStroke::fromJson({{QStringLiteral("user_name"), QStringLiteral("Ana Ribeiro")},
+                                              {QStringLiteral("color"), qint64(0xFFFFD600)}},
+                                             0);
+    peer.points = {{0.2, 0.7}, {0.5, 0.8}, {0.8, 0.7}};
+    std::optional<MethodResult> answer;
+    MultiWindowPlugin::instance().invokeMethod(kMain, id, QStringLiteral("remoteStroke"), peer.toVariantMap(),
+                                               [&answer](const MethodResult &result) { answer = result; });
+    QTRY_VERIFY(answer && answer->isSuccess());
+    QCOMPARE(app->strokes().size(), 2);
+    answer.reset();
+    MultiWindowPlugin::instance().invokeMethod(kMain, id, QStringLiteral("remoteStroke"), QStringLiteral("x"),
+                                               [&answer](const MethodResult &result) { answer = result; });
+    QTRY_VERIFY(answer && answer->isError());
+    QCOMPARE(app->strokes().size(), 2);
+    ScreenChecks::verifyDesign(engineOf(id)->view());
+    QVERIFY(!ScreenArtifacts::saveScreenshot(window, QStringLiteral("remote_screen_with_strokes")).isEmpty());
+
+    // Esc: navigation; the pointer passes through.
+    QTest::keyClick(app->toolbar()->laserButton(), Qt::Key_Escape);
+    QVERIFY(!app->laserEnabled());
+    QVERIFY(app->canvas()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // Clearing removes own and remote strokes and tells no one.
+    QTest::mouseClick(app->toolbar()->clearButton(), Qt::LeftButton);
+    QVERIFY(app->strokes().isEmpty());
+    QVERIFY(roundTrip(*_main, id));
+    QCOMPARE(_main->methods(), (QStringList {QStringLiteral("drawStroke"), QStringLiteral("sentinel")}));
+
+    // Resized small, the toolbar stays whole.
+    window->resize(200, 100);
+    QVERIFY(window->width() >= app->toolbar()->width());
+    QVERIFY(engineOf(id)->view()->rect().contains(app->toolbar()->geometry()));
+}
+
+void TestShareWindows::undecodableFrameKeepsThePicture()
+{
+    fakes::FakeFrameServer server;
+    QVERIFY(server.listen());
+    RemoteScreenSocket socket;
+    FrameStreamView view(FrameStreamView::Fit::cover, 14);
+    view.resize(130, 98);
+    view.setSocket(&socket);
+    view.show();
+    QVERIFY(QCoro::waitFor(socket.connectToPort(server.port())));
+    server.broadcastFrame(jpeg(QSize(640, 480), QColor(0x22, 0xC5, 0x5E)));
+    QTRY_COMPARE(view.decodedFrames(), qint64(1));
+    const QImage first = view.image();
+    server.broadcastFrame("not a picture");
+    server.broadcastFrame(jpeg(QSize(320, 240), QColor(0x1E, 0x3A, 0x8A)));
+    QTRY_COMPARE(view.decodedFrames(), qint64(2));
+    QCOMPARE(view.frameSize(), QSize(320, 240));
+    QVERIFY(view.image() != first);
+    // Covering: the 4:3 picture is cropped to the view's shape.
+    QCOMPARE(view.imageTarget(), QRectF(view.rect()));
+    QVERIFY(view.imageSource().width() < view.image().width());
+
+    // A hidden view decodes nothing; shown again it paints the newest frame only.
+    view.hide();
+    QSignalSpy arrived(&socket, &RemoteScreenSocket::frameReceived);
+    server.broadcastFrame(jpeg(QSize(160, 120), QColor(0x1E, 0x3A, 0x8A)));
+    server.broadcastFrame(jpeg(QSize(200, 150), QColor(0x1E, 0x3A, 0x8A)));
+    QTRY_COMPARE(arrived.size(), 2);
+    QCOMPARE(view.decodedFrames(), qint64(2));
+    view.show();
+    QTRY_COMPARE(view.frameSize(), QSize(200, 150));
+    QCOMPARE(view.decodedFrames(), qint64(3));
+}
+
+void TestShareWindows::overlayAnnouncesAndShowsStrokes()
+{
+    _main = std::make_unique<MainWindow>();
+    const qint64 id = MultiWindowPlugin::instance().createWindow(
+        launch({{QStringLiteral("kind"), QStringLiteral("presenter_overlay")},
+                {QStringLiteral("mainWindowId"), QString::number(kMain)}}));
+    QVERIFY(id > 0);
+    _windows << id;
+    QWidget *window = engineOf(id)->topLevelWindow();
+    const QVariantMap nulls {{QStringLiteral("kind"), QStringLiteral("presenter_overlay")},
+                             {QStringLiteral("displayId"), QVariant()},
+                             {QStringLiteral("displayIndex"), QVariant()}};
+    QTRY_COMPARE(announcements().value(id), QList<QVariantMap> {nulls});
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tela compartilhada - Vesk"));
+    QCOMPARE(window->size(), QSize(960, 600));
+    // An ordinary titled window.
+    QVERIFY(!(window->windowFlags() & (Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)));
+    QVERIFY(!window->testAttribute(Qt::WA_TranslucentBackground));
+    MultiWindowPlugin::instance().show(id);
+
+    auto call = [id](const QString &method, const QVariant &arguments) {
+        std::optional<MethodResult> answer;
+        MultiWindowPlugin::instance().invokeMethod(
+            kMain, id, method, arguments, [&answer](const MethodResult &result) { answer = result; });
+        return QTest::qWaitFor([&answer] { return answer.has_value(); }, 5000) ? *answer
+                                                                               : MethodResult::error({}, {});
+    };
+    PresenterOverlayWindowApp *app = appOf<PresenterOverlayWindowApp>(id);
+    QVERIFY(app);
+    QVERIFY(!app->canvas()->drawingEnabled());
+    LaserStroke stroke = LaserStroke::fromJson(
+        {{QStringLiteral("user_name"), QStringLiteral("Bruno Costa")}, {QStringLiteral("fade_ms"), 10000}},
+        0);
+    stroke.points = {{0.25, 0.5}, {0.75, 0.5}};
+    QVERIFY(call(QStringLiteral("remoteStroke"), stroke.toVariantMap()).isSuccess());
+    QCOMPARE(app->strokes().size(), 1);
+    // Mapped onto the whole window: no letterbox.
+    QCOMPARE(app->canvas()->imageRect(), QRectF(engineOf(id)->view()->rect()));
+    // Stroke-coloured pixels where the points map: the middle of the window.
+    QWidget *view = engineOf(id)->view();
+    QVERIFY(cyanNear(view, QPoint(view->width() / 2, view->height() / 2)));
+    QVERIFY(
+        !ScreenArtifacts::saveScreenshot(window, QStringLiteral("presenter_overlay_with_stroke")).isEmpty());
+
+    QVERIFY(call(QStringLiteral("remoteStroke"), 5).isError());
+    QVERIFY(call(QStringLiteral("clearStrokes"), {}).isSuccess());
+    QVERIFY(app->strokes().isEmpty());
+    QVERIFY(call(QStringLiteral("updateDisplay"), {}).isSuccess());
+    QVERIFY(call(QStringLiteral("updateDisplay"),
+                 QVariantMap {{QStringLiteral("displayId"), 2}, {QStringLiteral("displayIndex"), QVariant()}})
+                .isSuccess());
+    QVariantMap second = nulls;
+    second.insert(QStringLiteral("displayId"), qint64(2));
+    QTRY_COMPARE(announcements().value(id), (QList<QVariantMap> {nulls, nulls, second}));
+    QCOMPARE(window->size(), QSize(960, 600));
+}
+
+void TestShareWindows::overlayPrunesExpiredStrokes()
+{
+    const qint64 id = MultiWindowPlugin::instance().createWindow(launch(
+        {{QStringLiteral("kind"), QStringLiteral("presenter_overlay")}, {QStringLiteral("displayId"), 1}}));
+    QVERIFY(id > 0);
+    _windows << id;
+    PresenterOverlayWindowApp *app = appOf<PresenterOverlayWindowApp>(id);
+    qint64 now = 1'000'000;
+    app->setClock([&now] { return now; });
+
+    // Ticks with nothing to remove do not repaint.
+    const int ticks = app->pruneTicks();
+    QTRY_VERIFY(app->pruneTicks() >= ticks + 2);
+    QCOMPARE(app->redraws(), 0);
+
+    QVERIFY(app->handleCall({QStringLiteral("remoteStroke"),
+                             QVariantMap {{QStringLiteral("fade_ms"), 200},
+                                          {QStringLiteral("id"), QStringLiteral("a")}}})
+                .isSuccess());
+    QVERIFY(app->handleCall({QStringLiteral("remoteStroke"),
+                             QVariantMap {{QStringLiteral("id"), QStringLiteral("b")}}})
+                .isSuccess());
+    QCOMPARE(app->redraws(), 2);
+    // Not yet expired: the next tick keeps both and does not repaint.
+    const int before = app->pruneTicks();
+    QTRY_VERIFY(app->pruneTicks() > before);
+    QCOMPARE(app->strokes().size(), 2);
+    QCOMPARE(app->redraws(), 2);
+    // The 200 ms stroke expires; the first tick after it removes it (at most one period late).
+    now += 201;
+    const int expiredAt = app->pruneTicks();
+    QTRY_COMPARE(app->strokes().size(), 1);
+    QCOMPARE(app->pruneTicks(), expiredAt + 1);
+    QCOMPARE(app->redraws(), 3);
+    QCOMPARE(app->strokes().first().id, QStringLiteral("b"));
+    QCOMPARE(announcements().value(id).first().value(QStringLiteral("displayId")).toLongLong(), 1);
+}
+
+namespace {
+
+// A client's main window: its engine joined to the window table; its chat controller drives the
+// call windows.
+struct ClientWindow
+{
+    explicit ClientWindow(qint64 id)
+        : engine(id, QString())
+    {
+        MultiWindowPlugin::registerWith(PluginRegistrar(engine, QStringLiteral("MultiWindowPlugin")));
+    }
+    Engine engine;
+};
+
+ChatCubit::Options clientOptions(qint64 id)
+{
+    ChatCubit::Options options;
+    options.mainWindowId = id;
+    options.mainWindowSize = [] { return std::optional<QSizeF>(QSizeF(1280, 720)); };
+    return options;
+}
+
+CallControlWindowApp *callWindowOf(testing::DemoClient &client)
+{
+    const auto id = client.cubit.callControlWindowDriver()->callControlWindow().windowId();
+    return id ? appOf<CallControlWindowApp>(*id) : nullptr;
+}
+
+QWidget *topOf(std::optional<qint64> id)
+{
+    Engine *engine = id ? engineOf(*id) : nullptr;
+    return engine ? engine->topLevelWindow() : nullptr;
+}
+
+bool serveRemoteScreen(testing::DemoClient &client, bool active)
+{
+    OrderedJsonObject payload;
+    payload.add(QStringLiteral("active"), active);
+    const auto answer
+        = fakes::waitTask(client.bridge.sendCommand(QStringLiteral("fake.remote_screen"), payload));
+    return answer && answer->ok();
+}
+
+} // namespace
+
+void TestShareWindows::wholeShareBetweenTwoClients()
+{
+    ClientWindow anaMain(1000);
+    ClientWindow brunoMain(1001);
+    fakes::DemoService service;
+    QVERIFY(service.listen({}));
+    const QStringList engine = fakes::fakeEngineEnvironment({}, 0, true);
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(), clientOptions(1000),
+                            engine);
+    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(), clientOptions(1001),
+                              engine);
+    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
+    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
+    const QString brunoId = *bruno.client.userId();
+
+    // Ana calls Bruno; Bruno accepts: both call-control windows open at 80 % of the main window.
+    WorkspaceMemberEntity brunoMember;
+    brunoMember.id = brunoId;
+    brunoMember.email = brunoId;
+    brunoMember.username = QStringLiteral("bruno");
+    brunoMember.name = QStringLiteral("Bruno");
+    brunoMember.isOnline = true;
+    QVERIFY(ana.cubit.initiateDirectCall(brunoMember));
+    QTRY_VERIFY(bruno.state().incomingCallPeerId.has_value());
+    bruno.cubit.acceptDirectCall();
+    QTRY_COMPARE(ana.state().activeDirectCallPeerId, std::optional<QString>(brunoId));
+    CallControlWindowApp *anaCall = callWindowOf(ana);
+    CallControlWindowApp *brunoCall = callWindowOf(bruno);
+    QVERIFY(anaCall && brunoCall);
+    const auto anaCallId = ana.cubit.callControlWindowDriver()->callControlWindow().windowId();
+    const auto brunoCallId = bruno.cubit.callControlWindowDriver()->callControlWindow().windowId();
+    _windows << *anaCallId << *brunoCallId;
+    QTRY_COMPARE(topOf(anaCallId)->size(), QSize(1024, 576));
+    QTRY_COMPARE(topOf(brunoCallId)->size(), QSize(1024, 576));
+    QVERIFY(topOf(anaCallId)->isVisible() && topOf(brunoCallId)->isVisible());
+
+    // Ana shares "Monitor principal", chosen with the keyboard.
+    QToolButton *share = anaCall->content().bar()->shareButton();
+    QTest::mouseClick(share, Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    // The engine lists "Monitor lateral" first.
+    QVERIFY(menu->actions().at(1)->text().contains(QStringLiteral("Monitor principal")));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(anaCall->model().isScreenSharing());
+    PresenterOverlayWindowManager &overlayManager = ana.cubit.callControlWindowDriver()->presenterOverlay();
+    QTRY_VERIFY(overlayManager.windowId().has_value());
+    const qint64 overlayId = *overlayManager.windowId();
+    _windows << overlayId;
+    QWidget *overlayWindow = topOf(overlayId);
+    QTRY_VERIFY(overlayWindow->isVisible());
+    QCOMPARE(overlayWindow->windowTitle(), QStringLiteral("Tela compartilhada - Vesk"));
+    QCOMPARE(overlayWindow->size(), QSize(960, 600));
+    CallControlPreviewArea *anaPreview = anaCall->content().preview();
+    QTRY_VERIFY(anaPreview->presenterCard()->isVisible());
+
+    // Bruno's engine serves the remote screen: his preview goes from spinner to frame.
+    QVERIFY(serveRemoteScreen(bruno, true));
+    ScreenPreview *brunoScreen = brunoCall->content().preview()->screenPreview();
+    QTRY_VERIFY(brunoScreen->isVisible());
+    QTRY_VERIFY(brunoScreen->frames()->hasFrame());
+    QVERIFY(brunoScreen->expandButton()->isVisible());
+
+    // "Ver em tela maior": the viewer shows the frames letterboxed.
+    QTest::mouseClick(brunoScreen->expandButton(), Qt::LeftButton);
+    RemoteScreenWindowManager &viewerManager = bruno.call.remoteScreenWindowManager();
+    QTRY_VERIFY(viewerManager.windowId().has_value());
+    const qint64 viewerId = *viewerManager.windowId();
+    _windows << viewerId;
+    RemoteScreenWindowApp *viewer = appOf<RemoteScreenWindowApp>(viewerId);
+    QVERIFY(viewer);
+    QTRY_VERIFY(topOf(viewerId)->isVisible());
+    QTRY_VERIFY(viewer->frames()->hasFrame());
+    const QRectF fitted = viewer->frames()->imageTarget();
+    QVERIFY(std::abs(fitted.width() / fitted.height() - 16.0 / 9.0) < 0.01);
+    QVERIFY(fitted.height() < topOf(viewerId)->height());
+
+    // Bruno draws on it: one "screen_annotation" reaches Ana's overlay and call-control window.
+    const QRectF image = viewer->canvas()->imageRect();
+    drag(viewer->canvas(), (image.topLeft() + QPointF(0.25 * image.width(), 0.5 * image.height())).toPoint(),
+         (image.topLeft() + QPointF(0.75 * image.width(), 0.5 * image.height())).toPoint());
+    QTRY_COMPARE(service.chat().receivedOfType(QStringLiteral("screen_annotation")).size(), 1);
+    PresenterOverlayWindowApp *overlay = appOf<PresenterOverlayWindowApp>(overlayId);
+    QTRY_COMPARE(overlay->strokes().size(), 1);
+    QTRY_COMPARE(anaCall->model().strokes().size(), 1);
+    QVERIFY(overlay->strokes().first().userName.startsWith(QStringLiteral("Bruno")));
+    QWidget *overlayView = engineOf(overlayId)->view();
+    QVERIFY(cyanNear(overlayView, QPoint(overlayView->width() / 2, overlayView->height() / 2)));
+
+    // Closed as its title-bar button does: the call goes on; the next expand opens a fresh viewer.
+    QVERIFY(topOf(viewerId)->close());
+    QTRY_VERIFY(!viewerManager.windowId().has_value());
+    QVERIFY(topOf(brunoCallId) && bruno.state().activeDirectCallPeerId.has_value());
+    QTest::mouseClick(brunoScreen->expandButton(), Qt::LeftButton);
+    QTRY_VERIFY(viewerManager.windowId().has_value());
+    const qint64 freshId = *viewerManager.windowId();
+    _windows << freshId;
+    QVERIFY(freshId != viewerId);
+    QTRY_VERIFY(appOf<RemoteScreenWindowApp>(freshId)->frames()->hasFrame());
+
+    // Ana stops: her overlay hides; Bruno's remote screen stops: viewer hidden, preview socket closed.
+    QTest::mouseClick(anaPreview->presenterCard()->stopButton(), Qt::LeftButton);
+    QTRY_VERIFY(!anaCall->model().isScreenSharing());
+    QTRY_VERIFY(!overlayWindow->isVisible());
+    QVERIFY(serveRemoteScreen(bruno, false));
+    QTRY_VERIFY(!brunoCall->model().screenSocket());
+    QTRY_VERIFY(!topOf(freshId)->isVisible());
+    QVERIFY(!brunoScreen->isVisible());
+
+    // Ana hangs up: both windows blank and hide, with no frame socket open.
+    QTest::mouseClick(anaCall->content().bar()->hangupButton(), Qt::LeftButton);
+    QTRY_VERIFY(!topOf(anaCallId)->isVisible() && !topOf(brunoCallId)->isVisible());
+    for (CallControlWindowApp *app : {anaCall, brunoCall}) {
+        QTRY_COMPARE(app->model().title(), QStringLiteral("Chamada"));
+        QVERIFY(!app->model().screenSocket() && !app->model().cameraSocket());
+    }
+}
+
+QTEST_MAIN(TestShareWindows)
+#include "tst_share_windows.moc"
