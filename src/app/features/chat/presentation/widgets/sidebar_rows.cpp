@@ -2,6 +2,7 @@
 
 #include "features/chat/presentation/cubit/chat_state.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace vesk {
@@ -26,13 +27,14 @@ bool selectedIsPersonal(const ChatState &state)
     return true;
 }
 
-int unreadOf(const QList<ChannelEntity> &channels, const QString &channelId)
+// The unread count of each conversation (the first of an id), looked up per member row, not searched.
+QHash<QString, int> unreadByChannel(const QList<ChannelEntity> &channels)
 {
-    for (const ChannelEntity &channel : channels) {
-        if (channel.id == channelId)
-            return channel.unreadCount;
-    }
-    return 0;
+    QHash<QString, int> unread;
+    unread.reserve(channels.size());
+    for (const ChannelEntity &channel : channels)
+        unread.insert(channel.id, unread.value(channel.id, channel.unreadCount));
+    return unread;
 }
 
 SidebarRow headerRow(const QString &key, const QString &text, SidebarAddAction action, bool spaced)
@@ -127,6 +129,7 @@ QList<SidebarRow> buildSidebarRows(const ChatState &state, const SidebarViewer &
     const bool kindPersonal = selectedIsPersonal(state);
     const bool personal = state.isCurrentWorkspacePersonal();
     const QList<ChannelEntity> channels = state.currentWorkspaceChannels();
+    const QHash<QString, int> unreadCounts = unreadByChannel(channels);
 
     // Contacts or team members.
     const QList<WorkspaceMemberEntity> members = uniqueMembers(state.members);
@@ -147,10 +150,10 @@ QList<SidebarRow> buildSidebarRows(const ChatState &state, const SidebarViewer &
         row.member = member;
         row.text = member.name;
         row.isOwn = isOwnMember(member, viewer.sessionEmail, viewer.sessionUserId);
-        const QString conversation
-            = row.isOwn ? ChatState::kSelfVaultChannelId : viewer.directMessageId(member.email);
+        const QString direct = viewer.directMessageId(member.email);
+        const QString conversation = row.isOwn ? ChatState::kSelfVaultChannelId : direct;
         row.selected = state.selectedChannelId == conversation;
-        row.unread = unreadOf(channels, viewer.directMessageId(member.email));
+        row.unread = unreadCounts.value(direct);
         row.personal = kindPersonal;
         if (row.unread > 0)
             unread.append(row);

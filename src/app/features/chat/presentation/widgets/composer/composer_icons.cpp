@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace vesk {
@@ -93,6 +94,15 @@ const char *pathOf(ComposerIcons::Glyph glyph)
 
 QPixmap ComposerIcons::pixmap(Glyph glyph, const QColor &colour, int side, qreal ratio)
 {
+    // Drawn once per look: a composer is made, and its buttons restyled, on many state changes.
+    const QString key = QStringLiteral("composerIcon/%1/%2/%3/%4")
+                            .arg(int(glyph))
+                            .arg(colour.rgba(), 0, 16)
+                            .arg(side)
+                            .arg(ratio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     const QByteArray svg
         = QByteArray("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><path fill='")
         + colour.name(QColor::HexRgb).toLatin1() + "' fill-opacity='" + QByteArray::number(colour.alphaF())
@@ -104,6 +114,8 @@ QPixmap ComposerIcons::pixmap(Glyph glyph, const QColor &colour, int side, qreal
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(0, 0, side, side));
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
