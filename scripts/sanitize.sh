@@ -6,9 +6,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VESK_SANITIZE_DIR:-$root/build-sanitize}
 # GCC's flow analysis under the sanitizers reports uninitialised reads that are not there (in Qt's own
 # containers moved through optionals); the normal build keeps that warning as an error.
+flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -Wno-maybe-uninitialized"
 # Line tables only (-g1): reports keep their files and lines, and the build stays a fraction of the size.
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -Wno-maybe-uninitialized -g1"
-VESK_BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release \
+# -O2 as in the normal build: at -O3 GCC reports out-of-bounds reads in Qt's headers that are not there.
+VESK_BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
 export QT_QPA_PLATFORM=offscreen
