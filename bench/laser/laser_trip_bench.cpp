@@ -13,6 +13,7 @@
 #include "features/chat/presentation/windows/call_control_window_model.h"
 #include "runtime/engine.h"
 #include "runtime/multi_window.h"
+#include "support/call_windows/call_window_rig.h"
 #include "support/demo_client.h"
 
 #include <QApplication>
@@ -32,20 +33,10 @@ int windowEntry(Engine *engine, int, const char *const *)
     return runAppEntry(*engine);
 }
 
-ChatCubit::Options mainWindow(qint64 id)
-{
-    ChatCubit::Options options;
-    options.mainWindowId = id;
-    options.mainWindowSize = [] { return std::optional<QSizeF>(QSizeF(1280, 720)); };
-    return options;
-}
-
 CallControlWindowModel *modelOf(const ChatCubit &chat)
 {
     const auto id = chat.callControlWindowDriver()->callControlWindow().windowId();
-    Engine *engine = id ? MultiWindowPlugin::instance().engine(*id) : nullptr;
-    auto *app = engine ? engine->findChild<CallControlWindowApp *>() : nullptr;
-    return app ? &app->model() : nullptr;
+    return id ? testing::callControlModelOf(*id) : nullptr;
 }
 
 int fail(const char *what)
@@ -70,8 +61,10 @@ int main(int argc, char **argv)
     MultiWindowPlugin::instance().setAppEntry(&windowEntry, {});
 
     const QStringList engine = fakes::fakeEngineEnvironment({}, 0, true);
-    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(), mainWindow(1), engine);
-    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(), mainWindow(2), engine);
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(),
+                            testing::mainWindowOptions(1), engine);
+    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(),
+                              testing::mainWindowOptions(2), engine);
     if (!ana.signIn(QStringLiteral("ana@vesk.local")) || !bruno.signIn(QStringLiteral("bruno@vesk.local")))
         return fail("sign-in failed");
     WorkspaceMemberEntity peer;

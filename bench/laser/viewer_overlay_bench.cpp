@@ -25,6 +25,7 @@
 #include "runtime/engine.h"
 #include "runtime/multi_window.h"
 #include "sub_window_sizing.h"
+#include "support/call_windows/call_window_rig.h"
 #include "support/demo_client.h"
 
 #include <QApplication>
@@ -44,14 +45,6 @@ constexpr int kStrokes = 200;
 int windowEntry(Engine *engine, int, const char *const *)
 {
     return runAppEntry(*engine);
-}
-
-ChatCubit::Options mainWindow(qint64 id)
-{
-    ChatCubit::Options options;
-    options.mainWindowId = id;
-    options.mainWindowSize = [] { return std::optional<QSizeF>(QSizeF(1280, 720)); };
-    return options;
 }
 
 template<typename App> App *appOf(std::optional<qint64> id)
@@ -117,8 +110,10 @@ int main(int argc, char **argv)
         [](Engine &created) { host::SubWindowSizing::instance().onSubWindowCreated(created); });
 
     const QStringList engine = fakes::fakeEngineEnvironment({}, 0, true);
-    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(), mainWindow(1), engine);
-    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(), mainWindow(2), engine);
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(),
+                            testing::mainWindowOptions(1), engine);
+    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(),
+                              testing::mainWindowOptions(2), engine);
     if (!ana.signIn(QStringLiteral("ana@vesk.local")) || !bruno.signIn(QStringLiteral("bruno@vesk.local")))
         return fail("sign-in failed");
     WorkspaceMemberEntity peer;

@@ -29,6 +29,7 @@
 #include "runtime/method_channel.h"
 #include "runtime/multi_window.h"
 #include "sub_window_sizing.h"
+#include "support/call_windows/call_window_rig.h"
 #include "support/demo_client.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
@@ -478,26 +479,6 @@ void TestShareWindows::overlayPrunesExpiredStrokes()
 
 namespace {
 
-// A client's main window: its engine joined to the window table; its chat controller drives the
-// call windows.
-struct ClientWindow
-{
-    explicit ClientWindow(qint64 id)
-        : engine(id, QString())
-    {
-        MultiWindowPlugin::registerWith(PluginRegistrar(engine, QStringLiteral("MultiWindowPlugin")));
-    }
-    Engine engine;
-};
-
-ChatCubit::Options clientOptions(qint64 id)
-{
-    ChatCubit::Options options;
-    options.mainWindowId = id;
-    options.mainWindowSize = [] { return std::optional<QSizeF>(QSizeF(1280, 720)); };
-    return options;
-}
-
 CallControlWindowApp *callWindowOf(testing::DemoClient &client)
 {
     const auto id = client.cubit.callControlWindowDriver()->callControlWindow().windowId();
@@ -523,15 +504,15 @@ bool serveRemoteScreen(testing::DemoClient &client, bool active)
 
 void TestShareWindows::wholeShareBetweenTwoClients()
 {
-    ClientWindow anaMain(1000);
-    ClientWindow brunoMain(1001);
+    testing::MainWindowEngine anaMain(1000);
+    testing::MainWindowEngine brunoMain(1001);
     fakes::DemoService service;
     QVERIFY(service.listen({}));
     const QStringList engine = fakes::fakeEngineEnvironment({}, 0, true);
-    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(), clientOptions(1000),
-                            engine);
-    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(), clientOptions(1001),
-                              engine);
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(),
+                            testing::mainWindowOptions(1000), engine);
+    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(),
+                              testing::mainWindowOptions(1001), engine);
     QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
     QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
     const QString brunoId = *bruno.client.userId();
