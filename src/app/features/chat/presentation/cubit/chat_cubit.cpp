@@ -2,12 +2,13 @@
 
 #include "call_alerts.h"
 #include "chat_call_controller.h"
+#include "chat_vault.h"
 #include "core/services/audio_transcription_service.h"
 #include "features/call/data/huddle_audio_recorder.h"
+#include "features/chat/data/chat_uploader.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "huddle_recording_controller.h"
-
-#include <QDateTime>
+#include "millisecond_ids.h"
 
 namespace vesk {
 
@@ -42,15 +43,15 @@ ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, Zor
     , _callCubit(callCubit)
     , _serverClient(serverClient)
     , _preferences(preferences)
-    , _clock(options.clock ? std::move(options.clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
-    , _http(options.http)
-    , _chatServer(options.chatServer)
-    , _session(std::move(options.session))
     , _contactLookupDeadline(options.contactLookupDeadline)
     , _transcription(options.transcription)
 {
     // Passed through for the gate, which signs out on it.
     own(QObject::connect(&_serverClient, &ZorpServerClient::onAuthError, this, &ChatCubit::onAuthError));
+    _ids = std::make_unique<MillisecondIds>(options.clock);
+    _uploader = std::make_unique<ChatUploader>(options.http, options.chatServer, options.session);
+    ChatStatePort &port = *this;
+    _vault = std::make_unique<ChatVault>(port, _preferences, *_ids, *_uploader);
     initServerListeners();
     initCalls(options);
     initCallControlWindow(options);
@@ -86,14 +87,43 @@ void ChatCubit::initPresenceListeners()
 
 qint64 ChatCubit::nextMillis()
 {
-    // Two ids in the same millisecond would name two channels (or workspaces) alike.
-    _lastIdMillis = std::max(_clock(), _lastIdMillis + 1);
-    return _lastIdMillis;
+    return _ids->nextMillis();
 }
 
 QString ChatCubit::nextMillisecondId(const QString &prefix)
 {
-    return prefix + QLatin1Char('-') + QString::number(nextMillis());
+    return _ids->next(prefix);
+}
+
+void ChatCubit::loadVaultItems()
+{
+    _vault->load(preferenceUserId());
+}
+
+void ChatCubit::addVaultNote(const QString &title, const QString &content)
+{
+    _vault->addNote(title, content);
+}
+
+void ChatCubit::addVaultTodo(const QString &title)
+{
+    _vault->addTodo(title);
+}
+
+void ChatCubit::toggleVaultTodo(const QString &id)
+{
+    _vault->toggleTodo(id);
+}
+
+void ChatCubit::deleteVaultItem(const QString &id)
+{
+    _vault->remove(id);
+}
+
+QCoro::Task<Outcome<Done>> ChatCubit::uploadVaultAsset(QString fileName, QString filePath, qint64 size,
+                                                       VaultItemType type)
+{
+    return _vault->uploadAsset(std::move(fileName), std::move(filePath), size, type);
 }
 
 QString ChatCubit::chatUserId() const

@@ -3,6 +3,7 @@
 #include "add_contact_outcome.h"
 #include "chat_slices.h"
 #include "chat_state.h"
+#include "chat_state_port.h"
 #include "core/cubit.h"
 #include "core/outcome.h"
 #include "core/services/secure_session_storage.h"
@@ -39,12 +40,15 @@ class MemberDirectory;
 class CallCubit;
 class CallControlWindowDriver;
 class ChatCallController;
+class ChatUploader;
+class ChatVault;
 class DesktopNotifier;
 class HuddleAudioRecorder;
 class HuddleRecordingController;
 class RingtonePlayer;
 class TrayService;
 class HttpClient;
+class MillisecondIds;
 struct MultipartPart;
 class PreferencesStore;
 class ZorpServerClient;
@@ -52,8 +56,9 @@ class ZorpServerClient;
 // The state holder behind the main window: workspaces, channels, direct messages and presence, kept in
 // step with the chat server. It is built once, before anyone signs in, and lives for the whole run; a
 // sign-in hands it the session and a sign-out resets its state. The operations are split by concern
-// over the chat_cubit_*.cpp files.
-class ChatCubit : public Cubit<ChatState>
+// over the chat_cubit_*.cpp files; the parts that stand alone (the vault, the calls) are handed the
+// state through ChatStatePort and hold nothing of the controller or of each other.
+class ChatCubit : public Cubit<ChatState>, private ChatStatePort
 {
     Q_OBJECT
 
@@ -206,6 +211,9 @@ Q_SIGNALS:
 
 protected:
     void replaced(const ChatState &previous) override;
+    // ChatStatePort: what the parts read and hand back.
+    const ChatState &current() const override { return state(); }
+    void apply(ChatState next) override { emit(std::move(next)); }
     void published() override;
 
 private:
@@ -217,6 +225,9 @@ private:
     // The id of "<prefix>-<epoch ms>"; never the same number twice in a run.
     QString nextMillisecondId(const QString &prefix);
     qint64 nextMillis();
+    std::unique_ptr<MillisecondIds> _ids;
+    // One uploader for messages and the vault.
+    std::unique_ptr<ChatUploader> _uploader;
     // The user the preference keys belong to: the session's, else the connection's; empty when none.
     QString preferenceUserId() const;
     QString chatUserId() const;
@@ -276,15 +287,6 @@ private:
     };
     void deliverOwnMessage(const OutgoingMessage &outgoing);
     MessageEntity newLocalCopy(const QString &content, MessageType type, bool forTextReply) const;
-    // Runs the upload with the session's token; fills `url` or `error`.
-    struct UploadOutcome
-    {
-        std::optional<QUrl> url;
-        QString error;
-    };
-    QCoro::Task<UploadOutcome> upload(QList<MultipartPart> parts,
-                                      std::function<void(qint64, qint64)> progress = {});
-    QCoro::Task<QHash<QString, QString>> getAuthHeaders() const;
     // The uploaded address of own voice clips whose local copy points at a file on this machine.
     QHash<QString, QString> _uploadedClipUrls;
     // The channel of the last nudge received, for its confirmation.
@@ -303,12 +305,6 @@ private:
     CallCubit &_callCubit;
     ZorpServerClient &_serverClient;
     PreferencesStore &_preferences;
-    std::function<qint64()> _clock;
-    // Where files are uploaded (messages and the vault), and the session file whose token goes along.
-    HttpClient *_http = nullptr;
-    QUrl _chatServer;
-    std::optional<SecureSessionStorage> _session;
-    qint64 _lastIdMillis = 0;
 
     std::optional<QString> _sessionUserId;
     std::optional<QString> _sessionEmail;
@@ -351,31 +347,19 @@ private:
     quint64 _memberFetchGeneration = 0;
     // ---- end of contacts ----
 
-    // ---- Personal vault ----
-    // (chat_cubit_vault.cpp; openSelfVault is with the workspaces)
+    // ---- Personal vault (ChatVault; openSelfVault is with the workspaces) ----
 public:
-    // The signed-in user's list (the old shared list is copied under the user's key when they have
-    // none); an empty list without a user. A list that cannot be read is shown empty and never
-    // overwritten.
     void loadVaultItems();
     void addVaultNote(const QString &title, const QString &content);
     void addVaultTodo(const QString &title);
-    // Inverts isCompleted of every item with this id, whatever its kind.
     void toggleVaultTodo(const QString &id);
     void deleteVaultItem(const QString &id);
-    // Uploads the file and adds it as an item of the workspace selected when the call began. A refused
-    // or failed upload changes nothing; it is logged and its reason comes back as the failure.
     QCoro::Task<Outcome<Done>> uploadVaultAsset(QString fileName, QString filePath, qint64 size,
                                                 VaultItemType type);
+    ChatVault &vault() const { return *_vault; }
 
 private:
-    VaultItemEntity newVaultItem(const QString &title, const QString &content, VaultItemType type) const;
-    void changeVaultItems(const QList<VaultItemEntity> &items);
-    void persistVaultItems(const QList<VaultItemEntity> &items);
-
-    // The user whose stored list the state holds; nothing while no list may be written (no user, or
-    // the stored list could not be read).
-    std::optional<QString> _vaultUserId;
+    std::unique_ptr<ChatVault> _vault;
     // ---- end of personal vault ----
 
     // ---- Message actions, transcripts, effects and nudges ----

@@ -10,8 +10,8 @@ void ChatCubit::initCallControlWindow(const Options &options)
     if (!options.mainWindowId)
         return;
     std::shared_ptr<AuthenticatedMedia> media;
-    if (_http && _session)
-        media = std::make_shared<AuthenticatedMedia>(*_http, *_session);
+    if (options.http && options.session)
+        media = std::make_shared<AuthenticatedMedia>(*options.http, *options.session);
     CallControlWindowDriver::Hooks hooks;
     hooks.sessionEmail = [this] { return _sessionEmail; };
     hooks.callPeerId = [this] { return calls().callPeerId(); };

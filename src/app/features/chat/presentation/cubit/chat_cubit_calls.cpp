@@ -3,6 +3,7 @@
 #include "chat_cubit.h"
 #include "features/call/data/huddle_audio_recorder.h"
 #include "huddle_recording_controller.h"
+#include "millisecond_ids.h"
 
 #include <QTimer>
 
@@ -11,17 +12,18 @@ namespace vesk {
 void ChatCubit::initCalls(const Options &options)
 {
     const auto emitter = [this](ChatState next) { emit(std::move(next)); };
+    const auto clock = [ids = _ids.get()] { return ids->now(); };
     _recorder
-        = std::make_unique<HuddleAudioRecorder>(HuddleAudioRecorder::Options {options.recordingsDir, _clock});
+        = std::make_unique<HuddleAudioRecorder>(HuddleAudioRecorder::Options {options.recordingsDir, clock});
     _alerts = std::make_unique<CallAlerts>(options.ringtone, options.notifier, options.tray);
     _recording = std::make_unique<HuddleRecordingController>(
-        *this, _serverClient, _callCubit, *_recorder, _http, _chatServer,
-        HuddleRecordingController::Hooks {emitter, [this] { return _sessionToken; }, _clock});
+        *this, _serverClient, _callCubit, *_recorder, options.http, options.chatServer,
+        HuddleRecordingController::Hooks {emitter, [this] { return _sessionToken; }, clock});
     const ChatCallController::Timers timers {ownTimer(int(options.ringTimeout.count())),
                                              ownTimer(int(options.inviteTimeout.count())),
                                              ownTimer(int(options.dialTimeout.count()))};
     _calls = std::make_unique<ChatCallController>(*this, _serverClient, _callCubit, *_alerts, *_recording,
-                                                  timers, ChatCallController::Hooks {emitter, _clock});
+                                                  timers, ChatCallController::Hooks {emitter, clock});
     for (const QMetaObject::Connection &connection : _recording->subscribe())
         own(connection);
     for (const QMetaObject::Connection &connection : _calls->subscribe())

@@ -1,4 +1,5 @@
 #include "chat_cubit.h"
+#include "millisecond_ids.h"
 #include "features/chat/data/zorp_server_client.h"
 
 #include <QDateTime>
@@ -73,7 +74,7 @@ void ChatCubit::triggerSuperZorp(ZorpEffectType effect)
 {
     const ChatState &current = state();
     const std::optional<ChannelEntity> channel = current.currentChannel();
-    const qint64 now = _clock();
+    const qint64 now = _ids->now();
 
     MessageEntity notice;
     notice.id = QString::number(now);

@@ -1,6 +1,7 @@
 #include "chat_cubit.h"
 #include "core/log.h"
 #include "core/services/upload_request.h"
+#include "features/chat/data/chat_uploader.h"
 #include "features/chat/data/zorp_server_client.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@ namespace vesk {
 namespace {
 
 const char *const kTag = "ChatCubit";
-const QString kAuthHeader = QStringLiteral("X-Auth-Token");
 constexpr qsizetype kQuoteLength = 120;
 
 QString newMessageId()
@@ -68,14 +68,6 @@ QString quoteOf(const MessageEntity &replied, bool labelByKind)
 QString voiceClipText(std::chrono::seconds seconds)
 {
     return QStringLiteral("Mensagem de voz (") + QString::number(seconds.count()) + QStringLiteral("s)");
-}
-
-QString uploadFailure(const UploadResult &result)
-{
-    if (result.status != 0 && result.status != 200)
-        return QStringLiteral("Upload falhou (HTTP ") + QString::number(result.status) + QStringLiteral("): ")
-            + QString::fromUtf8(result.body);
-    return result.error;
 }
 
 } // namespace
@@ -134,42 +126,6 @@ void ChatCubit::sendMessage(const QString &text)
     deliverOwnMessage(outgoing);
 }
 
-QCoro::Task<QHash<QString, QString>> ChatCubit::getAuthHeaders() const
-{
-    QHash<QString, QString> headers;
-    if (!_session)
-        co_return headers;
-    const SecureSessionStorage session = *_session;
-    const std::optional<QString> token = co_await session.read(SecureSessionStorage::kAuthToken);
-    if (token && !token->isEmpty())
-        headers.insert(kAuthHeader, *token);
-    co_return headers;
-}
-
-QCoro::Task<ChatCubit::UploadOutcome> ChatCubit::upload(QList<MultipartPart> parts,
-                                                        std::function<void(qint64, qint64)> progress)
-{
-    QPointer<ChatCubit> self(this);
-    const QHash<QString, QString> headers = co_await getAuthHeaders();
-    UploadOutcome outcome;
-    if (!self || !self->_http) {
-        outcome.error = QStringLiteral("sem conexão com o servidor de arquivos");
-        co_return outcome;
-    }
-    std::optional<QString> token;
-    if (headers.contains(kAuthHeader))
-        token = headers.value(kAuthHeader);
-    HttpClient &http = *self->_http;
-    const QUrl base = self->_chatServer;
-    const UploadResult result
-        = co_await UploadRequest::send(http, base, token, std::move(parts), std::move(progress));
-    if (result.stored())
-        outcome.url = result.storedUrl;
-    else
-        outcome.error = uploadFailure(result);
-    co_return outcome;
-}
-
 QCoro::Task<Outcome<Done>> ChatCubit::uploadAndSendFile(std::optional<QByteArray> bytes, QString fileName,
                                                         std::optional<QString> filePath, qint64 size,
                                                         MessageType type,
@@ -188,7 +144,7 @@ QCoro::Task<Outcome<Done>> ChatCubit::uploadAndSendFile(std::optional<QByteArray
     else
         co_return Outcome<Done>::failure(QStringLiteral("Nenhum arquivo para enviar."));
 
-    const UploadOutcome uploaded = co_await upload(parts, std::move(progress));
+    const ChatUploader::Outcome uploaded = co_await _uploader->upload(parts, std::move(progress));
     if (!self)
         co_return Outcome<Done>::failure(QStringLiteral("envio cancelado"));
     if (!uploaded.url) {
@@ -222,7 +178,7 @@ QCoro::Task<Outcome<Done>> ChatCubit::sendAudioPtt(QString path, std::chrono::mi
     const QString id = newMessageId();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
 
-    UploadOutcome uploaded;
+    ChatUploader::Outcome uploaded;
     if (!path.isEmpty()) {
         const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
         QString extension = QStringLiteral("m4a");
@@ -233,7 +189,7 @@ QCoro::Task<Outcome<Done>> ChatCubit::sendAudioPtt(QString path, std::chrono::mi
         // A clip whose file is gone is still posted; the server decides what that is worth.
         if (QFileInfo::exists(path))
             parts.append(MultipartPart::file(QStringLiteral("file"), storedName, path));
-        uploaded = co_await upload(parts);
+        uploaded = co_await _uploader->upload(parts);
         if (!self)
             co_return Outcome<Done>::failure(QStringLiteral("envio cancelado"));
         if (uploaded.url)

@@ -1,5 +1,6 @@
 #include "chat_call_controller.h"
 #include "chat_cubit.h"
+#include "chat_vault.h"
 #include "core/log.h"
 #include "core/preferences_store.h"
 #include "features/chat/data/zorp_server_client.h"
@@ -97,7 +98,7 @@ void ChatCubit::resetSession()
     if (!userId.isEmpty())
         clearLastActiveSession(userId);
     _sessionUserId.reset();
-    _vaultUserId.reset();
+    _vault->forget();
     // A member list still on its way belongs to the account that left.
     ++_memberFetchGeneration;
     _serverClient.disconnect();

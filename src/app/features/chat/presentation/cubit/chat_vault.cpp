@@ -1,8 +1,13 @@
-#include "chat_cubit.h"
+#include "chat_vault.h"
+
+#include "chat_state_port.h"
+#include "features/chat/data/chat_uploader.h"
+#include "millisecond_ids.h"
 #include "core/log.h"
 #include "core/preferences_store.h"
 #include "core/services/upload_request.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +17,7 @@ namespace vesk {
 
 namespace {
 
+// The parts of the chat controller log under its name.
 const char *const kTag = "ChatCubit";
 
 const QString kLegacyVaultKey = QStringLiteral("corvanek_vault_items");
@@ -73,19 +79,22 @@ QString userChangedText()
     return QStringLiteral("the signed-in user changed during the upload");
 }
 
-QString vaultIdPrefix()
-{
-    return QStringLiteral("vault");
-}
-
 } // namespace
 
-void ChatCubit::loadVaultItems()
+ChatVault::ChatVault(ChatStatePort &state, PreferencesStore &preferences, MillisecondIds &ids,
+                     const ChatUploader &uploader, QObject *parent)
+    : QObject(parent)
+    , _state(state)
+    , _preferences(preferences)
+    , _ids(ids)
+    , _uploader(uploader)
+{ }
+
+void ChatVault::load(const QString &userId)
 {
     // Whatever the state holds belongs to nobody signed in now, so it is replaced in every case.
-    _vaultUserId.reset();
+    _userId.reset();
     QList<VaultItemEntity> items;
-    const QString userId = preferenceUserId();
     if (!userId.isEmpty()) {
         QJsonValue stored = _preferences.value(vaultKey(userId));
         if (isEmptyList(stored)) {
@@ -105,113 +114,108 @@ void ChatCubit::loadVaultItems()
             decoded = decodeVaultItems(stored, &error);
         if (decoded) {
             items = *decoded;
-            _vaultUserId = userId;
+            _userId = userId;
         } else {
             // Left unwritable: the next change would replace every item that could not be read.
             logLine(kTag, QStringLiteral("Failed to load vault items: ") + error);
         }
     }
-    emit(state().copyWith({.vaultItems = items}));
+    _state.apply(_state.current().copyWith({.vaultItems = items}));
 }
 
-VaultItemEntity ChatCubit::newVaultItem(const QString &title, const QString &content,
-                                        VaultItemType type) const
+VaultItemEntity ChatVault::newItem(const QString &title, const QString &content, VaultItemType type) const
 {
+    const ChatState &state = _state.current();
     VaultItemEntity item;
     item.title = title;
     item.content = content;
     item.type = type;
     item.isCompleted = false;
-    item.isPersonal = state().isCurrentWorkspacePersonal();
-    item.workspaceId = state().selectedWorkspaceId;
-    item.createdAt = QDateTime::fromMSecsSinceEpoch(_clock());
+    item.isPersonal = state.isCurrentWorkspacePersonal();
+    item.workspaceId = state.selectedWorkspaceId;
+    item.createdAt = QDateTime::fromMSecsSinceEpoch(_ids.now());
     return item;
 }
 
-void ChatCubit::addVaultNote(const QString &title, const QString &content)
+void ChatVault::prepend(VaultItemEntity item)
 {
-    VaultItemEntity item = newVaultItem(title.trimmed(), content.trimmed(), VaultItemType::note);
-    item.id = nextMillisecondId(QStringLiteral("vault"));
-    QList<VaultItemEntity> items = state().vaultItems;
+    item.id = _ids.next(QStringLiteral("vault"));
+    QList<VaultItemEntity> items = _state.current().vaultItems;
     items.prepend(item);
-    changeVaultItems(items);
+    change(items);
 }
 
-void ChatCubit::addVaultTodo(const QString &title)
+void ChatVault::addNote(const QString &title, const QString &content)
 {
-    VaultItemEntity item = newVaultItem(title.trimmed(), QString(), VaultItemType::todo);
-    item.id = nextMillisecondId(QStringLiteral("vault"));
-    QList<VaultItemEntity> items = state().vaultItems;
-    items.prepend(item);
-    changeVaultItems(items);
+    prepend(newItem(title.trimmed(), content.trimmed(), VaultItemType::note));
 }
 
-void ChatCubit::toggleVaultTodo(const QString &id)
+void ChatVault::addTodo(const QString &title)
+{
+    prepend(newItem(title.trimmed(), QString(), VaultItemType::todo));
+}
+
+void ChatVault::toggleTodo(const QString &id)
 {
     QList<VaultItemEntity> items;
-    for (const VaultItemEntity &item : state().vaultItems)
+    for (const VaultItemEntity &item : _state.current().vaultItems)
         items.append(item.id == id ? item.copyWith(!item.isCompleted) : item);
-    changeVaultItems(items);
+    change(items);
 }
 
-void ChatCubit::deleteVaultItem(const QString &id)
+void ChatVault::remove(const QString &id)
 {
     QList<VaultItemEntity> items;
-    for (const VaultItemEntity &item : state().vaultItems) {
+    for (const VaultItemEntity &item : _state.current().vaultItems) {
         if (item.id != id)
             items.append(item);
     }
-    changeVaultItems(items);
+    change(items);
 }
 
-QCoro::Task<Outcome<Done>> ChatCubit::uploadVaultAsset(QString fileName, QString filePath, qint64 size,
-                                                       VaultItemType type)
+QCoro::Task<Outcome<Done>> ChatVault::uploadAsset(QString fileName, QString filePath, qint64 size,
+                                                  VaultItemType type)
 {
-    QPointer<ChatCubit> self(this);
+    QPointer<ChatVault> self(this);
     // The item belongs to whoever added it, where they added it.
-    const std::optional<QString> owner = _vaultUserId;
-    VaultItemEntity item = newVaultItem(fileName, QString(), type);
+    const std::optional<QString> owner = _userId;
+    VaultItemEntity item = newItem(fileName, QString(), type);
 
     QList<MultipartPart> parts;
     parts.append(vaultFilePart(filePath));
-    const UploadOutcome uploaded = co_await upload(parts);
-    if (!self)
+    const ChatUploader::Outcome uploaded = co_await _uploader.upload(parts);
+    if (!self || !uploaded.url)
         co_return vaultUploadFailure(uploaded.error);
-    if (!uploaded.url)
-        co_return vaultUploadFailure(uploaded.error);
-    if (self->_vaultUserId != owner)
+    if (self->_userId != owner)
         co_return vaultUploadFailure(userChangedText());
 
     const QString url = uploaded.url->toString();
-    item.id = self->nextMillisecondId(vaultIdPrefix());
     item.content = url;
     item.url = url;
     item.fileName = fileName;
     item.fileSize = size;
-    QList<VaultItemEntity> items = self->state().vaultItems;
-    items.prepend(item);
-    self->changeVaultItems(items);
+    self->prepend(item);
     co_return Outcome<Done>::success({});
 }
 
-void ChatCubit::changeVaultItems(const QList<VaultItemEntity> &items)
+void ChatVault::change(const QList<VaultItemEntity> &items)
 {
     // Shown at once; the write follows.
-    emit(state().copyWith({.vaultItems = items}));
-    persistVaultItems(items);
+    _state.apply(_state.current().copyWith({.vaultItems = items}));
+    persist(items);
 }
 
-void ChatCubit::persistVaultItems(const QList<VaultItemEntity> &items)
+void ChatVault::persist(const QList<VaultItemEntity> &items)
 {
     // No user would mean the key every account of the device shares; an unread list would be lost.
-    if (!_vaultUserId) {
+    if (!_userId) {
         logLine(kTag, QStringLiteral("Failed to persist vault items: no readable list of a signed-in user"));
         return;
     }
     QJsonArray array;
     for (const VaultItemEntity &item : items)
         array.append(QJsonDocument::fromJson(item.toJson().toJson()).object());
-    if (!_preferences.setValue(vaultKey(*_vaultUserId), array)) {
+    if (!_preferences.setValue(vaultKey(*_userId), array)) {
         logLine(kTag,
                 QStringLiteral("Failed to persist vault items: cannot write ") + _preferences.filePath());
     }
