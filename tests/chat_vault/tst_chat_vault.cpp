@@ -6,6 +6,8 @@
 #include "fakes/task_wait.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/chat_vault.h"
+#include "support/chat_part_stack.h"
 #include "support/chat_stack.h"
 
 #include <QFile>
@@ -117,6 +119,14 @@ struct VaultStack : ChatStack
         file.close();
         return waitTask(cubit.uploadVaultAsset(fileName, path, content.size(), type));
     }
+};
+
+// The vault on its own: the part, the state it is handed, the file store and the preferences.
+struct VaultPart : vesk::testing::ChatPartStack
+{
+    VaultPart() { vault.load(QStringLiteral("u-ana")); }
+
+    ChatVault vault {state, *preferences, ids, uploader};
 };
 
 } // namespace
@@ -402,30 +412,29 @@ void TestChatVault::uploadFailure()
     QFETCH(bool, fileExists);
     QFETCH(QString, reason);
 
-    VaultStack stack;
-    QVERIFY(stack.signIn(sessionOf(QStringLiteral("u-ana"), ana), QStringLiteral("tok-ana")));
-    stack.cubit.addVaultNote(QStringLiteral("antes"), QString());
-    const QList<VaultItemEntity> before = stack.state().vaultItems;
-    const QJsonValue storedBefore = stack.preferences->value(anaKey);
+    VaultPart part;
+    part.vault.addNote(QStringLiteral("antes"), QString());
+    const QList<VaultItemEntity> before = part.state.current().vaultItems;
+    const QJsonValue storedBefore = part.preferences->value(anaKey);
     if (status != 0)
-        stack.server.http().setReply(QStringLiteral("/api/upload"),
-                                     HttpFakeServer::Reply::json(body, status));
+        part.server.http().setReply(QStringLiteral("/api/upload"), HttpFakeServer::Reply::json(body, status));
 
-    LogCapture log;
-    std::optional<Outcome<Done>> uploaded;
+    const QString path = part.dir.filePath(QStringLiteral("foto.png"));
     if (fileExists) {
-        uploaded = stack.upload(QStringLiteral("foto.png"), "png", VaultItemType::image);
-    } else {
-        uploaded = waitTask(stack.cubit.uploadVaultAsset(QStringLiteral("sumiu.png"),
-                                                         stack.dir.filePath(QStringLiteral("sumiu.png")), 3,
-                                                         VaultItemType::image));
-        QVERIFY(stack.server.http().requestsTo(QStringLiteral("/api/upload")).isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("png");
     }
+    LogCapture log;
+    const std::optional<Outcome<Done>> uploaded
+        = waitTask(part.vault.uploadAsset(QStringLiteral("foto.png"), path, 3, VaultItemType::image));
+    if (!fileExists)
+        QVERIFY(part.server.http().requestsTo(QStringLiteral("/api/upload")).isEmpty());
     QVERIFY(uploaded);
     QVERIFY(!uploaded->ok());
     QVERIFY2(uploaded->error().contains(reason), qPrintable(uploaded->error()));
-    QCOMPARE(stack.state().vaultItems, before);
-    QCOMPARE(stack.preferences->value(anaKey), storedBefore);
+    QCOMPARE(part.state.current().vaultItems, before);
+    QCOMPARE(part.preferences->value(anaKey), storedBefore);
     QVERIFY(log.contains(QStringLiteral(">>> [ChatCubit] uploadVaultAsset error: ") + uploaded->error()));
 }
 
