@@ -53,13 +53,6 @@ void ChatCallController::emitState(ChatState next)
     _hooks.emit(std::move(next));
 }
 
-QString ChatCallController::workspaceScope() const
-{
-    if (state().isCurrentWorkspacePersonal())
-        return QStringLiteral("personal");
-    return state().selectedWorkspaceId;
-}
-
 QString ChatCallController::ownName(const QString &fallback) const
 {
     const std::optional<QString> &name = _server.userName();
@@ -165,7 +158,8 @@ void ChatCallController::sendCallLogMessage(const QString &peerId, const QString
     options.kind = QStringLiteral("call_log");
     options.audioDuration = seconds;
     _server.sendChatMessage(_chat.getDirectMessageChannelId(peerId), QStringLiteral("call:") + result,
-                            QUuid::createUuid().toString(QUuid::WithoutBraces), workspaceScope(), options);
+                            QUuid::createUuid().toString(QUuid::WithoutBraces), state().workspaceScope(),
+                            options);
 }
 
 void ChatCallController::handleIncomingCallControl(const QJsonObject &record)

@@ -91,7 +91,6 @@ Q_SIGNALS:
 private:
     const ChatState &state() const;
     void emitState(ChatState next);
-    QString workspaceScope() const;
     QString ownName(const QString &fallback) const;
     QString ownAvatar() const;
     void sendTo(const QString &type, const QString &peer, const OrderedJsonObject &payload = {});

@@ -266,7 +266,7 @@ void ChatCallController::reconcileSFUCall(const QString &huddleId, const QString
     _callHuddleId = huddleId;
     emitState(state().copyWith({.activeHuddleParticipantIds = participants}));
     Q_EMIT mediaPeerChanged();
-    joinMediaServer(huddleId, workspaceScope());
+    joinMediaServer(huddleId, state().workspaceScope());
 }
 
 void ChatCallController::endActiveHuddleCall()

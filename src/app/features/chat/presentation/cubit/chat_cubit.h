@@ -249,7 +249,6 @@ private:
     std::optional<LocalDeletion> deleteFromSelectedWorkspace(const QString &channelId) const;
 
     // Direct messages.
-    QString workspaceScope() const;
     QString directMessageChannelId(const QString &scope, const QString &otherUserId) const;
     QString ensureDirectMessageChannel(const WorkspaceMemberEntity &member, const QString &workspaceId,
                                        const QString &scope);

@@ -140,7 +140,7 @@ QString ChatCubit::huddleScope(const QString &channelId) const
     }
     if (state().isCurrentWorkspacePersonal())
         return QStringLiteral("personal:") + chatUserId();
-    return workspaceScope();
+    return state().workspaceScope();
 }
 
 void ChatCubit::toggleHuddle(const QString &channelId)

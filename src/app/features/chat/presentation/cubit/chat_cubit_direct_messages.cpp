@@ -12,13 +12,6 @@ const QString kDmSeparator = QStringLiteral("::");
 
 } // namespace
 
-QString ChatCubit::workspaceScope() const
-{
-    if (state().isCurrentWorkspacePersonal())
-        return QStringLiteral("personal");
-    return state().selectedWorkspaceId;
-}
-
 QString ChatCubit::directMessageChannelId(const QString &scope, const QString &otherUserId) const
 {
     QStringList ids {chatUserId().toLower().trimmed(), otherUserId.toLower().trimmed()};
@@ -28,7 +21,7 @@ QString ChatCubit::directMessageChannelId(const QString &scope, const QString &o
 
 QString ChatCubit::getDirectMessageChannelId(const QString &otherUserId) const
 {
-    return directMessageChannelId(workspaceScope(), otherUserId);
+    return directMessageChannelId(state().workspaceScope(), otherUserId);
 }
 
 std::optional<QString> ChatCubit::workspaceIdFromDmChannelId(const QString &channelId)
@@ -109,7 +102,7 @@ void ChatCubit::openDirectMessage(const WorkspaceMemberEntity &member)
         return;
     }
     const QString channelId
-        = ensureDirectMessageChannel(member, state().selectedWorkspaceId, workspaceScope());
+        = ensureDirectMessageChannel(member, state().selectedWorkspaceId, state().workspaceScope());
     emit(state().copyWith({.selectedChannelId = channelId}));
 }
 

@@ -1,6 +1,6 @@
 #include "chat_cubit.h"
-#include "millisecond_ids.h"
 #include "features/chat/data/zorp_server_client.h"
+#include "millisecond_ids.h"
 
 #include <QDateTime>
 #include <array>
@@ -104,7 +104,7 @@ void ChatCubit::triggerSuperZorp(ZorpEffectType effect)
     // copyWith keeps a field given no value, so an absent channel name is set here.
     next.activeEffectChannelName = channelName;
     emit(next);
-    _serverClient.sendNudge(channelId, effectWireName(effect), workspaceScope());
+    _serverClient.sendNudge(channelId, effectWireName(effect), state().workspaceScope());
 }
 
 void ChatCubit::nudgeScreen()
@@ -144,7 +144,7 @@ void ChatCubit::sendConfirmationTo(const QString &channelId, const QString &text
     MessagesByChannel messages = state().messagesByChannel;
     messages.insert(channelId, list);
     emit(state().copyWith({.messagesByChannel = messages}));
-    const QString scope = workspaceIdFromDmChannelId(channelId).value_or(workspaceScope());
+    const QString scope = workspaceIdFromDmChannelId(channelId).value_or(state().workspaceScope());
     _serverClient.sendChatMessage(channelId, text, copy.id, scope);
 }
 

@@ -20,12 +20,13 @@ void ChatCubit::editMessage(const QString &messageId, const QString &newText)
     const QString trimmed = newText.trimmed();
     if (trimmed.isEmpty())
         return;
-    _serverClient.sendEditMessage(state().selectedChannelId, trimmed, messageId, workspaceScope());
+    _serverClient.sendEditMessage(state().selectedChannelId, trimmed, messageId, state().workspaceScope());
 }
 
 void ChatCubit::deleteMessageForEveryone(const QString &messageId)
 {
-    _serverClient.sendDeleteMessageForEveryone(state().selectedChannelId, messageId, workspaceScope());
+    _serverClient.sendDeleteMessageForEveryone(state().selectedChannelId, messageId,
+                                               state().workspaceScope());
 }
 
 void ChatCubit::addReaction(const QString &messageId, const QString &emoji)
@@ -52,7 +53,8 @@ void ChatCubit::addReaction(const QString &messageId, const QString &emoji)
     MessagesByChannel messages = state().messagesByChannel;
     messages.insert(state().selectedChannelId, list);
     emit(state().copyWith({.messagesByChannel = messages}));
-    _serverClient.sendReaction(state().selectedChannelId, messageId, emoji, *newCount, workspaceScope());
+    _serverClient.sendReaction(state().selectedChannelId, messageId, emoji, *newCount,
+                               state().workspaceScope());
 }
 
 void ChatCubit::setAudioTranscript(const QString &messageId, const QString &transcript,

@@ -115,7 +115,7 @@ void ChatCubit::sendMessage(const QString &text)
         return;
     OutgoingMessage outgoing {newLocalCopy(trimmed, MessageType::text, true),
                               state().selectedChannelId,
-                              workspaceScope(),
+                              state().workspaceScope(),
                               trimmed,
                               {},
                               std::nullopt};
@@ -134,7 +134,7 @@ QCoro::Task<Outcome<Done>> ChatCubit::uploadAndSendFile(std::optional<QByteArray
     QPointer<ChatCubit> self(this);
     // Where the file was started is where it goes, whatever is open when the upload ends.
     const QString channelId = state().selectedChannelId;
-    const QString scope = workspaceScope();
+    const QString scope = state().workspaceScope();
 
     QList<MultipartPart> parts;
     if (filePath && !filePath->isEmpty())
@@ -174,7 +174,7 @@ QCoro::Task<Outcome<Done>> ChatCubit::sendAudioPtt(QString path, std::chrono::mi
 {
     QPointer<ChatCubit> self(this);
     const QString channelId = state().selectedChannelId;
-    const QString scope = workspaceScope();
+    const QString scope = state().workspaceScope();
     const QString id = newMessageId();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
 
@@ -272,7 +272,8 @@ bool ChatCubit::forwardMessage(const MessageEntity &message, const std::optional
     options.attachmentType = message.attachmentType;
     if (message.audioDuration)
         options.audioDuration = message.audioDuration->count();
-    _serverClient.sendChatMessage(channelId, message.content, newMessageId(), workspaceScope(), options);
+    _serverClient.sendChatMessage(channelId, message.content, newMessageId(), state().workspaceScope(),
+                                  options);
     return true;
 }
 

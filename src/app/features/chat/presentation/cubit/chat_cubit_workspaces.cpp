@@ -117,7 +117,7 @@ void ChatCubit::selectChannel(const QString &channelId)
     checkAndMarkWelcomeSeenIfSaved(channelId);
 
     OrderedJsonObject payload;
-    payload.add(QStringLiteral("workspace_scope"), workspaceScope());
+    payload.add(QStringLiteral("workspace_scope"), state().workspaceScope());
     _serverClient.sendEnvelope(QStringLiteral("join_channel"), EnvelopeAddress {.channelId = channelId},
                                payload);
 }
@@ -129,7 +129,7 @@ void ChatCubit::rejoinOpenChannel()
     if (opensVault(channelId))
         return;
     OrderedJsonObject payload;
-    payload.add(QStringLiteral("workspace_scope"), workspaceScope());
+    payload.add(QStringLiteral("workspace_scope"), state().workspaceScope());
     _serverClient.sendEnvelope(QStringLiteral("join_channel"), EnvelopeAddress {.channelId = channelId},
                                payload);
 }
@@ -232,7 +232,7 @@ void ChatCubit::createChannel(const QString &name, ChannelType type, const QStri
     const QString typeName
         = type == ChannelType::voiceHuddle ? QStringLiteral("voice_huddle") : QStringLiteral("text");
     _serverClient.createChannel(channelId, memberEmails, privacy.isPrivate, displayName.toLower(), privacy,
-                                topic, typeName, workspaceScope());
+                                topic, typeName, state().workspaceScope());
 }
 
 std::optional<ChatCubit::LocalDeletion> ChatCubit::deleteFromSelectedWorkspace(const QString &channelId) const
@@ -258,7 +258,7 @@ void ChatCubit::deleteChannel(const QString &channelId)
     emit(state().copyWith({.channelsByWorkspace = deletion->channels,
                            .selectedChannelId = deletion->selectedChannelId,
                            .clearActiveHuddle = state().activeHuddleChannelId == channelId}));
-    _serverClient.deleteChannel(channelId, workspaceScope());
+    _serverClient.deleteChannel(channelId, state().workspaceScope());
 }
 
 void ChatCubit::deleteChannelLocally(const QString &channelId)

@@ -140,6 +140,13 @@ std::optional<WorkspaceEntity> ChatState::currentWorkspace() const
     return workspaces.first();
 }
 
+QString ChatState::workspaceScope() const
+{
+    if (isCurrentWorkspacePersonal())
+        return QStringLiteral("personal");
+    return selectedWorkspaceId;
+}
+
 bool ChatState::isCurrentWorkspacePersonal() const
 {
     const std::optional<WorkspaceEntity> workspace = currentWorkspace();

@@ -147,6 +147,8 @@ struct ChatState
     // The selected workspace, else the first one; nothing when there are none.
     std::optional<WorkspaceEntity> currentWorkspace() const;
     bool isCurrentWorkspacePersonal() const;
+    // The scope own messages and direct-message ids carry: "personal" or the selected workspace's id.
+    QString workspaceScope() const;
     // A corporate workspace without a list of its own shows the starter channels; a personal one
     // the personal space's list.
     QList<ChannelEntity> currentWorkspaceChannels() const;
