@@ -1,8 +1,6 @@
 #include "camera_push_socket.h"
 
-#include "core/log.h"
 #include "engine/frame_reassembler.h"
-#include "engine/loopback_connect.h"
 
 #include <QTcpSocket>
 
@@ -16,21 +14,14 @@ CameraPushSocket::~CameraPushSocket() = default;
 
 QCoro::Task<bool> CameraPushSocket::connectToPort(quint16 port)
 {
-    close();
+    _unsent.clear();
     QPointer<CameraPushSocket> self(this);
-    QPointer<QTcpSocket> socket = new QTcpSocket(this);
-    _socket = socket;
-    const bool connected = co_await connectLoopback(socket, port);
-    if (!self || !socket || _socket != socket)
+    QTcpSocket *socket = co_await _link.open(port);
+    if (!self || !socket)
         co_return false;
-    if (!connected) {
-        logLine("CameraPushSocket", QStringLiteral("connect failed: ") + socket->errorString());
-        close();
-        co_return false;
-    }
     connect(socket, &QTcpSocket::bytesWritten, this, &CameraPushSocket::onBytesWritten);
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-        if (_socket == socket)
+        if (_link.holds(socket))
             close();
     });
     co_return true;
@@ -42,8 +33,8 @@ bool CameraPushSocket::pushFrame(const QByteArray &payload)
         return false;
     if (int(_unsent.size()) > kMaxUnsentFrames)
         return false;
-    _socket->write(FrameReassembler::header(quint32(payload.size())));
-    _socket->write(payload);
+    _link.socket()->write(FrameReassembler::header(quint32(payload.size())));
+    _link.socket()->write(payload);
     _unsent.push_back(payload.size() + 4);
     return true;
 }
@@ -51,18 +42,7 @@ bool CameraPushSocket::pushFrame(const QByteArray &payload)
 void CameraPushSocket::close()
 {
     _unsent.clear();
-    if (!_socket)
-        return;
-    QTcpSocket *socket = _socket;
-    _socket = nullptr;
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
-}
-
-bool CameraPushSocket::isConnected() const
-{
-    return _socket && _socket->state() == QAbstractSocket::ConnectedState;
+    _link.close();
 }
 
 void CameraPushSocket::onBytesWritten(qint64 bytes)

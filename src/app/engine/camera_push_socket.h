@@ -1,9 +1,10 @@
 #pragma once
 
+#include "engine/loopback_socket.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <deque>
 
 class QTcpSocket;
@@ -27,13 +28,13 @@ public:
     // False when the frame was dropped: not connected, or the engine is behind.
     bool pushFrame(const QByteArray &payload);
     void close();
-    bool isConnected() const;
+    bool isConnected() const { return _link.isConnected(); }
     int unsentFrames() const { return int(_unsent.size()); }
 
 private:
     void onBytesWritten(qint64 bytes);
 
-    QPointer<QTcpSocket> _socket;
+    LoopbackSocket _link {*this, "CameraPushSocket"};
     // Bytes still to be written for each queued frame, oldest first.
     std::deque<qint64> _unsent;
 };

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/frame_reassembler.h"
+#include "engine/loopback_socket.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QPointer>
 
 class QTcpSocket;
 
@@ -25,7 +25,7 @@ public:
     QCoro::Task<bool> connectToPort(quint16 port);
     // Drops the connection; frameReceived stays usable for a later owner decision.
     void close();
-    bool isConnected() const;
+    bool isConnected() const { return _link.isConnected(); }
 
 Q_SIGNALS:
     void frameReceived(const QByteArray &payload);
@@ -35,7 +35,7 @@ Q_SIGNALS:
 private:
     void onReadyRead();
 
-    QPointer<QTcpSocket> _socket;
+    LoopbackSocket _link {*this, "RemoteScreenSocket"};
     FrameReassembler _reassembler;
 };
 

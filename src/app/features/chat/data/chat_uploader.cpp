@@ -46,7 +46,8 @@ QCoro::Task<ChatUploader::Outcome> ChatUploader::upload(QList<MultipartPart> par
         outcome.error = QStringLiteral("sem conexão com o servidor de arquivos");
         co_return outcome;
     }
-    const UploadResult result = co_await UploadRequest::send(*http, base, token, std::move(parts), std::move(progress));
+    const UploadResult result
+        = co_await UploadRequest::send(*http, base, token, std::move(parts), std::move(progress));
     if (result.stored())
         outcome.url = result.storedUrl;
     else

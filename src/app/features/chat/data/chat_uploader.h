@@ -30,7 +30,8 @@ public:
     // Without an HTTP client every upload fails.
     ChatUploader(HttpClient *http, QUrl chatServer, std::optional<SecureSessionStorage> session);
 
-    QCoro::Task<Outcome> upload(QList<MultipartPart> parts, std::function<void(qint64, qint64)> progress = {}) const;
+    QCoro::Task<Outcome> upload(QList<MultipartPart> parts,
+                                std::function<void(qint64, qint64)> progress = {}) const;
 
 private:
     QCoro::Task<std::optional<QString>> readToken() const;

@@ -1,11 +1,11 @@
 #include "chat_vault.h"
 
 #include "chat_state_port.h"
-#include "features/chat/data/chat_uploader.h"
-#include "millisecond_ids.h"
 #include "core/log.h"
 #include "core/preferences_store.h"
 #include "core/services/upload_request.h"
+#include "features/chat/data/chat_uploader.h"
+#include "millisecond_ids.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -24,8 +24,8 @@ class ChatVault : public QObject
     Q_OBJECT
 
 public:
-    ChatVault(ChatStatePort &state, PreferencesStore &preferences, MillisecondIds &ids, const ChatUploader &uploader,
-              QObject *parent = nullptr);
+    ChatVault(ChatStatePort &state, PreferencesStore &preferences, MillisecondIds &ids,
+              const ChatUploader &uploader, QObject *parent = nullptr);
 
     // The user's list (the old shared list is copied under the user's key when they have none); an empty
     // list without a user. A list that cannot be read is shown empty and never overwritten.
@@ -40,7 +40,8 @@ public:
     void remove(const QString &id);
     // Uploads the file and adds it as an item of the workspace selected when the call began. A refused
     // or failed upload changes nothing; it is logged and its reason comes back as the failure.
-    QCoro::Task<Outcome<Done>> uploadAsset(QString fileName, QString filePath, qint64 size, VaultItemType type);
+    QCoro::Task<Outcome<Done>> uploadAsset(QString fileName, QString filePath, qint64 size,
+                                           VaultItemType type);
 
 private:
     VaultItemEntity newItem(const QString &title, const QString &content, VaultItemType type) const;

@@ -82,26 +82,12 @@ FamilyHubView::FamilyHubView(AppScope &scope, QWidget *parent)
 
 QWidget *FamilyHubView::buildTopBar()
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("familyHubBar"));
-    bar->setFixedHeight(64);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, colors::panel);
-    bar->setPalette(palette);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 12, 8);
-    row->setSpacing(10);
+    const auto [bar, row] = family::topBar("familyHubBar", 64, 8, 8, 12, 10);
     _back = family::iconButton(FamilyIcons::back(colors::white), QStringLiteral("Voltar"));
     _back->setObjectName(QStringLiteral("familyHubBack"));
     row->addWidget(_back);
     row->addWidget(family::emojiBadge(family::familyEmoji(), 20, 40, colors::page, 10));
-    auto *title = new ElidingLabel(QStringLiteral("Vesk Família"));
-    title->setObjectName(QStringLiteral("familyHubTitle"));
-    title->setFont(tulvane::TulvaneFonts::font(20, QFont::Bold));
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, colors::white);
-    title->setPalette(titlePalette);
+    auto *title = family::barTitle(QStringLiteral("Vesk Família"), "familyHubTitle", 20);
     row->addWidget(title, 1);
     _pair = family::iconButton(FamilyIcons::qrCode(colors::white),
                                QStringLiteral("Parear dependente por QR Code"));

@@ -130,16 +130,7 @@ PairDependentView::~PairDependentView()
 
 QWidget *PairDependentView::buildTopBar()
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("pairBar"));
-    bar->setFixedHeight(64);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, colors::panel);
-    bar->setPalette(palette);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 16, 8);
-    row->setSpacing(10);
+    const auto [bar, row] = family::topBar("pairBar", 64, 8, 8, 16, 10);
     _back = family::iconButton(FamilyIcons::back(colors::white), QStringLiteral("Voltar"));
     _back->setObjectName(QStringLiteral("pairBack"));
     row->addWidget(_back);

@@ -74,25 +74,11 @@ ZorpFamilyMemberEntity ZorpJuniorView::currentChild(const FamilyState &state)
 
 QWidget *ZorpJuniorView::buildTopBar()
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("juniorTopBar"));
-    bar->setFixedHeight(70);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, colors::panel);
-    bar->setPalette(palette);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 8, 12, 8);
-    row->setSpacing(10);
+    const auto [bar, row] = family::topBar("juniorTopBar", 70, 16, 8, 12, 10);
     row->addWidget(family::emojiBadge(QStringLiteral("\U0001F6E1\uFE0F"), 22, 44, colors::page, 12));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto *title = new ElidingLabel(QStringLiteral("Vesk Jovem"));
-    title->setObjectName(QStringLiteral("juniorTitle"));
-    title->setFont(tulvane::TulvaneFonts::font(20, QFont::Bold));
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, colors::white);
-    title->setPalette(titlePalette);
+    auto *title = family::barTitle(QStringLiteral("Vesk Jovem"), "juniorTitle", 20);
     titles->addWidget(title);
     auto *subtitle = new QHBoxLayout;
     subtitle->setSpacing(6);

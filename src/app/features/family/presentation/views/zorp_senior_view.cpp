@@ -86,25 +86,11 @@ SeniorSosButton *ZorpSeniorView::sosButton() const
 
 QWidget *ZorpSeniorView::buildTopBar()
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("seniorTopBar"));
-    bar->setFixedHeight(76);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, colors::panel);
-    bar->setPalette(palette);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(20, 10, 16, 10);
-    row->setSpacing(12);
+    const auto [bar, row] = family::topBar("seniorTopBar", 76, 20, 10, 16, 12);
     row->addWidget(family::emojiBadge(QStringLiteral("\U0001F475"), 26, 48, colors::page, 14));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto *title = new ElidingLabel(QStringLiteral("Vesk Família"));
-    title->setObjectName(QStringLiteral("seniorTitle"));
-    title->setFont(tulvane::TulvaneFonts::font(22, QFont::Bold));
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, colors::white);
-    title->setPalette(titlePalette);
+    auto *title = family::barTitle(QStringLiteral("Vesk Família"), "seniorTitle", 22);
     titles->addWidget(title);
     titles->addWidget(family::label(QStringLiteral("Modo Acessível"), 14, QFont::DemiBold, colors::emerald));
     row->addLayout(titles, 1);

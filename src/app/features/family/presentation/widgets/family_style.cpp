@@ -1,9 +1,11 @@
 #include "family_style.h"
 
+#include "eliding_label.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -110,6 +112,32 @@ QToolButton *iconButton(const QIcon &icon, const QString &tooltip, int side, int
                               .arg(side / 2)
                               .arg(css(colors::white, 0.12)));
     return button;
+}
+
+TopBar topBar(const char *name, int height, int left, int vertical, int right, int spacing)
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QLatin1String(name));
+    bar->setFixedHeight(height);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, colors::panel);
+    bar->setPalette(palette);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(left, vertical, right, vertical);
+    row->setSpacing(spacing);
+    return {bar, row};
+}
+
+ElidingLabel *barTitle(const QString &text, const char *name, int pixelSize)
+{
+    auto *title = new ElidingLabel(text);
+    title->setObjectName(QLatin1String(name));
+    title->setFont(tulvane::TulvaneFonts::font(pixelSize, QFont::Bold));
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, colors::white);
+    title->setPalette(palette);
+    return title;
 }
 
 QLabel *emojiBadge(const QString &emoji, int emojiPx, int side, const QColor &fill, int radius,

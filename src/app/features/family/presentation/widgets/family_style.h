@@ -6,10 +6,15 @@
 #include <QString>
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
 class QWidget;
+
+namespace vesk {
+class ElidingLabel;
+}
 
 namespace vesk::family {
 
@@ -32,6 +37,16 @@ QPushButton *outlinedButton(const QString &text, const QIcon &icon, const QColor
 QPushButton *textButton(const QString &text, const QIcon &icon, const QColor &colour, int pixelSize = 14);
 // A flat round icon button with a tooltip (also its accessible name).
 QToolButton *iconButton(const QIcon &icon, const QString &tooltip, int side = 40, int iconSide = 22);
+
+// A screen's top bar on the panel colour, `height` px tall, named `name`; the caller fills its row.
+struct TopBar
+{
+    QWidget *bar;
+    QHBoxLayout *row;
+};
+TopBar topBar(const char *name, int height, int left, int vertical, int right, int spacing);
+// A bold white title that elides when the bar is narrow, named `name`.
+ElidingLabel *barTitle(const QString &text, const char *name, int pixelSize);
 
 // An emoji centred in a rounded square or circle of `side` px.
 QLabel *emojiBadge(const QString &emoji, int emojiPx, int side, const QColor &fill, int radius,
