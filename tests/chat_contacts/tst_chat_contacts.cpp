@@ -5,6 +5,9 @@
 #include "fakes/task_wait.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/contact_requests.h"
+#include "features/chat/presentation/cubit/custom_contacts.h"
+#include "support/chat_part_stack.h"
 #include "support/chat_stack.h"
 
 #include <QJsonArray>
@@ -115,6 +118,25 @@ bool becomeContacts(Side &anaSide, Side &biaSide)
     return QTest::qWaitFor([&] { return emailsOf(anaSide.state().members).contains(bia.email); }, 5000);
 }
 
+// The request part alone on the chat fake, its hooks recording what it asks of the controller.
+struct RequestsPart : vesk::testing::ChatPartStack
+{
+    explicit RequestsPart(std::chrono::milliseconds deadline)
+        : requests(std::make_unique<ContactRequests>(
+            state, client, ids, contacts, deadline,
+            ContactRequests::Hooks {.preferenceUserId = [] { return QStringLiteral("u-ana"); },
+                                    .onlineUsers = [this]() -> const QSet<QString> & { return online; },
+                                    .applyPresence = [] {},
+                                    .openDirectMessage
+                                    = [this](const WorkspaceMemberEntity &m) { opened << m.email; }}))
+    { }
+
+    QSet<QString> online;
+    QStringList opened;
+    CustomContacts contacts {*preferences};
+    std::unique_ptr<ContactRequests> requests;
+};
+
 } // namespace
 
 class TestChatContacts : public QObject
@@ -136,6 +158,7 @@ private Q_SLOTS:
     void avatarChange();
     void memberListFollowsWorkspace();
     void nothingStoredWithoutUser();
+    void lookupOutlivesPart();
 };
 
 void TestChatContacts::addByKindOfInput_data()
@@ -616,6 +639,21 @@ void TestChatContacts::nothingStoredWithoutUser()
     for (const QString &key : side.preferences->keys())
         QVERIFY2(!key.startsWith(QLatin1String("corvanek_custom_contacts_")), qPrintable(key));
     QVERIFY(log.contains(QStringLiteral("Custom contacts not stored: no signed-in user")));
+}
+
+void TestChatContacts::lookupOutlivesPart()
+{
+    RequestsPart part(std::chrono::milliseconds(50));
+    part.server.setAnswersContactLookups(false);
+    QVERIFY(part.connect());
+    auto lookup = part.requests->add(bia.email);
+    QVERIFY(part.flush());
+    QCOMPARE(part.sent(QStringLiteral("contact_request")).size(), 1);
+    // Signed out (the part gone) while the look-up waits: its deadline ends it without touching state.
+    part.requests.reset();
+    QCOMPARE(waitTask(std::move(lookup)), AddContactOutcome::checkFailed);
+    QVERIFY(part.state.applied().isEmpty());
+    QVERIFY(part.opened.isEmpty());
 }
 
 QTEST_MAIN(TestChatContacts)
