@@ -3,8 +3,11 @@
 #include "fakes/fake_chat_server.h"
 #include "fakes/log_capture.h"
 #include "fakes/task_wait.h"
+#include "features/auth/data/account_member_directory.h"
+#include "features/auth/data/account_server_transport.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/contact_book.h"
 #include "features/chat/presentation/cubit/contact_requests.h"
 #include "features/chat/presentation/cubit/custom_contacts.h"
 #include "support/chat_part_stack.h"
@@ -159,6 +162,7 @@ private Q_SLOTS:
     void memberListFollowsWorkspace();
     void nothingStoredWithoutUser();
     void lookupOutlivesPart();
+    void memberListDroppedAtSignOut();
 };
 
 void TestChatContacts::addByKindOfInput_data()
@@ -654,6 +658,34 @@ void TestChatContacts::lookupOutlivesPart()
     QCOMPARE(waitTask(std::move(lookup)), AddContactOutcome::checkFailed);
     QVERIFY(part.state.applied().isEmpty());
     QVERIFY(part.opened.isEmpty());
+}
+
+void TestChatContacts::memberListDroppedAtSignOut()
+{
+    vesk::testing::ChatPartStack part;
+    const QJsonObject users {{QStringLiteral("data"),
+                              QJsonObject {{QStringLiteral("allUsers"),
+                                            QJsonArray {QJsonObject {{QStringLiteral("email"),
+                                                                      QStringLiteral("zeca@acme.test")}}}}}}};
+    part.services.account.script(QStringLiteral("GetAllUsers"),
+                                 FakeAccountServer::Answer {200, QJsonDocument(users).toJson(), 100});
+    AccountServerTransport transport(part.http, part.session(), part.services.accountUrl,
+                                     std::chrono::milliseconds(5000));
+    AccountMemberDirectory directory(transport, std::chrono::milliseconds(5000));
+    CustomContacts contacts(*part.preferences);
+    ContactBook book(part.state, part.client, directory, contacts,
+                     {.preferenceUserId = [] { return QStringLiteral("u-ana"); },
+                      .applyPresence = [] {},
+                      .directMessageChannelId = [](const QString &email) { return email; },
+                      .ensurePersonalDirectMessage = [](const WorkspaceMemberEntity &) {}});
+    LogCapture log;
+    auto fetch = book.fetchMembers();
+    // The account leaves while the company's list is on its way: the list belongs to nobody now.
+    book.dropPendingFetch();
+    QVERIFY(waitVoidTask(std::move(fetch)));
+    QCOMPARE(part.services.account.received().size(), 1);
+    QVERIFY(log.contains(QStringLiteral("Dropped a member list that arrived after a newer request")));
+    QVERIFY(part.state.applied().isEmpty());
 }
 
 QTEST_MAIN(TestChatContacts)
