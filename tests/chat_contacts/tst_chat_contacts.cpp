@@ -3,8 +3,14 @@
 #include "fakes/fake_chat_server.h"
 #include "fakes/log_capture.h"
 #include "fakes/task_wait.h"
+#include "features/auth/data/account_member_directory.h"
+#include "features/auth/data/account_server_transport.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/contact_book.h"
+#include "features/chat/presentation/cubit/contact_requests.h"
+#include "features/chat/presentation/cubit/custom_contacts.h"
+#include "support/chat_part_stack.h"
 #include "support/chat_stack.h"
 
 #include <QJsonArray>
@@ -115,6 +121,25 @@ bool becomeContacts(Side &anaSide, Side &biaSide)
     return QTest::qWaitFor([&] { return emailsOf(anaSide.state().members).contains(bia.email); }, 5000);
 }
 
+// The request part alone on the chat fake, its hooks recording what it asks of the controller.
+struct RequestsPart : vesk::testing::ChatPartStack
+{
+    explicit RequestsPart(std::chrono::milliseconds deadline)
+        : requests(std::make_unique<ContactRequests>(
+            state, client, ids, contacts, deadline,
+            ContactRequests::Hooks {.preferenceUserId = [] { return QStringLiteral("u-ana"); },
+                                    .onlineUsers = [this]() -> const QSet<QString> & { return online; },
+                                    .applyPresence = [] {},
+                                    .openDirectMessage
+                                    = [this](const WorkspaceMemberEntity &m) { opened << m.email; }}))
+    { }
+
+    QSet<QString> online;
+    QStringList opened;
+    CustomContacts contacts {*preferences};
+    std::unique_ptr<ContactRequests> requests;
+};
+
 } // namespace
 
 class TestChatContacts : public QObject
@@ -136,6 +161,8 @@ private Q_SLOTS:
     void avatarChange();
     void memberListFollowsWorkspace();
     void nothingStoredWithoutUser();
+    void lookupOutlivesPart();
+    void memberListDroppedAtSignOut();
 };
 
 void TestChatContacts::addByKindOfInput_data()
@@ -616,6 +643,49 @@ void TestChatContacts::nothingStoredWithoutUser()
     for (const QString &key : side.preferences->keys())
         QVERIFY2(!key.startsWith(QLatin1String("corvanek_custom_contacts_")), qPrintable(key));
     QVERIFY(log.contains(QStringLiteral("Custom contacts not stored: no signed-in user")));
+}
+
+void TestChatContacts::lookupOutlivesPart()
+{
+    RequestsPart part(std::chrono::milliseconds(50));
+    part.server.setAnswersContactLookups(false);
+    QVERIFY(part.connect());
+    auto lookup = part.requests->add(bia.email);
+    QVERIFY(part.flush());
+    QCOMPARE(part.sent(QStringLiteral("contact_request")).size(), 1);
+    // Signed out (the part gone) while the look-up waits: its deadline ends it without touching state.
+    part.requests.reset();
+    QCOMPARE(waitTask(std::move(lookup)), AddContactOutcome::checkFailed);
+    QVERIFY(part.state.applied().isEmpty());
+    QVERIFY(part.opened.isEmpty());
+}
+
+void TestChatContacts::memberListDroppedAtSignOut()
+{
+    vesk::testing::ChatPartStack part;
+    const QJsonObject users {{QStringLiteral("data"),
+                              QJsonObject {{QStringLiteral("allUsers"),
+                                            QJsonArray {QJsonObject {{QStringLiteral("email"),
+                                                                      QStringLiteral("zeca@acme.test")}}}}}}};
+    part.services.account.script(QStringLiteral("GetAllUsers"),
+                                 FakeAccountServer::Answer {200, QJsonDocument(users).toJson(), 100});
+    AccountServerTransport transport(part.http, part.session(), part.services.accountUrl,
+                                     std::chrono::milliseconds(5000));
+    AccountMemberDirectory directory(transport, std::chrono::milliseconds(5000));
+    CustomContacts contacts(*part.preferences);
+    ContactBook book(part.state, part.client, directory, contacts,
+                     {.preferenceUserId = [] { return QStringLiteral("u-ana"); },
+                      .applyPresence = [] {},
+                      .directMessageChannelId = [](const QString &email) { return email; },
+                      .ensurePersonalDirectMessage = [](const WorkspaceMemberEntity &) {}});
+    LogCapture log;
+    auto fetch = book.fetchMembers();
+    // The account leaves while the company's list is on its way: the list belongs to nobody now.
+    book.dropPendingFetch();
+    QVERIFY(waitVoidTask(std::move(fetch)));
+    QCOMPARE(part.services.account.received().size(), 1);
+    QVERIFY(log.contains(QStringLiteral("Dropped a member list that arrived after a newer request")));
+    QVERIFY(part.state.applied().isEmpty());
 }
 
 QTEST_MAIN(TestChatContacts)

@@ -3,7 +3,9 @@
 #include "fakes/log_capture.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/chat_presence.h"
 #include "support/chat_stack.h"
+#include "support/chat_state_holder.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -56,7 +58,19 @@ QJsonObject channelJson(const QString &id, const QString &name, const QString &s
             {QStringLiteral("scope"), scope}};
 }
 
+PresenceEvent presence(const QString &userId, bool isOnline)
+{
+    return PresenceEvent {.onlineUsers = std::nullopt, .userId = userId, .isOnline = isOnline};
+}
+
+PresenceEvent presenceList(const QStringList &users)
+{
+    return PresenceEvent {.onlineUsers = users, .userId = {}, .isOnline = false};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(vesk::PresenceEvent)
 
 class TestChatCubit : public QObject
 {
@@ -94,6 +108,8 @@ private Q_SLOTS:
     void presenceOfDirectMessagePeer();
     void presenceEvents_data();
     void presenceEvents();
+    void presenceMarksByAlias_data();
+    void presenceMarksByAlias();
 
     void channelListSplitsByKind();
     void channelCreatedAndUpdated();
@@ -811,6 +827,70 @@ void TestChatCubit::presenceEvents()
         QVERIFY2(stack.cubit.onlineUsers().contains(id), qPrintable(id));
     for (const QString &id : offline)
         QVERIFY2(!stack.cubit.onlineUsers().contains(id), qPrintable(id));
+}
+
+void TestChatCubit::presenceMarksByAlias_data()
+{
+    QTest::addColumn<QList<PresenceEvent>>("events");
+    QTest::addColumn<bool>("carlaOnline");
+    QTest::addColumn<bool>("doraOnline");
+
+    QTest::newRow("by user name") << QList {presence(QStringLiteral("carla"), true)} << true << false;
+    QTest::newRow("by e-mail in another case")
+        << QList {presence(QStringLiteral(" CARLA@mail.com "), true)} << true << false;
+    QTest::newRow("by handle") << QList {presence(QStringLiteral("@Carla"), true)} << true << false;
+    QTest::newRow("offline under another alias")
+        << QList {presence(QStringLiteral("carla@mail.com"), true), presence(QStringLiteral("c-1"), false)}
+        << false << false;
+    QTest::newRow("a list replaces the set")
+        << QList {presence(QStringLiteral("carla"), true), presenceList({QStringLiteral("Dora@x.com")})}
+        << false << true;
+    QTest::newRow("the user's own presence") << QList {presence(ana.email, true)} << false << false;
+    QTest::newRow("a name that only contains the member's")
+        << QList {presence(QStringLiteral("carlao"), true)} << false << false;
+}
+
+// On the presence part alone: a member named by any of its identifiers is online under all of them,
+// in the member list, in a group's members and in the conversation with them.
+void TestChatCubit::presenceMarksByAlias()
+{
+    QFETCH(QList<PresenceEvent>, events);
+    QFETCH(bool, carlaOnline);
+    QFETCH(bool, doraOnline);
+
+    WorkspaceMemberEntity carla;
+    carla.id = QStringLiteral("c-1");
+    carla.username = QStringLiteral("carla");
+    carla.email = QStringLiteral("Carla@Mail.com");
+    ChannelEntity dm;
+    dm.id = QStringLiteral("dm_personal::ana@vesk.test::carla@mail.com");
+    dm.name = QStringLiteral("Carla");
+    dm.type = ChannelType::directMessage;
+    ChannelEntity group;
+    group.id = QStringLiteral("grp-1");
+    GroupMemberEntity carlaInGroup;
+    carlaInGroup.userId = QStringLiteral("@carla");
+    GroupMemberEntity doraInGroup;
+    doraInGroup.email = QStringLiteral("dora@x.com");
+    group.members = {carlaInGroup, doraInGroup};
+    ChannelsByWorkspace channels;
+    channels.insert(QStringLiteral("ws-personal"), {dm, group});
+    vesk::testing::ChatStateHolder state(
+        ChatState {}.copyWith({.channelsByWorkspace = channels, .members = QList {carla}}));
+    ChatPresence part(state, {.chatUserId = [] { return ana.email; }});
+
+    for (const PresenceEvent &event : events)
+        part.handle(event);
+
+    const ChatState &now = state.current();
+    QCOMPARE(now.members[0].isOnline, carlaOnline);
+    QCOMPARE(findChannel(now, QStringLiteral("ws-personal"), dm.id)->isOnline, carlaOnline);
+    const ChannelEntity grp = *findChannel(now, QStringLiteral("ws-personal"), group.id);
+    QCOMPARE(grp.members[0].isOnline, carlaOnline);
+    QCOMPARE(grp.members[1].isOnline, doraOnline);
+    for (const QString &alias :
+         {QStringLiteral("carla@mail.com"), QStringLiteral("c-1"), QStringLiteral("carla")})
+        QCOMPARE(part.onlineUsers().contains(alias), carlaOnline);
 }
 
 void TestChatCubit::channelListSplitsByKind()

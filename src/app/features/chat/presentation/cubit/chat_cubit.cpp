@@ -2,8 +2,12 @@
 
 #include "call_alerts.h"
 #include "chat_call_controller.h"
+#include "chat_presence.h"
 #include "chat_vault.h"
+#include "contact_book.h"
+#include "contact_requests.h"
 #include "core/services/audio_transcription_service.h"
+#include "custom_contacts.h"
 #include "features/call/data/huddle_audio_recorder.h"
 #include "features/chat/data/chat_uploader.h"
 #include "features/chat/data/zorp_server_client.h"
@@ -43,7 +47,6 @@ ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, Zor
     , _callCubit(callCubit)
     , _serverClient(serverClient)
     , _preferences(preferences)
-    , _contactLookupDeadline(options.contactLookupDeadline)
     , _transcription(options.transcription)
 {
     // Passed through for the gate, which signs out on it.
@@ -52,6 +55,8 @@ ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, Zor
     _uploader = std::make_unique<ChatUploader>(options.http, options.chatServer, options.session);
     ChatStatePort &port = *this;
     _vault = std::make_unique<ChatVault>(port, _preferences, *_ids, *_uploader);
+    initPresence();
+    initContacts(options);
     initServerListeners();
     initCalls(options);
     initCallControlWindow(options);
@@ -68,8 +73,6 @@ void ChatCubit::initServerListeners()
     own(QObject::connect(&_serverClient, &ZorpServerClient::onGroupInvite, this,
                          &ChatCubit::handleIncomingGroupInvite));
     initPresenceListeners();
-    initContactListeners();
-    initAvatarSyncListener();
 }
 
 void ChatCubit::initPresenceListeners()
@@ -82,7 +85,8 @@ void ChatCubit::initPresenceListeners()
                          &ChatCubit::handleChannelCreated));
     own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelDeleted, this,
                          &ChatCubit::removeChannelLocally));
-    own(QObject::connect(&_serverClient, &ZorpServerClient::onPresence, this, &ChatCubit::handlePresence));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onPresence, this,
+                         [this](const PresenceEvent &presence) { _presence->handle(presence); }));
 }
 
 qint64 ChatCubit::nextMillis()

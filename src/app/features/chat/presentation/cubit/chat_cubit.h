@@ -40,8 +40,12 @@ class MemberDirectory;
 class CallCubit;
 class CallControlWindowDriver;
 class ChatCallController;
+class ChatPresence;
 class ChatUploader;
 class ChatVault;
+class ContactBook;
+class ContactRequests;
+class CustomContacts;
 class DesktopNotifier;
 class HuddleAudioRecorder;
 class HuddleRecordingController;
@@ -159,7 +163,7 @@ public:
     void leaveHuddle();
 
     // Who is online: trimmed, lower-cased ids, e-mails and names.
-    const QSet<QString> &onlineUsers() const { return _onlineUsers; }
+    const QSet<QString> &onlineUsers() const;
 
     // ---- Messaging (sending; inbound messages are private handlers below) ----
     // Blank texts are ignored; a reply carries its quote marker on the wire only.
@@ -221,6 +225,7 @@ private:
     void initCallControlWindow(const Options &options);
     CallControlWindowDriver *_callControlWindow = nullptr;
     void initPresenceListeners();
+    void initPresence();
 
     // The id of "<prefix>-<epoch ms>"; never the same number twice in a run.
     QString nextMillisecondId(const QString &prefix);
@@ -292,11 +297,9 @@ private:
     QString _incomingNudgeChannelId;
     // ---- end Messaging (private) ----
 
-    // Presence.
-    void handlePresence(const PresenceEvent &presence);
-    void addOnlineUser(const QString &identifier);
-    void removeOnlineUser(const QString &identifier);
+    // Presence (ChatPresence).
     void applyOnlinePresence();
+    std::unique_ptr<ChatPresence> _presence;
 
     // The slices of the changes being announced, innermost last.
     QList<ChatSlices> _changedSlices;
@@ -307,11 +310,9 @@ private:
 
     std::optional<QString> _sessionUserId;
     std::optional<QString> _sessionEmail;
-    QSet<QString> _onlineUsers;
 
     // ---- Contacts, contact requests, nicknames and avatar sync ----
-    // (chat_cubit_contacts.cpp, chat_cubit_contacts_sync.cpp, chat_cubit_add_contact.cpp,
-    //  chat_cubit_nicknames.cpp, chat_cubit_avatar_sync.cpp)
+    // (ContactBook, ContactRequests; forwards in chat_cubit_contacts.cpp)
 public:
     // The people list: the stored contacts in a personal workspace, the company's members otherwise.
     QCoro::Task<void> fetchWorkspaceMembers();
@@ -325,25 +326,10 @@ public:
     void removeContact(const QString &email);
 
 private:
-    void initContactListeners();
-    void initContactsSync();
-    void initAvatarSyncListener();
-    void handleContactRequest(const ContactRequestEvent &request);
-    void handleContactResponse(const ContactResponseEvent &response);
-    void mergeServerContacts(const QList<ServerContactRecord> &contacts);
-    QList<WorkspaceMemberEntity> loadCustomContacts() const;
-    void persistCustomContacts(const QList<WorkspaceMemberEntity> &contacts);
-    // Shows a member list, one entry per user name (or address local part), then applies presence.
-    void showMembers(const QList<WorkspaceMemberEntity> &members);
-    QCoro::Task<AddContactOutcome> requestNewContactByEmail(QString avatar, QString name, QString email);
-    void grantContact(const QString &avatar, const QString &name, const QString &email,
-                      const std::optional<QString> &avatarUrl, bool notifyRequest, const QString &handle);
-    void sendContactRequestTo(const QString &email);
-    void handleAvatarChanged(const AvatarChangeEvent &change);
-
-    std::chrono::milliseconds _contactLookupDeadline;
-    // Only the latest member fetch may show its list: an older answer arriving late is dropped.
-    quint64 _memberFetchGeneration = 0;
+    void initContacts(const Options &options);
+    std::unique_ptr<CustomContacts> _customContacts;
+    std::unique_ptr<ContactBook> _contactBook;
+    std::unique_ptr<ContactRequests> _contactRequests;
     // ---- end of contacts ----
 
     // ---- Personal vault (ChatVault; openSelfVault is with the workspaces) ----

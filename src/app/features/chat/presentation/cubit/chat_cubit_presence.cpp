@@ -1,184 +1,23 @@
 #include "chat_cubit.h"
+#include "chat_presence.h"
 
 namespace vesk {
 
-namespace {
-
-QString keyOf(const QString &text)
+void ChatCubit::initPresence()
 {
-    return text.trimmed().toLower();
+    ChatStatePort &port = *this;
+    _presence = std::make_unique<ChatPresence>(
+        port, ChatPresence::Hooks {.chatUserId = [this] { return chatUserId(); }});
 }
 
-// The text without one leading "@".
-QString withoutAt(const QString &text)
+const QSet<QString> &ChatCubit::onlineUsers() const
 {
-    return text.startsWith(QLatin1Char('@')) ? text.mid(1) : text;
-}
-
-// The part before the first "@", the whole text when it has none.
-QString localPart(const QString &text)
-{
-    const qsizetype at = text.indexOf(QLatin1Char('@'));
-    return at >= 0 ? text.left(at) : text;
-}
-
-// The identifiers under which presence may name a workspace member.
-struct MemberKeys
-{
-    explicit MemberKeys(const WorkspaceMemberEntity &member)
-        : email(keyOf(member.email))
-        , id(keyOf(member.id))
-        , username(keyOf(member.username))
-        , bareUsername(withoutAt(username))
-        , emailLocal(localPart(email))
-    { }
-
-    bool matches(const QString &key, const QString &bareKey) const
-    {
-        if (key == email || key == id || key == username || key == bareUsername)
-            return true;
-        if (!emailLocal.isEmpty() && key == emailLocal)
-            return true;
-        return !bareKey.isEmpty() && (bareKey == bareUsername || bareKey == emailLocal);
-    }
-
-    QStringList all() const { return {email, id, username, bareUsername, emailLocal}; }
-
-    QString email;
-    QString id;
-    QString username;
-    QString bareUsername;
-    QString emailLocal;
-};
-
-} // namespace
-
-void ChatCubit::handlePresence(const PresenceEvent &presence)
-{
-    if (presence.onlineUsers) {
-        _onlineUsers.clear();
-        for (const QString &user : *presence.onlineUsers)
-            addOnlineUser(user);
-    } else if (!presence.userId.isEmpty()) {
-        if (presence.isOnline)
-            addOnlineUser(presence.userId);
-        else
-            removeOnlineUser(presence.userId);
-    }
-    applyOnlinePresence();
-}
-
-void ChatCubit::addOnlineUser(const QString &identifier)
-{
-    const QString key = keyOf(identifier);
-    if (key.isEmpty())
-        return;
-    _onlineUsers.insert(key);
-    const QString bareKey = withoutAt(key);
-    if (!bareKey.isEmpty())
-        _onlineUsers.insert(bareKey);
-    if (bareKey.contains(QLatin1Char('@'))) {
-        const QString local = localPart(bareKey);
-        if (!local.isEmpty())
-            _onlineUsers.insert(local);
-    }
-    for (const WorkspaceMemberEntity &member : state().members) {
-        const MemberKeys keys(member);
-        if (!keys.matches(key, bareKey))
-            continue;
-        for (const QString &known : keys.all()) {
-            if (!known.isEmpty())
-                _onlineUsers.insert(known);
-        }
-    }
-}
-
-void ChatCubit::removeOnlineUser(const QString &identifier)
-{
-    const QString key = keyOf(identifier);
-    if (key.isEmpty())
-        return;
-    _onlineUsers.remove(key);
-    const QString bareKey = withoutAt(key);
-    if (!bareKey.isEmpty())
-        _onlineUsers.remove(bareKey);
-    const QString local = localPart(bareKey);
-    if (!local.isEmpty())
-        _onlineUsers.remove(local);
-    for (const WorkspaceMemberEntity &member : state().members) {
-        const MemberKeys keys(member);
-        if (!keys.matches(key, bareKey))
-            continue;
-        for (const QString &known : keys.all())
-            _onlineUsers.remove(known);
-    }
+    return _presence->onlineUsers();
 }
 
 void ChatCubit::applyOnlinePresence()
 {
-    const QSet<QString> &online = _onlineUsers;
-    const auto isOnline = [&online](const QString &text) {
-        const QString key = keyOf(text);
-        return !key.isEmpty() && online.contains(key);
-    };
-
-    QList<WorkspaceMemberEntity> members;
-    QList<MemberKeys> onlineMembers;
-    for (const WorkspaceMemberEntity &member : state().members) {
-        const bool memberOnline = isOnline(member.email) || isOnline(member.id)
-            || (!member.username.isEmpty() && isOnline(member.username));
-        members.append(member.copyWith({.isOnline = memberOnline}));
-        if (memberOnline)
-            onlineMembers.append(MemberKeys(member));
-    }
-
-    const auto groupMemberOnline = [&](const GroupMemberEntity &member) {
-        const QString email = keyOf(member.email);
-        const QString userId = keyOf(member.userId);
-        const QString bareUserId = withoutAt(userId);
-        const QString emailLocal = localPart(email);
-        if (isOnline(email) || isOnline(userId) || isOnline(bareUserId) || isOnline(emailLocal)
-            || isOnline(member.userName))
-            return true;
-        for (const MemberKeys &known : onlineMembers) {
-            if ((!email.isEmpty() && known.email == email)
-                || (!userId.isEmpty() && (known.id == userId || known.username == userId))
-                || (!emailLocal.isEmpty() && localPart(known.email) == emailLocal))
-                return true;
-        }
-        return false;
-    };
-
-    const QString me = keyOf(chatUserId());
-    ChannelsByWorkspace channels;
-    for (const QString &workspaceId : state().channelsByWorkspace.keys()) {
-        QList<ChannelEntity> list = state().channelsByWorkspace.value(workspaceId);
-        for (ChannelEntity &channel : list) {
-            QList<GroupMemberEntity> channelMembers;
-            bool anyMemberOnline = false;
-            for (const GroupMemberEntity &member : channel.members) {
-                const bool memberOnline = groupMemberOnline(member);
-                anyMemberOnline = anyMemberOnline || memberOnline;
-                channelMembers.append(member.copyWith(memberOnline));
-            }
-            if (channel.type != ChannelType::directMessage) {
-                channel = channel.copyWith({.members = channelMembers});
-                continue;
-            }
-            // A conversation is online with the other participant, never with the user's own presence.
-            bool peerOnline = isOnline(channel.name);
-            if (workspaceIdFromDmChannelId(channel.id)) {
-                QStringList participants = channel.id.split(QStringLiteral("::")).mid(1);
-                participants.removeOne(me);
-                for (const QString &participant : participants)
-                    peerOnline = peerOnline || isOnline(participant);
-            }
-            channel
-                = channel.copyWith({.isOnline = peerOnline || anyMemberOnline, .members = channelMembers});
-        }
-        channels.insert(workspaceId, list);
-    }
-    emit(state().copyWith({.channelsByWorkspace = channels, .members = members}));
+    _presence->apply();
 }
 
 } // namespace vesk

@@ -1,6 +1,7 @@
 #include "chat_call_controller.h"
 #include "chat_cubit.h"
 #include "chat_vault.h"
+#include "contact_book.h"
 #include "core/log.h"
 #include "core/preferences_store.h"
 #include "features/chat/data/zorp_server_client.h"
@@ -99,8 +100,7 @@ void ChatCubit::resetSession()
         clearLastActiveSession(userId);
     _sessionUserId.reset();
     _vault->forget();
-    // A member list still on its way belongs to the account that left.
-    ++_memberFetchGeneration;
+    _contactBook->dropPendingFetch();
     _serverClient.disconnect();
     emit(ChatState {});
 }
