@@ -5,12 +5,15 @@
 #include "core/services/in_memory_data_protector.h"
 #include "engine/call_bridge.h"
 #include "fakes/fake_chat_server.h"
+#include "fakes/log_capture.h"
 #include "fakes/task_wait.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/call/data/call_repository_impl.h"
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/message_actions.h"
+#include "support/chat_part_stack.h"
 #include "support/chat_stack.h"
 #include "support/chat_test_support.h"
 
@@ -39,6 +42,32 @@ using vesk::testing::engenharia;
 using vesk::testing::geral;
 using vesk::testing::quickTiming;
 
+// The actions part alone on "chan-geral", holding a transcribed clip and one not transcribed;
+// "chan-engenharia" holds another message. No transcription service: the part must cope without one.
+struct ActionsPart : vesk::testing::ChatPartStack
+{
+    ActionsPart()
+    {
+        MessageEntity clip;
+        clip.id = QStringLiteral("clip");
+        clip.type = MessageType::audioPtt;
+        clip.attachmentUrl = QStringLiteral("http://127.0.0.1/uploads/clip.m4a");
+        clip.audioTranscript = QStringLiteral("já transcrito");
+        MessageEntity fresh = clip;
+        fresh.id = QStringLiteral("fresh");
+        fresh.audioTranscript.reset();
+        MessageEntity other;
+        other.id = QStringLiteral("other");
+        ChatState initial;
+        initial.selectedChannelId = geral;
+        initial.messagesByChannel.insert(geral, MessageList({clip, fresh}));
+        initial.messagesByChannel.insert(engenharia, MessageList({other}));
+        state.set(initial);
+    }
+
+    MessageActions actions {state, client, nullptr};
+};
+
 } // namespace
 
 class TestChatActions : public QObject
@@ -57,6 +86,8 @@ private Q_SLOTS:
     void nudgeConfirmationGoesWhereTheNudgeCameFrom();
     void transcriptIsStoredWhereItWasAsked();
     void cachedTranscriptIsUsedWithoutAsking();
+    void partActionsThatChangeNothing_data();
+    void partActionsThatChangeNothing();
 };
 
 void TestChatActions::editAndDeleteAreRequestsTheServerDecides_data()
@@ -403,6 +434,55 @@ void TestChatActions::cachedTranscriptIsUsedWithoutAsking()
     QCOMPARE(done.audioSummary, std::optional<QString>(cached.summary));
     QVERIFY(!done.isTranscribing);
     QVERIFY(stack.server.http().requestsTo(QStringLiteral("/api/ai/transcribe")).isEmpty());
+}
+
+using PartAction = std::function<void(MessageActions &)>;
+Q_DECLARE_METATYPE(PartAction)
+
+void TestChatActions::partActionsThatChangeNothing_data()
+{
+    QTest::addColumn<PartAction>("action");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("blank edit") << PartAction([](MessageActions &a) { a.edit(QStringLiteral("clip"), "  "); })
+                                << QString();
+    QTest::newRow("reaction to a message of another channel")
+        << PartAction([](MessageActions &a) { a.addReaction(QStringLiteral("other"), QStringLiteral("👍")); })
+        << QString();
+    QTest::newRow("reaction to an unknown message")
+        << PartAction([](MessageActions &a) { a.addReaction(QStringLiteral("nada"), QStringLiteral("👍")); })
+        << QString();
+    QTest::newRow("the same transcript again") << PartAction([](MessageActions &a) {
+        a.setAudioTranscript(QStringLiteral("clip"), QStringLiteral("já transcrito"), QString());
+    }) << QString();
+    QTest::newRow("transcript of a message of another channel") << PartAction([](MessageActions &a) {
+        a.setAudioTranscript(QStringLiteral("other"), QStringLiteral("texto"), QString());
+    }) << QString();
+    QTest::newRow("transcription of a transcribed clip")
+        << PartAction([](MessageActions &a) { a.transcribe(QStringLiteral("clip")); }) << QString();
+    QTest::newRow("transcription without a service")
+        << PartAction([](MessageActions &a) { a.transcribe(QStringLiteral("fresh")); })
+        << QStringLiteral(">>> [ChatCubit] transcribeAudioMessage: no transcription service");
+}
+
+void TestChatActions::partActionsThatChangeNothing()
+{
+    QFETCH(PartAction, action);
+    QFETCH(QString, logged);
+
+    ActionsPart part;
+    QVERIFY(part.connect(ana));
+    part.server.clearReceived();
+    fakes::LogCapture log;
+    action(part.actions);
+    QVERIFY(part.flush());
+    QCOMPARE(part.state.applied().size(), 0);
+    for (const fakes::ReceivedEnvelope &received : part.server.received()) {
+        const QString type = received.envelope.value(QStringLiteral("type")).toString();
+        QVERIFY2(type.startsWith(QStringLiteral("probe-")), qPrintable(type));
+    }
+    if (!logged.isEmpty())
+        QVERIFY(log.contains(logged));
 }
 
 QTEST_GUILESS_MAIN(TestChatActions)

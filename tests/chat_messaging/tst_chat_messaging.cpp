@@ -6,6 +6,9 @@
 #include "fakes/task_wait.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/message_inbox.h"
+#include "features/chat/presentation/cubit/message_sender.h"
+#include "support/chat_part_stack.h"
 #include "support/chat_stack.h"
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
@@ -66,6 +69,41 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
+// The sending and inbound parts alone, tied together only through their hooks, as the controller ties
+// them; Ana's own messages go to "chan-geral".
+struct MessagingParts : vesk::testing::ChatPartStack
+{
+    MessagingParts()
+    {
+        ChatState initial;
+        initial.selectedChannelId = geral;
+        state.set(initial);
+    }
+
+    QStringList welcomed;
+    QStringList persisted;
+    QStringList confirmed;
+    MessageSender sender {state, client, uploader,
+                          MessageSender::Hooks {
+                              .markWelcomeSeen = [this](const QString &channelId) { welcomed << channelId; },
+                              .directMessageChannelId = [](const QString &email) -> QString {
+                                  return QStringLiteral("dm_personal::") + email;
+                              },
+                          }};
+    MessageInbox inbox {
+        state, client,
+        MessageInbox::Hooks {
+            .chatUserId = [this] { return client.userId().value_or(QString()); },
+            .persistWelcomeSeen = [this](const QString &channelId) { persisted << channelId; },
+            .confirmedOwnCopy =
+                [this](const QString &messageId) {
+                    confirmed << messageId;
+                    sender.forgetUploadedClip(messageId);
+                },
+        }};
+    QList<QMetaObject::Connection> connections = inbox.subscribe();
+};
+
 } // namespace
 
 class TestChatMessaging : public QObject
@@ -99,6 +137,11 @@ private Q_SLOTS:
     void forwarding();
 
     void twoClientsTalkThroughTheDemoService();
+    void partsClipEchoAndForward();
+    void partsHistoryHooks_data();
+    void partsHistoryHooks();
+    void partsRejoin_data();
+    void partsRejoin();
 };
 
 void TestChatMessaging::messageListBehavesAsAPlainList_data()
@@ -835,6 +878,98 @@ void TestChatMessaging::twoClientsTalkThroughTheDemoService()
 
     QCOMPARE(geralOf(ana).size(), 3);
     QCOMPARE(geralOf(bruno).size(), 3);
+}
+
+// A clip plays from disk until the server's echo replaces it; the echo tells the sender, whose forward
+// of the server's copy then uses the server's address.
+void TestChatMessaging::partsClipEchoAndForward()
+{
+    MessagingParts parts;
+    QVERIFY(parts.connect(ana));
+    const QString path = writeFile(parts.dir, QStringLiteral("clip.ogg"), QByteArray("clip"));
+    QVERIFY(waitTask(parts.sender.sendAudioPtt(path, std::chrono::seconds(2)))->ok());
+    const MessageEntity local = parts.state.current().currentMessages().last();
+    QCOMPARE(*local.attachmentUrl, path);
+    QCOMPARE(parts.welcomed, QStringList {geral});
+    QVERIFY(QTest::qWaitFor([&] { return parts.confirmed == QStringList {local.id}; }, 5000));
+
+    const MessageList held = parts.state.current().currentMessages();
+    QCOMPARE(held.size(), 1);
+    const MessageEntity echoed = held.last();
+    QVERIFY(echoed.isRead);
+    QVERIFY(echoed.attachmentUrl->startsWith(QStringLiteral("http")));
+    WorkspaceMemberEntity biaMember;
+    biaMember.email = bia.email;
+    QVERIFY(parts.sender.forward(echoed, std::nullopt, biaMember));
+    // The stale local copy no longer has an address to forward.
+    QVERIFY(!parts.sender.forward(local, engenharia, std::nullopt));
+    QVERIFY(parts.flush());
+    const QList<QJsonObject> sent = parts.sent();
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.last().value("channel_id").toString(), QStringLiteral("dm_personal::") + bia.email);
+    QCOMPARE(sent.last().value("payload").toObject().value("attachment_url").toString(),
+             *echoed.attachmentUrl);
+}
+
+void TestChatMessaging::partsHistoryHooks_data()
+{
+    QTest::addColumn<QJsonArray>("history");
+    QTest::addColumn<QStringList>("persisted");
+    QTest::addColumn<QStringList>("ids");
+
+    QTest::newRow("empty history: loaded, no welcome stored")
+        << QJsonArray() << QStringList() << QStringList();
+    QTest::newRow("history: welcome stored, in time order")
+        << QJsonArray {historyEntry(QStringLiteral("m2"), bia, QStringLiteral("dois"), 2000),
+                       historyEntry(QStringLiteral("m1"), bia, QStringLiteral("um"), 1000)}
+        << QStringList {geral} << QStringList {QStringLiteral("m1"), QStringLiteral("m2")};
+}
+
+void TestChatMessaging::partsHistoryHooks()
+{
+    QFETCH(QJsonArray, history);
+    QFETCH(QStringList, persisted);
+    QFETCH(QStringList, ids);
+
+    MessagingParts parts;
+    QVERIFY(parts.connect(ana));
+    QVERIFY(parts.deliver({frame(QStringLiteral("channel_history"), history, geral)}));
+    QVERIFY(parts.state.current().loadedChannelHistories.contains(geral));
+    QCOMPARE(parts.persisted, persisted);
+    QCOMPARE(parts.state.current().seenWelcomeChannelIds.contains(geral), !persisted.isEmpty());
+    QCOMPARE(idsOf(parts.state.current().currentMessages().toList()), ids);
+}
+
+void TestChatMessaging::partsRejoin_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<bool>("joins");
+
+    QTest::newRow("a channel") << geral << true;
+    QTest::newRow("nothing open") << QString() << false;
+    QTest::newRow("the vault") << ChatState::kSelfVaultChannelId << false;
+}
+
+void TestChatMessaging::partsRejoin()
+{
+    QFETCH(QString, open);
+    QFETCH(bool, joins);
+
+    MessagingParts parts;
+    QVERIFY(parts.connect(ana));
+    ChatState opened = parts.state.current();
+    opened.selectedChannelId = open;
+    parts.state.set(opened);
+    parts.server.clearReceived();
+    parts.inbox.rejoinOpenChannel();
+    QVERIFY(parts.flush());
+    const QList<QJsonObject> joined = parts.sent(QStringLiteral("join_channel"));
+    QCOMPARE(joined.size(), joins ? 1 : 0);
+    if (joins) {
+        QCOMPARE(joined.first().value("channel_id").toString(), open);
+        QCOMPARE(joined.first().value("payload").toObject().value("workspace_scope").toString(),
+                 opened.workspaceScope());
+    }
 }
 
 QTEST_MAIN(TestChatMessaging)

@@ -6,12 +6,14 @@
 #include "chat_vault.h"
 #include "contact_book.h"
 #include "contact_requests.h"
-#include "core/services/audio_transcription_service.h"
 #include "custom_contacts.h"
 #include "features/call/data/huddle_audio_recorder.h"
 #include "features/chat/data/chat_uploader.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "huddle_recording_controller.h"
+#include "message_actions.h"
+#include "message_inbox.h"
+#include "message_sender.h"
 #include "millisecond_ids.h"
 
 namespace vesk {
@@ -47,7 +49,6 @@ ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, Zor
     , _callCubit(callCubit)
     , _serverClient(serverClient)
     , _preferences(preferences)
-    , _transcription(options.transcription)
 {
     // Passed through for the gate, which signs out on it.
     own(QObject::connect(&_serverClient, &ZorpServerClient::onAuthError, this, &ChatCubit::onAuthError));
@@ -55,6 +56,7 @@ ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, Zor
     _uploader = std::make_unique<ChatUploader>(options.http, options.chatServer, options.session);
     ChatStatePort &port = *this;
     _vault = std::make_unique<ChatVault>(port, _preferences, *_ids, *_uploader);
+    initMessaging(options);
     initPresence();
     initContacts(options);
     initServerListeners();
@@ -64,6 +66,26 @@ ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, Zor
 }
 
 ChatCubit::~ChatCubit() = default;
+
+void ChatCubit::initMessaging(const Options &options)
+{
+    ChatStatePort &port = *this;
+    _sender = std::make_unique<MessageSender>(
+        port, _serverClient, *_uploader,
+        MessageSender::Hooks {
+            .markWelcomeSeen = [this](const QString &channelId) { markChannelWelcomeSeen(channelId); },
+            .directMessageChannelId
+            = [this](const QString &email) { return getDirectMessageChannelId(email); },
+        });
+    _inbox = std::make_unique<MessageInbox>(
+        port, _serverClient,
+        MessageInbox::Hooks {
+            .chatUserId = [this] { return chatUserId(); },
+            .persistWelcomeSeen = [this](const QString &channelId) { persistChannelWelcomeSeen(channelId); },
+            .confirmedOwnCopy = [this](const QString &messageId) { _sender->forgetUploadedClip(messageId); },
+        });
+    _actions = std::make_unique<MessageActions>(port, _serverClient, options.transcription);
+}
 
 void ChatCubit::initServerListeners()
 {

@@ -37,6 +37,9 @@ namespace vesk {
 class AudioTranscriptionService;
 class CallAlerts;
 class MemberDirectory;
+class MessageActions;
+class MessageInbox;
+class MessageSender;
 class CallCubit;
 class CallControlWindowDriver;
 class ChatCallController;
@@ -267,32 +270,13 @@ private:
     QString huddleScope(const QString &channelId) const;
 
     // ---- Messaging (private) ----
+    void initMessaging(const Options &options);
     void initMessageListeners();
-    void handleIncomingMessage(const MessageEntity &message);
-    void handleChannelHistory(const ChannelHistoryEvent &history);
-    void rejoinOpenChannel();
-    void handleIncomingChatMessageEdit(const MessageEditEvent &edit);
-    void handleIncomingChatMessageDelete(const MessageDeleteEvent &deletion);
-    void handleIncomingReaction(const ReactionEvent &reaction);
-    void handleChatMessageActionResult(const MessageActionResultEvent &result);
     void handleIncomingNudge(const NudgeEvent &nudge);
-    // Counts an inbound message of a channel that is not open and raises the banner for it.
-    void notifyUnread(const MessageEntity &message, const QString &channelId,
-                      const MessagesByChannel &messages);
-    // Adds a local copy to `channelId` and sends it there.
-    struct OutgoingMessage
-    {
-        MessageEntity localCopy;
-        QString channelId;
-        QString workspaceScope;
-        QString wireContent;
-        ChatMessageOptions options;
-        std::optional<bool> isRecordingPtt;
-    };
-    void deliverOwnMessage(const OutgoingMessage &outgoing);
+    // Own messages the effects confirm; the sender makes them.
     MessageEntity newLocalCopy(const QString &content, MessageType type, bool forTextReply) const;
-    // The uploaded address of own voice clips whose local copy points at a file on this machine.
-    QHash<QString, QString> _uploadedClipUrls;
+    std::unique_ptr<MessageSender> _sender;
+    std::unique_ptr<MessageInbox> _inbox;
     // The channel of the last nudge received, for its confirmation.
     QString _incomingNudgeChannelId;
     // ---- end Messaging (private) ----
@@ -372,11 +356,9 @@ public:
     static ZorpEffectType effectTypeFromWire(const std::optional<QString> &name);
 
 private:
-    void storeTranscript(const QString &channelId, const QString &messageId, const QString &transcript,
-                         const QString &summary, bool isTranscribing);
     void sendConfirmationTo(const QString &channelId, const QString &text);
 
-    QPointer<AudioTranscriptionService> _transcription;
+    std::unique_ptr<MessageActions> _actions;
     // ---- end of message actions, transcripts, effects and nudges ----
 
     // ---- Calls (chat_cubit_calls.cpp) ----

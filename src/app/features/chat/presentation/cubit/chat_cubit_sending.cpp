@@ -1,129 +1,11 @@
 #include "chat_cubit.h"
-#include "core/log.h"
-#include "core/services/upload_request.h"
-#include "features/chat/data/chat_uploader.h"
-#include "features/chat/data/zorp_server_client.h"
-
-#include <QDateTime>
-#include <QFileInfo>
-#include <QPointer>
-#include <QUuid>
+#include "message_sender.h"
 
 namespace vesk {
 
-namespace {
-
-const char *const kTag = "ChatCubit";
-constexpr qsizetype kQuoteLength = 120;
-
-QString newMessageId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-QString uploadKind(MessageType type)
-{
-    switch (type) {
-    case MessageType::audioPtt:
-        return QStringLiteral("audio_ptt");
-    case MessageType::video:
-        return QStringLiteral("video");
-    case MessageType::image:
-        return QStringLiteral("image");
-    default:
-        return QStringLiteral("file");
-    }
-}
-
-QString emptyContentLabel(MessageType type)
-{
-    switch (type) {
-    case MessageType::audioPtt:
-        return QStringLiteral("🎵 Áudio");
-    case MessageType::image:
-        return QStringLiteral("📷 Imagem");
-    case MessageType::video:
-        return QStringLiteral("📹 Vídeo");
-    case MessageType::file:
-        return QStringLiteral("📁 Arquivo");
-    default:
-        return QStringLiteral("Mensagem");
-    }
-}
-
-QString quoteOf(const MessageEntity &replied, bool labelByKind)
-{
-    if (replied.content.isEmpty())
-        return labelByKind ? emptyContentLabel(replied.type) : QStringLiteral("Mensagem");
-    if (replied.content.size() > kQuoteLength) {
-        // Never split a surrogate pair: a lone half is not valid text on the wire.
-        qsizetype cut = kQuoteLength;
-        if (replied.content.at(cut - 1).isHighSurrogate())
-            --cut;
-        return replied.content.left(cut) + QStringLiteral("...");
-    }
-    return replied.content;
-}
-
-QString voiceClipText(std::chrono::seconds seconds)
-{
-    return QStringLiteral("Mensagem de voz (") + QString::number(seconds.count()) + QStringLiteral("s)");
-}
-
-} // namespace
-
-MessageEntity ChatCubit::newLocalCopy(const QString &content, MessageType type, bool forTextReply) const
-{
-    MessageEntity copy;
-    copy.id = newMessageId();
-    copy.senderName = QStringLiteral("Você");
-    copy.senderAvatar = QStringLiteral("🐕");
-    copy.content = content;
-    copy.type = type;
-    copy.timestamp = QDateTime::currentDateTime();
-    copy.isMine = true;
-    if (const std::optional<MessageEntity> &replied = state().replyingToMessage) {
-        copy.replyToId = replied->id;
-        copy.replyToSender = replied->senderName;
-        copy.replyToContent = quoteOf(*replied, forTextReply);
-    }
-    return copy;
-}
-
-void ChatCubit::deliverOwnMessage(const OutgoingMessage &outgoing)
-{
-    MessageList list = state().messagesByChannel.value(outgoing.channelId);
-    list.append(outgoing.localCopy);
-    MessagesByChannel messages = state().messagesByChannel;
-    messages.insert(outgoing.channelId, list);
-    emit(state().copyWith(
-        {.messagesByChannel = messages, .isRecordingPtt = outgoing.isRecordingPtt, .clearReplyingTo = true}));
-    markChannelWelcomeSeen(outgoing.channelId);
-
-    ChatMessageOptions options = outgoing.options;
-    options.replyToId = outgoing.localCopy.replyToId;
-    options.replyToSender = outgoing.localCopy.replyToSender;
-    options.replyToContent = outgoing.localCopy.replyToContent;
-    _serverClient.sendChatMessage(outgoing.channelId, outgoing.wireContent, outgoing.localCopy.id,
-                                  outgoing.workspaceScope, options);
-}
-
 void ChatCubit::sendMessage(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    OutgoingMessage outgoing {newLocalCopy(trimmed, MessageType::text, true),
-                              state().selectedChannelId,
-                              state().workspaceScope(),
-                              trimmed,
-                              {},
-                              std::nullopt};
-    const MessageEntity &copy = outgoing.localCopy;
-    if (copy.replyToId && copy.replyToSender && copy.replyToContent)
-        outgoing.wireContent = MessageEntity::formatWithReplyMeta(*copy.replyToId, *copy.replyToSender,
-                                                                  *copy.replyToContent, trimmed);
-    deliverOwnMessage(outgoing);
+    _sender->send(text);
 }
 
 QCoro::Task<Outcome<Done>> ChatCubit::uploadAndSendFile(std::optional<QByteArray> bytes, QString fileName,
@@ -131,150 +13,39 @@ QCoro::Task<Outcome<Done>> ChatCubit::uploadAndSendFile(std::optional<QByteArray
                                                         MessageType type,
                                                         std::function<void(qint64, qint64)> progress)
 {
-    QPointer<ChatCubit> self(this);
-    // Where the file was started is where it goes, whatever is open when the upload ends.
-    const QString channelId = state().selectedChannelId;
-    const QString scope = state().workspaceScope();
-
-    QList<MultipartPart> parts;
-    if (filePath && !filePath->isEmpty())
-        parts.append(MultipartPart::file(QStringLiteral("file"), QFileInfo(*filePath).fileName(), *filePath));
-    else if (bytes)
-        parts.append(MultipartPart::bytes(QStringLiteral("file"), fileName, *bytes));
-    else
-        co_return Outcome<Done>::failure(QStringLiteral("Nenhum arquivo para enviar."));
-
-    const ChatUploader::Outcome uploaded = co_await _uploader->upload(parts, std::move(progress));
-    if (!self)
-        co_return Outcome<Done>::failure(QStringLiteral("envio cancelado"));
-    if (!uploaded.url) {
-        logLine(kTag, QStringLiteral("uploadAndSendFile error: ") + uploaded.error);
-        co_return Outcome<Done>::failure(uploaded.error);
-    }
-
-    const QString url = uploaded.url->toString();
-    const QString kind = uploadKind(type);
-    OutgoingMessage outgoing {
-        self->newLocalCopy(fileName, type, false), channelId, scope, fileName, {}, std::nullopt};
-    outgoing.localCopy.senderAvatar = self->_serverClient.avatar().value_or(QStringLiteral("🐕"));
-    outgoing.localCopy.attachmentUrl = url;
-    outgoing.localCopy.attachmentName = fileName;
-    outgoing.localCopy.attachmentSize = size;
-    outgoing.localCopy.attachmentType = kind;
-    outgoing.options.kind = kind;
-    outgoing.options.attachmentUrl = url;
-    outgoing.options.attachmentName = fileName;
-    outgoing.options.attachmentSize = size;
-    outgoing.options.attachmentType = kind;
-    self->deliverOwnMessage(outgoing);
-    co_return Outcome<Done>::success({});
+    return _sender->uploadAndSendFile(std::move(bytes), std::move(fileName), std::move(filePath), size, type,
+                                      std::move(progress));
 }
 
 QCoro::Task<Outcome<Done>> ChatCubit::sendAudioPtt(QString path, std::chrono::milliseconds duration)
 {
-    QPointer<ChatCubit> self(this);
-    const QString channelId = state().selectedChannelId;
-    const QString scope = state().workspaceScope();
-    const QString id = newMessageId();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
-
-    ChatUploader::Outcome uploaded;
-    if (!path.isEmpty()) {
-        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-        QString extension = QStringLiteral("m4a");
-        if (dot >= 0)
-            extension = path.mid(dot + 1);
-        const QString storedName = QStringLiteral("ptt_") + id + QLatin1Char('.') + extension;
-        QList<MultipartPart> parts;
-        // A clip whose file is gone is still posted; the server decides what that is worth.
-        if (QFileInfo::exists(path))
-            parts.append(MultipartPart::file(QStringLiteral("file"), storedName, path));
-        uploaded = co_await _uploader->upload(parts);
-        if (!self)
-            co_return Outcome<Done>::failure(QStringLiteral("envio cancelado"));
-        if (uploaded.url)
-            logLine(kTag, QStringLiteral("Audio upload success: ") + uploaded.url->toString());
-        else
-            logLine(kTag, QStringLiteral("Audio upload error: ") + uploaded.error);
-    }
-    if (!uploaded.url) {
-        logLine(kTag, QStringLiteral("Falha no upload do áudio para o servidor. Mensagem não transmitida."));
-        if (uploaded.error.isEmpty())
-            co_return Outcome<Done>::failure(QStringLiteral("Falha no upload do áudio para o servidor."));
-        co_return Outcome<Done>::failure(uploaded.error);
-    }
-
-    const QString url = uploaded.url->toString();
-    const QString text = voiceClipText(seconds);
-    OutgoingMessage outgoing {
-        self->newLocalCopy(text, MessageType::audioPtt, false), channelId, scope, text, {}, false};
-    outgoing.localCopy.id = id;
-    outgoing.localCopy.senderAvatar = self->_serverClient.avatar().value_or(QStringLiteral("🐕"));
-    outgoing.localCopy.audioDuration = seconds;
-    // The local file plays without a download; a forward still needs the stored address.
-    if (QFileInfo::exists(path)) {
-        outgoing.localCopy.attachmentUrl = path;
-        self->_uploadedClipUrls.insert(id, url);
-    } else {
-        outgoing.localCopy.attachmentUrl = url;
-    }
-    outgoing.options.kind = QStringLiteral("audio_ptt");
-    outgoing.options.attachmentUrl = url;
-    outgoing.options.audioDuration = seconds.count();
-    self->deliverOwnMessage(outgoing);
-    co_return Outcome<Done>::success({});
+    return _sender->sendAudioPtt(std::move(path), duration);
 }
 
 void ChatCubit::setPttRecording(bool recording)
 {
-    emit(state().copyWith({.isRecordingPtt = recording}));
+    _sender->setPttRecording(recording);
 }
 
 void ChatCubit::setReplyingTo(const std::optional<MessageEntity> &message)
 {
-    if (message)
-        emit(state().copyWith({.replyingToMessage = *message}));
-    else
-        emit(state().copyWith({.clearReplyingTo = true}));
+    _sender->setReplyingTo(message);
 }
 
 void ChatCubit::clearReplyingTo()
 {
-    setReplyingTo(std::nullopt);
+    _sender->setReplyingTo(std::nullopt);
 }
 
 bool ChatCubit::forwardMessage(const MessageEntity &message, const std::optional<QString> &targetChannelId,
                                const std::optional<WorkspaceMemberEntity> &targetMember)
 {
-    QString channelId;
-    if (targetChannelId)
-        channelId = *targetChannelId;
-    else if (targetMember)
-        channelId = getDirectMessageChannelId(targetMember->email);
-    else
-        return false;
+    return _sender->forward(message, targetChannelId, targetMember);
+}
 
-    ChatMessageOptions options;
-    if (message.attachmentUrl) {
-        QString url = _uploadedClipUrls.value(message.id, *message.attachmentUrl);
-        const QUrl address(url);
-        if (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")) {
-            logLine(
-                kTag,
-                QStringLiteral("forwardMessage: the attachment of %1 was never uploaded").arg(message.id));
-            return false;
-        }
-        options.kind = message.attachmentType.value_or(QStringLiteral("file"));
-        options.attachmentUrl = url;
-    }
-    options.attachmentName = message.attachmentName;
-    options.attachmentSize = message.attachmentSize;
-    options.attachmentType = message.attachmentType;
-    if (message.audioDuration)
-        options.audioDuration = message.audioDuration->count();
-    _serverClient.sendChatMessage(channelId, message.content, newMessageId(), state().workspaceScope(),
-                                  options);
-    return true;
+MessageEntity ChatCubit::newLocalCopy(const QString &content, MessageType type, bool forTextReply) const
+{
+    return _sender->newLocalCopy(content, type, forTextReply);
 }
 
 } // namespace vesk

@@ -122,18 +122,6 @@ void ChatCubit::selectChannel(const QString &channelId)
                                payload);
 }
 
-void ChatCubit::rejoinOpenChannel()
-{
-    // The history the server answers with fills in what was posted while the socket was down.
-    const QString channelId = state().selectedChannelId;
-    if (opensVault(channelId))
-        return;
-    OrderedJsonObject payload;
-    payload.add(QStringLiteral("workspace_scope"), state().workspaceScope());
-    _serverClient.sendEnvelope(QStringLiteral("join_channel"), EnvelopeAddress {.channelId = channelId},
-                               payload);
-}
-
 void ChatCubit::openSelfVault()
 {
     emit(state().copyWith({.selectedChannelId = ChatState::kSelfVaultChannelId}));

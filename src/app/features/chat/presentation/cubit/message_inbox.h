@@ -1,0 +1,61 @@
+#pragma once
+
+#include "chat_state.h"
+#include "features/chat/data/channel_history_event.h"
+#include "features/chat/data/inbound_records.h"
+#include "features/chat/domain/message_entity.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace vesk {
+
+class ChatStatePort;
+class ZorpServerClient;
+
+// Messages as the chat server sends them: new messages (the server's copy of an own message replacing
+// the local one), channel histories, edits, deletions, reactions and refused actions; the unread
+// counts and the banner of channels that are not open; the open channel joined again after a
+// reconnection.
+class MessageInbox : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Hooks
+    {
+        // The chat connection's user id; empty when none.
+        std::function<QString()> chatUserId;
+        // A channel with a history has shown its welcome: stored for the user.
+        std::function<void(const QString &channelId)> persistWelcomeSeen;
+        // The server's copy took the place of this own local copy.
+        std::function<void(const QString &messageId)> confirmedOwnCopy;
+    };
+
+    MessageInbox(ChatStatePort &state, ZorpServerClient &server, Hooks hooks, QObject *parent = nullptr);
+
+    // The server's message families this part handles; the owner keeps and cuts them.
+    QList<QMetaObject::Connection> subscribe();
+
+    void handleIncomingMessage(const MessageEntity &message);
+    void handleChannelHistory(const ChannelHistoryEvent &history);
+    void rejoinOpenChannel();
+    void handleEdit(const MessageEditEvent &edit);
+    void handleDelete(const MessageDeleteEvent &deletion);
+    void handleReaction(const ReactionEvent &reaction);
+    void handleActionResult(const MessageActionResultEvent &result);
+
+private:
+    // Counts an inbound message of a channel that is not open and raises the banner for it.
+    void notifyUnread(const MessageEntity &message, const QString &channelId,
+                      const MessagesByChannel &messages);
+
+    ChatStatePort &_state;
+    ZorpServerClient &_server;
+    Hooks _hooks;
+};
+
+} // namespace vesk

@@ -1,0 +1,107 @@
+#include "chat_cubit.h"
+#include "chat_state_port.h"
+#include "message_inbox.h"
+
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+
+std::optional<ChannelEntity> withOneMoreUnread(const QList<ChannelEntity> &channels, const QString &channelId,
+                                               QList<ChannelEntity> &changed)
+{
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        if (channels.at(i).id == channelId) {
+            changed = channels;
+            changed[i] = channels.at(i).copyWith({.unreadCount = channels.at(i).unreadCount + 1});
+            return channels.at(i);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void MessageInbox::notifyUnread(const MessageEntity &message, const QString &channelId,
+                                const MessagesByChannel &messages)
+{
+    const ChatState &current = _state.current();
+    ChannelsByWorkspace channels = current.channelsByWorkspace;
+    QString workspaceId;
+    QString channelName;
+
+    bool found = false;
+    for (const QString &key : channels.keys()) {
+        QList<ChannelEntity> changed;
+        if (const auto channel = withOneMoreUnread(channels.value(key), channelId, changed)) {
+            channels.insert(key, changed);
+            workspaceId = key;
+            channelName = channel->name;
+            found = true;
+            break;
+        }
+    }
+
+    const auto firstWorkspace = [&current](bool personal) -> QString {
+        for (const WorkspaceEntity &workspace : current.workspaces) {
+            if (workspace.isPersonal == personal)
+                return workspace.id;
+        }
+        return current.workspaces.isEmpty() ? QString() : current.workspaces.first().id;
+    };
+
+    if (!found && channelId.startsWith(QLatin1String("dm_"))) {
+        const std::optional<QString> scope = ChatCubit::workspaceIdFromDmChannelId(channelId);
+        const bool known = scope
+            && std::any_of(current.workspaces.cbegin(), current.workspaces.cend(),
+                           [&scope](const WorkspaceEntity &w) { return w.id == *scope; });
+        if (!scope || *scope == QLatin1String("personal"))
+            workspaceId = firstWorkspace(true);
+        else if (!known)
+            workspaceId = firstWorkspace(false);
+        else
+            workspaceId = *scope;
+        ChannelEntity channel;
+        channel.id = channelId;
+        channel.name = message.senderName;
+        channel.avatar = message.senderAvatar;
+        channel.type = ChannelType::directMessage;
+        channel.unreadCount = 1;
+        QList<ChannelEntity> list = channels.value(workspaceId);
+        list.append(channel);
+        channels.insert(workspaceId, list);
+        channelName = message.senderName;
+    } else if (!found) {
+        workspaceId = firstWorkspace(false);
+        QList<ChannelEntity> list;
+        if (const QList<ChannelEntity> *held = channels.find(workspaceId))
+            list = *held;
+        else
+            list = ChatState::defaultCorporateChannels();
+        QList<ChannelEntity> changed;
+        if (const auto channel = withOneMoreUnread(list, channelId, changed)) {
+            list = changed;
+            channelName = channel->name;
+        } else {
+            ChannelEntity created;
+            created.id = channelId;
+            created.name = channelId;
+            created.type = ChannelType::text;
+            created.unreadCount = 1;
+            list.append(created);
+            channelName = QLatin1Char('#') + channelId;
+        }
+        channels.insert(workspaceId, list);
+    }
+
+    _state.apply(current.copyWith({.channelsByWorkspace = channels,
+                                   .messagesByChannel = messages,
+                                   .incomingNotificationMessage = message,
+                                   .incomingNotificationChannelName = channelName,
+                                   .incomingNotificationWorkspaceId = workspaceId,
+                                   .incomingNotificationChannelId = channelId,
+                                   .notificationTriggerCount = current.notificationTriggerCount + 1}));
+}
+
+} // namespace vesk
