@@ -40,8 +40,12 @@ class MemberDirectory;
 class CallCubit;
 class CallControlWindowDriver;
 class ChatCallController;
+class ChatChannels;
 class ChatUploader;
+class ChatEffects;
 class ChatVault;
+class ChatWorkspaces;
+class DirectMessages;
 class DesktopNotifier;
 class HuddleAudioRecorder;
 class HuddleRecordingController;
@@ -232,34 +236,16 @@ private:
     QString preferenceUserId() const;
     QString chatUserId() const;
 
-    // Session.
-    void persistLastActiveSession(const QString &channelId, const QString &workspaceId);
-    void clearLastActiveSession(const QString &userId);
-    void restoreLastActiveSession(const QString &userId, const QList<WorkspaceEntity> &workspaces);
-
-    // Workspaces and channels.
+    // Workspaces and channels (ChatWorkspaces, ChatChannels; chat_cubit_workspaces.cpp forwards).
+    void initChannelListeners();
     void persistChannelWelcomeSeen(const QString &channelId);
-    bool isChannelWelcomeSeen(const QString &channelId) const;
-    // The selected workspace's list after removing the channel, and the selection that follows.
-    struct LocalDeletion
-    {
-        ChannelsByWorkspace channels;
-        QString selectedChannelId;
-    };
-    std::optional<LocalDeletion> deleteFromSelectedWorkspace(const QString &channelId) const;
+    std::unique_ptr<ChatWorkspaces> _workspaces;
+    std::unique_ptr<ChatChannels> _channels;
 
-    // Direct messages.
-    QString directMessageChannelId(const QString &scope, const QString &otherUserId) const;
+    // Direct messages (DirectMessages).
     QString ensureDirectMessageChannel(const WorkspaceMemberEntity &member, const QString &workspaceId,
                                        const QString &scope);
-
-    // Channel, group and huddle-room events.
-    void handleChannelList(const QList<ChannelEntity> &channels);
-    void handleChannelCreated(const ChannelEntity &channel);
-    void handleIncomingChannelUpdated(const ChannelEntity &channel);
-    void handleIncomingGroupInvite(const GroupInviteEvent &invite);
-    void handleHuddleUpdate(const HuddleUpdateEvent &update);
-    QString huddleScope(const QString &channelId) const;
+    std::unique_ptr<DirectMessages> _directMessages;
 
     // ---- Messaging (private) ----
     void initMessageListeners();
@@ -270,7 +256,6 @@ private:
     void handleIncomingChatMessageDelete(const MessageDeleteEvent &deletion);
     void handleIncomingReaction(const ReactionEvent &reaction);
     void handleChatMessageActionResult(const MessageActionResultEvent &result);
-    void handleIncomingNudge(const NudgeEvent &nudge);
     // Counts an inbound message of a channel that is not open and raises the banner for it.
     void notifyUnread(const MessageEntity &message, const QString &channelId,
                       const MessagesByChannel &messages);
@@ -288,8 +273,6 @@ private:
     MessageEntity newLocalCopy(const QString &content, MessageType type, bool forTextReply) const;
     // The uploaded address of own voice clips whose local copy points at a file on this machine.
     QHash<QString, QString> _uploadedClipUrls;
-    // The channel of the last nudge received, for its confirmation.
-    QString _incomingNudgeChannelId;
     // ---- end Messaging (private) ----
 
     // Presence.
@@ -362,7 +345,7 @@ private:
     // ---- end of personal vault ----
 
     // ---- Message actions, transcripts, effects and nudges ----
-    // (chat_cubit_message_actions.cpp, chat_cubit_effects.cpp)
+    // (chat_cubit_message_actions.cpp; effects and nudges are ChatEffects)
 public:
     // Requests only: the list changes when the server passes the edit or deletion on. Blank edits are
     // not sent.
@@ -388,9 +371,9 @@ public:
 private:
     void storeTranscript(const QString &channelId, const QString &messageId, const QString &transcript,
                          const QString &summary, bool isTranscribing);
-    void sendConfirmationTo(const QString &channelId, const QString &text);
 
     QPointer<AudioTranscriptionService> _transcription;
+    std::unique_ptr<ChatEffects> _effects;
     // ---- end of message actions, transcripts, effects and nudges ----
 
     // ---- Calls (chat_cubit_calls.cpp) ----
