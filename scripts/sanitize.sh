@@ -4,12 +4,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VESK_SANITIZE_DIR:-$root/build-sanitize}
-# GCC's flow analysis under the sanitizers reports uninitialised reads that are not there (in Qt's own
-# containers moved through optionals); the normal build keeps that warning as an error.
+# GCC's flow analysis under the sanitizers reports faults that are not there (uninitialised reads in Qt's
+# containers moved through optionals, reads past QByteArray's shared empty buffer behind a size check):
+# here warnings are shown, not fatal. The normal build keeps every warning as an error.
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -Wno-maybe-uninitialized"
 # Line tables only (-g1): reports keep their files and lines, and the build stays a fraction of the size.
 # -O2 as in the normal build: at -O3 GCC reports out-of-bounds reads in Qt's headers that are not there.
-VESK_BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+VESK_BUILD_DIR="$build" "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_WERROR=OFF \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
