@@ -12,6 +12,7 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/chat_effects.h"
 #include "features/chat/presentation/cubit/message_actions.h"
 #include "support/chat_part_stack.h"
 #include "support/chat_stack.h"
@@ -68,6 +69,48 @@ struct ActionsPart : vesk::testing::ChatPartStack
     MessageActions actions {state, client, nullptr};
 };
 
+const QString biaDm = QStringLiteral("dm_personal::ana@vesk.test::bia@vesk.test");
+
+// The effects on their own, connected as Ana, with the open channel's composer and the local copies
+// replaced by what the test can read.
+struct EffectsPart : vesk::testing::ChatPartStack
+{
+    EffectsPart()
+    {
+        WorkspaceMemberEntity member;
+        member.id = QStringLiteral("u-bia");
+        member.email = bia.email;
+        member.name = QStringLiteral("Bia");
+        ChatState initial;
+        initial.workspaces = {WorkspaceEntity {ChatState::kPersonalWorkspaceId, QStringLiteral("Pessoal"),
+                                               QStringLiteral("🏠"), false, true, std::nullopt, std::nullopt},
+                              WorkspaceEntity {QStringLiteral("corp-acme"), QStringLiteral("Acme"),
+                                               QStringLiteral("🏢"), true, false, std::nullopt, std::nullopt}};
+        initial.selectedWorkspaceId = QStringLiteral("corp-acme");
+        initial.selectedChannelId = geral;
+        initial.members = {member};
+        state.set(initial);
+    }
+
+    static MessageEntity localCopy(const QString &text)
+    {
+        MessageEntity copy;
+        copy.id = QStringLiteral("local-1");
+        copy.content = text;
+        copy.isMine = true;
+        copy.replyToId = QStringLiteral("m-open");
+        copy.replyToSender = QStringLiteral("Caio");
+        copy.replyToContent = QStringLiteral("citação do composer");
+        return copy;
+    }
+
+    QStringList sentToOpen;
+    ChatEffects effects {
+        state, client, ids,
+        ChatEffects::Hooks {.sendToOpenChannel = [this](const QString &text) { sentToOpen << text; },
+                            .newLocalCopy = &EffectsPart::localCopy}};
+};
+
 } // namespace
 
 class TestChatActions : public QObject
@@ -84,6 +127,10 @@ private Q_SLOTS:
     void receivedWireNames();
     void effectTargetsFollowTheOpenChannel();
     void nudgeConfirmationGoesWhereTheNudgeCameFrom();
+    void receivedNudgeOnThePart_data();
+    void receivedNudgeOnThePart();
+    void confirmationScopeOnThePart_data();
+    void confirmationScopeOnThePart();
     void transcriptIsStoredWhereItWasAsked();
     void cachedTranscriptIsUsedWithoutAsking();
     void partActionsThatChangeNothing_data();
@@ -367,6 +414,83 @@ void TestChatActions::nudgeConfirmationGoesWhereTheNudgeCameFrom()
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent.last().value(QLatin1String("channel_id")).toString(), geral);
     QCOMPARE(stack.messages().last().content, confirmation);
+}
+
+void TestChatActions::receivedNudgeOnThePart_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("notice");
+
+    // The server echoes the user's own nudge: it must not start a second effect.
+    QTest::newRow("own echo") << ana.userId << QString();
+    QTest::newRow("known member") << bia.userId << QStringLiteral("🔥 Bia colocou FOGO na tela!");
+    QTest::newRow("unknown sender") << QStringLiteral("caio@vesk.test")
+                                    << QStringLiteral("🔥 caio colocou FOGO na tela!");
+}
+
+void TestChatActions::receivedNudgeOnThePart()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, notice);
+
+    EffectsPart part;
+    QVERIFY(part.connect(ana));
+    // An own wolf pack is running in "geral" when the nudge arrives.
+    part.effects.trigger(ZorpEffectType::wolfPack);
+    const ChatState before = part.state.current();
+
+    part.effects.handleIncoming(NudgeEvent {sender, QStringLiteral("fire"), engenharia});
+    if (notice.isEmpty()) {
+        QCOMPARE(part.state.current(), before);
+        return;
+    }
+    const ChatState &after = part.state.current();
+    QCOMPARE(after.messagesByChannel.value(geral).last().content, notice);
+    QVERIFY(!after.messagesByChannel.value(geral).last().isMine);
+    QCOMPARE(after.activeEffect, std::optional<ZorpEffectType>(ZorpEffectType::fire));
+    // The received effect must not inherit the own one's room: the wolf pack's join would go there.
+    QCOMPARE(after.activeEffectChannelId, std::nullopt);
+    QCOMPARE(after.activeEffectChannelName, std::nullopt);
+}
+
+void TestChatActions::confirmationScopeOnThePart_data()
+{
+    QTest::addColumn<QString>("nudgeChannel");
+    QTest::addColumn<QString>("scope");
+
+    QTest::newRow("another company channel") << engenharia << QStringLiteral("corp-acme");
+    // A direct conversation of the personal space answers under its own scope, not the open company's.
+    QTest::newRow("personal direct message") << biaDm << QStringLiteral("personal");
+}
+
+void TestChatActions::confirmationScopeOnThePart()
+{
+    QFETCH(QString, nudgeChannel);
+    QFETCH(QString, scope);
+
+    EffectsPart part;
+    QVERIFY(part.connect(ana));
+    part.effects.handleIncoming(NudgeEvent {bia.userId, QStringLiteral("bite"), nudgeChannel});
+    part.effects.acknowledge();
+
+    QVERIFY(part.sentToOpen.isEmpty());
+    QVERIFY(!part.state.current().activeEffect);
+    const MessageEntity copy = part.state.current().messagesByChannel.value(nudgeChannel).last();
+    QCOMPARE(copy.content, QStringLiteral("✅ Ana confirmou o alerta e está ciente."));
+    // The composer's reply target belongs to the open channel.
+    QCOMPARE(copy.replyToId, std::nullopt);
+    QVERIFY(part.flush());
+    const QList<QJsonObject> sent = part.sent();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value(QLatin1String("channel_id")).toString(), nudgeChannel);
+    QCOMPARE(sent.first().value(QLatin1String("payload"))[QLatin1String("workspace_scope")].toString(),
+             scope);
+    QCOMPARE(sent.first().value(QLatin1String("payload"))[QLatin1String("id")].toString(), copy.id);
+
+    // With nothing received, the confirmation goes through the open channel's composer.
+    part.effects.trigger(ZorpEffectType::shake);
+    part.effects.acknowledge();
+    QCOMPARE(part.sentToOpen, QStringList {QStringLiteral("✅ Ana confirmou o alerta e está ciente.")});
 }
 
 void TestChatActions::transcriptIsStoredWhereItWasAsked()

@@ -2,8 +2,12 @@
 #include "core/preferences_store.h"
 #include "fakes/log_capture.h"
 #include "features/chat/data/zorp_server_client.h"
+#include "features/chat/presentation/cubit/chat_channels.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/cubit/chat_presence.h"
+#include "features/chat/presentation/cubit/chat_workspaces.h"
+#include "features/chat/presentation/cubit/direct_messages.h"
+#include "support/chat_part_stack.h"
 #include "support/chat_stack.h"
 #include "support/chat_state_holder.h"
 
@@ -68,6 +72,73 @@ PresenceEvent presenceList(const QStringList &users)
     return PresenceEvent {.onlineUsers = users, .userId = {}, .isOnline = false};
 }
 
+QStringList idsOfEnvelopes(const QList<QJsonObject> &envelopes)
+{
+    QStringList ids;
+    for (const QJsonObject &envelope : envelopes)
+        ids << envelope.value(QLatin1String("channel_id")).toString();
+    return ids;
+}
+
+ChannelEntity room(const QString &id)
+{
+    ChannelEntity channel;
+    channel.id = id;
+    channel.name = id;
+    channel.type = ChannelType::voiceHuddle;
+    return channel;
+}
+
+// Ana's personal space and the company Acme, the personal space open.
+ChatState twoWorkspaces()
+{
+    ChatState state;
+    state.workspaces
+        = {WorkspaceEntity {ChatState::kPersonalWorkspaceId, QStringLiteral("Pessoal"), QStringLiteral("🏠"),
+                            true, true, std::nullopt, std::nullopt},
+           WorkspaceEntity {QStringLiteral("corp-acme"), QStringLiteral("Acme"), QStringLiteral("🏢"), false,
+                            false, QStringLiteral("corp-acme"), std::nullopt}};
+    state.selectedWorkspaceId = ChatState::kPersonalWorkspaceId;
+    return state;
+}
+
+// Workspace selection on its own, with the preference user and the member reloads in the test's hands.
+struct WorkspacesPart : vesk::testing::ChatPartStack
+{
+    WorkspacesPart() { state.set(twoWorkspaces()); }
+
+    QString user = QStringLiteral("u-ana");
+    int memberFetches = 0;
+    ChatWorkspaces workspaces {state, client, *preferences, ids,
+                               ChatWorkspaces::Hooks {.preferenceUserId = [this] { return user; },
+                                                      .fetchWorkspaceMembers = [this] { ++memberFetches; }}};
+};
+
+// Channels and huddle rooms on their own, with the call side's steps recorded.
+struct ChannelsPart : vesk::testing::ChatPartStack
+{
+    ChannelsPart()
+    {
+        ChatState initial = twoWorkspaces();
+        initial.channelsByWorkspace.insert(ChatState::kPersonalWorkspaceId,
+                                           {room(QStringLiteral("hud-a")), room(QStringLiteral("hud-b"))});
+        state.set(initial);
+    }
+
+    QStringList reconciled;
+    int callsEnded = 0;
+    ChatChannels channels {
+        state, client, ids,
+        ChatChannels::Hooks {.applyOnlinePresence = [] {},
+                             .reconcileHuddleCall =
+                                 [this](const QString &huddleId, const QStringList &userIds, bool useSfu) {
+                                     reconciled << huddleId + QLatin1Char('|')
+                                             + userIds.join(QLatin1Char(','))
+                                             + (useSfu ? QStringLiteral("|sfu") : QStringLiteral("|mesh"));
+                                 },
+                             .endActiveHuddleCall = [this] { ++callsEnded; }}};
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(vesk::PresenceEvent)
@@ -119,6 +190,10 @@ private Q_SLOTS:
     void malformedEventsAreDropped();
 
     void closeStopsEverything();
+
+    void workspacesPartKeepsEachUsersPlace();
+    void channelsPartDrivesTheRoomCall();
+    void directMessagesPartOpensTheVaultForOneself();
 };
 
 void TestChatCubit::equalStateIsNotEmitted()
@@ -1183,4 +1258,102 @@ void TestChatCubit::closeStopsEverything()
 }
 
 QTEST_MAIN(TestChatCubit)
+void TestChatCubit::workspacesPartKeepsEachUsersPlace()
+{
+    WorkspacesPart part;
+    const auto stored = [&part](const QString &key) { return part.preferences->value(key).toString(); };
+
+    part.workspaces.selectWorkspace(QStringLiteral("corp-acme"));
+    QCOMPARE(part.state.current().selectedChannelId, QStringLiteral("chan-geral"));
+    QCOMPARE(part.memberFetches, 1);
+    QCOMPARE(stored(QStringLiteral("corvanek_last_workspace_u-ana")), QStringLiteral("corp-acme"));
+    QCOMPARE(stored(QStringLiteral("corvanek_last_channel_u-ana")), QStringLiteral("chan-geral"));
+
+    // The preference user is asked each time: a part that kept the first would write under Ana's keys.
+    part.user = QStringLiteral("u-bia");
+    part.workspaces.selectChannel(QStringLiteral("chan-engenharia"));
+    QCOMPARE(stored(QStringLiteral("corvanek_last_channel_u-bia")), QStringLiteral("chan-engenharia"));
+    QCOMPARE(stored(QStringLiteral("corvanek_last_channel_u-ana")), QStringLiteral("chan-geral"));
+    // Leaving "geral" marked its welcome seen, for the user now signed in.
+    QVERIFY(part.preferences->boolValue(QStringLiteral("corvanek_seen_welcome_u-bia_chan-geral")));
+    QVERIFY(part.state.current().seenWelcomeChannelIds.contains(QStringLiteral("chan-geral")));
+
+    // Ana's place comes back only while its workspace exists.
+    part.workspaces.selectWorkspace(ChatState::kPersonalWorkspaceId);
+    part.workspaces.restoreLastActiveSession(QStringLiteral("u-ana"),
+                                             {part.state.current().workspaces.first()});
+    QCOMPARE(part.state.current().selectedWorkspaceId, ChatState::kPersonalWorkspaceId);
+    part.workspaces.restoreLastActiveSession(QStringLiteral("u-ana"), part.state.current().workspaces);
+    QCOMPARE(part.state.current().selectedWorkspaceId, QStringLiteral("corp-acme"));
+    QCOMPARE(part.state.current().selectedChannelId, QStringLiteral("chan-geral"));
+
+    part.workspaces.clearLastActiveSession(QStringLiteral("u-ana"));
+    QVERIFY(!part.preferences->contains(QStringLiteral("corvanek_last_channel_u-ana")));
+}
+
+void TestChatCubit::channelsPartDrivesTheRoomCall()
+{
+    ChannelsPart part;
+    QVERIFY(part.connect(ana));
+    const auto update = [](const QString &id, bool useSfu) {
+        return HuddleUpdateEvent {id, {QStringLiteral("Bia")}, {bia.email}, useSfu};
+    };
+
+    // Someone else's room: its people change, the call side hears nothing.
+    part.channels.handleHuddleUpdate(update(QStringLiteral("hud-b"), false));
+    QCOMPARE(part.state.current().currentWorkspaceChannels().at(1).activeVoiceUsers,
+             QStringList {QStringLiteral("Bia")});
+    QVERIFY(part.reconciled.isEmpty());
+
+    part.channels.toggleHuddle(QStringLiteral("hud-a"));
+    part.channels.handleHuddleUpdate(update(QStringLiteral("hud-a"), true));
+    QCOMPARE(part.reconciled, QStringList {QStringLiteral("hud-a|bia@vesk.test|sfu")});
+
+    // Moving to another room ends the first room's call before joining; toggling it again leaves.
+    part.channels.toggleHuddle(QStringLiteral("hud-b"));
+    QCOMPARE(part.callsEnded, 1);
+    QCOMPARE(part.state.current().activeHuddleChannelId, std::optional<QString>(QStringLiteral("hud-b")));
+    part.channels.toggleHuddle(QStringLiteral("hud-b"));
+    QCOMPARE(part.callsEnded, 2);
+    QCOMPARE(part.state.current().activeHuddleChannelId, std::nullopt);
+
+    QVERIFY(part.flush());
+    QCOMPARE(idsOfEnvelopes(part.sent(QStringLiteral("huddle_join"))),
+             (QStringList {QStringLiteral("hud-a"), QStringLiteral("hud-b")}));
+    QCOMPARE(idsOfEnvelopes(part.sent(QStringLiteral("huddle_leave"))),
+             (QStringList {QStringLiteral("hud-a"), QStringLiteral("hud-b")}));
+}
+
+void TestChatCubit::directMessagesPartOpensTheVaultForOneself()
+{
+    vesk::testing::ChatPartStack stack;
+    QVERIFY(stack.connect(ana));
+    stack.state.set(twoWorkspaces());
+    int vaultOpened = 0;
+    DirectMessages directMessages {stack.state, stack.client,
+                                   DirectMessages::Hooks {[&vaultOpened] { ++vaultOpened; }}};
+
+    WorkspaceMemberEntity self;
+    self.username = QStringLiteral("ANA@vesk.test");
+    directMessages.open(self);
+    QCOMPARE(vaultOpened, 1);
+    QVERIFY(stack.state.applied().isEmpty());
+
+    // A peer known by user name only: the open channel's other id finds them.
+    WorkspaceMemberEntity peer;
+    peer.email = QStringLiteral("bia@vesk.test");
+    peer.name = QStringLiteral("Bia");
+    directMessages.open(peer);
+    const QString channelId = QStringLiteral("dm_personal::ana@vesk.test::bia@vesk.test");
+    QCOMPARE(stack.state.current().selectedChannelId, channelId);
+    peer.email = QStringLiteral("bia.nova@vesk.test");
+    peer.username = QStringLiteral("Bia@vesk.test");
+    ChatState withPeer = stack.state.current();
+    withPeer.members = {peer};
+    stack.state.set(withPeer);
+    QCOMPARE(directMessages.currentPeer(), std::optional<WorkspaceMemberEntity>(peer));
+    QVERIFY(stack.flush());
+    QCOMPARE(idsOfEnvelopes(stack.sent(QStringLiteral("join_channel"))), QStringList {channelId});
+}
+
 #include "tst_chat_cubit.moc"

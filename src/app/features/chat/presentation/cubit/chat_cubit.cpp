@@ -2,11 +2,15 @@
 
 #include "call_alerts.h"
 #include "chat_call_controller.h"
+#include "chat_channels.h"
+#include "chat_effects.h"
 #include "chat_presence.h"
 #include "chat_vault.h"
+#include "chat_workspaces.h"
 #include "contact_book.h"
 #include "contact_requests.h"
 #include "custom_contacts.h"
+#include "direct_messages.h"
 #include "features/call/data/huddle_audio_recorder.h"
 #include "features/chat/data/chat_uploader.h"
 #include "features/chat/data/zorp_server_client.h"
@@ -59,6 +63,26 @@ ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, Zor
     initMessaging(options);
     initPresence();
     initContacts(options);
+    _workspaces = std::make_unique<ChatWorkspaces>(
+        port, _serverClient, _preferences, *_ids,
+        ChatWorkspaces::Hooks {.preferenceUserId = [this] { return preferenceUserId(); },
+                               .fetchWorkspaceMembers = [this] { fetchWorkspaceMembers(); }});
+    _channels = std::make_unique<ChatChannels>(
+        port, _serverClient, *_ids,
+        ChatChannels::Hooks {.applyOnlinePresence = [this] { applyOnlinePresence(); },
+                             .reconcileHuddleCall =
+                                 [this](const QString &huddleId, const QStringList &userIds, bool useSfu) {
+                                     _calls->reconcileHuddleCall(huddleId, userIds, useSfu);
+                                 },
+                             .endActiveHuddleCall = [this] { _calls->endActiveHuddleCall(); }});
+    _directMessages = std::make_unique<DirectMessages>(port, _serverClient,
+                                                       DirectMessages::Hooks {[this] { openSelfVault(); }});
+    _effects = std::make_unique<ChatEffects>(
+        port, _serverClient, *_ids,
+        ChatEffects::Hooks {
+            .sendToOpenChannel = [this](const QString &text) { sendMessage(text); },
+            .newLocalCopy
+            = [this](const QString &text) { return newLocalCopy(text, MessageType::text, true); }});
     initServerListeners();
     initCalls(options);
     initCallControlWindow(options);
@@ -89,26 +113,40 @@ void ChatCubit::initMessaging(const Options &options)
 
 void ChatCubit::initServerListeners()
 {
-    initMessageListeners();
-    own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelUpdated, this,
-                         &ChatCubit::handleIncomingChannelUpdated));
-    own(QObject::connect(&_serverClient, &ZorpServerClient::onGroupInvite, this,
-                         &ChatCubit::handleIncomingGroupInvite));
+    for (const QMetaObject::Connection &connection : _inbox->subscribe())
+        own(connection);
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onNudge, this,
+                         [this](const NudgeEvent &nudge) { _effects->handleIncoming(nudge); }));
+    initChannelListeners();
     initPresenceListeners();
 }
 
 void ChatCubit::initPresenceListeners()
 {
-    own(QObject::connect(&_serverClient, &ZorpServerClient::onHuddleUpdate, this,
-                         &ChatCubit::handleHuddleUpdate));
-    own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelList, this,
-                         &ChatCubit::handleChannelList));
-    own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelCreated, this,
-                         &ChatCubit::handleChannelCreated));
-    own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelDeleted, this,
-                         &ChatCubit::removeChannelLocally));
     own(QObject::connect(&_serverClient, &ZorpServerClient::onPresence, this,
                          [this](const PresenceEvent &presence) { _presence->handle(presence); }));
+}
+
+void ChatCubit::initChannelListeners()
+{
+    ChatChannels *channels = _channels.get();
+    own(QObject::connect(
+        &_serverClient, &ZorpServerClient::onChannelUpdated, this,
+        [channels](const ChannelEntity &channel) { channels->handleChannelUpdated(channel); }));
+    own(QObject::connect(
+        &_serverClient, &ZorpServerClient::onGroupInvite, this,
+        [channels](const GroupInviteEvent &invite) { channels->handleGroupInvite(invite); }));
+    own(QObject::connect(
+        &_serverClient, &ZorpServerClient::onHuddleUpdate, this,
+        [channels](const HuddleUpdateEvent &update) { channels->handleHuddleUpdate(update); }));
+    own(QObject::connect(
+        &_serverClient, &ZorpServerClient::onChannelList, this,
+        [channels](const QList<ChannelEntity> &list) { channels->handleChannelList(list); }));
+    own(QObject::connect(
+        &_serverClient, &ZorpServerClient::onChannelCreated, this,
+        [channels](const ChannelEntity &channel) { channels->handleChannelCreated(channel); }));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelDeleted, this,
+                         [channels](const QString &channelId) { channels->removeEverywhere(channelId); }));
 }
 
 qint64 ChatCubit::nextMillis()

@@ -43,12 +43,16 @@ class MessageSender;
 class CallCubit;
 class CallControlWindowDriver;
 class ChatCallController;
+class ChatChannels;
 class ChatPresence;
 class ChatUploader;
+class ChatEffects;
 class ChatVault;
+class ChatWorkspaces;
 class ContactBook;
 class ContactRequests;
 class CustomContacts;
+class DirectMessages;
 class DesktopNotifier;
 class HuddleAudioRecorder;
 class HuddleRecordingController;
@@ -240,45 +244,23 @@ private:
     QString preferenceUserId() const;
     QString chatUserId() const;
 
-    // Session.
-    void persistLastActiveSession(const QString &channelId, const QString &workspaceId);
-    void clearLastActiveSession(const QString &userId);
-    void restoreLastActiveSession(const QString &userId, const QList<WorkspaceEntity> &workspaces);
-
-    // Workspaces and channels.
+    // Workspaces and channels (ChatWorkspaces, ChatChannels; chat_cubit_workspaces.cpp forwards).
+    void initChannelListeners();
     void persistChannelWelcomeSeen(const QString &channelId);
-    bool isChannelWelcomeSeen(const QString &channelId) const;
-    // The selected workspace's list after removing the channel, and the selection that follows.
-    struct LocalDeletion
-    {
-        ChannelsByWorkspace channels;
-        QString selectedChannelId;
-    };
-    std::optional<LocalDeletion> deleteFromSelectedWorkspace(const QString &channelId) const;
+    std::unique_ptr<ChatWorkspaces> _workspaces;
+    std::unique_ptr<ChatChannels> _channels;
 
-    // Direct messages.
-    QString directMessageChannelId(const QString &scope, const QString &otherUserId) const;
+    // Direct messages (DirectMessages).
     QString ensureDirectMessageChannel(const WorkspaceMemberEntity &member, const QString &workspaceId,
                                        const QString &scope);
-
-    // Channel, group and huddle-room events.
-    void handleChannelList(const QList<ChannelEntity> &channels);
-    void handleChannelCreated(const ChannelEntity &channel);
-    void handleIncomingChannelUpdated(const ChannelEntity &channel);
-    void handleIncomingGroupInvite(const GroupInviteEvent &invite);
-    void handleHuddleUpdate(const HuddleUpdateEvent &update);
-    QString huddleScope(const QString &channelId) const;
+    std::unique_ptr<DirectMessages> _directMessages;
 
     // ---- Messaging (private) ----
     void initMessaging(const Options &options);
-    void initMessageListeners();
-    void handleIncomingNudge(const NudgeEvent &nudge);
     // Own messages the effects confirm; the sender makes them.
     MessageEntity newLocalCopy(const QString &content, MessageType type, bool forTextReply) const;
     std::unique_ptr<MessageSender> _sender;
     std::unique_ptr<MessageInbox> _inbox;
-    // The channel of the last nudge received, for its confirmation.
-    QString _incomingNudgeChannelId;
     // ---- end Messaging (private) ----
 
     // Presence (ChatPresence).
@@ -332,7 +314,7 @@ private:
     // ---- end of personal vault ----
 
     // ---- Message actions, transcripts, effects and nudges ----
-    // (chat_cubit_message_actions.cpp, chat_cubit_effects.cpp)
+    // (chat_cubit_message_actions.cpp; effects and nudges are ChatEffects)
 public:
     // Requests only: the list changes when the server passes the edit or deletion on. Blank edits are
     // not sent.
@@ -356,9 +338,8 @@ public:
     static ZorpEffectType effectTypeFromWire(const std::optional<QString> &name);
 
 private:
-    void sendConfirmationTo(const QString &channelId, const QString &text);
-
     std::unique_ptr<MessageActions> _actions;
+    std::unique_ptr<ChatEffects> _effects;
     // ---- end of message actions, transcripts, effects and nudges ----
 
     // ---- Calls (chat_cubit_calls.cpp) ----

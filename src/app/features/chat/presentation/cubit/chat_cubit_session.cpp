@@ -1,6 +1,7 @@
 #include "chat_call_controller.h"
 #include "chat_cubit.h"
 #include "chat_vault.h"
+#include "chat_workspaces.h"
 #include "contact_book.h"
 #include "core/log.h"
 #include "core/preferences_store.h"
@@ -9,18 +10,6 @@
 namespace vesk {
 
 namespace {
-
-const char *const kTag = "ChatCubit";
-
-QString lastWorkspaceKey(const QString &userId)
-{
-    return QStringLiteral("corvanek_last_workspace_") + userId;
-}
-
-QString lastChannelKey(const QString &userId)
-{
-    return QStringLiteral("corvanek_last_channel_") + userId;
-}
 
 QString displayNameOf(const UserSessionEntity &session)
 {
@@ -79,7 +68,7 @@ void ChatCubit::syncUserSession(const UserSessionEntity &session)
         chatId = session.id.isEmpty() ? displayName : session.id;
     connectToServer(session.avatarUrl, chatId, displayName);
     fetchWorkspaceMembers();
-    restoreLastActiveSession(session.id, workspaces);
+    _workspaces->restoreLastActiveSession(session.id, workspaces);
 }
 
 void ChatCubit::connectToServer(const std::optional<QString> &avatarUrl, const QString &userId,
@@ -97,54 +86,12 @@ void ChatCubit::resetSession()
     _sessionToken.clear();
     const QString userId = preferenceUserId();
     if (!userId.isEmpty())
-        clearLastActiveSession(userId);
+        _workspaces->clearLastActiveSession(userId);
     _sessionUserId.reset();
     _vault->forget();
     _contactBook->dropPendingFetch();
     _serverClient.disconnect();
     emit(ChatState {});
-}
-
-void ChatCubit::persistLastActiveSession(const QString &channelId, const QString &workspaceId)
-{
-    const QString userId = preferenceUserId();
-    if (userId.isEmpty())
-        return;
-    if (!_preferences.setValue(lastWorkspaceKey(userId), workspaceId)
-        || !_preferences.setValue(lastChannelKey(userId), channelId)) {
-        logLine(kTag,
-                QStringLiteral("Failed to persist last active session: cannot write ")
-                    + _preferences.filePath());
-    }
-}
-
-void ChatCubit::clearLastActiveSession(const QString &userId)
-{
-    if (!_preferences.remove(lastWorkspaceKey(userId)) || !_preferences.remove(lastChannelKey(userId))) {
-        logLine(kTag,
-                QStringLiteral("Failed to clear last active session: cannot write ")
-                    + _preferences.filePath());
-    }
-}
-
-void ChatCubit::restoreLastActiveSession(const QString &userId, const QList<WorkspaceEntity> &workspaces)
-{
-    const QJsonValue savedWorkspace = _preferences.value(lastWorkspaceKey(userId));
-    const QJsonValue savedChannel = _preferences.value(lastChannelKey(userId));
-    if (!savedWorkspace.isString() || !savedChannel.isString())
-        return;
-    const QString workspaceId = savedWorkspace.toString();
-    const QString channelId = savedChannel.toString();
-    const bool known = std::any_of(workspaces.cbegin(), workspaces.cend(),
-                                   [&workspaceId](const WorkspaceEntity &w) { return w.id == workspaceId; });
-    if (!known)
-        return;
-    if (workspaceId != state().selectedWorkspaceId)
-        selectWorkspace(workspaceId);
-    if (!channelId.isEmpty() && channelId != ChatState::kSelfVaultChannelId)
-        selectChannel(channelId);
-    else
-        emit(state().copyWith({.selectedChannelId = ChatState::kSelfVaultChannelId}));
 }
 
 } // namespace vesk

@@ -1,7 +1,7 @@
 #include "chat_presence.h"
 
-#include "chat_cubit.h"
 #include "chat_state_port.h"
+#include "direct_messages.h"
 
 namespace vesk {
 
@@ -175,7 +175,7 @@ void ChatPresence::apply()
             }
             // A conversation is online with the other participant, never with the user's own presence.
             bool peerOnline = isOnline(channel.name);
-            if (ChatCubit::workspaceIdFromDmChannelId(channel.id)) {
+            if (DirectMessages::workspaceIdFromChannelId(channel.id)) {
                 QStringList participants = channel.id.split(QStringLiteral("::")).mid(1);
                 participants.removeOne(me);
                 for (const QString &participant : participants)

@@ -1,5 +1,5 @@
-#include "chat_cubit.h"
 #include "chat_state_port.h"
+#include "direct_messages.h"
 #include "message_inbox.h"
 
 #include <algorithm>
@@ -52,7 +52,7 @@ void MessageInbox::notifyUnread(const MessageEntity &message, const QString &cha
     };
 
     if (!found && channelId.startsWith(QLatin1String("dm_"))) {
-        const std::optional<QString> scope = ChatCubit::workspaceIdFromDmChannelId(channelId);
+        const std::optional<QString> scope = DirectMessages::workspaceIdFromChannelId(channelId);
         const bool known = scope
             && std::any_of(current.workspaces.cbegin(), current.workspaces.cend(),
                            [&scope](const WorkspaceEntity &w) { return w.id == *scope; });

@@ -1,4 +1,6 @@
-#include "chat_cubit.h"
+#include "direct_messages.h"
+
+#include "chat_state_port.h"
 #include "features/chat/data/zorp_server_client.h"
 
 #include <algorithm>
@@ -12,19 +14,30 @@ const QString kDmSeparator = QStringLiteral("::");
 
 } // namespace
 
-QString ChatCubit::directMessageChannelId(const QString &scope, const QString &otherUserId) const
+DirectMessages::DirectMessages(ChatStatePort &state, ZorpServerClient &serverClient, Hooks hooks)
+    : _state(state)
+    , _serverClient(serverClient)
+    , _hooks(std::move(hooks))
+{ }
+
+QString DirectMessages::userId() const
 {
-    QStringList ids {chatUserId().toLower().trimmed(), otherUserId.toLower().trimmed()};
+    return _serverClient.userId().value_or(QString());
+}
+
+QString DirectMessages::channelId(const QString &scope, const QString &otherUserId) const
+{
+    QStringList ids {userId().toLower().trimmed(), otherUserId.toLower().trimmed()};
     std::sort(ids.begin(), ids.end());
     return kDmPrefix + scope + kDmSeparator + ids[0] + kDmSeparator + ids[1];
 }
 
-QString ChatCubit::getDirectMessageChannelId(const QString &otherUserId) const
+QString DirectMessages::channelIdWith(const QString &otherUserId) const
 {
-    return directMessageChannelId(state().workspaceScope(), otherUserId);
+    return channelId(_state.current().workspaceScope(), otherUserId);
 }
 
-std::optional<QString> ChatCubit::workspaceIdFromDmChannelId(const QString &channelId)
+std::optional<QString> DirectMessages::workspaceIdFromChannelId(const QString &channelId)
 {
     if (!channelId.startsWith(kDmPrefix))
         return std::nullopt;
@@ -34,38 +47,40 @@ std::optional<QString> ChatCubit::workspaceIdFromDmChannelId(const QString &chan
     return channelId.mid(kDmPrefix.size(), separator - kDmPrefix.size());
 }
 
-QString ChatCubit::ensureDirectMessageChannel(const WorkspaceMemberEntity &member, const QString &workspaceId,
-                                              const QString &scope)
+QString DirectMessages::ensureChannel(const WorkspaceMemberEntity &member, const QString &workspaceId,
+                                      const QString &scope)
 {
-    const QString channelId = directMessageChannelId(scope, member.email);
-    QList<ChannelEntity> list = state().channelsByWorkspace.value(workspaceId);
-    const bool known = std::any_of(list.cbegin(), list.cend(),
-                                   [&channelId](const ChannelEntity &c) { return c.id == channelId; });
+    const QString id = channelId(scope, member.email);
+    const ChatState &current = _state.current();
+    QList<ChannelEntity> list = current.channelsByWorkspace.value(workspaceId);
+    const bool known
+        = std::any_of(list.cbegin(), list.cend(), [&id](const ChannelEntity &c) { return c.id == id; });
     if (!known) {
         ChannelEntity channel;
-        channel.id = channelId;
+        channel.id = id;
         channel.name = member.name;
         channel.avatar = member.avatar;
         channel.type = ChannelType::directMessage;
         // The new conversation starts with the peer's presence, as the member rows show it.
         channel.isOnline = member.isOnline;
         list.append(channel);
-        ChannelsByWorkspace channels = state().channelsByWorkspace;
+        ChannelsByWorkspace channels = current.channelsByWorkspace;
         channels.insert(workspaceId, list);
-        emit(state().copyWith({.channelsByWorkspace = channels}));
+        _state.apply(current.copyWith({.channelsByWorkspace = channels}));
     }
-    _serverClient.sendEnvelope(QStringLiteral("join_channel"), EnvelopeAddress {.channelId = channelId});
-    return channelId;
+    _serverClient.sendEnvelope(QStringLiteral("join_channel"), EnvelopeAddress {.channelId = id});
+    return id;
 }
 
-std::optional<WorkspaceMemberEntity> ChatCubit::currentDmPeer() const
+std::optional<WorkspaceMemberEntity> DirectMessages::currentPeer() const
 {
-    const std::optional<ChannelEntity> channel = state().currentChannel();
+    const ChatState &current = _state.current();
+    const std::optional<ChannelEntity> channel = current.currentChannel();
     if (!channel || channel->type != ChannelType::directMessage)
         return std::nullopt;
-    const QList<WorkspaceMemberEntity> &members = state().members;
+    const QList<WorkspaceMemberEntity> &members = current.members;
     for (const WorkspaceMemberEntity &member : members) {
-        if (getDirectMessageChannelId(member.email) == channel->id)
+        if (channelIdWith(member.email) == channel->id)
             return member;
     }
     // "dm_<scope>::<first>::<second>": the other id is the one that is not the user's. Exact matches
@@ -73,7 +88,7 @@ std::optional<WorkspaceMemberEntity> ChatCubit::currentDmPeer() const
     const QStringList parts = channel->id.split(kDmSeparator);
     if (parts.size() != 3 || !parts[0].startsWith(kDmPrefix))
         return std::nullopt;
-    const QString me = chatUserId().toLower().trimmed();
+    const QString me = userId().toLower().trimmed();
     QStringList others;
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QString id = parts[i].toLower().trimmed();
@@ -93,17 +108,17 @@ std::optional<WorkspaceMemberEntity> ChatCubit::currentDmPeer() const
     return matching([](const WorkspaceMemberEntity &m) { return m.username; });
 }
 
-void ChatCubit::openDirectMessage(const WorkspaceMemberEntity &member)
+void DirectMessages::open(const WorkspaceMemberEntity &member)
 {
-    const QString me = chatUserId().toLower();
+    const QString me = userId().toLower();
     if (!me.isEmpty()
         && (me == member.email.toLower() || me == member.id.toLower() || me == member.username.toLower())) {
-        openSelfVault();
+        _hooks.openSelfVault();
         return;
     }
-    const QString channelId
-        = ensureDirectMessageChannel(member, state().selectedWorkspaceId, state().workspaceScope());
-    emit(state().copyWith({.selectedChannelId = channelId}));
+    const ChatState &current = _state.current();
+    const QString id = ensureChannel(member, current.selectedWorkspaceId, current.workspaceScope());
+    _state.apply(_state.current().copyWith({.selectedChannelId = id}));
 }
 
 } // namespace vesk

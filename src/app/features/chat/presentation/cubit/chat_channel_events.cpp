@@ -1,6 +1,7 @@
-#include "chat_call_controller.h"
-#include "chat_cubit.h"
+#include "chat_channels.h"
+#include "chat_state_port.h"
 #include "features/chat/data/zorp_server_client.h"
+#include "millisecond_ids.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -25,12 +26,12 @@ bool holds(const QList<ChannelEntity> &channels, const QString &channelId)
 
 } // namespace
 
-void ChatCubit::handleChannelList(const QList<ChannelEntity> &channels)
+void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
 {
     if (channels.isEmpty())
         return;
     QString personalId = QStringLiteral("default");
-    for (const WorkspaceEntity &workspace : state().workspaces) {
+    for (const WorkspaceEntity &workspace : _state.current().workspaces) {
         if (workspace.isPersonal) {
             personalId = workspace.id;
             break;
@@ -47,30 +48,30 @@ void ChatCubit::handleChannelList(const QList<ChannelEntity> &channels)
             byScope.insert(channel.scope, group);
         }
     }
-    ChannelsByWorkspace next = state().channelsByWorkspace;
+    ChannelsByWorkspace next = _state.current().channelsByWorkspace;
     next.insert(personalId, personal);
     for (const QString &scope : byScope.keys())
         next.insert(scope, byScope.value(scope));
-    emit(state().copyWith({.channelsByWorkspace = next}));
-    applyOnlinePresence();
+    _state.apply(_state.current().copyWith({.channelsByWorkspace = next}));
+    _hooks.applyOnlinePresence();
 }
 
-void ChatCubit::handleChannelCreated(const ChannelEntity &channel)
+void ChatChannels::handleChannelCreated(const ChannelEntity &channel)
 {
     const QString workspaceId = isOfPersonalKind(channel) ? ChatState::kPersonalWorkspaceId : channel.scope;
-    QList<ChannelEntity> list = state().channelsByWorkspace.value(workspaceId);
+    QList<ChannelEntity> list = _state.current().channelsByWorkspace.value(workspaceId);
     if (holds(list, channel.id))
         return;
     list.append(channel);
-    ChannelsByWorkspace next = state().channelsByWorkspace;
+    ChannelsByWorkspace next = _state.current().channelsByWorkspace;
     next.insert(workspaceId, list);
-    emit(state().copyWith({.channelsByWorkspace = next}));
-    applyOnlinePresence();
+    _state.apply(_state.current().copyWith({.channelsByWorkspace = next}));
+    _hooks.applyOnlinePresence();
 }
 
-void ChatCubit::handleIncomingChannelUpdated(const ChannelEntity &channel)
+void ChatChannels::handleChannelUpdated(const ChannelEntity &channel)
 {
-    ChannelsByWorkspace next = state().channelsByWorkspace;
+    ChannelsByWorkspace next = _state.current().channelsByWorkspace;
     for (const QString &workspaceId : next.keys()) {
         QList<ChannelEntity> list = next.value(workspaceId);
         const auto found = std::find_if(list.begin(), list.end(),
@@ -86,12 +87,12 @@ void ChatCubit::handleIncomingChannelUpdated(const ChannelEntity &channel)
         *found = updated;
         next.insert(workspaceId, list);
     }
-    emit(state().copyWith({.channelsByWorkspace = next}));
+    _state.apply(_state.current().copyWith({.channelsByWorkspace = next}));
 }
 
-void ChatCubit::handleIncomingGroupInvite(const GroupInviteEvent &invite)
+void ChatChannels::handleGroupInvite(const GroupInviteEvent &invite)
 {
-    QList<QJsonObject> invites = state().pendingGroupInvites;
+    QList<QJsonObject> invites = _state.current().pendingGroupInvites;
     const bool known = std::any_of(invites.cbegin(), invites.cend(), [&invite](const QJsonObject &i) {
         return i.value(QLatin1String("channel_id")) == QJsonValue(invite.channelId);
     });
@@ -101,7 +102,7 @@ void ChatCubit::handleIncomingGroupInvite(const GroupInviteEvent &invite)
 
     const QString inviter = invite.inviterName.value_or(QStringLiteral("Alguém"));
     MessageEntity notice;
-    const qint64 now = nextMillis();
+    const qint64 now = _ids.nextMillis();
     notice.id = QString::number(now);
     notice.senderName = inviter;
     notice.senderAvatar = QStringLiteral("📩");
@@ -111,67 +112,67 @@ void ChatCubit::handleIncomingGroupInvite(const GroupInviteEvent &invite)
     notice.timestamp = QDateTime::fromMSecsSinceEpoch(now);
     notice.isRead = true;
     // An invite names no conversation: the previous announcement's name and ids must not stay with it.
-    const ChatState cleared = state().copyWith({.clearNotification = true});
-    emit(cleared.copyWith({.pendingGroupInvites = invites,
-                           .incomingNotificationMessage = notice,
-                           .notificationTriggerCount = cleared.notificationTriggerCount + 1}));
+    const ChatState cleared = _state.current().copyWith({.clearNotification = true});
+    _state.apply(cleared.copyWith({.pendingGroupInvites = invites,
+                                   .incomingNotificationMessage = notice,
+                                   .notificationTriggerCount = cleared.notificationTriggerCount + 1}));
 }
 
-void ChatCubit::handleHuddleUpdate(const HuddleUpdateEvent &update)
+void ChatChannels::handleHuddleUpdate(const HuddleUpdateEvent &update)
 {
-    QList<ChannelEntity> channels = state().currentWorkspaceChannels();
+    QList<ChannelEntity> channels = _state.current().currentWorkspaceChannels();
     for (ChannelEntity &channel : channels) {
         if (update.huddleId && channel.id == *update.huddleId)
             channel = channel.copyWith({.activeVoiceUsers = update.users});
     }
-    emit(state().copyWith({.channels = channels}));
-    if (update.huddleId && state().activeHuddleChannelId == *update.huddleId)
-        _calls->reconcileHuddleCall(*update.huddleId, update.userIds, update.useSfu);
+    _state.apply(_state.current().copyWith({.channels = channels}));
+    if (update.huddleId && _state.current().activeHuddleChannelId == *update.huddleId)
+        _hooks.reconcileHuddleCall(*update.huddleId, update.userIds, update.useSfu);
 }
 
-QString ChatCubit::huddleScope(const QString &channelId) const
+QString ChatChannels::huddleScope(const QString &channelId) const
 {
-    for (const ChannelEntity &channel : state().currentWorkspaceChannels()) {
+    for (const ChannelEntity &channel : _state.current().currentWorkspaceChannels()) {
         if (channel.id == channelId) {
             if (!channel.scope.isEmpty())
                 return channel.scope;
             break;
         }
     }
-    if (state().isCurrentWorkspacePersonal())
-        return QStringLiteral("personal:") + chatUserId();
-    return state().workspaceScope();
+    if (_state.current().isCurrentWorkspacePersonal())
+        return QStringLiteral("personal:") + _serverClient.userId().value_or(QString());
+    return _state.current().workspaceScope();
 }
 
-void ChatCubit::toggleHuddle(const QString &channelId)
+void ChatChannels::toggleHuddle(const QString &channelId)
 {
     OrderedJsonObject payload;
     payload.add(QStringLiteral("workspace_scope"), huddleScope(channelId));
-    if (state().activeHuddleChannelId == channelId) {
+    if (_state.current().activeHuddleChannelId == channelId) {
         _serverClient.sendEnvelope(QStringLiteral("huddle_leave"), EnvelopeAddress {.channelId = channelId},
                                    payload);
-        _calls->endActiveHuddleCall();
-        emit(state().copyWith({.clearActiveHuddle = true}));
+        _hooks.endActiveHuddleCall();
+        _state.apply(_state.current().copyWith({.clearActiveHuddle = true}));
         return;
     }
     // One room at a time: the old room must stop hearing the user.
-    if (state().activeHuddleChannelId)
+    if (_state.current().activeHuddleChannelId)
         leaveHuddle();
     _serverClient.sendEnvelope(QStringLiteral("huddle_join"), EnvelopeAddress {.channelId = channelId},
                                payload);
-    emit(state().copyWith({.activeHuddleChannelId = channelId}));
+    _state.apply(_state.current().copyWith({.activeHuddleChannelId = channelId}));
 }
 
-void ChatCubit::leaveHuddle()
+void ChatChannels::leaveHuddle()
 {
-    if (const std::optional<QString> room = state().activeHuddleChannelId) {
+    if (const std::optional<QString> room = _state.current().activeHuddleChannelId) {
         OrderedJsonObject payload;
         payload.add(QStringLiteral("workspace_scope"), huddleScope(*room));
         _serverClient.sendEnvelope(QStringLiteral("huddle_leave"), EnvelopeAddress {.channelId = *room},
                                    payload);
     }
-    _calls->endActiveHuddleCall();
-    emit(state().copyWith({.clearActiveHuddle = true}));
+    _hooks.endActiveHuddleCall();
+    _state.apply(_state.current().copyWith({.clearActiveHuddle = true}));
 }
 
 } // namespace vesk

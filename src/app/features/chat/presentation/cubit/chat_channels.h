@@ -1,0 +1,76 @@
+#pragma once
+
+#include "chat_state.h"
+#include "features/chat/data/inbound_records.h"
+#include "features/chat/domain/channel_entity.h"
+#include "features/chat/domain/group_privacy_settings.h"
+#include "features/chat/domain/group_role.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace vesk {
+
+class ChatStatePort;
+class MillisecondIds;
+class ZorpServerClient;
+
+// Channels, groups and huddle rooms: creating, deleting and leaving them, their members, roles, info,
+// privacy and invitations, and the server's channel list and changes to it.
+class ChatChannels
+{
+public:
+    struct Hooks
+    {
+        // Marks the channels and members of the people online after the channel lists change.
+        std::function<void()> applyOnlinePresence;
+        // The call side follows who is in the user's huddle room, and ends its call on leaving.
+        std::function<void(const QString &huddleId, const QStringList &userIds, bool useSfu)>
+            reconcileHuddleCall;
+        std::function<void()> endActiveHuddleCall;
+    };
+
+    ChatChannels(ChatStatePort &state, ZorpServerClient &serverClient, MillisecondIds &ids, Hooks hooks);
+
+    void create(const QString &name, ChannelType type, const QStringList &memberEmails, bool isPrivate,
+                const std::optional<QString> &topic);
+    void remove(const QString &channelId);
+    void removeFromSelectedWorkspace(const QString &channelId);
+    // The server deleted the channel: it goes from every workspace.
+    void removeEverywhere(const QString &channelId);
+    void leaveGroup(const QString &channelId);
+    void addGroupMember(const QString &channelId, const QString &email);
+    void removeGroupMember(const QString &channelId, const QString &userId);
+    void updateGroupRole(const QString &channelId, const QString &userId, GroupRole role);
+    void updateGroupInfo(const QString &channelId, const QString &name, const QString &topic);
+    void updateGroupPrivacy(const QString &channelId, const GroupPrivacySettings &privacy);
+    void respondToGroupInvite(const QString &channelId, bool accept);
+
+    void toggleHuddle(const QString &channelId);
+    void leaveHuddle();
+
+    void handleChannelList(const QList<ChannelEntity> &channels);
+    void handleChannelCreated(const ChannelEntity &channel);
+    void handleChannelUpdated(const ChannelEntity &channel);
+    void handleGroupInvite(const GroupInviteEvent &invite);
+    void handleHuddleUpdate(const HuddleUpdateEvent &update);
+
+private:
+    // The selected workspace's list after removing the channel, and the selection that follows.
+    struct LocalDeletion
+    {
+        ChannelsByWorkspace channels;
+        QString selectedChannelId;
+    };
+    std::optional<LocalDeletion> deleteFromSelectedWorkspace(const QString &channelId) const;
+    QString huddleScope(const QString &channelId) const;
+
+    ChatStatePort &_state;
+    ZorpServerClient &_serverClient;
+    MillisecondIds &_ids;
+    Hooks _hooks;
+};
+
+} // namespace vesk
