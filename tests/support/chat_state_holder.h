@@ -12,7 +12,6 @@ class ChatStateHolder final : public ChatStatePort
 {
 public:
     explicit ChatStateHolder(ChatState initial = {});
-    virtual ~ChatStateHolder() = default;
 
     const ChatState &current() const override { return _state; }
     void apply(ChatState next) override;

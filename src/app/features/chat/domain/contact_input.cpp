@@ -1,5 +1,7 @@
 #include "contact_input.h"
 
+#include "features/chat/domain/member_identifiers.h"
+
 namespace vesk {
 
 const QString ContactInput::handleDomain = QStringLiteral("handle.vesk.invalid");
@@ -9,12 +11,6 @@ namespace {
 
 // A phone number needs this many digits and plus signs.
 constexpr qsizetype kPhoneMinLength = 8;
-
-QString localPartOf(const QString &email)
-{
-    const qsizetype at = email.indexOf(QLatin1Char('@'));
-    return at >= 0 ? email.left(at) : email;
-}
 
 } // namespace
 

@@ -1,44 +1,29 @@
 #include "huddle_candidates.h"
 
+#include "features/chat/domain/member_identifiers.h"
 #include "features/chat/presentation/cubit/chat_state.h"
 
 namespace vesk {
 
 namespace {
 
-QString norm(const QString &text)
-{
-    return text.trimmed().toLower();
-}
-
-QString withoutAt(const QString &text)
-{
-    return text.startsWith(QLatin1Char('@')) ? text.mid(1) : text;
-}
-
-QString localPart(const QString &email)
-{
-    const qsizetype at = email.indexOf(QLatin1Char('@'));
-    return at < 0 ? email : email.left(at);
-}
-
 bool matches(const GroupMemberEntity &candidate, const WorkspaceMemberEntity &member)
 {
-    const QString email = norm(candidate.email);
-    const QString userId = norm(candidate.userId);
-    const QString userName = norm(candidate.userName);
-    const QString memberEmail = norm(member.email);
-    const QString memberId = norm(member.id);
-    const QString memberUsername = norm(member.username);
+    const QString email = identifierKey(candidate.email);
+    const QString userId = identifierKey(candidate.userId);
+    const QString userName = identifierKey(candidate.userName);
+    const QString memberEmail = identifierKey(member.email);
+    const QString memberId = identifierKey(member.id);
+    const QString memberUsername = identifierKey(member.username);
     if (!email.isEmpty() && email == memberEmail)
         return true;
     if (!userId.isEmpty()
         && (userId == memberId || userId == memberUsername || withoutAt(memberUsername) == withoutAt(userId)))
         return true;
-    const QString local = localPart(email);
-    if (!local.isEmpty() && (local == localPart(memberEmail) || local == withoutAt(memberUsername)))
+    const QString local = localPartOf(email);
+    if (!local.isEmpty() && (local == localPartOf(memberEmail) || local == withoutAt(memberUsername)))
         return true;
-    return !userName.isEmpty() && userName == norm(member.name);
+    return !userName.isEmpty() && userName == identifierKey(member.name);
 }
 
 } // namespace

@@ -8,19 +8,14 @@
 #include "core/outcome.h"
 #include "core/services/secure_session_storage.h"
 #include "core/services/user_session_entity.h"
-#include "features/chat/data/channel_history_event.h"
-#include "features/chat/data/chat_message_options.h"
-#include "features/chat/data/inbound_records.h"
 #include "features/chat/domain/channel_entity.h"
 #include "features/chat/domain/group_privacy_settings.h"
 #include "features/chat/domain/group_role.h"
 #include "features/chat/domain/vault_item_type.h"
 #include "features/chat/domain/workspace_member_entity.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QSizeF>
 #include <QString>

@@ -2,38 +2,21 @@
 
 #include "chat_state_port.h"
 #include "direct_messages.h"
+#include "features/chat/domain/member_identifiers.h"
 
 namespace vesk {
 
 namespace {
 
-QString keyOf(const QString &text)
-{
-    return text.trimmed().toLower();
-}
-
-// The text without one leading "@".
-QString withoutAt(const QString &text)
-{
-    return text.startsWith(QLatin1Char('@')) ? text.mid(1) : text;
-}
-
-// The part before the first "@", the whole text when it has none.
-QString localPart(const QString &text)
-{
-    const qsizetype at = text.indexOf(QLatin1Char('@'));
-    return at >= 0 ? text.left(at) : text;
-}
-
 // The identifiers under which presence may name a workspace member.
 struct MemberKeys
 {
     explicit MemberKeys(const WorkspaceMemberEntity &member)
-        : email(keyOf(member.email))
-        , id(keyOf(member.id))
-        , username(keyOf(member.username))
+        : email(identifierKey(member.email))
+        , id(identifierKey(member.id))
+        , username(identifierKey(member.username))
         , bareUsername(withoutAt(username))
-        , emailLocal(localPart(email))
+        , emailLocal(localPartOf(email))
     { }
 
     bool matches(const QString &key, const QString &bareKey) const
@@ -78,7 +61,7 @@ void ChatPresence::handle(const PresenceEvent &presence)
 
 void ChatPresence::add(const QString &identifier)
 {
-    const QString key = keyOf(identifier);
+    const QString key = identifierKey(identifier);
     if (key.isEmpty())
         return;
     _onlineUsers.insert(key);
@@ -86,7 +69,7 @@ void ChatPresence::add(const QString &identifier)
     if (!bareKey.isEmpty())
         _onlineUsers.insert(bareKey);
     if (bareKey.contains(QLatin1Char('@'))) {
-        const QString local = localPart(bareKey);
+        const QString local = localPartOf(bareKey);
         if (!local.isEmpty())
             _onlineUsers.insert(local);
     }
@@ -103,14 +86,14 @@ void ChatPresence::add(const QString &identifier)
 
 void ChatPresence::remove(const QString &identifier)
 {
-    const QString key = keyOf(identifier);
+    const QString key = identifierKey(identifier);
     if (key.isEmpty())
         return;
     _onlineUsers.remove(key);
     const QString bareKey = withoutAt(key);
     if (!bareKey.isEmpty())
         _onlineUsers.remove(bareKey);
-    const QString local = localPart(bareKey);
+    const QString local = localPartOf(bareKey);
     if (!local.isEmpty())
         _onlineUsers.remove(local);
     for (const WorkspaceMemberEntity &member : _state.current().members) {
@@ -126,7 +109,7 @@ void ChatPresence::apply()
 {
     const QSet<QString> &online = _onlineUsers;
     const auto isOnline = [&online](const QString &text) {
-        const QString key = keyOf(text);
+        const QString key = identifierKey(text);
         return !key.isEmpty() && online.contains(key);
     };
 
@@ -141,23 +124,23 @@ void ChatPresence::apply()
     }
 
     const auto groupMemberOnline = [&](const GroupMemberEntity &member) {
-        const QString email = keyOf(member.email);
-        const QString userId = keyOf(member.userId);
+        const QString email = identifierKey(member.email);
+        const QString userId = identifierKey(member.userId);
         const QString bareUserId = withoutAt(userId);
-        const QString emailLocal = localPart(email);
+        const QString emailLocal = localPartOf(email);
         if (isOnline(email) || isOnline(userId) || isOnline(bareUserId) || isOnline(emailLocal)
             || isOnline(member.userName))
             return true;
         for (const MemberKeys &known : onlineMembers) {
             if ((!email.isEmpty() && known.email == email)
                 || (!userId.isEmpty() && (known.id == userId || known.username == userId))
-                || (!emailLocal.isEmpty() && localPart(known.email) == emailLocal))
+                || (!emailLocal.isEmpty() && localPartOf(known.email) == emailLocal))
                 return true;
         }
         return false;
     };
 
-    const QString me = keyOf(_hooks.chatUserId());
+    const QString me = identifierKey(_hooks.chatUserId());
     ChannelsByWorkspace channels;
     for (const QString &workspaceId : _state.current().channelsByWorkspace.keys()) {
         QList<ChannelEntity> list = _state.current().channelsByWorkspace.value(workspaceId);

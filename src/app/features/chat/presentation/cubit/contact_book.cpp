@@ -5,6 +5,7 @@
 #include "custom_contacts.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/domain/member_directory.h"
+#include "features/chat/domain/member_identifiers.h"
 #include "features/chat/domain/web_address.h"
 
 #include <QPointer>
@@ -14,12 +15,6 @@ namespace vesk {
 namespace {
 
 const char *const kTag = "ChatCubit";
-
-QString localPartOf(const QString &email)
-{
-    const qsizetype at = email.indexOf(QLatin1Char('@'));
-    return at >= 0 ? email.left(at) : email;
-}
 
 QString memberKey(const WorkspaceMemberEntity &member)
 {

@@ -7,6 +7,7 @@
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/domain/contact_input.h"
 #include "features/chat/domain/json_text_form.h"
+#include "features/chat/domain/member_identifiers.h"
 #include "features/chat/domain/web_address.h"
 #include "millisecond_ids.h"
 
@@ -33,12 +34,6 @@ QString textOf(const QJsonObject &record, const char *key)
 bool removeRecords(QList<QJsonObject> &records, const char *key, const QString &value)
 {
     return records.removeIf([key, &value](const QJsonObject &r) { return textOf(r, key) == value; }) > 0;
-}
-
-QString localPartOf(const QString &email)
-{
-    const qsizetype at = email.indexOf(QLatin1Char('@'));
-    return at >= 0 ? email.left(at) : email;
 }
 
 // Replaces the first entry with the address or the handle, or appends.
