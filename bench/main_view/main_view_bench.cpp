@@ -3,6 +3,8 @@
 // list, each followed by a finished synchronous repaint of the window, 200 times. A plain repaint of the
 // same window is the baseline. The member list's figure includes its loopback request and decoding, and
 // the in-process account fake's own work; it waits on the holder's changes, not in QTest's 10 ms naps.
+// Beside the wall-clock figures, the GUI thread's own CPU time per step: on a busy machine the wall
+// clock also counts the time other processes held the core.
 //
 //   bench_main_view      (goal: ratio = worst p95 / 16.7 ms under 1)
 
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace vesk;
@@ -33,12 +36,35 @@ struct Figures
 {
     double median = 0;
     double p95 = 0;
+    double cpuMedian = 0;
+    double cpuP95 = 0;
 };
 
-Figures figuresOf(QList<double> samples)
+struct Samples
+{
+    QList<double> wall;
+    QList<double> cpu;
+};
+
+std::pair<double, double> medianAndP95(QList<double> samples)
 {
     std::sort(samples.begin(), samples.end());
     return {samples[samples.size() / 2], samples[qsizetype(samples.size() * 0.95)]};
+}
+
+Figures figuresOf(const Samples &samples)
+{
+    const auto [median, p95] = medianAndP95(samples.wall);
+    const auto [cpuMedian, cpuP95] = medianAndP95(samples.cpu);
+    return {median, p95, cpuMedian, cpuP95};
+}
+
+// The CPU time this thread has used, in ms.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Lets answers from the fakes (histories, joins) land between two rounds.
@@ -50,16 +76,18 @@ void settle()
         QApplication::processEvents();
 }
 
-QList<double> measure(QWidget &window, const std::function<void(int)> &step)
+Samples measure(QWidget &window, const std::function<void(int)> &step)
 {
-    QList<double> samples;
+    Samples samples;
     for (int i = 0; i < kRounds; ++i) {
         settle();
+        const double cpuStart = threadCpuMs();
         QElapsedTimer timer;
         timer.start();
         step(i);
         window.repaint();
-        samples.append(double(timer.nsecsElapsed()) / 1e6);
+        samples.wall.append(double(timer.nsecsElapsed()) / 1e6);
+        samples.cpu.append(threadCpuMs() - cpuStart);
     }
     return samples;
 }
@@ -109,7 +137,8 @@ void seed(MainWindowHarness &harness)
 
 void print(const char *name, const Figures &figures)
 {
-    std::printf("%-18s median %7.2f ms   p95 %7.2f ms\n", name, figures.median, figures.p95);
+    std::printf("%-18s median %7.2f ms   p95 %7.2f ms   (CPU median %6.2f ms, p95 %6.2f ms)\n", name,
+                figures.median, figures.p95, figures.cpuMedian, figures.cpuP95);
 }
 
 } // namespace
