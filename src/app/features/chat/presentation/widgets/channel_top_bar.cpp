@@ -5,6 +5,7 @@
 #include "contact_details_menu.h"
 #include "enter_clicks.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/direct_messages.h"
 #include "member_avatar_stack.h"
 #include "sidebar_rows.h"
 #include "top_bar_icons.h"
@@ -165,6 +166,9 @@ void ChannelTopBar::setNarrow(bool narrow)
 std::optional<WorkspaceMemberEntity> ChannelTopBar::dmPeer() const
 {
     ChatCubit *chat = &_scope.chatCubit();
+    // Only a direct message's id can be a member's: other channels skip the search.
+    if (!DirectMessages::workspaceIdFromChannelId(chat->state().selectedChannelId))
+        return std::nullopt;
     return findDirectMessagePeer(
         chat->state().members, chat->state().selectedChannelId,
         [chat](const QString &email) { return chat->getDirectMessageChannelId(email); });

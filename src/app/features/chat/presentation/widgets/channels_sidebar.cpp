@@ -81,7 +81,6 @@ ChannelsSidebar::ChannelsSidebar(AppScope &scope, QWidget *parent)
 void ChannelsSidebar::refresh()
 {
     const ChatState &state = _scope.chatCubit().state();
-    _header->setWorkspace(headerWorkspace(state));
     const std::optional<UserSessionEntity> &session = _scope.authCubit().state().session;
     SidebarViewer viewer;
     if (session) {
@@ -89,10 +88,44 @@ void ChannelsSidebar::refresh()
         viewer.sessionUserId = session->id;
     }
     viewer.chatIdentity = _scope.serverClient().userId().value_or(QString());
-    ChatCubit *chat = &_scope.chatCubit();
-    viewer.directMessageId = [chat](const QString &email) { return chat->getDirectMessageChannelId(email); };
+    Inputs inputs {state.workspaces,
+                   state.selectedWorkspaceId,
+                   state.currentWorkspaceChannels(),
+                   state.members,
+                   state.pendingContactRequests,
+                   state.pendingSentContactRequests,
+                   state.activeHuddleChannelId,
+                   viewer.sessionEmail,
+                   viewer.sessionUserId,
+                   viewer.chatIdentity};
+    if (_inputs == inputs) {
+        if (_selectedChannelId != state.selectedChannelId) {
+            _selectedChannelId = state.selectedChannelId;
+            _model->setSelectedConversation(_selectedChannelId);
+        }
+        return;
+    }
+    _inputs = std::move(inputs);
+    _selectedChannelId = state.selectedChannelId;
+    const QString directIdsOwner = state.workspaceScope() + QLatin1Char('\n') + viewer.chatIdentity;
+    if (directIdsOwner != _directIdsOwner) {
+        _directIds.clear();
+        _directIdsOwner = directIdsOwner;
+    }
+    _header->setWorkspace(headerWorkspace(state));
+    viewer.directMessageId = [this](const QString &email) { return directMessageId(email); };
     _model->setRows(buildSidebarRows(state, viewer));
     placeWaveIndicator();
+}
+
+QString ChannelsSidebar::directMessageId(const QString &email)
+{
+    const auto known = _directIds.constFind(email);
+    if (known != _directIds.cend())
+        return *known;
+    const QString id = _scope.chatCubit().getDirectMessageChannelId(email);
+    _directIds.insert(email, id);
+    return id;
 }
 
 void ChannelsSidebar::placeWaveIndicator()

@@ -3,6 +3,7 @@
 #include "features/chat/domain/channel_type.h"
 #include "features/chat/presentation/cubit/chat_state.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -46,6 +47,25 @@ Q_SIGNALS:
     void channelDetailsRequested(const QString &channelId);
 
 private:
+    // What the rows are made from, but the selection: while it stays, a new selection only marks
+    // rows and a change elsewhere in the chat state costs nothing.
+    struct Inputs
+    {
+        QList<WorkspaceEntity> workspaces;
+        QString selectedWorkspaceId;
+        QList<ChannelEntity> channels;
+        QList<WorkspaceMemberEntity> members;
+        QList<QJsonObject> pendingContactRequests;
+        QList<QJsonObject> pendingSentContactRequests;
+        std::optional<QString> activeHuddleChannelId;
+        QString sessionEmail;
+        QString sessionUserId;
+        QString chatIdentity;
+        bool operator==(const Inputs &) const = default;
+    };
+
+    // The direct-message id of `email`, computed once per workspace scope and chat identity.
+    QString directMessageId(const QString &email);
     void onTapped(int row, int part);
     void onContextRequested(int row, const QPoint &globalPos);
     void placeWaveIndicator();
@@ -57,6 +77,11 @@ private:
     QPointer<tulvane::AudioWaveIndicator> _wave;
     QString _waveKey;
     QPointer<QMenu> _menu;
+    std::optional<Inputs> _inputs;
+    QString _selectedChannelId;
+    // Keyed by e-mail, valid for `_directIdsOwner` (workspace scope and chat identity).
+    QHash<QString, QString> _directIds;
+    QString _directIdsOwner;
 };
 
 } // namespace vesk

@@ -17,6 +17,20 @@ bool sameStructure(const QList<SidebarRow> &a, const QList<SidebarRow> &b)
 
 } // namespace
 
+template<typename Update> void SidebarModel::updateRows(Update update)
+{
+    qsizetype first = -1;
+    for (qsizetype i = 0; i <= _rows.size(); ++i) {
+        if (i < _rows.size() && update(i)) {
+            if (first < 0)
+                first = i;
+        } else if (first >= 0) {
+            Q_EMIT dataChanged(index(int(first)), index(int(i - 1)));
+            first = -1;
+        }
+    }
+}
+
 void SidebarModel::setRows(QList<SidebarRow> rows)
 {
     if (!sameStructure(_rows, rows)) {
@@ -25,19 +39,24 @@ void SidebarModel::setRows(QList<SidebarRow> rows)
         endResetModel();
         return;
     }
-    // Runs of changed rows, each told once.
-    qsizetype first = -1;
-    for (qsizetype i = 0; i <= rows.size(); ++i) {
-        const bool changed = i < rows.size() && !(_rows[i] == rows[i]);
-        if (changed) {
-            _rows[i] = rows[i];
-            if (first < 0)
-                first = i;
-        } else if (first >= 0) {
-            Q_EMIT dataChanged(index(int(first)), index(int(i - 1)));
-            first = -1;
-        }
-    }
+    updateRows([this, &rows](qsizetype i) {
+        if (_rows[i] == rows[i])
+            return false;
+        _rows[i] = std::move(rows[i]);
+        return true;
+    });
+}
+
+void SidebarModel::setSelectedConversation(const QString &conversation)
+{
+    updateRows([this, &conversation](qsizetype i) {
+        SidebarRow &row = _rows[i];
+        const bool marked = row.marksSelection() && row.conversation == conversation;
+        if (row.selected == marked)
+            return false;
+        row.selected = marked;
+        return true;
+    });
 }
 
 const SidebarRow *SidebarModel::rowAt(int row) const

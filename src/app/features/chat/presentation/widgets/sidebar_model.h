@@ -20,6 +20,8 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setRows(QList<SidebarRow> rows);
+    // Marks the rows of `conversation` (and unmarks the others) in place, the rest kept as they are.
+    void setSelectedConversation(const QString &conversation);
     const QList<SidebarRow> &rows() const { return _rows; }
     const SidebarRow *rowAt(int row) const;
     // The row of `key`, or -1.
@@ -30,6 +32,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    // Runs `update` on every row (it returns whether the row changed) and tells each run of changed
+    // rows once.
+    template<typename Update> void updateRows(Update update);
+
     QList<SidebarRow> _rows;
 };
 

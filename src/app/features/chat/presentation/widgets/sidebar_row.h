@@ -47,6 +47,9 @@ struct SidebarRow
     QJsonObject request;
 
     int unread = 0;
+    // The conversation whose selection marks the row: a member's direct message (the own row: the
+    // vault) or the channel. Empty for rows that are never marked.
+    QString conversation;
     bool selected = false;
     // Rooms: the user's active huddle.
     bool active = false;
@@ -56,6 +59,12 @@ struct SidebarRow
     {
         return kind != SidebarRowKind::Header && kind != SidebarRowKind::Hint
             && kind != SidebarRowKind::OfflineDivider;
+    }
+    // Rows that open a conversation and show it as selected.
+    bool marksSelection() const
+    {
+        return kind == SidebarRowKind::Member || kind == SidebarRowKind::Room || kind == SidebarRowKind::Board
+            || kind == SidebarRowKind::Channel || kind == SidebarRowKind::DirectMessage;
     }
     bool operator==(const SidebarRow &) const = default;
 };

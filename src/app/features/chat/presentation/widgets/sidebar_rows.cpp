@@ -66,6 +66,7 @@ SidebarRow channelRow(SidebarRowKind kind, const ChannelEntity &channel, const C
     row.text = channel.name;
     row.channel = channel;
     row.unread = channel.unreadCount;
+    row.conversation = channel.id;
     row.selected = state.selectedChannelId == channel.id;
     row.active = state.activeHuddleChannelId == channel.id;
     row.personal = personal;
@@ -151,19 +152,19 @@ QList<SidebarRow> buildSidebarRows(const ChatState &state, const SidebarViewer &
         row.text = member.name;
         row.isOwn = isOwnMember(member, viewer.sessionEmail, viewer.sessionUserId);
         const QString direct = viewer.directMessageId(member.email);
-        const QString conversation = row.isOwn ? ChatState::kSelfVaultChannelId : direct;
-        row.selected = state.selectedChannelId == conversation;
+        row.conversation = row.isOwn ? ChatState::kSelfVaultChannelId : direct;
+        row.selected = state.selectedChannelId == row.conversation;
         row.unread = unreadCounts.value(direct);
         row.personal = kindPersonal;
         if (row.unread > 0)
-            unread.append(row);
+            unread.append(std::move(row));
         else if (member.isOnline)
-            online.append(row);
+            online.append(std::move(row));
         else
-            offline.append(row);
+            offline.append(std::move(row));
     }
-    rows.append(unread);
-    rows.append(online);
+    rows.append(std::move(unread));
+    rows.append(std::move(online));
     if (!online.isEmpty() && !offline.isEmpty()) {
         SidebarRow divider;
         divider.kind = SidebarRowKind::OfflineDivider;
@@ -171,7 +172,7 @@ QList<SidebarRow> buildSidebarRows(const ChatState &state, const SidebarViewer &
         divider.text = QStringLiteral("OFFLINE");
         rows.append(divider);
     }
-    rows.append(offline);
+    rows.append(std::move(offline));
 
     if (!state.pendingContactRequests.isEmpty()) {
         rows.append(header(QStringLiteral("requests"),
@@ -254,10 +255,18 @@ QList<SidebarRow> buildSidebarRows(const ChatState &state, const SidebarViewer &
     if (!personal && !directs.isEmpty()) {
         rows.append(header(QStringLiteral("directs"), QStringLiteral("💬 MENSAGENS DIRETAS"),
                            SidebarAddAction::None, true));
+        // Each member's conversation id once, not once per direct message; filled backwards, so the
+        // first member of an id is the one kept.
+        QHash<QString, qsizetype> peers;
+        peers.reserve(state.members.size());
+        for (qsizetype i = state.members.size() - 1; i >= 0; --i)
+            peers.insert(viewer.directMessageId(state.members.at(i).email), i);
         for (const ChannelEntity &direct : directs) {
             SidebarRow row = channelRow(SidebarRowKind::DirectMessage, direct, state, personal);
-            row.peer = findDirectMessagePeer(state.members, direct.id, viewer.directMessageId);
-            rows.append(row);
+            const auto peer = peers.constFind(direct.id);
+            if (peer != peers.cend())
+                row.peer = state.members.at(*peer);
+            rows.append(std::move(row));
         }
     }
     return rows;
