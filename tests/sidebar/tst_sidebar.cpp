@@ -289,6 +289,40 @@ private Q_SLOTS:
         QCOMPARE(reset.count(), 1);
     }
 
+    // A new selection marks rows in place: the rows must be those a full build gives, for a channel,
+    // a room, a direct message (its member row too), the own row's vault and no selection.
+    void selectionMarksTheRowsAFullBuildWould_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("channel") << QStringLiteral("geral");
+        QTest::newRow("room") << QStringLiteral("sala");
+        QTest::newRow("direct message") << dmId(QStringLiteral("b@x.com"));
+        QTest::newRow("vault") << ChatState::kSelfVaultChannelId;
+        QTest::newRow("none") << QString();
+    }
+
+    void selectionMarksTheRowsAFullBuildWould()
+    {
+        QFETCH(QString, selected);
+        const auto members = QList {person("me", "me@vesk.test", true), person("b", "b@x.com", true),
+                                    person("c", "c@x.com")};
+        const QList<ChannelEntity> channels {conversation("geral", ChannelType::text),
+                                             conversation("sala", ChannelType::voiceHuddle),
+                                             conversation(dmId("b@x.com"), ChannelType::directMessage)};
+        ChatState state = stateWith(true, members, channels);
+        state.selectedChannelId = QStringLiteral("geral");
+        SidebarModel model;
+        model.setRows(buildSidebarRows(state, viewer()));
+        state.selectedChannelId = selected;
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setSelectedConversation(selected);
+        QCOMPARE(reset.count(), 0);
+        const QList<SidebarRow> expected = buildSidebarRows(state, viewer());
+        QCOMPARE(model.rows().size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QVERIFY2(model.rows().at(i) == expected.at(i), qPrintable(expected.at(i).key));
+    }
+
     // The demo's signed-in window from here on.
 
     void demoSidebarListsTheCompany()
