@@ -3,6 +3,7 @@
 #include "core/services/media_image_cache.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -107,7 +108,7 @@ void ChannelTitleBlock::paintEvent(QPaintEvent *)
         painter.setFont(_model.icon == Icon::Hash ? TulvaneFonts::font(15, QFont::Bold)
                                                   : TulvaneFonts::font(13));
         painter.setPen(glyphColour);
-        painter.drawText(icon, Qt::AlignCenter, glyph);
+        tulvane::drawTextLine(painter, icon, Qt::AlignCenter, glyph);
     }
     if (hasFocus()) {
         painter.setPen(QPen(colors::accent, 1.5));
@@ -122,8 +123,8 @@ void ChannelTitleBlock::paintEvent(QPaintEvent *)
     painter.setFont(name);
     painter.setPen(colors::nearWhite);
     const QRectF nameRect(left, withStatus ? 3 : 0, room, withStatus ? 21 : height());
-    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetrics(name).elidedText(_model.title, Qt::ElideRight, int(room)));
+    tulvane::drawTextLine(painter, nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          tulvane::elidedTextLine(_model.title, name, int(room)));
     if (!withStatus)
         return;
     qreal statusLeft = left;

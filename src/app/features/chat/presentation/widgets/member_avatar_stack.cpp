@@ -4,6 +4,7 @@
 #include "enter_clicks.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QPainter>
 
@@ -93,7 +94,7 @@ void MemberAvatarStack::paintEvent(QPaintEvent *)
     x += 6;
     painter.setFont(TulvaneFonts::font(12));
     painter.setPen(colors::mutedText);
-    painter.drawText(QRectF(x, 0, kIconWidth, height()), Qt::AlignCenter, QStringLiteral("👥"));
+    tulvane::drawTextLine(painter, QRectF(x, 0, kIconWidth, height()), Qt::AlignCenter, QStringLiteral("👥"));
 }
 
 } // namespace vesk

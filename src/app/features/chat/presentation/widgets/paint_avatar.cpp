@@ -3,6 +3,7 @@
 #include "core/services/media_image_cache.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -41,7 +42,7 @@ void paintAvatar(QPainter &painter, const QRectF &rect, const AvatarLook &look, 
     } else if (!look.emoji.isEmpty()) {
         painter.setFont(tulvane::TulvaneFonts::font(avatarEmojiPixelSize(side)));
         painter.setPen(tulvane::colors::white);
-        painter.drawText(circle, Qt::AlignCenter, look.emoji);
+        tulvane::drawTextLine(painter, circle, Qt::AlignCenter, look.emoji);
     }
 
     if (look.borderColor && look.borderWidth > 0) {

@@ -6,6 +6,7 @@
 #include "sidebar_row_layout.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -46,9 +47,7 @@ void elided(QPainter &painter, const QRect &rect, const QString &text, const QFo
 {
     painter.setFont(font);
     painter.setPen(colour);
-    const QFontMetrics metrics(font);
-    painter.drawText(rect, int(alignment) | Qt::TextSingleLine,
-                     metrics.elidedText(text, Qt::ElideRight, rect.width()));
+    tulvane::drawTextLine(painter, rect, alignment, tulvane::elidedTextLine(text, font, rect.width()));
 }
 
 void dot(QPainter &painter, const QRectF &rect, const QColor &fill, const QColor &ring = colors::transparent)

@@ -3,6 +3,7 @@
 #include "enter_clicks.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -63,17 +64,17 @@ void SidebarHeader::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(square, 10, 10);
     painter.setFont(TulvaneFonts::font(17));
     painter.setPen(colors::white);
-    painter.drawText(square, Qt::AlignCenter, _workspace.emoji);
+    tulvane::drawTextLine(painter, square, Qt::AlignCenter, _workspace.emoji);
 
     const qreal left = square.right() + 10;
     const QFont nameFont = TulvaneFonts::font(15, QFont::Bold);
     const QFontMetrics metrics(nameFont);
     const qreal room = box.right() - 8 - left - 20;
-    const QString name = metrics.elidedText(_workspace.name, Qt::ElideRight, int(room));
+    const QString name = tulvane::elidedTextLine(_workspace.name, nameFont, int(room));
     painter.setFont(nameFont);
     painter.setPen(colors::nearWhite);
     const QRectF nameRect(left, box.top() + 8, room, 22);
-    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    tulvane::drawTextLine(painter, nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
     // The verified badge right after the name.
     const qreal badgeX = left + metrics.horizontalAdvance(name) + 5;
     const QRectF badge(badgeX, nameRect.center().y() - 7, 14, 14);

@@ -3,6 +3,7 @@
 #include "enter_clicks.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -94,7 +95,7 @@ void WorkspaceTile::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(tile.adjusted(1, 1, -1, -1), radius, radius);
     painter.setFont(TulvaneFonts::font(22));
     painter.setPen(colors::white);
-    painter.drawText(tile, Qt::AlignCenter, _workspace.emoji);
+    tulvane::drawTextLine(painter, tile, Qt::AlignCenter, _workspace.emoji);
 
     const QString badge = badgeText(_unread);
     if (badge.isEmpty())

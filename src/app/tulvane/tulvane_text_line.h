@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+class QFont;
+class QPainter;
+class QRectF;
+
+namespace vesk::tulvane {
+
+// One line of plain text drawn in `rect` with the painter's font and pen, where
+// QPainter::drawText(rect, alignment | Qt::TextSingleLine, text) would put it, from a layout kept
+// between paints: laying out a colour emoji decodes its glyph's picture every time, which made each
+// repaint of the sidebar, rail and avatars pay for it again.
+void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment, const QString &text);
+
+// QFontMetrics(font).elidedText(text, Qt::ElideRight, width), kept between calls for the same reason.
+QString elidedTextLine(const QString &text, const QFont &font, int width);
+
+} // namespace vesk::tulvane
