@@ -126,6 +126,22 @@ QJsonObject FakeAccountServer::sessionObject(const User &u, const QString &token
             {QStringLiteral("avatarUrl"), orNull(u.avatarUrl)}};
 }
 
+QJsonObject FakeAccountServer::directoryEntry(const User &u)
+{
+    const auto known = _directoryEntries.constFind(u.id);
+    if (known != _directoryEntries.cend() && known->first == u)
+        return known->second;
+    const QJsonObject entry {{QStringLiteral("id"), u.id},
+                             {QStringLiteral("username"), u.username},
+                             {QStringLiteral("email"), u.email},
+                             {QStringLiteral("name"), u.name},
+                             {QStringLiteral("role"), u.role},
+                             {QStringLiteral("inviteAccepted"), true},
+                             {QStringLiteral("avatarUrl"), u.avatarUrl}};
+    _directoryEntries.insert(u.id, {u, entry});
+    return entry;
+}
+
 FakeAccountServer::Answer FakeAccountServer::dispatch(const Request &request, const User *caller)
 {
     const QString op = request.operation;
@@ -170,13 +186,7 @@ FakeAccountServer::Answer FakeAccountServer::dispatch(const Request &request, co
         QJsonArray users;
         for (const User &u : _users) {
             if (u.id == caller->id || (!corporation.isEmpty() && u.corporationId == corporation))
-                users.append(QJsonObject {{QStringLiteral("id"), u.id},
-                                          {QStringLiteral("username"), u.username},
-                                          {QStringLiteral("email"), u.email},
-                                          {QStringLiteral("name"), u.name},
-                                          {QStringLiteral("role"), u.role},
-                                          {QStringLiteral("inviteAccepted"), true},
-                                          {QStringLiteral("avatarUrl"), u.avatarUrl}});
+                users.append(directoryEntry(u));
         }
         return data(QStringLiteral("allUsers"), users);
     }

@@ -35,6 +35,7 @@ public:
         QString dependentType; // set on accounts made by a pairing code
         QString guardianId;
         int supervisionLevel = 0;
+        bool operator==(const User &) const = default;
     };
     struct Answer
     {
@@ -79,6 +80,8 @@ private:
     static Request parse(const HttpFakeServer::Request &request);
     Answer dispatch(const Request &request, const User *caller);
     QJsonObject sessionObject(const User &user, const QString &token) const;
+    // A user as the directory lists it, made again only after the user changed.
+    QJsonObject directoryEntry(const User &user);
 
     HttpFakeServer _http;
     QList<User> _users;
@@ -86,6 +89,7 @@ private:
     QHash<QString, QString> _pairingCodes; // code -> user id
     QHash<QString, QJsonObject> _supervisionRequests;
     QHash<QString, Answer> _scripts;
+    QHash<QString, std::pair<User, QJsonObject>> _directoryEntries; // user id -> entry
     int _serial = 0;
 };
 
