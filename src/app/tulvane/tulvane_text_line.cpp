@@ -10,13 +10,13 @@ namespace vesk::tulvane {
 namespace {
 
 // Enough for every name, title and glyph a window shows at once.
-constexpr int kCachedLines = 2000;
+constexpr int kCachedTextLines = 2000;
 // QPainter's width for a line that does not wrap.
-constexpr qreal kUnwrapped = 0x01000000;
+constexpr qreal kUnwrappedLineWidth = 0x01000000;
 
 // Texts drawText treats specially on one line (tabs, breaks, leading spaces on the right) take its
 // own path.
-bool plainLine(const QString &text, Qt::Alignment alignment)
+bool isPlainTextLine(const QString &text, Qt::Alignment alignment)
 {
     if ((alignment & Qt::AlignRight) && text.front().isSpace())
         return false;
@@ -28,7 +28,7 @@ bool plainLine(const QString &text, Qt::Alignment alignment)
     return true;
 }
 
-QString keyOf(const QFont &font, const QString &text, int width = -1)
+QString textLineKey(const QFont &font, const QString &text, int width = -1)
 {
     return font.key() + QLatin1Char('\x1f') + QString::number(width) + QLatin1Char('\x1f') + text;
 }
@@ -39,13 +39,13 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment
 {
     if (text.isEmpty())
         return;
-    if (!plainLine(text, alignment) || painter.layoutDirection() != Qt::LeftToRight) {
+    if (!isPlainTextLine(text, alignment) || painter.layoutDirection() != Qt::LeftToRight) {
         painter.drawText(rect, int(alignment) | Qt::TextSingleLine, text);
         return;
     }
-    static QCache<QString, QTextLayout> layouts(kCachedLines);
+    static QCache<QString, QTextLayout> layouts(kCachedTextLines);
     const QFont &font = painter.font();
-    const QString key = keyOf(font, text);
+    const QString key = textLineKey(font, text);
     QTextLayout *layout = layouts.object(key);
     if (!layout) {
         // Laid out as drawText lays out one line, so the glyphs land on the same pixels.
@@ -57,7 +57,7 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment
         layout->setTextOption(option);
         layout->beginLayout();
         QTextLine line = layout->createLine();
-        line.setLineWidth(kUnwrapped);
+        line.setLineWidth(kUnwrappedLineWidth);
         line.setPosition(QPointF(0, 0));
         layout->endLayout();
         layouts.insert(key, layout);
@@ -93,8 +93,8 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment
 
 QString elidedTextLine(const QString &text, const QFont &font, int width)
 {
-    static QCache<QString, QString> elided(kCachedLines);
-    const QString key = keyOf(font, text, width);
+    static QCache<QString, QString> elided(kCachedTextLines);
+    const QString key = textLineKey(font, text, width);
     if (const QString *known = elided.object(key))
         return *known;
     const QString result = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
