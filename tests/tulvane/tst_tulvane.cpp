@@ -10,6 +10,7 @@
 #include "tulvane/tulvane_snackbar_host.h"
 #include "tulvane/tulvane_switch.h"
 #include "tulvane/tulvane_text_field.h"
+#include "tulvane/tulvane_text_line.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QApplication>
@@ -125,6 +126,8 @@ private Q_SLOTS:
     void buttonsOnTheDialogSurfaceAreReadable();
     void switchTogglesByClickAndSpace();
     void sampleDialogScreenshot();
+    void keptTextLinesLandOnDrawTextsPixels_data();
+    void keptTextLinesLandOnDrawTextsPixels();
 };
 
 void TestTulvane::initTestCase()
@@ -845,3 +848,47 @@ void TestTulvane::sampleDialogScreenshot()
 
 QTEST_MAIN(TestTulvane)
 #include "tst_tulvane.moc"
+
+void TestTulvane::keptTextLinesLandOnDrawTextsPixels_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QRectF>("box");
+    const QRectF box(3.5, 2.25, 97.5, 23);
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    QTest::newRow("name, left") << QStringLiteral("Diego Martins") << left << box;
+    QTest::newRow("caps, centred") << QStringLiteral("OFFLINE") << int(Qt::AlignCenter) << box;
+    QTest::newRow("emoji, centred") << QStringLiteral("🐼") << int(Qt::AlignCenter) << QRectF(0, 0, 30, 30);
+    QTest::newRow("emoji and text, right")
+        << QStringLiteral("🏢 Vesk Demo") << int(Qt::AlignRight | Qt::AlignBottom) << box;
+    QTest::newRow("wider than its box")
+        << QStringLiteral("Uma linha bem mais larga que a caixa") << left << box;
+    QTest::newRow("taller than its box") << QStringLiteral("Ana") << left << QRectF(4, 4, 60, 6);
+    QTest::newRow("line break") << QStringLiteral("Ana\nRibeiro") << left << box;
+}
+
+void TestTulvane::keptTextLinesLandOnDrawTextsPixels()
+{
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    QFETCH(QRectF, box);
+    const auto paint = [&](bool kept) {
+        QImage image(120, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(colors::page);
+        QPainter painter(&image);
+        painter.setFont(TulvaneFonts::font(13, QFont::Bold));
+        painter.setPen(colors::nearWhite);
+        // Twice: the second time from the kept layout.
+        for (int i = 0; i < 2; ++i) {
+            image.fill(colors::page);
+            if (kept)
+                drawTextLine(painter, box, Qt::Alignment(alignment), text);
+            else
+                painter.drawText(box, alignment | Qt::TextSingleLine, text);
+        }
+        return image;
+    };
+    QCOMPARE(paint(true), paint(false));
+    const QFont font = TulvaneFonts::font(13);
+    QCOMPARE(elidedTextLine(text, font, 40), QFontMetrics(font).elidedText(text, Qt::ElideRight, 40));
+}
