@@ -8,6 +8,7 @@
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_role.h"
 #include "tulvane/tulvane_snackbar_host.h"
+#include "tulvane/tulvane_style.h"
 #include "tulvane/tulvane_switch.h"
 #include "tulvane/tulvane_text_field.h"
 #include "tulvane/tulvane_text_line.h"
@@ -128,6 +129,8 @@ private Q_SLOTS:
     void sampleDialogScreenshot();
     void keptTextLinesLandOnDrawTextsPixels_data();
     void keptTextLinesLandOnDrawTextsPixels();
+    void styleDrawsItemTextsAsFusion_data();
+    void styleDrawsItemTextsAsFusion();
 };
 
 void TestTulvane::initTestCase()
@@ -854,17 +857,23 @@ void TestTulvane::keptTextLinesLandOnDrawTextsPixels_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("alignment");
     QTest::addColumn<QRectF>("box");
+    QTest::addColumn<int>("pixelSize");
     const QRectF box(3.5, 2.25, 97.5, 23);
     const int left = Qt::AlignLeft | Qt::AlignVCenter;
-    QTest::newRow("name, left") << QStringLiteral("Diego Martins") << left << box;
-    QTest::newRow("caps, centred") << QStringLiteral("OFFLINE") << int(Qt::AlignCenter) << box;
-    QTest::newRow("emoji, centred") << QStringLiteral("🐼") << int(Qt::AlignCenter) << QRectF(0, 0, 30, 30);
+    QTest::newRow("name, left") << QStringLiteral("Diego Martins") << left << box << 13;
+    QTest::newRow("caps, centred") << QStringLiteral("OFFLINE") << int(Qt::AlignCenter) << box << 13;
+    QTest::newRow("emoji, centred") << QStringLiteral("🐼") << int(Qt::AlignCenter) << QRectF(0, 0, 30, 30)
+                                    << 13;
     QTest::newRow("emoji and text, right")
-        << QStringLiteral("🏢 Vesk Demo") << int(Qt::AlignRight | Qt::AlignBottom) << box;
+        << QStringLiteral("🏢 Vesk Demo") << int(Qt::AlignRight | Qt::AlignBottom) << box << 13;
     QTest::newRow("wider than its box")
-        << QStringLiteral("Uma linha bem mais larga que a caixa") << left << box;
-    QTest::newRow("taller than its box") << QStringLiteral("Ana") << left << QRectF(4, 4, 60, 6);
-    QTest::newRow("line break") << QStringLiteral("Ana\nRibeiro") << left << box;
+        << QStringLiteral("Uma linha bem mais larga que a caixa") << left << box << 13;
+    QTest::newRow("taller than its box") << QStringLiteral("Ana") << left << QRectF(4, 4, 60, 6) << 13;
+    QTest::newRow("line break") << QStringLiteral("Ana\nRibeiro") << left << box << 13;
+    // A size whose line height is not whole: drawText centres on the exact height.
+    QTest::newRow("title, 20 px") << QStringLiteral("Meu Espaço") << left << QRectF(0, 0, 110, 31) << 20;
+    QTest::newRow("title, 15 px, centred")
+        << QStringLiteral("Vesk Demo") << int(Qt::AlignCenter) << QRectF(0, 0, 110, 22) << 15;
 }
 
 void TestTulvane::keptTextLinesLandOnDrawTextsPixels()
@@ -872,23 +881,69 @@ void TestTulvane::keptTextLinesLandOnDrawTextsPixels()
     QFETCH(QString, text);
     QFETCH(int, alignment);
     QFETCH(QRectF, box);
-    const auto paint = [&](bool kept) {
-        QImage image(120, 40, QImage::Format_ARGB32_Premultiplied);
-        image.fill(colors::page);
+    QFETCH(int, pixelSize);
+    const auto paint = [&](bool kept, const QRectF &where) {
+        QImage image(120, 48, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
-        painter.setFont(TulvaneFonts::font(13, QFont::Bold));
+        painter.setFont(TulvaneFonts::font(pixelSize, QFont::Bold));
         painter.setPen(colors::nearWhite);
         // Twice: the second time from the kept layout.
         for (int i = 0; i < 2; ++i) {
             image.fill(colors::page);
             if (kept)
-                drawTextLine(painter, box, Qt::Alignment(alignment), text);
+                drawTextLine(painter, where, Qt::Alignment(alignment), text);
             else
-                painter.drawText(box, alignment | Qt::TextSingleLine, text);
+                painter.drawText(where, alignment | Qt::TextSingleLine, text);
         }
         return image;
     };
-    QCOMPARE(paint(true), paint(false));
+    // Boxes a little taller and wider each time: the centring meets every rounding.
+    for (int grow = 0; grow < 6; ++grow) {
+        const QRectF where = box.adjusted(0, 0, grow, grow);
+        QVERIFY2(paint(true, where) == paint(false, where), qPrintable(QString::number(grow)));
+    }
     const QFont font = TulvaneFonts::font(13);
     QCOMPARE(elidedTextLine(text, font, 40), QFontMetrics(font).elidedText(text, Qt::ElideRight, 40));
+}
+
+void TestTulvane::styleDrawsItemTextsAsFusion_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("enabled");
+    const int label = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextForceLeftToRight;
+    const int button = Qt::AlignCenter | Qt::TextShowMnemonic;
+    QTest::newRow("label") << QStringLiteral("Bem-vindo ao seu Espaço") << label << true;
+    QTest::newRow("label with emoji") << QStringLiteral("🏠 Pessoal") << label << true;
+    QTest::newRow("label with a tab") << QStringLiteral("Nome\tValor") << label << true;
+    QTest::newRow("button") << QStringLiteral("🎧 Huddle") << button << true;
+    QTest::newRow("button with a mnemonic") << QStringLiteral("&Salvar") << button << true;
+    QTest::newRow("disabled") << QStringLiteral("Enviar") << button << false;
+    QTest::newRow("wrapped") << QStringLiteral("Conecte-se com seus contatos") << (label | Qt::TextWordWrap)
+                             << true;
+}
+
+void TestTulvane::styleDrawsItemTextsAsFusion()
+{
+    QFETCH(QString, text);
+    QFETCH(int, flags);
+    QFETCH(bool, enabled);
+    TulvaneStyle tulvane;
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette;
+    palette.setColor(QPalette::ButtonText, colors::accent);
+    palette.setColor(QPalette::Light, colors::border);
+    const auto paint = [&](const QStyle &style) {
+        QImage image(160, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(colors::page);
+        QPainter painter(&image);
+        painter.setFont(TulvaneFonts::font(14));
+        painter.setPen(colors::nearWhite);
+        style.drawItemText(&painter, QRect(4, 3, 120, 30), flags, palette, enabled, text,
+                           QPalette::ButtonText);
+        // The painter keeps its own pen.
+        painter.drawLine(0, 38, 159, 38);
+        return image;
+    };
+    QCOMPARE(paint(tulvane), paint(*fusion));
 }

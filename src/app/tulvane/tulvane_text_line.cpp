@@ -14,12 +14,24 @@ constexpr int kCachedTextLines = 2000;
 // QPainter's width for a line that does not wrap.
 constexpr qreal kUnwrappedLineWidth = 0x01000000;
 
-// Texts drawText treats specially on one line (tabs, breaks, leading spaces on the right) take its
-// own path.
-bool isPlainTextLine(const QString &text, Qt::Alignment alignment)
+// The whole font is the key (its fallback families too, which QFont::key() leaves out).
+struct TextLineKey
 {
-    if ((alignment & Qt::AlignRight) && text.front().isSpace())
-        return false;
+    QFont font;
+    QString text;
+    int width = -1;
+    bool operator==(const TextLineKey &) const = default;
+};
+
+size_t qHash(const TextLineKey &key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.font, key.text, key.width);
+}
+
+} // namespace
+
+bool isOneTextLine(const QString &text)
+{
     for (const QChar c : text) {
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')
             || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
@@ -28,24 +40,19 @@ bool isPlainTextLine(const QString &text, Qt::Alignment alignment)
     return true;
 }
 
-QString textLineKey(const QFont &font, const QString &text, int width = -1)
-{
-    return font.key() + QLatin1Char('\x1f') + QString::number(width) + QLatin1Char('\x1f') + text;
-}
-
-} // namespace
-
 void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment, const QString &text)
 {
     if (text.isEmpty())
         return;
-    if (!isPlainTextLine(text, alignment) || painter.layoutDirection() != Qt::LeftToRight) {
+    // A leading space on the right is measured apart by drawText: its own path, as are several lines.
+    const bool leadingSpaceOnTheRight = (alignment & Qt::AlignRight) && text.front().isSpace();
+    if (!isOneTextLine(text) || leadingSpaceOnTheRight || painter.layoutDirection() != Qt::LeftToRight) {
         painter.drawText(rect, int(alignment) | Qt::TextSingleLine, text);
         return;
     }
-    static QCache<QString, QTextLayout> layouts(kCachedTextLines);
+    static QCache<TextLineKey, QTextLayout> layouts(kCachedTextLines);
     const QFont &font = painter.font();
-    const QString key = textLineKey(font, text);
+    const TextLineKey key {font, text};
     QTextLayout *layout = layouts.object(key);
     if (!layout) {
         // Laid out as drawText lays out one line, so the glyphs land on the same pixels.
@@ -63,7 +70,8 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment
         layouts.insert(key, layout);
     }
     const QTextLine line = layout->lineAt(0);
-    const qreal height = line.height();
+    // The line's own height, not QTextLine::height(), which rounds it up.
+    const qreal height = line.ascent() + line.descent();
     const qreal width = line.naturalTextWidth();
     const qreal advance = line.horizontalAdvance();
     qreal y = 0;
@@ -93,8 +101,8 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment
 
 QString elidedTextLine(const QString &text, const QFont &font, int width)
 {
-    static QCache<QString, QString> elided(kCachedTextLines);
-    const QString key = textLineKey(font, text, width);
+    static QCache<TextLineKey, QString> elided(kCachedTextLines);
+    const TextLineKey key {font, text, width};
     if (const QString *known = elided.object(key))
         return *known;
     const QString result = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);

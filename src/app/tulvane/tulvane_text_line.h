@@ -15,6 +15,9 @@ namespace vesk::tulvane {
 // repaint of the sidebar, rail and avatars pay for it again.
 void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment, const QString &text);
 
+// Whether `text` has none of the characters drawText treats specially on one line (tabs, breaks).
+bool isOneTextLine(const QString &text);
+
 // QFontMetrics(font).elidedText(text, Qt::ElideRight, width), kept between calls for the same reason.
 QString elidedTextLine(const QString &text, const QFont &font, int width);
 

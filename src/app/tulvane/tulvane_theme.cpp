@@ -4,6 +4,7 @@
 #include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_contrast.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_style.h"
 
 #include <QApplication>
 
@@ -64,7 +65,7 @@ void TulvaneTheme::install()
     app->setProperty(kInstalledProperty, true);
     TulvaneFonts::load();
     // The style first: setting a style hands it the palette, which would undo ours.
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new TulvaneStyle);
     const TulvaneTheme theme = buildDark();
     QApplication::setFont(TulvaneFonts::bodyFont());
     QApplication::setPalette(theme.palette());
