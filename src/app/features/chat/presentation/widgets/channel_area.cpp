@@ -10,9 +10,9 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,18 +20,13 @@ namespace vesk {
 
 namespace colors = tulvane::colors;
 
-namespace {
-
-constexpr int kVaultPage = 0;
-constexpr int kConversationPage = 1;
-
-} // namespace
+namespace { } // namespace
 
 ChannelArea::ChannelArea(AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , _scope(scope)
     , _banners(new GroupInviteBanners(scope.chatCubit(), this))
-    , _pages(new QStackedWidget(this))
+    , _pages(new QWidget(this))
     , _vaultPage(new QWidget)
     , _vaultColumn(new QVBoxLayout(_vaultPage))
     , _vaultBackBar(new QWidget(_vaultPage))
@@ -82,8 +77,17 @@ ChannelArea::ChannelArea(AppScope &scope, QWidget *parent)
     _conversationColumn->addWidget(_strip);
     _conversationColumn->addStretch(1);
 
-    _pages->addWidget(_vaultPage);
-    _pages->addWidget(_conversation);
+    // Both pages count for the area's size and follow its geometry while hidden, as in a stack.
+    for (QWidget *page : {_vaultPage, _conversation}) {
+        QSizePolicy policy = page->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        page->setSizePolicy(policy);
+    }
+    auto *cell = new QGridLayout(_pages);
+    cell->setContentsMargins(0, 0, 0, 0);
+    cell->addWidget(_vaultPage, 0, 0);
+    cell->addWidget(_conversation, 0, 0);
+    _conversation->hide();
 
     connect(_topBar, &ChannelTopBar::backRequested, this, &ChannelArea::backRequested);
     connect(_vaultBack, &QToolButton::clicked, this, &ChannelArea::backRequested);
@@ -93,14 +97,14 @@ ChannelArea::ChannelArea(AppScope &scope, QWidget *parent)
 
 bool ChannelArea::showsVault() const
 {
-    return _pages->currentIndex() == kVaultPage;
+    return !_vaultPage->isHidden();
 }
 
 void ChannelArea::refresh()
 {
     const ChatState &state = _scope.chatCubit().state();
     const bool vault = !state.currentChannel() || state.isSelfVaultSelected();
-    _pages->setCurrentIndex(vault ? kVaultPage : kConversationPage);
+    showPage(vault ? _vaultPage : _conversation);
     _vaultBackBar->setVisible(vault && _narrow && _open);
     _strip->setVisible(_narrow && !state.currentWorkspaceChannels().isEmpty());
 }
@@ -124,6 +128,37 @@ void ChannelArea::place(QVBoxLayout *layout, QPointer<QWidget> &slot, QWidget *w
     if (stretch > 0 && layout->count() > 0 && layout->itemAt(layout->count() - 1)->spacerItem())
         delete layout->takeAt(layout->count() - 1);
     layout->insertWidget(index, widget, stretch);
+}
+
+void ChannelArea::showPage(QWidget *page)
+{
+    if (!page->isHidden())
+        return;
+    QWidget *previous = page == _vaultPage ? _conversation : _vaultPage;
+    // Switched as a stacked widget switches, but without its two passes over every widget of both
+    // pages to hold and release their repaints: the focus on the page that goes moves to the one that
+    // comes, to its last focused widget, else its first in the tab chain, else the page.
+    const QPointer<QWidget> focus = window()->focusWidget();
+    const bool focusLeaves = focus && previous->isAncestorOf(focus);
+    previous->clearFocus();
+    previous->hide();
+    page->raise();
+    page->show();
+    if (!focusLeaves)
+        return;
+    if (QWidget *last = page->focusWidget()) {
+        last->setFocus();
+        return;
+    }
+    for (QWidget *next = focus ? focus->nextInFocusChain() : nullptr; next && next != focus;
+         next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !next->focusProxy()
+            && next->isVisibleTo(page) && next->isEnabled() && page->isAncestorOf(next)) {
+            next->setFocus();
+            return;
+        }
+    }
+    page->setFocus();
 }
 
 void ChannelArea::setVaultView(QWidget *view)

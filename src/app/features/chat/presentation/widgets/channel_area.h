@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -47,10 +46,13 @@ Q_SIGNALS:
 
 private:
     void place(QVBoxLayout *layout, QPointer<QWidget> &slot, QWidget *widget, int index, int stretch);
+    // Shows `page` in place of the other one.
+    void showPage(QWidget *page);
 
     AppScope &_scope;
     GroupInviteBanners *_banners;
-    QStackedWidget *_pages;
+    // The vault page and the conversation page in one cell, one of them shown.
+    QWidget *_pages;
     QWidget *_vaultPage;
     QVBoxLayout *_vaultColumn;
     QWidget *_vaultBackBar;
