@@ -1,20 +1,12 @@
 #include "timeline_stack.h"
 
 #include "fakes/task_wait.h"
+#include "support/chat_stack.h"
 #include "support/chat_test_support.h"
 
 #include <QTest>
 
 namespace vesk::testing {
-
-namespace {
-
-ZorpServerClient::Timing quickTiming()
-{
-    return {std::chrono::milliseconds(400), std::chrono::milliseconds(40)};
-}
-
-} // namespace
 
 TimelineStack::TimelineStack(TimelineStack *sharedServer)
     : _shared(sharedServer)
