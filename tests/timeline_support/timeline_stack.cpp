@@ -1,7 +1,6 @@
 #include "timeline_stack.h"
 
 #include "fakes/task_wait.h"
-#include "support/chat_stack.h"
 #include "support/chat_test_support.h"
 
 #include <QTest>
