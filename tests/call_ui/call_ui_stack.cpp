@@ -2,6 +2,7 @@
 
 #include "fakes/fake_engine_environment.h"
 #include "fakes/task_wait.h"
+#include "support/chat_stack.h"
 #include "support/chat_test_support.h"
 #include "support/sentinel_barrier.h"
 #include "tulvane/tulvane_colors.h"
@@ -51,8 +52,7 @@ CallUiStack::CallUiStack(CallUiSetup setup)
     , auth(http, SecureSessionStorage(dir.filePath(QStringLiteral(".zorp_session.json")), protector),
            serverUrl, serverUrl)
     , bridge(engineOptions(setup.engineConnects))
-    , client([] { return std::optional<QString>(QStringLiteral("tok-ana")); }, serverUrl,
-             ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)})
+    , client([] { return std::optional<QString>(QStringLiteral("tok-ana")); }, serverUrl, quickTiming())
     , cubit(auth, call, client, *preferences, chatOptions(setup))
 {
     preferences->setValue(QStringLiteral("corvanek_custom_contacts_u-ana"), contactsJson({biaContact()}));

@@ -2,6 +2,7 @@
 
 #include "core/services/in_memory_data_protector.h"
 #include "fakes/task_wait.h"
+#include "support/chat_stack.h"
 #include "support/chat_test_support.h"
 #include "support/sentinel_barrier.h"
 #include "tulvane/tulvane_colors.h"
@@ -50,9 +51,7 @@ DialogHarness::DialogHarness(std::chrono::milliseconds lookupDeadline)
     bridge = std::make_unique<CallBridge>(fakeEngineOptions());
     callRepository = std::make_unique<CallRepositoryImpl>(*bridge);
     call = std::make_unique<CallCubit>(*callRepository, *preferences);
-    client = std::make_unique<ZorpServerClient>(
-        [this] { return token; }, chat,
-        ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)});
+    client = std::make_unique<ZorpServerClient>([this] { return token; }, chat, quickTiming());
     ChatCubit::Options options;
     options.contactLookupDeadline = lookupDeadline;
     cubit = std::make_unique<ChatCubit>(*auth, *call, *client, *preferences, options);

@@ -15,6 +15,7 @@
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_call_controller.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/chat_stack.h"
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
 #include "support/sentinel_barrier.h"
@@ -161,9 +162,8 @@ struct Stack
     CallRepositoryImpl callRepository {bridge};
     std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
     CallCubit call {callRepository, *preferences};
-    ZorpServerClient client {
-        [] { return std::optional<QString>(QStringLiteral("tok-ana")); }, serverUrl,
-        ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)}};
+    ZorpServerClient client {[] { return std::optional<QString>(QStringLiteral("tok-ana")); }, serverUrl,
+                             testing::quickTiming()};
     qint64 now = 1'700'000'000'000;
     RingtonePlayer ringtone {QStringLiteral(VESK_TEST_SOURCE_DIR "/../../data/assets/sounds/ringtone.wav")};
     ChatCubit cubit;

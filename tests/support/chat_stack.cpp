@@ -30,7 +30,7 @@ std::unique_ptr<PreferencesStore> preferencesOf(ChatStackOptions &options, const
 
 ZorpServerClient::Timing quickTiming()
 {
-    return {std::chrono::milliseconds(400), std::chrono::milliseconds(40)};
+    return {std::chrono::seconds(5), std::chrono::milliseconds(40)};
 }
 
 std::optional<ChannelEntity> findChannel(const ChatState &state, const QString &workspaceId,

@@ -24,7 +24,8 @@ namespace vesk::testing {
 inline const QString geral = QStringLiteral("chan-geral");
 inline const QString engenharia = QStringLiteral("chan-engenharia");
 
-// Short reconnect and ping periods, so a suite never waits on them.
+// A short reconnect, so a suite never waits on it; pings far apart, so the busy event loop of a slow
+// (sanitizer) run is never taken for a dead server. The suite that checks the pings sets its own.
 ZorpServerClient::Timing quickTiming();
 
 // A channel of a workspace as the state holds it.

@@ -1,6 +1,7 @@
 #include "support/composer_stack.h"
 
 #include "fakes/task_wait.h"
+#include "support/chat_stack.h"
 #include "support/sentinel_barrier.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_overlay.h"
@@ -27,9 +28,9 @@ ComposerStack::ComposerStack()
     , auth(std::make_unique<AuthRepositoryImpl>(*http, session(), serverUrl, serverUrl))
     , callRepository(std::make_unique<CallRepositoryImpl>(bridge))
     , call(std::make_unique<CallCubit>(*callRepository, *preferences))
-    , client(std::make_unique<ZorpServerClient>(
-          [] { return std::optional<QString>(QStringLiteral("tok-ana")); }, serverUrl,
-          ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)}))
+    , client(
+          std::make_unique<ZorpServerClient>([] { return std::optional<QString>(QStringLiteral("tok-ana")); },
+                                             serverUrl, testing::quickTiming()))
     , cubit_(std::make_unique<ChatCubit>(
           *auth, *call, *client, *preferences,
           ChatCubit::Options {

@@ -3,6 +3,7 @@
 #include "chat_test_support.h"
 #include "fakes/fake_engine_environment.h"
 #include "fakes/task_wait.h"
+#include "support/chat_stack.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -29,8 +30,7 @@ DemoClient::DemoClient(const QUrl &chat, const QUrl &account, ChatCubit::Options
     , auth(http, session(), account, chat)
     , bridge(engineOptions(engineEnvironment))
     , call(callRepository, *preferences)
-    , client([this] { return token; }, chat,
-             ZorpServerClient::Timing {std::chrono::seconds(5), std::chrono::milliseconds(40)})
+    , client([this] { return token; }, chat, quickTiming())
     , cubit(auth, call, client, *preferences, completed(std::move(options)))
 {
     // As the application root does: a callee's engine already runs when the caller's offer and

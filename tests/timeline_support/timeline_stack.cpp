@@ -7,15 +7,6 @@
 
 namespace vesk::testing {
 
-namespace {
-
-ZorpServerClient::Timing quickTiming()
-{
-    return {std::chrono::milliseconds(400), std::chrono::milliseconds(40)};
-}
-
-} // namespace
-
 TimelineStack::TimelineStack(TimelineStack *sharedServer)
     : _shared(sharedServer)
     , _server(sharedServer ? nullptr : std::make_unique<fakes::FakeChatServer>())

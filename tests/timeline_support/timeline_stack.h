@@ -11,15 +11,13 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/chat_stack.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace vesk::testing {
-
-inline const QString geral = QStringLiteral("chan-geral");
-inline const QString engenharia = QStringLiteral("chan-engenharia");
 
 // Ana's main window against the chat fake (which also stores uploads and transcribes them). A second
 // stack may share the first one's server (Ana on another device).
