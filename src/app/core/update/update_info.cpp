@@ -2,6 +2,7 @@
 
 #include "core/build_settings.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <array>

@@ -39,6 +39,11 @@ UserProfileBadge::UserProfileBadge(AppScope &scope, QWidget *parent)
     follow();
 }
 
+QMenu *UserProfileBadge::openMenu() const
+{
+    return _menu;
+}
+
 QString UserProfileBadge::name() const
 {
     const auto &session = _scope.authCubit().state().session;

@@ -22,7 +22,7 @@ public:
     QString name() const;
     QString email() const;
     QString avatarUrl() const;
-    QMenu *openMenu() const { return _menu; }
+    QMenu *openMenu() const;
     QMenu *showMenu();
 
     QSize sizeHint() const override { return {48, 48}; }

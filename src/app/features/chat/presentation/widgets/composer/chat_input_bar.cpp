@@ -17,6 +17,7 @@
 #include "upload_progress_list.h"
 #include "video_input.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QFileInfo>

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QStackedLayout>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace vesk {
