@@ -78,6 +78,11 @@ ChannelsSidebar::ChannelsSidebar(AppScope &scope, QWidget *parent)
     refresh();
 }
 
+QMenu *ChannelsSidebar::openMenu() const
+{
+    return _menu;
+}
+
 void ChannelsSidebar::refresh()
 {
     const ChatState &state = _scope.chatCubit().state();

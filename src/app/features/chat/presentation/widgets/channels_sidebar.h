@@ -33,7 +33,7 @@ public:
     SidebarListView *list() const { return _list; }
     SidebarModel *model() const { return _model; }
     // The last menu a row opened (rooms and contacts), while open.
-    QMenu *openMenu() const { return _menu; }
+    QMenu *openMenu() const;
 
     // Rebuilds the rows from the current states.
     void refresh();
