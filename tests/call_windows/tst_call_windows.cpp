@@ -25,8 +25,10 @@
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
 
+#include <QJsonDocument>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 

@@ -42,6 +42,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QtEndian>
 #include <cmath>
 
