@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 namespace vesk::familytest {
@@ -140,7 +141,9 @@ bool showsText(const QWidget *root, const QString &text)
 void click(QAbstractButton *button)
 {
     QVERIFY(button);
-    QVERIFY2(button->isVisible() && button->isEnabled(), qPrintable(button->objectName()));
+    // Rows made again are shown by a queued call: a slow run may look before that call has run.
+    const QPointer<QAbstractButton> target(button);
+    QTRY_VERIFY2(target && target->isVisible() && target->isEnabled(), qPrintable(button->objectName()));
     QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::processEvents();
 }

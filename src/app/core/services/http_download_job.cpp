@@ -30,6 +30,11 @@ HttpDownloadJob::HttpDownloadJob(QNetworkReply *reply, QIODevice *sink, HttpDown
             QTimer::singleShot(0, this, cancelled);
         connect(_options.cancel, &HttpCancelToken::cancelRequested, this, cancelled, Qt::QueuedConnection);
         connect(_options.cancel, &QObject::destroyed, this, cancelled, Qt::QueuedConnection);
+        // The progress callback may live in the token's owner: it is dropped at once, before the queued
+        // cancel, so a chunk read in between never reaches a destroyed owner.
+        const auto dropProgress = [this] { _options.progress = nullptr; };
+        connect(_options.cancel, &HttpCancelToken::cancelRequested, this, dropProgress);
+        connect(_options.cancel, &QObject::destroyed, this, dropProgress);
     }
 }
 
