@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     const double decodeStart = threadCpuMs();
     for (int round = 0; round < 4; ++round) {
         for (const QByteArray &payload : payloads) {
-            if (FrameStreamView::decode(payload).isNull())
+            if (FrameStreamRendering::decode(payload).isNull())
                 return fail("a frame did not decode");
         }
     }
