@@ -41,7 +41,9 @@ private:
     quint32 _color = 0;
     QRectF _image;
     qreal _devicePixelRatio = 0;
+    // Where the composite and each layer start: a layer is only as large as its own pen.
     QPointF _origin;
+    std::array<QPointF, kLayers> _origins;
     std::array<QImage, kLayers> _layers;
     // The four layers composited, for the fully visible stroke: one blit instead of four.
     QImage _whole;
