@@ -131,7 +131,8 @@ void LaserCanvasOverlay::updateTicker()
 
 void LaserCanvasOverlay::onTick()
 {
-    update();
+    // Strokes come and the local stroke grows through calls that repaint the whole canvas.
+    update(_painted);
     updateTicker();
 }
 
@@ -262,11 +263,11 @@ QPixmap LaserCanvasOverlay::badge(const LaserStroke &stroke, qreal devicePixelRa
     return pixmap;
 }
 
-void LaserCanvasOverlay::paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity,
-                                    const QRectF &image)
+QRectF LaserCanvasOverlay::paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity,
+                                      const QRectF &image)
 {
     if (opacity < 0.25 || stroke.userName.isEmpty())
-        return;
+        return {};
     const LaserPoint &last = stroke.points.last();
     const QPointF anchor(image.left() + last.x * image.width(), image.top() + last.y * image.height());
     const QPixmap picture = badge(stroke, painter.device()->devicePixelRatioF());
@@ -279,16 +280,19 @@ void LaserCanvasOverlay::paintBadge(QPainter &painter, const LaserStroke &stroke
                      std::round((anchor.y() - 4 - size.height() + 0.5) * ratio) / ratio);
     painter.drawPixmap(at, picture);
     painter.restore();
+    return QRectF(at, size);
 }
 
 void LaserCanvasOverlay::paintEvent(QPaintEvent *)
 {
+    _painted = QRect();
     const QRectF image = imageRect();
     if (image.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qint64 now = _clock();
+    QRectF painted;
     for (const LaserStroke &stroke : std::as_const(_strokes)) {
         const double opacity = stroke.opacityAt(now);
         if (opacity <= 0) {
@@ -297,17 +301,24 @@ void LaserCanvasOverlay::paintEvent(QPaintEvent *)
         }
         if (stroke.points.isEmpty())
             continue;
-        if (const LaserStrokePicture *cached = picture(stroke, image))
+        if (const LaserStrokePicture *cached = picture(stroke, image)) {
             cached->paint(painter, opacity);
-        else
-            LaserStrokePicture::paintLive(painter, strokePath(stroke, image), stroke.color, opacity);
-        paintBadge(painter, stroke, opacity, image);
+            painted |= cached->bounds();
+        } else {
+            const QPainterPath path = strokePath(stroke, image);
+            LaserStrokePicture::paintLive(painter, path, stroke.color, opacity);
+            painted |= LaserStrokePicture::liveBounds(path);
+        }
+        painted |= paintBadge(painter, stroke, opacity, image);
     }
     if (_local && !_local->points.isEmpty()) {
         const double opacity = _local->opacityAt(now);
-        LaserStrokePicture::paintLive(painter, strokePath(*_local, image), _local->color, opacity);
-        paintBadge(painter, *_local, opacity, image);
+        const QPainterPath path = strokePath(*_local, image);
+        LaserStrokePicture::paintLive(painter, path, _local->color, opacity);
+        painted |= LaserStrokePicture::liveBounds(path);
+        painted |= paintBadge(painter, *_local, opacity, image);
     }
+    _painted = painted.toAlignedRect();
 }
 
 } // namespace vesk

@@ -134,4 +134,15 @@ void LaserStrokePicture::paint(QPainter &painter, double opacity) const
     painter.restore();
 }
 
+QRectF LaserStrokePicture::bounds() const
+{
+    return QRectF(_origin, _whole.deviceIndependentSize());
+}
+
+QRectF LaserStrokePicture::liveBounds(const QPainterPath &path)
+{
+    const qreal reach = reachOf(kLayerTable[0]);
+    return path.boundingRect().adjusted(-reach, -reach, reach, reach);
+}
+
 } // namespace vesk

@@ -35,6 +35,10 @@ public:
     void build(const LaserStroke &stroke, const QPainterPath &path, const QRectF &image,
                qreal devicePixelRatio);
     void paint(QPainter &painter, double opacity) const;
+    // What `paint` covers, in the canvas's coordinates.
+    QRectF bounds() const;
+    // What `paintLive` covers.
+    static QRectF liveBounds(const QPainterPath &path);
 
 private:
     QList<LaserPoint> _points;
