@@ -112,7 +112,7 @@ private Q_SLOTS:
     void localStrokeStopsAtTheCap();
     void navigationModePassesPointerThrough();
     void tickerRunsOnlyWhileSomethingIsVisible();
-    void tickRepaintsOnlyWhereStrokesWere();
+    void repaintsOnlyWhereStrokesAreAndWere();
     void picturesMatchLiveDrawing_data();
     void picturesMatchLiveDrawing();
     void toolbarModesAndColours();
@@ -349,9 +349,9 @@ void TestLaser::tickerRunsOnlyWhileSomethingIsVisible()
     QTRY_VERIFY(!overlay.isTicking());
 }
 
-// A tick repaints only where the last paint drew: what lies below the rest of the canvas is left
-// alone, and a stroke that faded out leaves nothing on the window behind.
-void TestLaser::tickRepaintsOnlyWhereStrokesWere()
+// Ticks, new strokes and a clear repaint only where strokes were and will be: what lies below the rest
+// of the canvas is left alone, and a stroke that faded out or was cleared leaves nothing behind.
+void TestLaser::repaintsOnlyWhereStrokesAreAndWere()
 {
     qint64 now = 1000;
     QWidget host;
@@ -370,6 +370,28 @@ void TestLaser::tickRepaintsOnlyWhereStrokesWere()
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QTRY_VERIFY(!ground->painted.isEmpty());
+    const auto windowMatchesAFreshPaint = [&host] {
+        // To a rounding step: the fresh picture is blended in another format.
+        const QImage shown
+            = host.screen()->grabWindow(host.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != fresh.size())
+            return false;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = fresh.pixel(x, y);
+                if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))})
+                    > 2)
+                    return false;
+            }
+        }
+        return true;
+    };
+    const auto leftAlone = [&ground] {
+        return !ground->painted.contains(QPoint(380, 20)) && !ground->painted.contains(QPoint(20, 280));
+    };
 
     // The brief stroke is gone at the next tick; the lasting one still fades.
     now = 2200;
@@ -377,24 +399,24 @@ void TestLaser::tickRepaintsOnlyWhereStrokesWere()
     QTRY_VERIFY(!ground->painted.isEmpty());
     QVERIFY(overlay->isTicking());
     QVERIFY(ground->painted.boundingRect().contains(QRect(40, 30, 80, 15)));
-    QVERIFY(!ground->painted.contains(QPoint(380, 20)));
-    QVERIFY(!ground->painted.contains(QPoint(20, 280)));
-    // What the window shows is what painting everything afresh gives (to a rounding step: the fresh
-    // picture is blended in another format).
-    const QImage shown
-        = host.screen()->grabWindow(host.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown.size(), fresh.size());
-    int worst = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            const QRgb a = shown.pixel(x, y);
-            const QRgb b = fresh.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
-        }
-    }
-    QVERIFY2(worst <= 2, qPrintable(QStringLiteral("off by %1").arg(worst)));
+    QVERIFY(leftAlone());
+    QVERIFY(windowMatchesAFreshPaint());
+
+    // A new stroke repaints its own place.
+    ground->painted = QRegion();
+    overlay->setStrokes(
+        {lasting,
+         strokeWith({{0.1, 0.5}, {0.25, 0.55}}, 2200, QStringLiteral("Caio"), LaserStroke::kDefaultColor)});
+    QTRY_VERIFY(ground->painted.boundingRect().contains(QRect(40, 150, 60, 15)));
+    QVERIFY(leftAlone());
+    QVERIFY(windowMatchesAFreshPaint());
+
+    // Cleared: every stroke's place is repainted empty.
+    ground->painted = QRegion();
+    overlay->setStrokes({});
+    QTRY_VERIFY(ground->painted.boundingRect().contains(QRect(40, 150, 280, 75)));
+    QVERIFY(leftAlone());
+    QVERIFY(windowMatchesAFreshPaint());
 }
 
 void TestLaser::picturesMatchLiveDrawing_data()

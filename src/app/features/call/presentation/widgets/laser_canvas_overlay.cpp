@@ -55,7 +55,44 @@ void LaserCanvasOverlay::setStrokes(QList<LaserStroke> strokes)
     for (auto it = _pictures.begin(); it != _pictures.end();)
         it = ids.contains(it.key()) ? std::next(it) : _pictures.erase(it);
     updateTicker();
-    update();
+    // What went was painted last time; what came is where its strokes will be.
+    const QRectF image = imageRect();
+    if (image.isEmpty()) {
+        update();
+        return;
+    }
+    const qint64 now = _clock();
+    QRectF coming;
+    for (const LaserStroke &stroke : std::as_const(_strokes)) {
+        if (!stroke.isExpired(now) && !stroke.points.isEmpty())
+            coming |= boundsOf(stroke, image);
+    }
+    updateAround(coming);
+}
+
+void LaserCanvasOverlay::updateAround(const QRectF &coming)
+{
+    // Only the strokes' area: the picture and controls below the rest of the canvas stay as they are.
+    update(_painted | coming.toAlignedRect());
+}
+
+QRectF LaserCanvasOverlay::boundsOf(const LaserStroke &stroke, const QRectF &image)
+{
+    QRectF bounds;
+    if (const LaserStrokePicture *cached = picture(stroke, image))
+        bounds = cached->bounds();
+    else
+        bounds = LaserStrokePicture::liveBounds(strokePath(stroke, image));
+    return bounds | badgeRect(stroke, image, devicePixelRatioF());
+}
+
+QRectF LaserCanvasOverlay::localBounds()
+{
+    const QRectF image = imageRect();
+    if (!_local || _local->points.isEmpty() || image.isEmpty())
+        return {};
+    return LaserStrokePicture::liveBounds(strokePath(*_local, image))
+        | badgeRect(*_local, image, devicePixelRatioF());
 }
 
 void LaserCanvasOverlay::setDrawingEnabled(bool enabled)
@@ -153,7 +190,7 @@ void LaserCanvasOverlay::mousePressEvent(QMouseEvent *event)
     stroke.createdAtMs = now;
     _local = stroke;
     updateTicker();
-    update();
+    updateAround(localBounds());
 }
 
 void LaserCanvasOverlay::mouseMoveEvent(QMouseEvent *event)
@@ -166,7 +203,7 @@ void LaserCanvasOverlay::mouseMoveEvent(QMouseEvent *event)
         _local->points.append({point.x(), point.y()});
     }
     _local->createdAtMs = _clock();
-    update();
+    updateAround(localBounds());
 }
 
 void LaserCanvasOverlay::mouseReleaseEvent(QMouseEvent *event)
@@ -175,7 +212,7 @@ void LaserCanvasOverlay::mouseReleaseEvent(QMouseEvent *event)
         return;
     const LaserStroke finished = *std::exchange(_local, std::nullopt);
     Q_EMIT strokeCompleted(finished);
-    update();
+    updateAround({});
 }
 
 QPainterPath LaserCanvasOverlay::strokePath(const LaserStroke &stroke, const QRectF &image)
@@ -263,24 +300,32 @@ QPixmap LaserCanvasOverlay::badge(const LaserStroke &stroke, qreal devicePixelRa
     return pixmap;
 }
 
+QRectF LaserCanvasOverlay::badgeRect(const LaserStroke &stroke, const QRectF &image, qreal devicePixelRatio)
+{
+    if (stroke.userName.isEmpty() || stroke.points.isEmpty())
+        return {};
+    const LaserPoint &last = stroke.points.last();
+    const QPointF anchor(image.left() + last.x * image.width(), image.top() + last.y * image.height());
+    const QSizeF size = badge(stroke, devicePixelRatio).deviceIndependentSize();
+    // Whole device pixels: the text stays as sharp as it was drawn.
+    const QPointF at(std::round((anchor.x() + 8 - 0.5) * devicePixelRatio) / devicePixelRatio,
+                     std::round((anchor.y() - 4 - size.height() + 0.5) * devicePixelRatio)
+                         / devicePixelRatio);
+    return QRectF(at, size);
+}
+
 QRectF LaserCanvasOverlay::paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity,
                                       const QRectF &image)
 {
     if (opacity < 0.25 || stroke.userName.isEmpty())
         return {};
-    const LaserPoint &last = stroke.points.last();
-    const QPointF anchor(image.left() + last.x * image.width(), image.top() + last.y * image.height());
-    const QPixmap picture = badge(stroke, painter.device()->devicePixelRatioF());
-    const QSizeF size = picture.deviceIndependentSize();
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QRectF place = badgeRect(stroke, image, ratio);
     painter.save();
     painter.setOpacity(opacity);
-    // Whole device pixels: the text stays as sharp as it was drawn.
-    const qreal ratio = picture.devicePixelRatio();
-    const QPointF at(std::round((anchor.x() + 8 - 0.5) * ratio) / ratio,
-                     std::round((anchor.y() - 4 - size.height() + 0.5) * ratio) / ratio);
-    painter.drawPixmap(at, picture);
+    painter.drawPixmap(place.topLeft(), badge(stroke, ratio));
     painter.restore();
-    return QRectF(at, size);
+    return place;
 }
 
 void LaserCanvasOverlay::paintEvent(QPaintEvent *)

@@ -62,6 +62,12 @@ private:
     bool anythingVisible(qint64 now) const;
     void updateTicker();
     void onTick();
+    // Repaints what the last paint drew and `coming`, where something new will be drawn.
+    void updateAround(const QRectF &coming);
+    // Where a stroke and its badge are painted; where the local stroke is.
+    QRectF boundsOf(const LaserStroke &stroke, const QRectF &image);
+    QRectF localBounds();
+    QRectF badgeRect(const LaserStroke &stroke, const QRectF &image, qreal devicePixelRatio);
     // Paints the stroke's badge and returns where.
     QRectF paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity, const QRectF &image);
     QPixmap badge(const LaserStroke &stroke, qreal devicePixelRatio);
