@@ -232,25 +232,29 @@ void TestCall::callFailures_data()
     QTest::addColumn<QString>("breaks");
     QTest::addColumn<bool>("engineOnDisk");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("deadlineMs");
+    // Only the silent row waits out its deadline; the others get an answer long before theirs, even in a
+    // slow (sanitizer) run where the engine takes seconds to start.
     QTest::newRow("no engine on disk")
         << "start"
-        << "" << false << "Erro ao iniciar chamada: Engine process is not running";
+        << "" << false << "Erro ao iniciar chamada: Engine process is not running" << 10000;
     QTest::newRow("offer refused") << "start"
                                    << "call.create_offer=refuse" << true
-                                   << "Erro ao iniciar chamada: refused: call.create_offer";
+                                   << "Erro ao iniciar chamada: refused: call.create_offer" << 10000;
     QTest::newRow("offer times out") << "start"
                                      << "call.create_offer=silent" << true
-                                     << "Erro ao iniciar chamada: Request call.create_offer (1) timed out";
+                                     << "Erro ao iniciar chamada: Request call.create_offer (1) timed out"
+                                     << 300;
     QTest::newRow("offer without sdp")
         << "start"
         << "call.create_offer=empty" << true
-        << "Erro ao iniciar chamada: Engine returned no SDP for call.create_offer";
+        << "Erro ao iniciar chamada: Engine returned no SDP for call.create_offer" << 10000;
     QTest::newRow("answer refused") << "answer"
                                     << "call.create_answer=refuse" << true
-                                    << "Erro ao responder chamada: refused: call.create_answer";
+                                    << "Erro ao responder chamada: refused: call.create_answer" << 10000;
     QTest::newRow("join refused") << "join"
                                   << "call.sfu_join=refuse" << true
-                                  << "Erro ao entrar na sala: refused: call.sfu_join";
+                                  << "Erro ao entrar na sala: refused: call.sfu_join" << 10000;
 }
 
 void TestCall::callFailures()
@@ -259,8 +263,9 @@ void TestCall::callFailures()
     QFETCH(QString, breaks);
     QFETCH(bool, engineOnDisk);
     QFETCH(QString, error);
+    QFETCH(int, deadlineMs);
     QTemporaryDir empty;
-    CallStack stack(breaks, 300, engineOnDisk ? QStringLiteral(VESK_BIN_DIR) : empty.path());
+    CallStack stack(breaks, deadlineMs, engineOnDisk ? QStringLiteral(VESK_BIN_DIR) : empty.path());
     std::optional<std::optional<QString>> result;
     if (operation == QStringLiteral("start"))
         result = waitTask(stack.cubit.startCall(QStringLiteral("ana")));

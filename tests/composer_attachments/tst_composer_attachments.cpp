@@ -312,15 +312,16 @@ void TestComposerAttachments::largeUploadShowsProgressUntilItEnds()
         if (rows.isEmpty())
             return;
         percents << rows.first().section(QLatin1Char('|'), 1).toInt();
-        if (screenshot.isEmpty() && percents.last() >= 30) {
-            // The row just made is laid out, and the notice has followed it, before the picture is taken.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QCoreApplication::sendPostedEvents(notices, QEvent::MetaCall);
-            if (notices->isVisible())
-                noticeOverRow = notices->geometry().intersects(
+        // The row just made is laid out, and the notice has followed it, before either is looked at.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(notices, QEvent::MetaCall);
+        // Checked at every step the notice is up: a slow run may see it leave before 30 %.
+        if (notices->isVisible())
+            noticeOverRow = noticeOverRow.value_or(false)
+                || notices->geometry().intersects(
                     QRect(list->mapTo(&stack.window, QPoint(0, 0)), list->size()));
+        if (screenshot.isEmpty() && percents.last() >= 30)
             screenshot = ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_upload"));
-        }
     });
     AttachmentPickerModal::pickAndSend(&stack.cubit, &stack.window, MessageType::file);
     QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 20000));

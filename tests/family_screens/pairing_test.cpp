@@ -206,7 +206,8 @@ private Q_SLOTS:
         harness.service.account().script("ReleaseDependent",
                                          Answer {200, failure("Não foi possível liberar essa conta.")});
         click(page->releaseButton("dep-lua"));
-        QTRY_VERIFY(page->formError()->isVisible());
+        // The rows made again are shown by a queued call: wait for the button as well as the error.
+        QTRY_VERIFY(page->formError()->isVisible() && page->releaseButton("dep-lua")->isVisible());
         QCOMPARE(page->formError()->text(), QStringLiteral("Não foi possível liberar essa conta."));
         harness.service.account().clearScripts();
         click(page->releaseButton("dep-lua"));

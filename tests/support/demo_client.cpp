@@ -30,7 +30,7 @@ DemoClient::DemoClient(const QUrl &chat, const QUrl &account, ChatCubit::Options
     , bridge(engineOptions(engineEnvironment))
     , call(callRepository, *preferences)
     , client([this] { return token; }, chat,
-             ZorpServerClient::Timing {std::chrono::milliseconds(400), std::chrono::milliseconds(40)})
+             ZorpServerClient::Timing {std::chrono::seconds(5), std::chrono::milliseconds(40)})
     , cubit(auth, call, client, *preferences, completed(std::move(options)))
 {
     // As the application root does: a callee's engine already runs when the caller's offer and

@@ -1,5 +1,6 @@
 #include "call_bridge.h"
 
+#include "core/json_values.h"
 #include "core/log.h"
 #include "core/ordered_json.h"
 #include "engine/call_binary_locator.h"
@@ -34,20 +35,6 @@ Outcome<Done> doneOrFailed(const Outcome<QJsonObject> &result)
     if (result.ok())
         return Outcome<Done>::success({});
     return failedWith<Done>(result);
-}
-
-QJsonValue orNull(const std::optional<QString> &value)
-{
-    if (value)
-        return *value;
-    return QJsonValue();
-}
-
-QJsonValue orNull(std::optional<qint64> value)
-{
-    if (value)
-        return *value;
-    return QJsonValue();
 }
 
 } // namespace

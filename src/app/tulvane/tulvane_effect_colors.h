@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <array>
 
 // Colours of the full-screen effects and of the emoji and effects picker.
@@ -11,6 +12,12 @@ inline QColor rgba(QRgb argb, qreal alpha = 1.0)
     QColor c = QColor::fromRgba(argb);
     c.setAlphaF(float(alpha * c.alphaF()));
     return c;
+}
+
+// The colour as a style-sheet value (#AARRGGBB).
+inline QString css(QRgb argb, qreal alpha = 1.0)
+{
+    return rgba(argb, alpha).name(QColor::HexArgb);
 }
 
 // The effect catalogue's accents.

@@ -1,6 +1,7 @@
 #include "tulvane/tulvane_switch.h"
 
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_colour_mix.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -14,13 +15,6 @@ constexpr int kTrackHeight = 26;
 constexpr int kThumbInset = 3;
 constexpr int kFocusMargin = 3;
 constexpr int kSlideMs = 120;
-
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
-}
 
 } // namespace
 

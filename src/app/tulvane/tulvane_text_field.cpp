@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kPaddingX = 16;
 constexpr int kPaddingY = 12;
-constexpr int kRadius = 12;
+constexpr int kFieldRadius = 12;
 constexpr int kInputPixelSize = 16;
 constexpr int kSmallPixelSize = 12;
 constexpr int kErrorGap = 4;
@@ -187,7 +187,7 @@ void TulvaneTextField::paintEvent(QPaintEvent *)
     painter.setPen(QPen(line, lineWidth));
     painter.setBrush(Qt::NoBrush);
     const qreal inset = lineWidth / 2;
-    painter.drawRoundedRect(QRectF(box).adjusted(inset, inset, -inset, -inset), kRadius, kRadius);
+    painter.drawRoundedRect(QRectF(box).adjusted(inset, inset, -inset, -inset), kFieldRadius, kFieldRadius);
     painter.restore();
 
     QColor labelColour = failed ? _scheme.error : _scheme.onSurface;

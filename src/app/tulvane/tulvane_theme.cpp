@@ -1,6 +1,7 @@
 #include "tulvane/tulvane_theme.h"
 
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_contrast.h"
 #include "tulvane/tulvane_fonts.h"
 
@@ -11,12 +12,6 @@ namespace vesk::tulvane {
 namespace {
 
 const char *const kInstalledProperty = "tulvaneThemeInstalled";
-
-QColor withAlpha(QColor colour, qreal opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
 
 QString css(const QColor &colour)
 {

@@ -17,7 +17,7 @@ namespace vesk {
 
 namespace {
 
-constexpr qreal kRadius = 10;
+constexpr qreal kPreviewRadius = 10;
 
 QCoro::Task<void> listCameras(QPointer<LocalCameraPreview> preview, WindowsCameraController *controller,
                               std::function<void(std::optional<QString>)> done)
@@ -93,7 +93,7 @@ void LocalCameraPreview::onDevicesListed(const std::optional<QString> &cameraId)
     _spinner->hide();
     if (_cameraId) {
         _live = _controller->buildPreview([this] { onCameraReady(); }, _cameraId, this);
-        _live->setCornerRadius(kRadius);
+        _live->setCornerRadius(kPreviewRadius);
         _live->show();
     }
     layoutChildren();
@@ -148,7 +148,7 @@ void LocalCameraPreview::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    box.addRoundedRect(QRectF(rect()), kPreviewRadius, kPreviewRadius);
     painter.fillPath(box, tulvane::colors::panel);
     const qreal side = width() * 0.35;
     CallIcons::paint(painter, CallIcons::Kind::cameraOff,

@@ -12,7 +12,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "DesktopNotifier";
+const char *const kNotifierLog = "DesktopNotifier";
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
@@ -28,7 +28,7 @@ DesktopNotifier::DesktopNotifier(QDBusConnection bus, QObject *parent)
     , _bus(std::move(bus))
 {
     if (!_bus.isConnected())
-        logLine(kTag, QStringLiteral("localNotifier setup error: ") + _bus.lastError().message());
+        logLine(kNotifierLog, QStringLiteral("localNotifier setup error: ") + _bus.lastError().message());
 }
 
 DesktopNotifier::~DesktopNotifier() = default;
@@ -94,7 +94,7 @@ void DesktopNotifier::fallBack(const QString &key, const QString &title, const Q
         Q_EMIT delivered(key, QStringLiteral("tray"));
         return;
     }
-    logLine(kTag, QStringLiteral("Notification not shown (") + why + QStringLiteral("): ") + title);
+    logLine(kNotifierLog, QStringLiteral("Notification not shown (") + why + QStringLiteral("): ") + title);
     Q_EMIT delivered(key, QStringLiteral("log"));
 }
 

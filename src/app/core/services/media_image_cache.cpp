@@ -13,7 +13,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "MediaImageCache";
+const char *const kImageCacheLog = "MediaImageCache";
 // Encoded pictures up to 32 MiB, decoded ones up to 64 MiB (costs in KiB).
 constexpr int kEncodedCostKiB = 32 * 1024;
 constexpr int kDecodedCostKiB = 64 * 1024;
@@ -27,7 +27,7 @@ QString sizedKey(const QString &url, QSize size, MediaImageCache::Fit fit)
 
 void logNotLoaded(int status, const QUrl &address)
 {
-    logLine(kTag,
+    logLine(kImageCacheLog,
             QStringLiteral("Image not loaded (HTTP ") + QString::number(status) + QStringLiteral("): ")
                 + address.toString(QUrl::RemoveQuery));
 }
@@ -154,7 +154,8 @@ void MediaImageCache::finish(const QString &url, const QByteArray &bytes)
     buffer.open(QIODevice::ReadOnly);
     if (bytes.isEmpty() || !QImageReader(&buffer).canRead()) {
         if (!bytes.isEmpty())
-            logLine(kTag, QStringLiteral("Not a picture: ") + resolve(url).toString(QUrl::RemoveQuery));
+            logLine(kImageCacheLog,
+                    QStringLiteral("Not a picture: ") + resolve(url).toString(QUrl::RemoveQuery));
         _failed.insert(url);
     } else {
         _encoded.insert(url, new QByteArray(bytes), int(bytes.size() / 1024) + 1);

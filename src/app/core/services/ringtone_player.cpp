@@ -14,7 +14,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "RingtonePlayer";
+const char *const kRingtoneLog = "RingtonePlayer";
 
 } // namespace
 
@@ -35,11 +35,12 @@ bool RingtonePlayer::ensurePlayer()
     if (_player)
         return true;
     if (!QFileInfo(_soundFile).isFile()) {
-        logLine(kTag, QStringLiteral("No ringtone to play: ") + _soundFile + QStringLiteral(" is missing"));
+        logLine(kRingtoneLog,
+                QStringLiteral("No ringtone to play: ") + _soundFile + QStringLiteral(" is missing"));
         return false;
     }
     if (QMediaDevices::defaultAudioOutput().isNull()) {
-        logLine(kTag, QStringLiteral("No audio output: the ring is not heard"));
+        logLine(kRingtoneLog, QStringLiteral("No audio output: the ring is not heard"));
         return false;
     }
     // Made on first use: a run without calls never opens the audio device.
@@ -49,7 +50,7 @@ bool RingtonePlayer::ensurePlayer()
     _player->setLoops(QMediaPlayer::Infinite);
     _player->setSource(QUrl::fromLocalFile(_soundFile));
     connect(_player, &QMediaPlayer::errorOccurred, this, [](QMediaPlayer::Error, const QString &text) {
-        logLine(kTag, QStringLiteral("Ringtone failed: ") + text);
+        logLine(kRingtoneLog, QStringLiteral("Ringtone failed: ") + text);
     });
     return true;
 }

@@ -12,7 +12,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "TrayService";
+const char *const kTrayLog = "TrayService";
 
 QString describe(const MethodResult &result)
 {
@@ -47,7 +47,7 @@ void TrayService::init(const QString &iconPath)
     }
     const QIcon icon(iconPath);
     if (icon.isNull() || icon.availableSizes().isEmpty()) {
-        logLine(kTag, QStringLiteral("TrayService.init error: cannot read the icon ") + iconPath);
+        logLine(kTrayLog, QStringLiteral("TrayService.init error: cannot read the icon ") + iconPath);
         return;
     }
     _icon->setIcon(icon);
@@ -59,7 +59,7 @@ void TrayService::init(const QString &iconPath)
     connect(_menu->addAction(QStringLiteral("Sair")), &QAction::triggered, this, &TrayService::quit);
     _icon->setContextMenu(_menu.get());
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        logLine(kTag, QStringLiteral("TrayService.init error: no system tray is available"));
+        logLine(kTrayLog, QStringLiteral("TrayService.init error: no system tray is available"));
         return;
     }
     _icon->show();
@@ -79,7 +79,7 @@ void TrayService::invoke(const QString &method, const QString &errorPrefix)
 {
     _channel->invokeMethod(method, QVariant(), [errorPrefix](const MethodResult &result) {
         if (!result.isSuccess())
-            logLine(kTag, errorPrefix + describe(result));
+            logLine(kTrayLog, errorPrefix + describe(result));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "account_documents.h"
 #include "account_records.h"
 #include "account_server_transport.h"
+#include "core/json_values.h"
 #include "core/log.h"
 #include "core/ordered_json.h"
 #include "core/services/http_client.h"
@@ -41,11 +42,6 @@ Outcome<UserSessionEntity> loginFailure(const QString &error)
 {
     logLine("AuthRepositoryImpl", QStringLiteral("Login error: ") + error);
     return Outcome<UserSessionEntity>::failure(error);
-}
-
-QJsonValue orNull(const std::optional<QString> &value)
-{
-    return value ? QJsonValue(*value) : QJsonValue();
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "HuddleAudioRecorder";
+const char *const kHuddleRecorderLog = "HuddleAudioRecorder";
 
 void putLe32(QByteArray &bytes, int offset, quint32 value)
 {
@@ -85,7 +85,7 @@ void HuddleAudioRecorder::start()
     if (!file->open(QIODevice::ReadWrite | QIODevice::NewOnly,
                     QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file->write(QByteArray(kHeaderSize, '\0')) != kHeaderSize) {
-        logLine(kTag, QStringLiteral("❌ Failed to start: ") + file->errorString());
+        logLine(kHuddleRecorderLog, QStringLiteral("❌ Failed to start: ") + file->errorString());
         delete file;
         return;
     }
@@ -94,7 +94,7 @@ void HuddleAudioRecorder::start()
     _dataBytes = 0;
     _overflowLogged = false;
     _startedAtMs = now;
-    logLine(kTag, QStringLiteral("🎙️ Started recording to: ") + path);
+    logLine(kHuddleRecorderLog, QStringLiteral("🎙️ Started recording to: ") + path);
 }
 
 void HuddleAudioRecorder::addChunk(const QByteArray &chunk)
@@ -103,12 +103,13 @@ void HuddleAudioRecorder::addChunk(const QByteArray &chunk)
         return;
     if (_dataBytes + chunk.size() > kMaxDataBytes) {
         if (!_overflowLogged)
-            logLine(kTag, QStringLiteral("Recording reached the WAV size limit; later audio is dropped"));
+            logLine(kHuddleRecorderLog,
+                    QStringLiteral("Recording reached the WAV size limit; later audio is dropped"));
         _overflowLogged = true;
         return;
     }
     if (_file->write(chunk) != chunk.size()) {
-        logLine(kTag, QStringLiteral("Failed to write audio: ") + _file->errorString());
+        logLine(kHuddleRecorderLog, QStringLiteral("Failed to write audio: ") + _file->errorString());
         return;
     }
     _dataBytes += chunk.size();
@@ -126,10 +127,10 @@ std::optional<QString> HuddleAudioRecorder::stop()
     file->close();
     delete file;
     if (!written) {
-        logLine(kTag, QStringLiteral("❌ Failed to finalize WAV: ") + error);
+        logLine(kHuddleRecorderLog, QStringLiteral("❌ Failed to finalize WAV: ") + error);
         return std::nullopt;
     }
-    logLine(kTag,
+    logLine(kHuddleRecorderLog,
             QStringLiteral("⏹️ Finished recording: ") + *_path + QStringLiteral(" (")
                 + QString::number(_dataBytes) + QStringLiteral(" bytes)"));
     return _path;

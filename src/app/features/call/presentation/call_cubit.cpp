@@ -12,7 +12,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "CallCubit";
+const char *const kCallCubitLog = "CallCubit";
 
 } // namespace
 
@@ -34,7 +34,7 @@ CallCubit::CallCubit(CallRepository &repository, PreferencesStore &preferences, 
     connect(_recorder, &AudioRecorder::interrupted, this, [this] {
         if (!_micStreamWanted)
             return;
-        logLine(kTag,
+        logLine(kCallCubitLog,
                 QStringLiteral("mic stopped unexpectedly after %1 chunks — restarting capture")
                     .arg(_micChunkCount));
         startMicStreaming();
@@ -133,15 +133,16 @@ CallCubit::negotiate(Negotiation steps, std::function<QCoro::Task<Outcome<QStrin
     QPointer<CallCubit> self(this);
     // A new call starts clean: the text of an earlier failure would describe the wrong call.
     updateSession([](CallSessionEntity &s) { s.errorMessage.reset(); });
-    logLine(kTag, steps.operation + u'(' + steps.argument + QStringLiteral("): booting engine"));
+    logLine(kCallCubitLog, steps.operation + u'(' + steps.argument + QStringLiteral("): booting engine"));
     co_await bootEngine();
     if (!self)
         co_return std::nullopt;
-    logLine(kTag, steps.operation + QStringLiteral(": starting mic stream"));
+    logLine(kCallCubitLog, steps.operation + QStringLiteral(": starting mic stream"));
     co_await startMicStreaming();
     if (!self)
         co_return std::nullopt;
-    logLine(kTag, steps.operation + QStringLiteral(": mic stream started, creating ") + steps.creating);
+    logLine(kCallCubitLog,
+            steps.operation + QStringLiteral(": mic stream started, creating ") + steps.creating);
     updateSession([&steps](CallSessionEntity &s) {
         if (steps.setsOffering)
             s.status = CallStatus::offering;
@@ -152,14 +153,14 @@ CallCubit::negotiate(Negotiation steps, std::function<QCoro::Task<Outcome<QStrin
     if (!self)
         co_return std::nullopt;
     if (!sdp.ok()) {
-        logLine(kTag, steps.operation + QStringLiteral(" failed: ") + sdp.error());
+        logLine(kCallCubitLog, steps.operation + QStringLiteral(" failed: ") + sdp.error());
         updateSession([&](CallSessionEntity &s) {
             s.status = CallStatus::error;
             s.errorMessage = steps.failurePrefix + sdp.error();
         });
         co_return std::nullopt;
     }
-    logLine(kTag,
+    logLine(kCallCubitLog,
             steps.operation + QStringLiteral(": ") + steps.created
                 + QStringLiteral(" created (%1 chars)").arg(sdp.value().size()));
     co_return sdp.value();
@@ -190,7 +191,7 @@ QCoro::Task<void> CallCubit::acceptRemoteAnswer(QString answerSdp)
 {
     const auto result = co_await _repository.setRemoteAnswer(answerSdp);
     if (!result.ok())
-        logLine(kTag, QStringLiteral("failed to set remote answer: ") + result.error());
+        logLine(kCallCubitLog, QStringLiteral("failed to set remote answer: ") + result.error());
 }
 
 QCoro::Task<void> CallCubit::addRemoteICECandidate(QString candidate, std::optional<qint64> sdpMLineIndex,
@@ -198,14 +199,14 @@ QCoro::Task<void> CallCubit::addRemoteICECandidate(QString candidate, std::optio
 {
     const auto result = co_await _repository.addICECandidate(candidate, sdpMLineIndex, sdpMid);
     if (!result.ok())
-        logLine(kTag, QStringLiteral("failed to add remote ICE candidate: ") + result.error());
+        logLine(kCallCubitLog, QStringLiteral("failed to add remote ICE candidate: ") + result.error());
 }
 
 QCoro::Task<std::optional<QString>> CallCubit::renegotiateSFU(QString serverSdp)
 {
     const auto result = co_await _repository.sfuRenegotiate(serverSdp);
     if (!result.ok()) {
-        logLine(kTag, QStringLiteral("renegotiateSFU failed: ") + result.error());
+        logLine(kCallCubitLog, QStringLiteral("renegotiateSFU failed: ") + result.error());
         co_return std::nullopt;
     }
     co_return result.value();
@@ -225,7 +226,8 @@ QCoro::Task<void> CallCubit::hangup()
         if (!self)
             co_return;
         if (!stopped.ok())
-            logLine(kTag, QStringLiteral("failed to stop screen share on hang-up: ") + stopped.error());
+            logLine(kCallCubitLog,
+                    QStringLiteral("failed to stop screen share on hang-up: ") + stopped.error());
     }
     if (state().session.isCameraOn) {
         co_await stopCamera();

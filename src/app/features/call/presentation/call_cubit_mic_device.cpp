@@ -14,7 +14,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "CallCubit";
+const char *const kMicDeviceLog = "CallCubit";
 const QString kPreferredMicKey = QStringLiteral("preferred_microphone_id");
 
 } // namespace
@@ -23,7 +23,7 @@ QCoro::Task<void> CallCubit::startMicStreaming()
 {
     if (_micStartInFlight) {
         logLine(
-            kTag,
+            kMicDeviceLog,
             QStringLiteral("_startMicStreaming: a restart is already in flight, skipping duplicate call"));
         co_return;
     }
@@ -44,7 +44,7 @@ QCoro::Task<void> CallCubit::startMicStreamingImpl()
     if (!self || isClosed())
         co_return;
     if (generation != _micGeneration) {
-        logLine(kTag,
+        logLine(kMicDeviceLog,
                 QStringLiteral("_startMicStreaming: stopped while starting, not opening the microphone"));
         co_return;
     }
@@ -56,16 +56,16 @@ QCoro::Task<void> CallCubit::startMicStreamingImpl()
         deviceId = _selectedMicDevice->id;
         deviceLabel = _selectedMicDevice->label;
     }
-    logLine(kTag,
+    logLine(kMicDeviceLog,
             QStringLiteral("_startMicStreaming: device=") + deviceLabel
                 + QStringLiteral(", starting stream"));
     _micSubscribed = false;
     QString error;
     if (!_recorder->start(deviceId, &error)) {
-        logLine(kTag, QStringLiteral("failed to start mic stream: ") + error);
+        logLine(kMicDeviceLog, QStringLiteral("failed to start mic stream: ") + error);
         co_return;
     }
-    logLine(kTag, QStringLiteral("_startMicStreaming: stream started, subscribing"));
+    logLine(kMicDeviceLog, QStringLiteral("_startMicStreaming: stream started, subscribing"));
     _micStreamWanted = true;
     _lastMicChunkAt.start();
     _micChunkCount = 0;
@@ -75,7 +75,7 @@ QCoro::Task<void> CallCubit::startMicStreamingImpl()
         connect(_micWatchdog, &QTimer::timeout, this, &CallCubit::onWatchdogTick);
     }
     _micWatchdog->start();
-    logLine(kTag, QStringLiteral("_startMicStreaming: subscribed"));
+    logLine(kMicDeviceLog, QStringLiteral("_startMicStreaming: subscribed"));
 }
 
 void CallCubit::onPcmChunk(const QByteArray &chunk)
@@ -85,7 +85,8 @@ void CallCubit::onPcmChunk(const QByteArray &chunk)
     ++_micChunkCount;
     _lastMicChunkAt.start();
     if (_micChunkCount <= 3 || _micChunkCount % 50 == 0)
-        logLine(kTag, QStringLiteral("mic chunk #%1 (%2 bytes)").arg(_micChunkCount).arg(chunk.size()));
+        logLine(kMicDeviceLog,
+                QStringLiteral("mic chunk #%1 (%2 bytes)").arg(_micChunkCount).arg(chunk.size()));
     Q_EMIT onMicPcmChunk(chunk);
     if (!_micMuted)
         _repository.pushPcmChunk(chunk);
@@ -93,7 +94,7 @@ void CallCubit::onPcmChunk(const QByteArray &chunk)
 
 void CallCubit::onRecorderStateChanged(const QString &recordState)
 {
-    logLine(kTag,
+    logLine(kMicDeviceLog,
             QStringLiteral("mic record state changed: ") + recordState
                 + QStringLiteral(" (chunks so far: %1, intended=%2)")
                       .arg(_micChunkCount)
@@ -106,7 +107,7 @@ void CallCubit::onWatchdogTick()
         return;
     if (_lastMicChunkAt.isValid() && _lastMicChunkAt.elapsed() <= _timings.silenceLimitMs)
         return;
-    logLine(kTag, QStringLiteral("mic watchdog: no chunk in 3s+ — forcing restart"));
+    logLine(kMicDeviceLog, QStringLiteral("mic watchdog: no chunk in 3s+ — forcing restart"));
     startMicStreaming();
 }
 
@@ -151,7 +152,8 @@ QCoro::Task<void> CallCubit::switchMicDevice(AudioInputDevice device)
     QPointer<CallCubit> self(this);
     _selectedMicDevice = device;
     if (!_preferences.setValue(kPreferredMicKey, device.id))
-        logLine(kTag, QStringLiteral("could not store the microphone choice; using it for this run"));
+        logLine(kMicDeviceLog,
+                QStringLiteral("could not store the microphone choice; using it for this run"));
     if (!_micSubscribed)
         co_return;
     co_await stopMicStreaming();

@@ -10,7 +10,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "PcmVoiceClipRecorder";
+const char *const kPcmRecorderLog = "PcmVoiceClipRecorder";
 
 } // namespace
 
@@ -71,7 +71,7 @@ QCoro::Task<Outcome<std::optional<QString>>> PcmVoiceClipRecorder::stop()
     if (!encoder->finish(&error))
         co_return Outcome<std::optional<QString>>::failure(error);
     if (!_encodeError.isEmpty())
-        logLine(kTag, QStringLiteral("encoding stopped early: ") + _encodeError);
+        logLine(kPcmRecorderLog, QStringLiteral("encoding stopped early: ") + _encodeError);
     co_return Outcome<std::optional<QString>>::success(path);
 }
 

@@ -1,5 +1,6 @@
 #include "zorp_inbound_decoder.h"
 
+#include "core/json_values.h"
 #include "features/chat/domain/json_field_reader.h"
 #include "features/chat/domain/json_text_form.h"
 
@@ -26,11 +27,6 @@ struct Envelope
 
     QJsonObject payloadObject() const { return payload.toObject(); }
 };
-
-QJsonValue textOrNull(const std::optional<QString> &text)
-{
-    return text ? QJsonValue(*text) : QJsonValue();
-}
 
 QJsonValue orValue(const QJsonValue &value, const QJsonValue &fallback)
 {
@@ -452,10 +448,10 @@ Result signalingOrCall(Envelope &envelope, InboundFamily family, bool withChanne
     map.insert(QLatin1String("type"), envelope.type);
     map.insert(QLatin1String("data"), envelope.payload);
     map.insert(QLatin1String("sender_id"),
-               textOrNull(envelope.envelopeReader.optionalText(QLatin1String("sender_id"))));
+               orNull(envelope.envelopeReader.optionalText(QLatin1String("sender_id"))));
     if (withChannel)
         map.insert(QLatin1String("channel_id"),
-                   textOrNull(envelope.envelopeReader.optionalText(QLatin1String("channel_id"))));
+                   orNull(envelope.envelopeReader.optionalText(QLatin1String("channel_id"))));
     if (!envelope.envelopeReader.ok())
         return failed(envelope.envelopeReader.error());
     return Result {event(family, map), {}, {}};

@@ -1,6 +1,7 @@
 #include "zorp_server_client.h"
 
 #include "core/build_settings.h"
+#include "core/json_values.h"
 #include "core/log.h"
 #include "inbound_event.h"
 #include "socket_open_wait.h"
@@ -37,11 +38,6 @@ bool isQueueable(const QString &type)
         QStringLiteral("update_group_privacy"), QStringLiteral("group_invite_response"),
     };
     return types.contains(type);
-}
-
-QJsonValue textOrNull(const std::optional<QString> &text)
-{
-    return text ? QJsonValue(*text) : QJsonValue();
 }
 
 QString normalisedId(const QString &id)
@@ -235,8 +231,8 @@ QCoro::Task<bool> ZorpServerClient::runConnection()
 
     OrderedJsonObject auth;
     auth.add(QStringLiteral("user_id"), *_identity.userId)
-        .add(QStringLiteral("user_name"), textOrNull(_identity.userName))
-        .add(QStringLiteral("avatar"), textOrNull(_identity.avatar))
+        .add(QStringLiteral("user_name"), orNull(_identity.userName))
+        .add(QStringLiteral("avatar"), orNull(_identity.avatar))
         .add(QStringLiteral("token"), _token.value_or(QString()));
     OrderedJsonObject envelope;
     envelope.add(QStringLiteral("type"), QStringLiteral("auth"))
@@ -333,8 +329,8 @@ QByteArray ZorpServerClient::encodeEnvelope(const QString &type, const EnvelopeA
 {
     OrderedJsonObject envelope;
     envelope.add(QStringLiteral("type"), type)
-        .add(QStringLiteral("channel_id"), textOrNull(address.channelId))
-        .add(QStringLiteral("target_id"), textOrNull(address.targetId));
+        .add(QStringLiteral("channel_id"), orNull(address.channelId))
+        .add(QStringLiteral("target_id"), orNull(address.targetId));
     if (address.senderId)
         envelope.add(QStringLiteral("sender_id"), *address.senderId);
     envelope.add(QStringLiteral("payload"), payload);

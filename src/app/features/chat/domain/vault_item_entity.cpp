@@ -1,17 +1,9 @@
 #include "vault_item_entity.h"
 
+#include "core/json_values.h"
 #include "json_field_reader.h"
 
 namespace vesk {
-
-namespace {
-
-QJsonValue orNull(const std::optional<QString> &text)
-{
-    return text ? QJsonValue(*text) : QJsonValue();
-}
-
-} // namespace
 
 std::optional<VaultItemEntity> VaultItemEntity::fromJson(const QJsonObject &json, QString *error)
 {

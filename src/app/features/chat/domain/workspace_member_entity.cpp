@@ -1,19 +1,11 @@
 #include "workspace_member_entity.h"
 
+#include "core/json_values.h"
 #include "json_text_form.h"
 
 #include <QJsonDocument>
 
 namespace vesk {
-
-namespace {
-
-QJsonValue orNull(const std::optional<QString> &text)
-{
-    return text ? QJsonValue(*text) : QJsonValue();
-}
-
-} // namespace
 
 WorkspaceMemberEntity WorkspaceMemberEntity::copyWith(const Changes &changes) const
 {

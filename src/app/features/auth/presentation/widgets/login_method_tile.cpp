@@ -1,6 +1,7 @@
 #include "login_method_tile.h"
 
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_fonts.h"
 
 #include <QHBoxLayout>
@@ -12,19 +13,15 @@
 
 namespace vesk {
 
+using tulvane::withAlpha;
+
 namespace {
 
 namespace colors = tulvane::colors;
 
-constexpr int kRadius = 18;
+constexpr int kTileRadius = 18;
 constexpr int kSymbolSide = 44;
 constexpr int kPadding = 16;
-
-QColor withAlpha(QColor colour, qreal opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
 
 QLabel *tileLabel(QWidget *tile, const QString &text, int pixelSize, QFont::Weight weight,
                   const QColor &colour, const char *name)
@@ -89,7 +86,7 @@ void LoginMethodTile::paintEvent(QPaintEvent *)
     const bool lit = _hovered || hasFocus();
     painter.setBrush(isDown() ? colors::panel : colors::page);
     painter.setPen(QPen(lit ? withAlpha(colors::accent, 0.8) : colors::panel, lit ? 1.5 : 1));
-    painter.drawRoundedRect(card, kRadius, kRadius);
+    painter.drawRoundedRect(card, kTileRadius, kTileRadius);
 
     const QRectF box = symbolBox();
     painter.setPen(Qt::NoPen);

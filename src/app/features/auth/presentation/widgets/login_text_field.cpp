@@ -1,6 +1,7 @@
 #include "login_text_field.h"
 
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_fonts.h"
 
 #include <QEvent>
@@ -13,20 +14,14 @@
 
 namespace vesk {
 
+using tulvane::mix;
+
 namespace {
 
 namespace colors = tulvane::colors;
 
-constexpr int kRadius = 14;
+constexpr int kLoginFieldRadius = 14;
 constexpr int kGlow = 4;
-
-QColor mix(const QColor &from, const QColor &to, qreal t)
-{
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
 
 } // namespace
 
@@ -113,14 +108,16 @@ void LoginTextField::paintEvent(QPaintEvent *)
             glow.setAlphaF(float(0.10 * _progress * (kGlow + 1 - i) / kGlow));
             painter.setPen(QPen(glow, 2));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(frame.adjusted(-i, -i, i, i), kRadius + i, kRadius + i);
+            painter.drawRoundedRect(frame.adjusted(-i, -i, i, i), kLoginFieldRadius + i,
+                                    kLoginFieldRadius + i);
         }
     }
     const qreal border = borderWidth();
     painter.setBrush(mix(colors::page, colors::rail, _progress));
     painter.setPen(QPen(mix(colors::border, colors::accent, _progress), border));
     const qreal inset = border / 2;
-    painter.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), kRadius, kRadius);
+    painter.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), kLoginFieldRadius,
+                            kLoginFieldRadius);
 }
 
 } // namespace vesk

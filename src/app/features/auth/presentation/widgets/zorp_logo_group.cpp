@@ -1,6 +1,7 @@
 #include "zorp_logo_group.h"
 
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_colour_mix.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,15 +9,11 @@
 
 namespace vesk {
 
+using tulvane::withAlpha;
+
 namespace {
 
 namespace colors = tulvane::colors;
-
-QColor withAlpha(QColor colour, qreal opacity)
-{
-    colour.setAlphaF(float(qBound(0.0, opacity, 1.0)));
-    return colour;
-}
 
 // A blurred disc: full colour up to the spread edge less half the blur, fading out past it.
 void paintGlow(QPainter &painter, const QPointF &centre, qreal radius, const QColor &colour, qreal blur)

@@ -14,7 +14,7 @@ namespace vesk {
 
 namespace {
 
-constexpr int kIconSize = 18;
+constexpr int kToolIconSize = 18;
 constexpr int kSwatchSize = 20;
 constexpr qreal kPillRadius = 28;
 
@@ -119,7 +119,7 @@ QToolButton *FloatingAnnotationToolbar::iconButton(const QString &tip)
     button->setFocusPolicy(Qt::StrongFocus);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setIconSize(QSize(kIconSize, kIconSize));
+    button->setIconSize(QSize(kToolIconSize, kToolIconSize));
     button->setFixedSize(34, 34);
     return button;
 }

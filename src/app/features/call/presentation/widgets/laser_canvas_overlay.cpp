@@ -18,7 +18,7 @@ constexpr qreal kDotDiameter = 8;
 constexpr qreal kBadgeFontPx = 10.5;
 constexpr qint64 kPictureBudgetBytes = 96ll * 1024 * 1024;
 
-QColor withAlpha(quint32 argb, double alpha)
+QColor strokeColour(quint32 argb, double alpha)
 {
     QColor colour = QColor::fromRgba(argb);
     colour.setAlphaF(std::clamp(alpha, 0.0, 1.0));
@@ -287,7 +287,7 @@ QPixmap LaserCanvasOverlay::badge(const LaserStroke &stroke, qreal devicePixelRa
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(font);
-    painter.setPen(QPen(withAlpha(stroke.color, 0.8), 1));
+    painter.setPen(QPen(strokeColour(stroke.color, 0.8), 1));
     QColor fill = tulvane::laser::badgeFill;
     fill.setAlphaF(0.88);
     painter.setBrush(fill);

@@ -9,7 +9,7 @@ namespace vesk {
 
 namespace {
 
-constexpr int kIconSize = 28;
+constexpr int kButtonIconSize = 28;
 constexpr int kFocusRing = 3;
 
 } // namespace
@@ -20,7 +20,7 @@ RoundActionButton::RoundActionButton(const QIcon &icon, const QColor &colour, co
     , _colour(colour)
 {
     setIcon(icon);
-    setIconSize(QSize(kIconSize, kIconSize));
+    setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     setToolTip(label.toHtmlEscaped());
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);

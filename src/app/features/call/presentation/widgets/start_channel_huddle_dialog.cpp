@@ -27,7 +27,7 @@ using tulvane::TulvaneFonts;
 
 namespace {
 
-constexpr int kEmailRole = Qt::UserRole + 1;
+constexpr int kHuddleEmailRole = Qt::UserRole + 1;
 constexpr int kBadge = 28;
 
 QIcon avatarBadge(const QString &emoji, bool online)
@@ -216,7 +216,7 @@ void StartChannelHuddleDialog::rebuildRows()
         auto *item
             = new QListWidgetItem(avatarBadge(row.avatar, row.online),
                                   row.online ? row.userName : row.userName + QStringLiteral(" (offline)"));
-        item->setData(kEmailRole, row.email);
+        item->setData(kHuddleEmailRole, row.email);
         item->setToolTip(row.userName.toHtmlEscaped());
         // Offline rows are shown dimmed and cannot be ticked.
         item->setFlags(row.online ? Qt::ItemIsEnabled : Qt::NoItemFlags);
@@ -257,8 +257,8 @@ void StartChannelHuddleDialog::updateButtons()
     _call->setEnabled(!_selection.isEmpty());
     for (int i = 0; i < _list->count(); ++i) {
         QListWidgetItem *item = _list->item(i);
-        item->setCheckState(_selection.contains(item->data(kEmailRole).toString()) ? Qt::Checked
-                                                                                   : Qt::Unchecked);
+        item->setCheckState(_selection.contains(item->data(kHuddleEmailRole).toString()) ? Qt::Checked
+                                                                                         : Qt::Unchecked);
     }
 }
 
@@ -266,7 +266,7 @@ void StartChannelHuddleDialog::toggle(QListWidgetItem *item)
 {
     if (!item || !(item->flags() & Qt::ItemIsEnabled))
         return;
-    const QString email = item->data(kEmailRole).toString();
+    const QString email = item->data(kHuddleEmailRole).toString();
     if (!_selection.removeOne(email))
         _selection.append(email);
     updateButtons();

@@ -21,7 +21,7 @@ namespace vesk {
 
 namespace {
 
-constexpr const char *kTag = "CallControlWindowDriver";
+constexpr const char *kWindowDriverLog = "CallControlWindowDriver";
 
 QString normalised(const QString &id)
 {
@@ -444,7 +444,8 @@ void CallControlWindowDriver::handleSignaling(const QJsonObject &signal)
     const QString sender = signal.value(QStringLiteral("sender_id")).toString();
     // Anyone else could draw on the presenter's screen under any name.
     if (!isCallParty(sender)) {
-        logLine(kTag, QStringLiteral("%1 from %2 ignored: not a party of the call").arg(type, sender));
+        logLine(kWindowDriverLog,
+                QStringLiteral("%1 from %2 ignored: not a party of the call").arg(type, sender));
         return;
     }
     const QJsonObject data = signal.value(QStringLiteral("data")).toObject();

@@ -14,9 +14,9 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "ChatCubitCall";
+const char *const kCallControllerLog = "ChatCubitCall";
 
-QString orNull(const std::optional<QString> &value)
+QString textOrNullWord(const std::optional<QString> &value)
 {
     return value.value_or(QStringLiteral("null"));
 }
@@ -170,7 +170,8 @@ void ChatCallController::handleIncomingCallControl(const QJsonObject &record)
     const QString sender = senderValue.toString();
     const QString type = record.value(QLatin1String("type")).toString();
     const QJsonObject data = record.value(QLatin1String("data")).toObject();
-    logLine(kTag, QStringLiteral("incoming call control: ") + type + QStringLiteral(" from ") + sender);
+    logLine(kCallControllerLog,
+            QStringLiteral("incoming call control: ") + type + QStringLiteral(" from ") + sender);
     // The peer a record must come from, compared as offers are: trimmed and lower-cased.
     const auto from = [&sender](const std::optional<QString> &expected) {
         return expected && expected->trimmed().toLower() == sender.trimmed().toLower();
@@ -182,9 +183,10 @@ void ChatCallController::handleIncomingCallControl(const QJsonObject &record)
         if (from(state().outgoingCallPeerId))
             handleCallAccepted(*state().outgoingCallPeerId);
         else
-            logLine(kTag,
+            logLine(kCallControllerLog,
                     QStringLiteral("ignoring call_accept from ") + sender
-                        + QStringLiteral(" — outgoingCallPeerId is ") + orNull(state().outgoingCallPeerId));
+                        + QStringLiteral(" — outgoingCallPeerId is ")
+                        + textOrNullWord(state().outgoingCallPeerId));
     } else if (type == QLatin1String("call_decline")) {
         if (from(state().outgoingCallPeerId)) {
             _timers.dial->stop();
@@ -208,10 +210,10 @@ void ChatCallController::handleIncomingCallControl(const QJsonObject &record)
 void ChatCallController::handleIncomingInvite(const QString &sender, const QJsonObject &data)
 {
     if (isBusy()) {
-        logLine(kTag,
-                QStringLiteral("busy (peer=") + orNull(_callPeerId) + QStringLiteral(" incoming=")
-                    + orNull(state().incomingCallPeerId) + QStringLiteral(" outgoing=")
-                    + orNull(state().outgoingCallPeerId) + QStringLiteral("), declining ") + sender);
+        logLine(kCallControllerLog,
+                QStringLiteral("busy (peer=") + textOrNullWord(_callPeerId) + QStringLiteral(" incoming=")
+                    + textOrNullWord(state().incomingCallPeerId) + QStringLiteral(" outgoing=")
+                    + textOrNullWord(state().outgoingCallPeerId) + QStringLiteral("), declining ") + sender);
         sendTo(QStringLiteral("call_decline"), sender);
         return;
     }
@@ -238,7 +240,8 @@ void ChatCallController::handleCallAccepted(QString sender)
                                 .activeDirectCallStartedAt = QDateTime::fromMSecsSinceEpoch(_hooks.clock()),
                                 .clearOutgoingCall = true}));
     Q_EMIT mediaPeerChanged();
-    logLine(kTag, QStringLiteral("call_accept from ") + sender + QStringLiteral(" — calling startCall"));
+    logLine(kCallControllerLog,
+            QStringLiteral("call_accept from ") + sender + QStringLiteral(" — calling startCall"));
     offerTo(sender);
 }
 

@@ -14,7 +14,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "ChatCubitCall";
+const char *const kSignalingLog = "ChatCubitCall";
 
 QString normalized(const QString &id)
 {
@@ -158,7 +158,8 @@ void ChatCallController::handleOffer(const QString &sender, const QString &sdp)
         return;
     _callPeerId = sender;
     Q_EMIT mediaPeerChanged();
-    logLine(kTag, QStringLiteral("webrtc_offer from ") + sender + QStringLiteral(" — calling answerCall"));
+    logLine(kSignalingLog,
+            QStringLiteral("webrtc_offer from ") + sender + QStringLiteral(" — calling answerCall"));
     answerOffer(sender, sdp);
 }
 
@@ -172,11 +173,11 @@ QCoro::Task<void> ChatCallController::offerTo(QString peer)
 
 void ChatCallController::afterOffer(const QString &peer, const std::optional<QString> &sdp)
 {
-    logLine(kTag, QStringLiteral("startCall resolved, sdp=") + sdpLength(sdp));
+    logLine(kSignalingLog, QStringLiteral("startCall resolved, sdp=") + sdpLength(sdp));
     if (!sdp)
         return;
     sendTo(QStringLiteral("webrtc_offer"), peer, sdpPayload(*sdp));
-    logLine(kTag, QStringLiteral("sent webrtc_offer to ") + peer);
+    logLine(kSignalingLog, QStringLiteral("sent webrtc_offer to ") + peer);
 }
 
 QCoro::Task<void> ChatCallController::answerOffer(QString sender, QString sdp)
@@ -189,11 +190,11 @@ QCoro::Task<void> ChatCallController::answerOffer(QString sender, QString sdp)
 
 void ChatCallController::afterAnswer(const QString &sender, const std::optional<QString> &sdp)
 {
-    logLine(kTag, QStringLiteral("answerCall resolved, sdp=") + sdpLength(sdp));
+    logLine(kSignalingLog, QStringLiteral("answerCall resolved, sdp=") + sdpLength(sdp));
     if (!sdp)
         return;
     sendTo(QStringLiteral("webrtc_answer"), sender, sdpPayload(*sdp));
-    logLine(kTag, QStringLiteral("sent webrtc_answer to ") + sender);
+    logLine(kSignalingLog, QStringLiteral("sent webrtc_answer to ") + sender);
 }
 
 QCoro::Task<void> ChatCallController::joinMediaServer(QString huddleId, QString scope)

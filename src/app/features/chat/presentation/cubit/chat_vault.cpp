@@ -18,7 +18,7 @@ namespace vesk {
 namespace {
 
 // The parts of the chat controller log under its name.
-const char *const kTag = "ChatCubit";
+const char *const kVaultLog = "ChatCubit";
 
 const QString kLegacyVaultKey = QStringLiteral("corvanek_vault_items");
 
@@ -65,7 +65,7 @@ std::optional<QList<VaultItemEntity>> decodeVaultItems(const QJsonValue &stored,
 // A refused or failed vault upload: logged, and handed to the caller to show.
 Outcome<Done> vaultUploadFailure(const QString &error)
 {
-    logLine(kTag, QStringLiteral("uploadVaultAsset error: ") + error);
+    logLine(kVaultLog, QStringLiteral("uploadVaultAsset error: ") + error);
     return Outcome<Done>::failure(error);
 }
 
@@ -101,7 +101,7 @@ void ChatVault::load(const QString &userId)
             const QJsonValue legacy = _preferences.value(kLegacyVaultKey);
             if (!isEmptyList(legacy)) {
                 if (!_preferences.setValue(vaultKey(userId), legacy)) {
-                    logLine(kTag,
+                    logLine(kVaultLog,
                             QStringLiteral("Failed to load vault items: cannot write ")
                                 + _preferences.filePath());
                 }
@@ -117,7 +117,7 @@ void ChatVault::load(const QString &userId)
             _userId = userId;
         } else {
             // Left unwritable: the next change would replace every item that could not be read.
-            logLine(kTag, QStringLiteral("Failed to load vault items: ") + error);
+            logLine(kVaultLog, QStringLiteral("Failed to load vault items: ") + error);
         }
     }
     _state.apply(_state.current().copyWith({.vaultItems = items}));
@@ -209,14 +209,15 @@ void ChatVault::persist(const QList<VaultItemEntity> &items)
 {
     // No user would mean the key every account of the device shares; an unread list would be lost.
     if (!_userId) {
-        logLine(kTag, QStringLiteral("Failed to persist vault items: no readable list of a signed-in user"));
+        logLine(kVaultLog,
+                QStringLiteral("Failed to persist vault items: no readable list of a signed-in user"));
         return;
     }
     QJsonArray array;
     for (const VaultItemEntity &item : items)
         array.append(QJsonDocument::fromJson(item.toJson().toJson()).object());
     if (!_preferences.setValue(vaultKey(*_userId), array)) {
-        logLine(kTag,
+        logLine(kVaultLog,
                 QStringLiteral("Failed to persist vault items: cannot write ") + _preferences.filePath());
     }
 }

@@ -12,7 +12,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "ChatCubit";
+const char *const kWorkspacesLog = "ChatCubit";
 
 QString welcomeSeenKey(const QString &userId, const QString &channelId)
 {
@@ -201,7 +201,7 @@ void ChatWorkspaces::persistWelcomeSeen(const QString &channelId)
     if (userId.isEmpty())
         return;
     if (!_preferences.setValue(welcomeSeenKey(userId, channelId), true))
-        logLine(kTag,
+        logLine(kWorkspacesLog,
                 QStringLiteral("Failed to persist seen welcome: cannot write ") + _preferences.filePath());
 }
 
@@ -252,7 +252,7 @@ void ChatWorkspaces::persistLastActiveSession(const QString &channelId, const QS
         return;
     if (!_preferences.setValue(lastWorkspaceKey(userId), workspaceId)
         || !_preferences.setValue(lastChannelKey(userId), channelId)) {
-        logLine(kTag,
+        logLine(kWorkspacesLog,
                 QStringLiteral("Failed to persist last active session: cannot write ")
                     + _preferences.filePath());
     }
@@ -261,7 +261,7 @@ void ChatWorkspaces::persistLastActiveSession(const QString &channelId, const QS
 void ChatWorkspaces::clearLastActiveSession(const QString &userId)
 {
     if (!_preferences.remove(lastWorkspaceKey(userId)) || !_preferences.remove(lastChannelKey(userId))) {
-        logLine(kTag,
+        logLine(kWorkspacesLog,
                 QStringLiteral("Failed to clear last active session: cannot write ")
                     + _preferences.filePath());
     }

@@ -14,7 +14,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "ChatCubit";
+const char *const kContactBookLog = "ChatCubit";
 
 QString memberKey(const WorkspaceMemberEntity &member)
 {
@@ -112,7 +112,7 @@ QCoro::Task<void> ContactBook::fetchMembers()
     if (!self)
         co_return;
     if (generation != _fetchGeneration) {
-        logLine(kTag, QStringLiteral("Dropped a member list that arrived after a newer request"));
+        logLine(kContactBookLog, QStringLiteral("Dropped a member list that arrived after a newer request"));
         co_return;
     }
     show(members);
@@ -238,13 +238,13 @@ void ContactBook::handleAvatarChanged(const AvatarChangeEvent &change)
     const QString &senderId = change.senderId;
     // Only the user named may change their own picture; the server stamps who sent the change.
     if (!senderId.isEmpty() && senderId.trimmed().toLower() != userId.trimmed().toLower()) {
-        logLine(kTag,
+        logLine(kContactBookLog,
                 QStringLiteral("Dropped an avatar change for ") + userId + QStringLiteral(" sent by ")
                     + senderId);
         return;
     }
     if (!isWebAddress(url)) {
-        logLine(kTag,
+        logLine(kContactBookLog,
                 QStringLiteral("Dropped an avatar change for ") + userId
                     + QStringLiteral(": not an http(s) address"));
         return;

@@ -18,7 +18,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "ChatCubit";
+const char *const kRequestsLog = "ChatCubit";
 
 std::optional<QString> optionalText(const QJsonObject &record, const char *key)
 {
@@ -160,7 +160,7 @@ void ContactRequests::handleResponse(const ContactResponseEvent &response)
     // An acceptance of nothing we asked for (or withdrew here) must not add anyone on its own word:
     // the server's contact list says whether the two are contacts.
     if (!asked) {
-        logLine(kTag,
+        logLine(kRequestsLog,
                 QStringLiteral("Contact acceptance from ") + responder
                     + QStringLiteral(" without a request of ours: asking the server's contact list"));
         _client.requestContacts();

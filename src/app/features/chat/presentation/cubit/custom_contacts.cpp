@@ -10,7 +10,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "ChatCubit";
+const char *const kCustomContactsLog = "ChatCubit";
 
 QString customContactsKey(const QString &userId)
 {
@@ -31,13 +31,14 @@ QList<WorkspaceMemberEntity> CustomContacts::load(const QString &userId) const
     if (stored.isUndefined() || stored.isNull())
         return {};
     if (!stored.isArray()) {
-        logLine(kTag, QStringLiteral("Failed to load custom contacts: the stored value is not a list"));
+        logLine(kCustomContactsLog,
+                QStringLiteral("Failed to load custom contacts: the stored value is not a list"));
         return {};
     }
     QList<WorkspaceMemberEntity> contacts;
     for (const QJsonValue &element : stored.toArray()) {
         if (!element.isObject()) {
-            logLine(kTag,
+            logLine(kCustomContactsLog,
                     QStringLiteral("Failed to load custom contacts: a stored contact is not an object"));
             return {};
         }
@@ -49,14 +50,14 @@ QList<WorkspaceMemberEntity> CustomContacts::load(const QString &userId) const
 void CustomContacts::store(const QString &userId, const QList<WorkspaceMemberEntity> &contacts)
 {
     if (userId.isEmpty()) {
-        logLine(kTag, QStringLiteral("Custom contacts not stored: no signed-in user"));
+        logLine(kCustomContactsLog, QStringLiteral("Custom contacts not stored: no signed-in user"));
         return;
     }
     QJsonArray array;
     for (const WorkspaceMemberEntity &contact : contacts)
         array.append(QJsonDocument::fromJson(contact.toJson().toJson()).object());
     if (!_preferences.setValue(customContactsKey(userId), array)) {
-        logLine(kTag,
+        logLine(kCustomContactsLog,
                 QStringLiteral("Failed to persist custom contacts: cannot write ") + _preferences.filePath());
     }
 }

@@ -17,7 +17,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "MeetingMinutes";
+const char *const kMinutesLog = "MeetingMinutes";
 
 QList<MultipartPart> minutesParts(const QString &path, const QString &channelId,
                                   const std::optional<QString> &scope, const QString &participants,
@@ -173,13 +173,13 @@ QCoro::Task<void> HuddleRecordingController::upload(QString path, QString channe
 void HuddleRecordingController::reportUpload(int status, const QByteArray &body, const QString &failure)
 {
     if (status == 0) {
-        logLine(kTag, QStringLiteral("❌ Failed to upload audio: ") + failure);
+        logLine(kMinutesLog, QStringLiteral("❌ Failed to upload audio: ") + failure);
     } else {
-        logLine(kTag, QStringLiteral("🎙️ Upload status: ") + QString::number(status));
+        logLine(kMinutesLog, QStringLiteral("🎙️ Upload status: ") + QString::number(status));
         if (status == 200 || status == 202)
-            logLine(kTag, QStringLiteral("✅ Processing job queued successfully!"));
+            logLine(kMinutesLog, QStringLiteral("✅ Processing job queued successfully!"));
         else
-            logLine(kTag, QStringLiteral("⚠️ Upload returned error: ") + QString::fromUtf8(body));
+            logLine(kMinutesLog, QStringLiteral("⚠️ Upload returned error: ") + QString::fromUtf8(body));
     }
     Q_EMIT minutesUploadFinished(status);
 }

@@ -11,7 +11,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "ChatCubit";
+const char *const kActionsLog = "ChatCubit";
 constexpr int kUnknownClipSeconds = 5;
 const QString kNoService = QStringLiteral("transcribeAudioMessage: no transcription service");
 
@@ -112,7 +112,7 @@ QCoro::Task<void> MessageActions::transcribe(QString messageId)
         co_return;
     QPointer<AudioTranscriptionService> service = _transcription;
     if (!service) {
-        logLine(kTag, kNoService);
+        logLine(kActionsLog, kNoService);
         co_return;
     }
     const QString audio = message.attachmentUrl.value_or(QString());

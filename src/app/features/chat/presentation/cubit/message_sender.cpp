@@ -15,7 +15,7 @@ namespace vesk {
 
 namespace {
 
-const char *const kTag = "ChatCubit";
+const char *const kSenderLog = "ChatCubit";
 constexpr qsizetype kQuoteLength = 120;
 
 QString newMessageId()
@@ -160,7 +160,7 @@ QCoro::Task<Outcome<Done>> MessageSender::uploadAndSendFile(std::optional<QByteA
     if (!self)
         co_return Outcome<Done>::failure(QStringLiteral("envio cancelado"));
     if (!uploaded.url) {
-        logLine(kTag, QStringLiteral("uploadAndSendFile error: ") + uploaded.error);
+        logLine(kSenderLog, QStringLiteral("uploadAndSendFile error: ") + uploaded.error);
         co_return Outcome<Done>::failure(uploaded.error);
     }
 
@@ -205,12 +205,13 @@ QCoro::Task<Outcome<Done>> MessageSender::sendAudioPtt(QString path, std::chrono
         if (!self)
             co_return Outcome<Done>::failure(QStringLiteral("envio cancelado"));
         if (uploaded.url)
-            logLine(kTag, QStringLiteral("Audio upload success: ") + uploaded.url->toString());
+            logLine(kSenderLog, QStringLiteral("Audio upload success: ") + uploaded.url->toString());
         else
-            logLine(kTag, QStringLiteral("Audio upload error: ") + uploaded.error);
+            logLine(kSenderLog, QStringLiteral("Audio upload error: ") + uploaded.error);
     }
     if (!uploaded.url) {
-        logLine(kTag, QStringLiteral("Falha no upload do áudio para o servidor. Mensagem não transmitida."));
+        logLine(kSenderLog,
+                QStringLiteral("Falha no upload do áudio para o servidor. Mensagem não transmitida."));
         if (uploaded.error.isEmpty())
             co_return Outcome<Done>::failure(QStringLiteral("Falha no upload do áudio para o servidor."));
         co_return Outcome<Done>::failure(uploaded.error);
@@ -267,7 +268,7 @@ bool MessageSender::forward(const MessageEntity &message, const std::optional<QS
         const QUrl address(url);
         if (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")) {
             logLine(
-                kTag,
+                kSenderLog,
                 QStringLiteral("forwardMessage: the attachment of %1 was never uploaded").arg(message.id));
             return false;
         }

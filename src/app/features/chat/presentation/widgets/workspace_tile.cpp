@@ -2,6 +2,7 @@
 
 #include "enter_clicks.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_fonts.h"
 
 #include <QPainter>
@@ -9,19 +10,10 @@
 
 namespace vesk {
 
+using tulvane::mix;
+
 namespace colors = tulvane::colors;
 using tulvane::TulvaneFonts;
-
-namespace {
-
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(
-        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-} // namespace
 
 WorkspaceTile::WorkspaceTile(QWidget *parent)
     : QAbstractButton(parent)

@@ -4,6 +4,7 @@
 #include "features/call/presentation/widgets/call_icons.h"
 #include "frame_stream_view.h"
 #include "tulvane/tulvane_call_colors.h"
+#include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_elided_label.h"
 #include "tulvane/tulvane_fonts.h"
 #include "windows_media_camera/local_camera_preview.h"
@@ -15,19 +16,14 @@
 
 namespace vesk {
 
+using tulvane::mix;
+
 namespace {
 
 namespace colors = tulvane::call;
 constexpr int kCaptionGap = 4;
 constexpr int kCaptionHeight = 20;
 constexpr int kLayoutButton = 26;
-
-QColor mix(const QColor &from, const QColor &to, double t)
-{
-    return QColor::fromRgbF(
-        from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
-        from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "family_icons.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_fonts.h"
 
 #include <QPainter>
@@ -9,19 +10,9 @@
 
 namespace vesk {
 
+using tulvane::mix;
+
 namespace colors = tulvane::colors;
-
-namespace {
-
-QColor mix(const QColor &from, const QColor &to, qreal t)
-{
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
-} // namespace
 
 RoleSelectCard::RoleSelectCard(const QString &emoji, const QString &label, QWidget *parent)
     : QAbstractButton(parent)

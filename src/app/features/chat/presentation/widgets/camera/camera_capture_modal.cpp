@@ -33,7 +33,7 @@ using namespace vesk::tulvane;
 
 namespace {
 
-const char *const kTag = "CameraCaptureModal";
+const char *const kCameraModalLog = "CameraCaptureModal";
 constexpr int kContentWidth = 640;
 constexpr int kMargin = 24;
 // A stop this soon after the start waits for the rest of it: shorter files come out broken.
@@ -397,7 +397,7 @@ void CameraCaptureModal::onPhoto(std::optional<QByteArray> bytes)
     const QImage picture = bytes ? QImage::fromData(*bytes) : QImage();
     if (picture.isNull()) {
         // No picture came back: the preview stays usable and nothing is held.
-        logLine(kTag, QStringLiteral("the camera gave no picture"));
+        logLine(kCameraModalLog, QStringLiteral("the camera gave no picture"));
         refresh();
         return;
     }
@@ -486,7 +486,7 @@ void CameraCaptureModal::onRecordingStopped(std::optional<QString> path)
 
 void CameraCaptureModal::fail(const QString &logPrefix, const QString &shownPrefix, const QString &error)
 {
-    logLine(kTag, logPrefix + error);
+    logLine(kCameraModalLog, logPrefix + error);
     _errorText = shownPrefix + error;
 }
 

@@ -15,7 +15,7 @@ using namespace vesk::tulvane;
 
 namespace {
 
-QToolButton *makeTab(const QString &text, const QString &name, QWidget *parent)
+QToolButton *modeTab(const QString &text, const QString &name, QWidget *parent)
 {
     auto *tab = new QToolButton(parent);
     tab->setObjectName(name);
@@ -34,8 +34,8 @@ QToolButton *makeTab(const QString &text, const QString &name, QWidget *parent)
 
 CameraModeTabs::CameraModeTabs(QWidget *parent)
     : QWidget(parent)
-    , _photo(makeTab(QStringLiteral("Foto"), QStringLiteral("photoTab"), this))
-    , _video(makeTab(QStringLiteral("Vídeo"), QStringLiteral("videoTab"), this))
+    , _photo(modeTab(QStringLiteral("Foto"), QStringLiteral("photoTab"), this))
+    , _video(modeTab(QStringLiteral("Vídeo"), QStringLiteral("videoTab"), this))
     , _slide(new QVariantAnimation(this))
 {
     auto *row = new QHBoxLayout(this);

@@ -17,7 +17,7 @@ using namespace vesk::tulvane;
 
 namespace {
 
-const char *const kTag = "AttachmentPickerModal";
+const char *const kPickerLog = "AttachmentPickerModal";
 
 } // namespace
 
@@ -46,7 +46,8 @@ QCoro::Task<void> AttachmentPickerModal::pickAndSend(QPointer<ChatCubit> chat, Q
 QCoro::Task<void> AttachmentPickerModal::takePhotoAndSend(QPointer<ChatCubit> chat, QPointer<QWidget> window)
 {
     co_await AttachmentSender::captureAndSend(
-        chat, window, ZorpCameraModeEnum::photo, kTag, QString::fromUtf8("Erro ao capturar pela câmera: "),
+        chat, window, ZorpCameraModeEnum::photo, kPickerLog,
+        QString::fromUtf8("Erro ao capturar pela câmera: "),
         QString::fromUtf8("⚠️ Não foi possível abrir a câmera: "));
 }
 

@@ -12,7 +12,7 @@ using namespace vesk::tulvane;
 namespace {
 
 constexpr int kDisc = 56;
-constexpr int kHeight = 92;
+constexpr int kTileHeight = 92;
 
 } // namespace
 
@@ -27,12 +27,12 @@ AttachmentTile::AttachmentTile(ComposerIcons::Glyph glyph, const QColor &colour,
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFont(TulvaneFonts::font(12, QFont::Medium));
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kWidth, kTileHeight);
 }
 
 QSize AttachmentTile::sizeHint() const
 {
-    return {kWidth, kHeight};
+    return {kWidth, kTileHeight};
 }
 
 void AttachmentTile::paintEvent(QPaintEvent *)

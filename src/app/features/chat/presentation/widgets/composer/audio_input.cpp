@@ -6,6 +6,7 @@
 #include "recording_bar.h"
 #include "round_icon_button.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_colour_mix.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -16,20 +17,15 @@
 
 namespace vesk {
 
+using tulvane::mix;
+
 using namespace vesk::tulvane;
 
 namespace {
 
-constexpr qreal kRadius = 26;
-constexpr int kButtonSide = 36;
+constexpr qreal kInputRadius = 26;
+constexpr int kAudioButtonSide = 36;
 constexpr int kFocusAnimationMs = 180;
-
-QColor mix(const QColor &from, const QColor &to, qreal amount)
-{
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
-                            from.greenF() + (to.greenF() - from.greenF()) * amount,
-                            from.blueF() + (to.blueF() - from.blueF()) * amount);
-}
 
 QString micTooltip(bool inCall)
 {
@@ -48,7 +44,7 @@ AudioInput::AudioInput(ChatCubit &chat, PreferencesStore &preferences,
     , _recorder(std::move(recorder))
     , _pages(new QStackedLayout)
     , _frame(new QWidget(this))
-    , _action(new RoundIconButton(ComposerIcons::Glyph::Mic, colors::accent, kButtonSide, _frame))
+    , _action(new RoundIconButton(ComposerIcons::Glyph::Mic, colors::accent, kAudioButtonSide, _frame))
     , _bar(new RecordingBar(this))
     , _longPress(new QTimer(this))
     , _focusAnimation(new QVariantAnimation(this))
@@ -217,12 +213,13 @@ void AudioInput::paintEvent(QPaintEvent *)
         glow.setAlphaF(0.18 * _focusAmount);
         painter.setPen(QPen(glow, 4));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), kRadius, kRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), kInputRadius, kInputRadius);
     }
     painter.setPen(QPen(mix(colors::idleBorder, colors::accent, _focusAmount), width));
     painter.setBrush(colors::panel);
     const qreal inset = 2 + width / 2;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius, kRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kInputRadius,
+                            kInputRadius);
 }
 
 } // namespace vesk

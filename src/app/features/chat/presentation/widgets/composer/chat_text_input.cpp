@@ -12,14 +12,14 @@ using namespace vesk::tulvane;
 
 namespace {
 
-constexpr int kButtonSide = 36;
+constexpr int kTextInputButtonSide = 36;
 
 } // namespace
 
 ChatTextInput::ChatTextInput(QWidget *parent)
     : QWidget(parent)
-    , _attach(new RoundIconButton(ComposerIcons::Glyph::Add, colors::accent, kButtonSide, this))
-    , _emoji(new RoundIconButton(ComposerIcons::Glyph::Emoji, colors::mutedText, kButtonSide, this))
+    , _attach(new RoundIconButton(ComposerIcons::Glyph::Add, colors::accent, kTextInputButtonSide, this))
+    , _emoji(new RoundIconButton(ComposerIcons::Glyph::Emoji, colors::mutedText, kTextInputButtonSide, this))
     , _field(new TulvaneMessageEdit(this))
 {
     _attach->setObjectName(QStringLiteral("attachButton"));
@@ -54,7 +54,8 @@ void ChatTextInput::centreField()
 {
     // The field sits on the buttons' centre line while it is one line high; its line height is known
     // only once the theme has polished it.
-    _fieldBox->setContentsMargins(0, 0, 0, qMax(0, (kButtonSide - _field->minimumSizeHint().height()) / 2));
+    _fieldBox->setContentsMargins(0, 0, 0,
+                                  qMax(0, (kTextInputButtonSide - _field->minimumSizeHint().height()) / 2));
 }
 
 void ChatTextInput::showEvent(QShowEvent *event)

@@ -19,8 +19,8 @@ using namespace vesk::tulvane;
 
 namespace {
 
-constexpr int kHeight = 52;
-constexpr qreal kRadius = 26;
+constexpr int kBarHeight = 52;
+constexpr qreal kBarRadius = 26;
 
 QString sendLabel(int seconds)
 {
@@ -36,7 +36,7 @@ RecordingBar::RecordingBar(QWidget *parent)
     , _send(new QPushButton(this))
 {
     setObjectName(QStringLiteral("recordingBar"));
-    setFixedHeight(kHeight);
+    setFixedHeight(kBarHeight);
     setFocusPolicy(Qt::StrongFocus);
 
     auto *dot = new QLabel(this);
@@ -116,7 +116,7 @@ void RecordingBar::paintEvent(QPaintEvent *)
     border.setAlphaF(0.6);
     painter.setPen(QPen(border, 1.4));
     painter.setBrush(colors::panel);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.7, 0.7, -0.7, -0.7), kRadius, kRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.7, 0.7, -0.7, -0.7), kBarRadius, kBarRadius);
 }
 
 } // namespace vesk

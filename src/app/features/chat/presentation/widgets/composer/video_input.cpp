@@ -18,7 +18,7 @@ using namespace vesk::tulvane;
 
 namespace {
 
-const char *const kTag = "VideoInput";
+const char *const kVideoInputLog = "VideoInput";
 
 // One choice of the camera sheet: an icon, a title and a line under it.
 class CameraChoice : public QAbstractButton
@@ -84,7 +84,7 @@ VideoInput::VideoInput(ChatCubit &chat, QWidget *parent)
 QCoro::Task<void> VideoInput::captureAndSend(QPointer<ChatCubit> chat, QPointer<QWidget> window,
                                              ZorpCameraModeEnum mode)
 {
-    co_await AttachmentSender::captureAndSend(chat, window, mode, kTag,
+    co_await AttachmentSender::captureAndSend(chat, window, mode, kVideoInputLog,
                                               QString::fromUtf8("Erro ao abrir câmera: "),
                                               QString::fromUtf8("⚠️ Falha ao abrir câmera: "));
 }

@@ -25,7 +25,7 @@ using tulvane::TulvaneNotice;
 
 namespace {
 
-const char *const kTag = "AudioInput";
+const char *const kVoiceClipLog = "AudioInput";
 const QString kPreferenceKey = QStringLiteral("preferred_microphone_id");
 const QString kQuote = QStringLiteral("\"");
 const QString kInCallNotice = QStringLiteral("🎙️ Não é possível gravar áudio durante uma chamada.");
@@ -121,7 +121,8 @@ QCoro::Task<void> VoiceClipController::loadDevices()
     if (!self)
         co_return;
     if (!listed.ok()) {
-        logLine(kTag, QString::fromUtf8("Erro ao carregar dispositivos de áudio: ") + listed.error());
+        logLine(kVoiceClipLog,
+                QString::fromUtf8("Erro ao carregar dispositivos de áudio: ") + listed.error());
         co_return;
     }
     const QList<AudioInputDevice> &devices = listed.value();
@@ -174,15 +175,15 @@ QCoro::Task<bool> VoiceClipController::startRecorder(QString deviceId, QString l
     const Outcome<Done> started = co_await _recorder.start(deviceId, settings, path);
     if (deviceId.isEmpty()) {
         if (started.ok())
-            logLine(kTag, QString::fromUtf8("Gravação AAC iniciada via default: ") + path);
+            logLine(kVoiceClipLog, QString::fromUtf8("Gravação AAC iniciada via default: ") + path);
         else
-            logLine(kTag, QString::fromUtf8("Falha na gravação default: ") + started.error());
+            logLine(kVoiceClipLog, QString::fromUtf8("Falha na gravação default: ") + started.error());
     } else if (started.ok()) {
-        logLine(kTag,
+        logLine(kVoiceClipLog,
                 QString::fromUtf8("Gravação AAC iniciada em ") + kQuote + label + kQuote
                     + QString::fromUtf8(" (") + QString::number(rate) + QString::fromUtf8(" Hz): ") + path);
     } else {
-        logLine(kTag,
+        logLine(kVoiceClipLog,
                 QString::fromUtf8("Falha ao iniciar no dispositivo ") + kQuote + label + kQuote
                     + QString::fromUtf8(": ") + started.error());
     }
@@ -208,8 +209,9 @@ QCoro::Task<void> VoiceClipController::start()
         co_return;
     bool granted = permission.ok() && permission.value();
     if (!permission.ok())
-        logLine(kTag, QString::fromUtf8("erro ao consultar hasPermission: ") + permission.error());
-    logLine(kTag, QString::fromUtf8("hasPermission: ") + QString::fromUtf8(granted ? "true" : "false"));
+        logLine(kVoiceClipLog, QString::fromUtf8("erro ao consultar hasPermission: ") + permission.error());
+    logLine(kVoiceClipLog,
+            QString::fromUtf8("hasPermission: ") + QString::fromUtf8(granted ? "true" : "false"));
     if (!granted) {
         endStart(false);
         notify(kNoPermission, TulvaneNotice::Kind::Failure, 3000);
@@ -233,7 +235,7 @@ QCoro::Task<void> VoiceClipController::start()
     QString error;
     const QString path = newClipPath(&error);
     if (path.isEmpty()) {
-        logLine(kTag, QString::fromUtf8("_startPtt error: ") + error);
+        logLine(kVoiceClipLog, QString::fromUtf8("_startPtt error: ") + error);
         endStart(false);
         clearRecording();
         notify(QString::fromUtf8("Erro ao acessar microfone: ") + error, TulvaneNotice::Kind::Failure, 5000);
@@ -348,15 +350,15 @@ QCoro::Task<void> VoiceClipController::finish()
     _ending = false;
     QString path;
     if (!stopped.ok())
-        logLine(kTag, QString::fromUtf8("Erro ao parar gravador: ") + stopped.error());
+        logLine(kVoiceClipLog, QString::fromUtf8("Erro ao parar gravador: ") + stopped.error());
     else if (stopped.value())
         path = *stopped.value();
     if (path.isEmpty())
         path = _filePath;
-    logLine(kTag, QString::fromUtf8("Gravação parada. Caminho retornado: ") + path);
+    logLine(kVoiceClipLog, QString::fromUtf8("Gravação parada. Caminho retornado: ") + path);
 
     if (isUsableClip(path)) {
-        logLine(kTag,
+        logLine(kVoiceClipLog,
                 QString::fromUtf8("Arquivo AAC/M4A gerado com sucesso (")
                     + QString::number(QFileInfo(path).size()) + QString::fromUtf8(" bytes): ") + path);
         PlatformHapticsService::instance().mediumImpact();
@@ -366,7 +368,7 @@ QCoro::Task<void> VoiceClipController::finish()
         sendClip(QPointer<ChatCubit>(&_chat), window, path, duration);
         co_return;
     }
-    logLine(kTag, QString::fromUtf8("Arquivo de áudio não encontrado ou vazio: ") + path);
+    logLine(kVoiceClipLog, QString::fromUtf8("Arquivo de áudio não encontrado ou vazio: ") + path);
     notify(kNoAudio, TulvaneNotice::Kind::Failure, 3000);
 }
 

@@ -21,7 +21,7 @@ namespace tc = tulvane::colors;
 namespace {
 
 // Wide enough for the longer error line on one line.
-constexpr int kWidth = 520;
+constexpr int kAddContactWidth = 520;
 
 QString notFoundText()
 {
@@ -61,7 +61,7 @@ AddContactDialog::AddContactDialog(ChatCubit &chat, QWidget *parent)
     , _add(new tulvane::TulvaneBusyButton(QStringLiteral("Adicionar")))
 {
     setObjectName(QStringLiteral("addContactDialog"));
-    setFixedWidth(kWidth);
+    setFixedWidth(kAddContactWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(14);

@@ -21,9 +21,9 @@ namespace tc = tulvane::colors;
 
 namespace {
 
-constexpr int kWidth = 440;
-constexpr int kListMaxHeight = 200;
-constexpr int kEmailRole = Qt::UserRole + 10;
+constexpr int kSheetWidth = 440;
+constexpr int kSheetListMaxHeight = 200;
+constexpr int kSheetEmailRole = Qt::UserRole + 10;
 
 } // namespace
 
@@ -35,13 +35,13 @@ AddMemberSheet::AddMemberSheet(ChatCubit &chat, QString channelId, QSet<QString>
     , _excluded(std::move(excludedEmails))
     , _field(new tulvane::TulvaneTextField(QStringLiteral("E-mail")))
     , _model(new QStandardItemModel(this))
-    , _candidates(new PersonListView(kListMaxHeight))
+    , _candidates(new PersonListView(kSheetListMaxHeight))
     , _empty(dialogs::plainLabel(QStringLiteral("Nenhum outro contato disponível."), 13, QFont::Normal,
                                  tc::mutedText))
     , _send(dialogs::roleButton(QStringLiteral("Enviar Convite"), tulvane::TulvaneRole::ElevatedButton))
 {
     setObjectName(QStringLiteral("addMemberSheet"));
-    setFixedWidth(kWidth);
+    setFixedWidth(kSheetWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(12);
@@ -94,7 +94,7 @@ AddMemberSheet::AddMemberSheet(ChatCubit &chat, QString channelId, QSet<QString>
     connect(_send, &QPushButton::clicked, this, &AddMemberSheet::sendTyped);
     connect(_field->lineEdit(), &QLineEdit::returnPressed, this, &AddMemberSheet::sendTyped);
     connect(_candidates, &PersonListView::chosen, this, [this](const QModelIndex &index) {
-        invite(index.data(kEmailRole).toString(), index.data(Qt::DisplayRole).toString());
+        invite(index.data(kSheetEmailRole).toString(), index.data(Qt::DisplayRole).toString());
     });
     connect(&_chat, &ChatCubit::changed, this, &AddMemberSheet::followState);
     followState();
@@ -111,7 +111,7 @@ void AddMemberSheet::followState()
         item->setData(member.avatar.isEmpty() ? QStringLiteral("👤") : member.avatar,
                       PersonRowDelegate::EmojiRole);
         item->setData(member.email, PersonRowDelegate::SubtitleRole);
-        item->setData(member.email, kEmailRole);
+        item->setData(member.email, kSheetEmailRole);
         item->setData(QStringLiteral("Convidar"), PersonRowDelegate::ActionRole);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         _model->appendRow(item);

@@ -23,9 +23,9 @@ namespace tc = tulvane::colors;
 
 namespace {
 
-constexpr int kWidth = 440;
-constexpr int kListMaxHeight = 140;
-constexpr int kEmailRole = Qt::UserRole + 10;
+constexpr int kCreateDialogWidth = 440;
+constexpr int kMemberListMaxHeight = 140;
+constexpr int kCreateEmailRole = Qt::UserRole + 10;
 
 struct Presentation
 {
@@ -73,11 +73,11 @@ CreateChannelDialog::CreateChannelDialog(ChatCubit &chat, ChannelType type, bool
                                                  : QStringLiteral("Adicionar Colaboradores Iniciais:"),
                                         13, QFont::DemiBold, tc::mutedText))
     , _model(new QStandardItemModel(this))
-    , _invitees(new PersonListView(kListMaxHeight))
+    , _invitees(new PersonListView(kMemberListMaxHeight))
     , _create(dialogs::roleButton(QStringLiteral("Criar"), tulvane::TulvaneRole::ElevatedButton))
 {
     setObjectName(QStringLiteral("createChannelDialog"));
-    setFixedWidth(kWidth);
+    setFixedWidth(kCreateDialogWidth);
     const Presentation look = presentationFor(type, personal);
 
     auto *body = new QWidget;
@@ -162,7 +162,7 @@ void CreateChannelDialog::followState()
         auto *item = new QStandardItem(member.name.isEmpty() ? member.email : member.name);
         item->setData(member.avatar.isEmpty() ? QStringLiteral("👤") : member.avatar,
                       PersonRowDelegate::EmojiRole);
-        item->setData(member.email, kEmailRole);
+        item->setData(member.email, kCreateEmailRole);
         item->setData(_chosen.contains(member.email) ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         _model->appendRow(item);
@@ -177,7 +177,7 @@ void CreateChannelDialog::followState()
 
 void CreateChannelDialog::toggle(const QModelIndex &index)
 {
-    const QString email = index.data(kEmailRole).toString();
+    const QString email = index.data(kCreateEmailRole).toString();
     if (_chosen.contains(email))
         _chosen.removeAll(email);
     else

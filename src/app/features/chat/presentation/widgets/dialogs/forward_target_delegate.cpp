@@ -12,15 +12,15 @@ namespace tc = tulvane::colors;
 namespace {
 
 constexpr int kSectionHeight = 32;
-constexpr int kRowHeight = 44;
-constexpr int kPadding = 16;
+constexpr int kTargetRowHeight = 44;
+constexpr int kTargetPadding = 16;
 constexpr int kEmojiWidth = 28;
 
 } // namespace
 
 QSize ForwardTargetDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    return {200, index.data(SectionRole).toBool() ? kSectionHeight : kRowHeight};
+    return {200, index.data(SectionRole).toBool() ? kSectionHeight : kTargetRowHeight};
 }
 
 void ForwardTargetDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -32,7 +32,8 @@ void ForwardTargetDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     if (index.data(SectionRole).toBool()) {
         painter->setFont(tulvane::TulvaneFonts::font(11, QFont::Bold));
         painter->setPen(tc::mutedText);
-        painter->drawText(row.adjusted(kPadding, 8, -kPadding, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->drawText(row.adjusted(kTargetPadding, 8, -kTargetPadding, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, text);
         painter->restore();
         return;
     }
@@ -46,13 +47,13 @@ void ForwardTargetDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->setBrush(fill);
         painter->drawRoundedRect(row.adjusted(6, 2, -6, -2), 8, 8);
     }
-    const QRect emojiBox(row.left() + kPadding, row.top(), kEmojiWidth, row.height());
+    const QRect emojiBox(row.left() + kTargetPadding, row.top(), kEmojiWidth, row.height());
     painter->setFont(tulvane::TulvaneFonts::font(18));
     painter->setPen(tc::nearWhite);
     painter->drawText(emojiBox, Qt::AlignLeft | Qt::AlignVCenter, index.data(EmojiRole).toString());
     const QFont nameFont = tulvane::TulvaneFonts::font(14, QFont::Medium);
     painter->setFont(nameFont);
-    const QRect nameBox(emojiBox.right() + 8, row.top(), row.right() - emojiBox.right() - 8 - kPadding,
+    const QRect nameBox(emojiBox.right() + 8, row.top(), row.right() - emojiBox.right() - 8 - kTargetPadding,
                         row.height());
     painter->drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(nameFont).elidedText(text, Qt::ElideRight, nameBox.width()));

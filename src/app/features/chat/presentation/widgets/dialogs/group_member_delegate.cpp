@@ -16,9 +16,9 @@ namespace tc = tulvane::colors;
 
 namespace {
 
-constexpr int kRowHeight = 60;
-constexpr int kPadding = 12;
-constexpr int kAvatar = 40;
+constexpr int kMemberRowHeight = 60;
+constexpr int kMemberPadding = 12;
+constexpr int kMemberAvatar = 40;
 constexpr int kAction = 32;
 
 } // namespace
@@ -27,12 +27,12 @@ QRect GroupMemberDelegate::actionRect(const QModelIndex &index, const QRect &row
 {
     if (!index.data(ActionRole).toBool())
         return {};
-    return {row.right() - kPadding - kAction, row.center().y() - kAction / 2, kAction, kAction};
+    return {row.right() - kMemberPadding - kAction, row.center().y() - kAction / 2, kAction, kAction};
 }
 
 QSize GroupMemberDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {300, kRowHeight};
+    return {300, kMemberRowHeight};
 }
 
 void GroupMemberDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -47,7 +47,8 @@ void GroupMemberDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         fill.setAlphaF(option.state & QStyle::State_Selected ? 0.14f : 0.07f);
         painter->fillRect(row.adjusted(0, 0, 0, -1), fill);
     }
-    const QRectF avatar(row.left() + kPadding, row.center().y() - kAvatar / 2.0, kAvatar, kAvatar);
+    const QRectF avatar(row.left() + kMemberPadding, row.center().y() - kMemberAvatar / 2.0, kMemberAvatar,
+                        kMemberAvatar);
     const bool online = index.data(OnlineRole).toBool();
     dialogs::paintAvatar(*painter, avatar, index.data(EmojiRole).toString(), invite ? nullptr : &online);
 
@@ -66,7 +67,7 @@ void GroupMemberDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 
     const int textLeft = int(avatar.right()) + 14;
-    const int textRight = (action.isEmpty() ? row.right() - kPadding : action.left() - 8);
+    const int textRight = (action.isEmpty() ? row.right() - kMemberPadding : action.left() - 8);
     const QFont nameFont = tulvane::TulvaneFonts::font(14, QFont::DemiBold);
     const QFont subFont = tulvane::TulvaneFonts::font(12);
     const QFontMetrics nameMetrics(nameFont);

@@ -12,8 +12,8 @@ namespace tc = tulvane::colors;
 
 namespace {
 
-constexpr int kPadding = 8;
-constexpr int kAvatar = 32;
+constexpr int kPersonPadding = 8;
+constexpr int kPersonAvatar = 32;
 constexpr int kCheck = 20;
 
 QFont actionFont()
@@ -30,7 +30,7 @@ QRect PersonRowDelegate::actionRect(const QModelIndex &index, const QRect &row)
         return {};
     const int width = QFontMetrics(actionFont()).horizontalAdvance(action) + 24;
     const int height = 30;
-    return {row.right() - kPadding - width, row.center().y() - height / 2, width, height};
+    return {row.right() - kPersonPadding - width, row.center().y() - height / 2, width, height};
 }
 
 QSize PersonRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
@@ -49,10 +49,11 @@ void PersonRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         fill.setAlphaF(option.state & QStyle::State_Selected ? 0.16f : 0.08f);
         painter->fillRect(row.adjusted(0, 0, 0, -1), fill);
     }
-    const QRectF avatar(row.left() + kPadding, row.center().y() - kAvatar / 2.0, kAvatar, kAvatar);
+    const QRectF avatar(row.left() + kPersonPadding, row.center().y() - kPersonAvatar / 2.0, kPersonAvatar,
+                        kPersonAvatar);
     dialogs::paintAvatar(*painter, avatar, index.data(EmojiRole).toString());
 
-    int right = row.right() - kPadding;
+    int right = row.right() - kPersonPadding;
     const QRect action = actionRect(index, row);
     if (!action.isEmpty()) {
         painter->setPen(Qt::NoPen);
@@ -61,7 +62,7 @@ void PersonRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->setFont(actionFont());
         painter->setPen(tc::page);
         painter->drawText(action, Qt::AlignCenter, index.data(ActionRole).toString());
-        right = action.left() - kPadding;
+        right = action.left() - kPersonPadding;
     } else if (index.data(Qt::CheckStateRole).isValid()) {
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         const QRectF box(right - kCheck, row.center().y() - kCheck / 2.0, kCheck, kCheck);
@@ -74,7 +75,7 @@ void PersonRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                                     box.topLeft() + QPointF(15, 6.5)};
             painter->drawPolyline(tick, 3);
         }
-        right = int(box.left()) - kPadding;
+        right = int(box.left()) - kPersonPadding;
     }
 
     const int textLeft = int(avatar.right()) + 12;

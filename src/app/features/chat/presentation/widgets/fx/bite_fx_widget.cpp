@@ -19,7 +19,7 @@ namespace {
 
 constexpr qreal kJawHeight = 0.52;
 
-FxBannerStyle bannerStyle()
+FxBannerStyle biteBanner()
 {
     FxBannerStyle style;
     style.emoji = QStringLiteral("🐶🦷");
@@ -43,7 +43,7 @@ FxButtonStyle acknowledgeStyle()
 BiteFxWidget::BiteFxWidget(ChatCubit &cubit, const FxEnvironment &environment, QWidget *parent)
     : FxView(ZorpEffectType::bite, BiteModel::kDurationMs, cubit, environment, false, parent)
 {
-    makeBanner(bannerStyle(), acknowledgeStyle());
+    makeBanner(biteBanner(), acknowledgeStyle());
 }
 
 void BiteFxWidget::advance(qreal)

@@ -18,7 +18,7 @@ namespace {
 // A bug's picture is square and a little larger than its font size, so a turned glyph is not cut.
 constexpr qreal kSpriteFactor = 1.5;
 
-FxBannerStyle bannerStyle()
+FxBannerStyle bugsBanner()
 {
     FxBannerStyle style;
     style.emoji = QStringLiteral("🐛");
@@ -39,7 +39,7 @@ BugsFxWidget::BugsFxWidget(ChatCubit &cubit, const FxEnvironment &environment, Q
     setMouseTracking(true);
     _model.spawn(random());
     _sprites.resize(_model.bugs().size());
-    makeBanner(bannerStyle(),
+    makeBanner(bugsBanner(),
                {QStringLiteral("ESTOU CIENTE"), 11, true, QColor::fromRgba(fxc::white),
                 QColor::fromRgba(fxc::bugsButton)});
 }

@@ -27,11 +27,6 @@ namespace {
 constexpr QSize kPanelSize(380, 460);
 constexpr QPoint kCornerInset(60, 80);
 
-QString css(QRgb argb, qreal alpha = 1.0)
-{
-    return fxc::rgba(argb, alpha).name(QColor::HexArgb);
-}
-
 } // namespace
 
 EmojiEffectsPicker::EmojiEffectsPicker(ChatCubit &cubit, EmojiSelected onEmojiSelected, QWidget *parent)
@@ -54,7 +49,7 @@ EmojiEffectsPicker::EmojiEffectsPicker(ChatCubit &cubit, EmojiSelected onEmojiSe
     auto *title = new QLabel(QStringLiteral("Emojis & Efeitos"), this);
     title->setTextFormat(Qt::PlainText);
     title->setFont(tulvane::TulvaneFonts::font(14, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(css(fxc::white)));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(fxc::css(fxc::white)));
     auto *closeButton = new QToolButton(this);
     closeButton->setObjectName(QStringLiteral("pickerClose"));
     closeButton->setIcon(FxIcons::close(QColor::fromRgba(fxc::pickerMuted)));
@@ -67,7 +62,7 @@ EmojiEffectsPicker::EmojiEffectsPicker(ChatCubit &cubit, EmojiSelected onEmojiSe
         QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"
                        " QToolButton:hover, QToolButton:focus { background: %1;"
                        " border-radius: 6px; }")
-            .arg(css(fxc::pickerField)));
+            .arg(fxc::css(fxc::pickerField)));
     connect(closeButton, &QToolButton::clicked, this, &EmojiEffectsPicker::closePicker);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 10, 4);
@@ -86,8 +81,8 @@ EmojiEffectsPicker::EmojiEffectsPicker(ChatCubit &cubit, EmojiSelected onEmojiSe
                        " QTabBar::tab { background: transparent; color: %2; height: 30px; margin: 3px;"
                        " border-radius: 8px; }"
                        " QTabBar::tab:selected { background: %3; color: %4; }")
-            .arg(css(fxc::pickerField), css(fxc::pickerMuted), css(fxc::pickerAccent, 0.15),
-                 css(fxc::pickerAccent)));
+            .arg(fxc::css(fxc::pickerField), fxc::css(fxc::pickerMuted), fxc::css(fxc::pickerAccent, 0.15),
+                 fxc::css(fxc::pickerAccent)));
     auto *tabBox = new QHBoxLayout;
     tabBox->setContentsMargins(12, 4, 12, 4);
     tabBox->addWidget(_tabs);

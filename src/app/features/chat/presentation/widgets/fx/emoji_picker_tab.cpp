@@ -15,14 +15,7 @@ namespace vesk {
 
 namespace fxc = tulvane::colors::fx;
 
-namespace {
-
-QString css(QRgb argb, qreal alpha = 1.0)
-{
-    return fxc::rgba(argb, alpha).name(QColor::HexArgb);
-}
-
-} // namespace
+namespace { } // namespace
 
 EmojiPickerTab::EmojiPickerTab(QWidget *parent)
     : QWidget(parent)
@@ -40,7 +33,7 @@ EmojiPickerTab::EmojiPickerTab(QWidget *parent)
     _filter->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 8px;"
                        " color: %3; padding: 0 8px; }")
-            .arg(css(fxc::pickerField), css(fxc::pickerBorder), css(fxc::white)));
+            .arg(fxc::css(fxc::pickerField), fxc::css(fxc::pickerBorder), fxc::css(fxc::white)));
     QPalette hint = _filter->palette();
     hint.setColor(QPalette::PlaceholderText, QColor::fromRgba(fxc::pickerHint));
     _filter->setPalette(hint);
@@ -59,8 +52,8 @@ EmojiPickerTab::EmojiPickerTab(QWidget *parent)
                        " QTabBar QToolButton { background: %3; border: 1px solid %4; border-radius: 6px;"
                        " color: %1; }"
                        " QTabBar QToolButton:disabled { color: %5; }")
-            .arg(css(fxc::pickerMuted), css(fxc::pickerAccent), css(fxc::pickerField), css(fxc::pickerBorder),
-                 css(fxc::pickerHint)));
+            .arg(fxc::css(fxc::pickerMuted), fxc::css(fxc::pickerAccent), fxc::css(fxc::pickerField),
+                 fxc::css(fxc::pickerBorder), fxc::css(fxc::pickerHint)));
     for (const EmojiCategory &category : emojiCategories()) {
         // A tab label would take "&" as a shortcut mark.
         QString label = category.name;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kGlowHeight = 220;
 
-FxBannerStyle bannerStyle()
+FxBannerStyle fireBanner()
 {
     FxBannerStyle style;
     style.emoji = QStringLiteral("🔥");
@@ -37,7 +37,7 @@ FireFxWidget::FireFxWidget(ChatCubit &cubit, const FxEnvironment &environment, Q
 {
     for (size_t i = 0; i < _sprites.size(); ++i)
         _sprites[i] = FxGlow::sparkSprite(QColor::fromRgba(fxc::fireSparks[i]));
-    makeBanner(bannerStyle(),
+    makeBanner(fireBanner(),
                {QStringLiteral("ESTOU CIENTE"), 11, true, QColor::fromRgba(fxc::white),
                 QColor::fromRgba(fxc::fireButton)});
 }

@@ -15,7 +15,7 @@ namespace fxc = tulvane::colors::fx;
 
 namespace {
 
-FxBannerStyle bannerStyle()
+FxBannerStyle meltBanner()
 {
     FxBannerStyle style;
     style.emoji = QStringLiteral("🫠🧪");
@@ -41,7 +41,7 @@ MeltFxWidget::MeltFxWidget(ChatCubit &cubit, const FxEnvironment &environment, Q
     : FxView(ZorpEffectType::melt, MeltModel::kDurationMs, cubit, environment, false, parent)
 {
     _model.init(random());
-    makeBanner(bannerStyle(),
+    makeBanner(meltBanner(),
                {QStringLiteral("ESTOU CIENTE"), 12, true, QColor::fromRgba(fxc::white),
                 QColor::fromRgba(fxc::meltButton)});
 }

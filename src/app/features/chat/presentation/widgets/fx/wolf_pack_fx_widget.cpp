@@ -21,7 +21,7 @@ constexpr int kBorder = 8;
 // How far the red glow reaches in from the edges (blur 32, spread 8).
 constexpr int kGlowReach = 40;
 
-FxBannerStyle bannerStyle()
+FxBannerStyle wolfBanner()
 {
     FxBannerStyle style;
     style.emoji = QStringLiteral("🐺");
@@ -50,7 +50,7 @@ WolfPackFxWidget::WolfPackFxWidget(ChatCubit &cubit, const FxEnvironment &enviro
     , _channelId(channelId)
 {
     FxBanner *banner
-        = makeBanner(bannerStyle(),
+        = makeBanner(wolfBanner(),
                      {QStringLiteral("Estou Ciente"), 11, false, QColor::fromRgba(fxc::wolfCallLine),
                       Qt::transparent, FxButtonStyle::Icon::none});
     _callLine

@@ -5,6 +5,7 @@
 #include "features/chat/presentation/widgets/sidebar_row_layout.h"
 #include "hub_list_model.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_fonts.h"
 
 #include <QAbstractItemView>
@@ -15,6 +16,8 @@
 
 namespace vesk {
 
+using tulvane::withAlpha;
+
 namespace colors = tulvane::colors;
 using Glyph = ScreenIcons::Glyph;
 using tulvane::TulvaneFonts;
@@ -24,12 +27,6 @@ namespace {
 constexpr int kSide = 16;
 constexpr int kCard = 64;
 constexpr int kGap = 6;
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 
 void elidedText(QPainter &painter, const QRect &rect, const QString &text, const QFont &font,
                 const QColor &colour, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)

@@ -40,7 +40,7 @@ using dialogs::cssColour;
 
 namespace {
 
-const char *const kTag = "AudioSettingsDialog";
+const char *const kAudioSettingsLog = "AudioSettingsDialog";
 const QString kMicrophoneKey = QStringLiteral("preferred_microphone_id");
 const QString kPositionKey = QStringLiteral("preferred_camera_position");
 const QString kQualityKey = QStringLiteral("preferred_video_quality");
@@ -150,7 +150,7 @@ AudioSettingsDialog::AudioSettingsDialog(AppScope &scope, QWidget *parent)
         render();
     });
     connect(_meter, &MicLevelMeter::interrupted, this, [this](const QString &reason) {
-        logLine(kTag, QStringLiteral("Teste de microfone interrompido: ") + reason);
+        logLine(kAudioSettingsLog, QStringLiteral("Teste de microfone interrompido: ") + reason);
         stopMicTest();
     });
     // Qt 6.4 over PulseAudio updates its lists without signalling: the timer reads them again.
@@ -221,7 +221,7 @@ void AudioSettingsDialog::rescanDevices()
     const bool testedPresent = std::any_of(devices.cbegin(), devices.cend(),
                                            [&testedId](const auto &d) { return d.id == testedId; });
     if (_micTestRunning && !testedId.isEmpty() && !testedPresent) {
-        logLine(kTag, QStringLiteral("O microfone do teste saiu do sistema; teste parado"));
+        logLine(kAudioSettingsLog, QStringLiteral("O microfone do teste saiu do sistema; teste parado"));
         stopMicTest();
     }
     render();
@@ -280,7 +280,7 @@ void AudioSettingsDialog::startMicTest()
     }
     QString error;
     if (!_meter->start(deviceId, sampleRate, &error)) {
-        logLine(kTag, QStringLiteral("Erro ao iniciar teste de microfone: ") + error);
+        logLine(kAudioSettingsLog, QStringLiteral("Erro ao iniciar teste de microfone: ") + error);
         _micTestRunning = false;
         render();
         return;
@@ -307,7 +307,7 @@ void AudioSettingsDialog::playTestSound()
     render();
     QString error;
     if (!_player->play(&error))
-        logLine(kTag, QStringLiteral("Erro ao tocar som de teste: ") + error);
+        logLine(kAudioSettingsLog, QStringLiteral("Erro ao tocar som de teste: ") + error);
     // The button comes back after the same time whatever the sound's length or outcome.
     QTimer::singleShot(_soundLockMs, this, [this] {
         _soundPlaying = false;

@@ -5,6 +5,7 @@
 #include "timeline_fonts.h"
 #include "timeline_texts.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_message_colors.h"
 
@@ -18,23 +19,13 @@
 
 namespace vesk {
 
+using tulvane::mix;
+using tulvane::withAlpha;
+
 namespace colors = tulvane::colors;
 namespace mc = tulvane::messageColors;
 
 namespace {
-
-QColor withAlpha(QColor c, qreal alpha)
-{
-    c.setAlphaF(alpha);
-    return c;
-}
-
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t,
-                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
 
 void drawText(QPainter &p, const TextBlock &block, const QColor &colour)
 {
