@@ -78,12 +78,10 @@ void LaserCanvasOverlay::updateAround(const QRectF &coming)
 
 QRectF LaserCanvasOverlay::boundsOf(const LaserStroke &stroke, const QRectF &image)
 {
-    QRectF bounds;
-    if (const LaserStrokePicture *cached = picture(stroke, image))
-        bounds = cached->bounds();
-    else
-        bounds = LaserStrokePicture::liveBounds(strokePath(stroke, image));
-    return bounds | badgeRect(stroke, image, devicePixelRatioF());
+    // From the path, not the picture: a new stroke's picture is drawn when it is painted, not here,
+    // where it would hold up the caller (the viewer sends the stroke after showing it).
+    return LaserStrokePicture::liveBounds(strokePath(stroke, image))
+        | badgeRect(stroke, image, devicePixelRatioF());
 }
 
 QRectF LaserCanvasOverlay::localBounds()
