@@ -1,7 +1,7 @@
 // The remote-screen viewer under a live stream: a 960 × 600 viewer fed 1280 × 720 JPEG frames at 30
 // frames a second for four seconds by a frame server on its own thread. Prints the GUI thread's CPU
 // time per painted frame as a ratio to decoding the same frames alone (goal at most 1.3) and the
-// frames painted per second (goal at least 29).
+// frames painted per second (goal at least 29), and the CPU time of all threads per painted frame.
 
 #include "../bench_verdict.h"
 #include "app_entry.h"
@@ -34,11 +34,16 @@ constexpr int kFrameIntervalMs = 33;
 constexpr int kRunMs = 4000;
 constexpr int kDistinctFrames = 30;
 
-double threadCpuMs()
+double cpuMs(clockid_t clock)
 {
     timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double threadCpuMs()
+{
+    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // Slides with a moving block and some text, as a shared screen changes from frame to frame.
@@ -88,7 +93,7 @@ int main(int argc, char **argv)
     const double decodeStart = threadCpuMs();
     for (int round = 0; round < 4; ++round) {
         for (const QByteArray &payload : payloads) {
-            if (FrameStreamView::decode(payload).isNull())
+            if (FrameStreamRendering::decode(payload).isNull())
                 return fail("a frame did not decode");
         }
     }
@@ -157,6 +162,7 @@ int main(int argc, char **argv)
         Qt::BlockingQueuedConnection);
 
     const double guiStart = threadCpuMs();
+    const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     QElapsedTimer wall;
     wall.start();
     const qint64 paintedBefore = painted;
@@ -164,6 +170,7 @@ int main(int argc, char **argv)
     QTimer::singleShot(kRunMs, &run, &QEventLoop::quit);
     run.exec();
     const double guiMs = threadCpuMs() - guiStart;
+    const double processMs = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart;
     const qint64 shown = painted - paintedBefore;
     const double seconds = wall.nsecsElapsed() / 1e9;
 
@@ -183,5 +190,8 @@ int main(int argc, char **argv)
         " %.2f ms per painted frame, ratio %.2f (goal <= 1.3)%s; %.1f frames painted per second"
         " (goal >= 29)%s\n",
         decodeMs, perFrame, ratio, verdict(ratio <= 1.3), fps, verdict(fps >= 29));
+    // Decoding and scaling run on pool threads: the whole process's time shows what they cost.
+    std::printf("  all threads (viewer, its decoding pool and the frame server): %.2f ms per painted frame\n",
+                processMs / shown);
     return 0;
 }

@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace vesk;
 
@@ -75,20 +76,39 @@ QString newest(const PresenterOverlayWindowApp &overlay)
     return overlay.strokes().isEmpty() ? QString() : overlay.strokes().last().id;
 }
 
-// Notes the newest stroke the overlay held at the last paint of its canvas.
+// Notes when the overlay's canvas has finished a paint that shows a stroke newer than `before`. The
+// time is taken as that paint ends, not when the bench's loop next looks, which can be many events
+// later.
 struct PaintWatch : QObject
 {
     explicit PaintWatch(const PresenterOverlayWindowApp &overlay)
         : overlay(overlay)
     { }
-    bool eventFilter(QObject *, QEvent *event) override
+    void arm(const QString &newestBefore)
     {
-        if (event->type() == QEvent::Paint)
-            paintedNewest = newest(overlay);
-        return false;
+        before = newestBefore;
+        paintedMs.reset();
+        timer.start();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || inPaint || paintedMs || !timer.isValid())
+            return false;
+        const QString shown = newest(overlay);
+        if (shown.isEmpty() || shown == before)
+            return false;
+        // Paint here, then take the time.
+        inPaint = true;
+        QCoreApplication::sendEvent(watched, event);
+        inPaint = false;
+        paintedMs = timer.nsecsElapsed() / 1e6;
+        return true;
     }
     const PresenterOverlayWindowApp &overlay;
-    QString paintedNewest;
+    QString before;
+    QElapsedTimer timer;
+    std::optional<double> paintedMs;
+    bool inPaint = false;
 };
 
 } // namespace
@@ -170,17 +190,15 @@ int main(int argc, char **argv)
         QTest::mousePress(canvas, Qt::LeftButton, {}, from);
         QTest::mouseMove(canvas, (from + to) / 2);
         QTest::mouseMove(canvas, to);
-        const QString before = newest(*overlay);
-        QElapsedTimer timer;
-        timer.start();
+        painted.arm(newest(*overlay));
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
-        const auto arrived
-            = [&] { return !painted.paintedNewest.isEmpty() && painted.paintedNewest != before; };
-        while (!arrived() && timer.elapsed() < 2000)
+        QElapsedTimer waited;
+        waited.start();
+        while (!painted.paintedMs && waited.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        if (!arrived())
+        if (!painted.paintedMs)
             return fail("a stroke never reached the overlay's screen");
-        tripMs.append(timer.nsecsElapsed() / 1e6);
+        tripMs.append(*painted.paintedMs);
     }
     std::sort(tripMs.begin(), tripMs.end());
     const double p95 = tripMs.at(int(tripMs.size() * 0.95));

@@ -42,6 +42,9 @@ void SharedPortServer::sort(QTcpSocket *socket)
     socket->disconnect(this);
     const bool upgrade = head.left(end).toLower().contains("\r\nupgrade: websocket");
     if (upgrade) {
+        // A chat server relays small messages the moment they come: Nagle's wait for the peer's
+        // delayed acknowledgement would hold one back for up to 40 ms.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         _sockets->handleConnection(socket);
     } else {
         addPendingConnection(socket);

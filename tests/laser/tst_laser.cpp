@@ -12,10 +12,13 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 using namespace vesk;
@@ -68,6 +71,25 @@ protected:
     }
 };
 
+// A picture under the canvas that notes the region it painted since `painted` was cleared.
+class PaintRecorder : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        painted += event->region();
+        QPainter painter(this);
+        QLinearGradient ground(0, 0, width(), height());
+        ground.setColorAt(0, tulvane::colors::panel);
+        ground.setColorAt(1, tulvane::colors::rail);
+        painter.fillRect(rect(), ground);
+    }
+};
+
 } // namespace
 
 class TestLaser : public QObject
@@ -90,6 +112,7 @@ private Q_SLOTS:
     void localStrokeStopsAtTheCap();
     void navigationModePassesPointerThrough();
     void tickerRunsOnlyWhileSomethingIsVisible();
+    void repaintsOnlyWhereStrokesAreAndWere();
     void picturesMatchLiveDrawing_data();
     void picturesMatchLiveDrawing();
     void toolbarModesAndColours();
@@ -324,6 +347,76 @@ void TestLaser::tickerRunsOnlyWhileSomethingIsVisible()
     QVERIFY(overlay.isTicking());
     now = 3600;
     QTRY_VERIFY(!overlay.isTicking());
+}
+
+// Ticks, new strokes and a clear repaint only where strokes were and will be: what lies below the rest
+// of the canvas is left alone, and a stroke that faded out or was cleared leaves nothing behind.
+void TestLaser::repaintsOnlyWhereStrokesAreAndWere()
+{
+    qint64 now = 1000;
+    QWidget host;
+    host.resize(400, 300);
+    auto *ground = new PaintRecorder(&host);
+    ground->setGeometry(host.rect());
+    auto *overlay = new LaserCanvasOverlay(&host);
+    overlay->setGeometry(host.rect());
+    overlay->setClock([&now] { return now; });
+    LaserStroke brief
+        = strokeWith({{0.1, 0.1}, {0.3, 0.15}}, 1000, QStringLiteral("Ana"), LaserStroke::kDefaultColor);
+    brief.fadeMs = 300;
+    const LaserStroke lasting = strokeWith({{0.6, 0.7}, {0.8, 0.75}}, 1000, QStringLiteral("Bruno"),
+                                           tulvane::laser::palette.at(1).rgba());
+    overlay->setStrokes({brief, lasting});
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QTRY_VERIFY(!ground->painted.isEmpty());
+    const auto windowMatchesAFreshPaint = [&host] {
+        // To a rounding step: the fresh picture is blended in another format.
+        const QImage shown
+            = host.screen()->grabWindow(host.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != fresh.size())
+            return false;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = fresh.pixel(x, y);
+                if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))})
+                    > 2)
+                    return false;
+            }
+        }
+        return true;
+    };
+    const auto leftAlone = [&ground] {
+        return !ground->painted.contains(QPoint(380, 20)) && !ground->painted.contains(QPoint(20, 280));
+    };
+
+    // The brief stroke is gone at the next tick; the lasting one still fades.
+    now = 2200;
+    ground->painted = QRegion();
+    QTRY_VERIFY(!ground->painted.isEmpty());
+    QVERIFY(overlay->isTicking());
+    QVERIFY(ground->painted.boundingRect().contains(QRect(40, 30, 80, 15)));
+    QVERIFY(leftAlone());
+    QVERIFY(windowMatchesAFreshPaint());
+
+    // A new stroke repaints its own place.
+    ground->painted = QRegion();
+    overlay->setStrokes(
+        {lasting,
+         strokeWith({{0.1, 0.5}, {0.25, 0.55}}, 2200, QStringLiteral("Caio"), LaserStroke::kDefaultColor)});
+    QTRY_VERIFY(ground->painted.boundingRect().contains(QRect(40, 150, 60, 15)));
+    QVERIFY(leftAlone());
+    QVERIFY(windowMatchesAFreshPaint());
+
+    // Cleared: every stroke's place is repainted empty.
+    ground->painted = QRegion();
+    overlay->setStrokes({});
+    QTRY_VERIFY(ground->painted.boundingRect().contains(QRect(40, 150, 280, 75)));
+    QVERIFY(leftAlone());
+    QVERIFY(windowMatchesAFreshPaint());
 }
 
 void TestLaser::picturesMatchLiveDrawing_data()

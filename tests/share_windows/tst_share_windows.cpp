@@ -33,6 +33,7 @@
 #include "support/demo_client.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
+#include "tulvane/tulvane_colors.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -43,6 +44,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <memory>
 
@@ -150,6 +152,22 @@ void drag(QWidget *canvas, QPoint from, QPoint to)
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
 }
 
+// What painting `image` straight into a view of `view` size gives: black, then the picture smoothly
+// scaled into its place.
+QImage paintedDirectly(const QImage &image, QSizeF view, qreal ratio, FrameFit fit)
+{
+    QImage painted((view * ratio).toSize(), QImage::Format_RGB32);
+    painted.setDevicePixelRatio(ratio);
+    painted.fill(tulvane::colors::previewBlack);
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(FrameStreamRendering::target(image.size(), view, fit), image,
+                      FrameStreamRendering::source(image.size(), view, fit));
+    painter.end();
+    painted.setDevicePixelRatio(1);
+    return painted;
+}
+
 // Whether the stroke's cyan shows in the few pixel rows around `point` (its white core and
 // translucent glow blend with it on either side).
 bool cyanNear(QWidget *view, QPoint point)
@@ -190,6 +208,10 @@ private Q_SLOTS:
     void viewerWithoutMainWindowKeepsItsStrokes();
     void viewerSendsAndReceivesStrokes();
     void undecodableFrameKeepsThePicture();
+    void framePictureMatchesDirectPainting_data();
+    void framePictureMatchesDirectPainting();
+    void resizedViewShowsTheFrameAtItsNewSize();
+    void socketChangeDropsAPictureUnderWay();
     void overlayAnnouncesAndShowsStrokes();
     void overlayPrunesExpiredStrokes();
     void wholeShareBetweenTwoClients();
@@ -380,6 +402,82 @@ void TestShareWindows::undecodableFrameKeepsThePicture()
     view.show();
     QTRY_COMPARE(view.frameSize(), QSize(200, 150));
     QCOMPARE(view.decodedFrames(), qint64(3));
+}
+
+void TestShareWindows::framePictureMatchesDirectPainting_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QSizeF>("view");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<FrameFit>("fit");
+    QTest::newRow("16:9 letterboxed in 16:10")
+        << QSize(1280, 720) << QSizeF(960, 600) << 1.0 << FrameFit::letterbox;
+    QTest::newRow("at a fractional offset")
+        << QSize(640, 480) << QSizeF(333, 187) << 1.0 << FrameFit::letterbox;
+    QTest::newRow("decoded at a quarter")
+        << QSize(1600, 1200) << QSizeF(300, 200) << 1.0 << FrameFit::letterbox;
+    QTest::newRow("cropped to cover") << QSize(640, 480) << QSizeF(130, 98) << 1.0 << FrameFit::cover;
+    QTest::newRow("at 1.5 device pixels")
+        << QSize(1280, 720) << QSizeF(401, 301) << 1.5 << FrameFit::letterbox;
+}
+
+// The picture made on the pool is copied as it is: it must hold exactly the pixels that painting the
+// frame into the view directly would.
+void TestShareWindows::framePictureMatchesDirectPainting()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QSizeF, view);
+    QFETCH(qreal, ratio);
+    QFETCH(FrameFit, fit);
+    FrameStreamRendering::Job job;
+    job.payload = jpeg(frame, QColor(0xF1, 0xF5, 0xF9));
+    job.viewSize = view;
+    job.devicePixelRatio = ratio;
+    job.fit = fit;
+    const FrameStreamRendering made = FrameStreamRendering::make(job);
+    QCOMPARE(made.frameSize, frame);
+    QVERIFY(!made.shown.isNull());
+    const QImage direct = paintedDirectly(made.decoded, view, ratio, fit);
+    QVERIFY(direct.rect().contains(made.shownRect));
+    QImage shown = made.shown;
+    shown.setDevicePixelRatio(1);
+    QCOMPARE(shown, direct.copy(made.shownRect));
+}
+
+void TestShareWindows::resizedViewShowsTheFrameAtItsNewSize()
+{
+    RemoteScreenSocket socket;
+    FrameStreamView view(FrameStreamView::Fit::letterbox, 14);
+    view.resize(400, 300);
+    view.setSocket(&socket);
+    view.show();
+    Q_EMIT socket.frameReceived(jpeg(QSize(640, 360), QColor(0xF1, 0xF5, 0xF9)));
+    QTRY_COMPARE(view.decodedFrames(), qint64(1));
+    // Scaled again for the new size, from the picture already decoded: no new frame.
+    view.resize(250, 260);
+    QThreadPool::globalInstance()->waitForDone();
+    const QImage direct = paintedDirectly(view.image(), view.size(), 1, FrameFit::letterbox);
+    QTRY_COMPARE(view.grab().toImage().convertToFormat(QImage::Format_RGB32), direct);
+    QCOMPARE(view.decodedFrames(), qint64(1));
+}
+
+void TestShareWindows::socketChangeDropsAPictureUnderWay()
+{
+    RemoteScreenSocket first;
+    RemoteScreenSocket second;
+    FrameStreamView view(FrameStreamView::Fit::cover, 14);
+    view.resize(130, 98);
+    view.setSocket(&first);
+    view.show();
+    Q_EMIT first.frameReceived(jpeg(QSize(320, 240), QColor(0x22, 0xC5, 0x5E)));
+    // The decoding starts on the next turn; the socket changes before its picture is back.
+    QCoreApplication::processEvents();
+    view.setSocket(&second);
+    QThreadPool::globalInstance()->waitForDone();
+    // The second socket's frame is shown; the first socket's picture never is.
+    Q_EMIT second.frameReceived(jpeg(QSize(200, 150), QColor(0x1E, 0x3A, 0x8A)));
+    QTRY_COMPARE(view.decodedFrames(), qint64(1));
+    QCOMPARE(view.frameSize(), QSize(200, 150));
 }
 
 void TestShareWindows::overlayAnnouncesAndShowsStrokes()

@@ -212,6 +212,10 @@ QCoro::Task<bool> ZorpServerClient::runConnection()
     }
 
     _isConnected = true;
+    // Strokes, typing and call signals are small and live: sent at once, not held by Nagle until the
+    // server acknowledges the previous segment. The WebSocket owns its TCP socket as a child.
+    if (auto *tcp = socket->findChild<QAbstractSocket *>())
+        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     logLine(logName,
             QStringLiteral("Connected to %1 as %2 (%3)")
                 .arg(_serverUrl->toString(), _identity.userName.value_or(QString()), *_identity.userId));
@@ -316,6 +320,8 @@ bool ZorpServerClient::canWrite() const
 void ZorpServerClient::write(const QByteArray &envelope)
 {
     _socket->sendTextMessage(QString::fromUtf8(envelope));
+    // Out now rather than when the event loop next polls the socket, which may be after a repaint.
+    _socket->flush();
 }
 
 QByteArray ZorpServerClient::encodeEnvelope(const QString &type, const EnvelopeAddress &address,

@@ -188,13 +188,22 @@ void FloatingAnnotationToolbar::refresh()
 
 void FloatingAnnotationToolbar::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF pill = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
-    const qreal radius = std::min(kPillRadius, pill.height() / 2);
-    painter.setPen(QPen(tulvane::laser::pillBorder, 1.2));
-    painter.setBrush(tulvane::laser::pillFill);
-    painter.drawRoundedRect(pill, radius, radius);
+    // The toolbar is drawn again under its shadow effect whenever the picture below it changes (every
+    // frame of a shared screen): its antialiased outline is stroked once per size, then copied.
+    const qreal ratio = devicePixelRatioF();
+    if (_pill.size() != size() * ratio || _pill.devicePixelRatio() != ratio) {
+        _pill = QPixmap(size() * ratio);
+        _pill.setDevicePixelRatio(ratio);
+        _pill.fill(Qt::transparent);
+        QPainter painter(&_pill);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF pill = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
+        const qreal radius = std::min(kPillRadius, pill.height() / 2);
+        painter.setPen(QPen(tulvane::laser::pillBorder, 1.2));
+        painter.setBrush(tulvane::laser::pillFill);
+        painter.drawRoundedRect(pill, radius, radius);
+    }
+    QPainter(this).drawPixmap(0, 0, _pill);
 }
 
 } // namespace vesk

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 class QToolButton;
@@ -52,6 +53,8 @@ private:
     QToolButton *_laser;
     QToolButton *_clear;
     QList<QToolButton *> _swatches;
+    // The pill as painted at the present size and pixel density.
+    QPixmap _pill;
 };
 
 } // namespace vesk

@@ -55,7 +55,42 @@ void LaserCanvasOverlay::setStrokes(QList<LaserStroke> strokes)
     for (auto it = _pictures.begin(); it != _pictures.end();)
         it = ids.contains(it.key()) ? std::next(it) : _pictures.erase(it);
     updateTicker();
-    update();
+    // What went was painted last time; what came is where its strokes will be.
+    const QRectF image = imageRect();
+    if (image.isEmpty()) {
+        update();
+        return;
+    }
+    const qint64 now = _clock();
+    QRectF coming;
+    for (const LaserStroke &stroke : std::as_const(_strokes)) {
+        if (!stroke.isExpired(now) && !stroke.points.isEmpty())
+            coming |= boundsOf(stroke, image);
+    }
+    updateAround(coming);
+}
+
+void LaserCanvasOverlay::updateAround(const QRectF &coming)
+{
+    // Only the strokes' area: the picture and controls below the rest of the canvas stay as they are.
+    update(_painted | coming.toAlignedRect());
+}
+
+QRectF LaserCanvasOverlay::boundsOf(const LaserStroke &stroke, const QRectF &image)
+{
+    // From the path, not the picture: a new stroke's picture is drawn when it is painted, not here,
+    // where it would hold up the caller (the viewer sends the stroke after showing it).
+    return LaserStrokePicture::liveBounds(strokePath(stroke, image))
+        | badgeRect(stroke, image, devicePixelRatioF());
+}
+
+QRectF LaserCanvasOverlay::localBounds()
+{
+    const QRectF image = imageRect();
+    if (!_local || _local->points.isEmpty() || image.isEmpty())
+        return {};
+    return LaserStrokePicture::liveBounds(strokePath(*_local, image))
+        | badgeRect(*_local, image, devicePixelRatioF());
 }
 
 void LaserCanvasOverlay::setDrawingEnabled(bool enabled)
@@ -131,7 +166,8 @@ void LaserCanvasOverlay::updateTicker()
 
 void LaserCanvasOverlay::onTick()
 {
-    update();
+    // Strokes come and the local stroke grows through calls that repaint the whole canvas.
+    update(_painted);
     updateTicker();
 }
 
@@ -152,7 +188,7 @@ void LaserCanvasOverlay::mousePressEvent(QMouseEvent *event)
     stroke.createdAtMs = now;
     _local = stroke;
     updateTicker();
-    update();
+    updateAround(localBounds());
 }
 
 void LaserCanvasOverlay::mouseMoveEvent(QMouseEvent *event)
@@ -165,7 +201,7 @@ void LaserCanvasOverlay::mouseMoveEvent(QMouseEvent *event)
         _local->points.append({point.x(), point.y()});
     }
     _local->createdAtMs = _clock();
-    update();
+    updateAround(localBounds());
 }
 
 void LaserCanvasOverlay::mouseReleaseEvent(QMouseEvent *event)
@@ -174,7 +210,7 @@ void LaserCanvasOverlay::mouseReleaseEvent(QMouseEvent *event)
         return;
     const LaserStroke finished = *std::exchange(_local, std::nullopt);
     Q_EMIT strokeCompleted(finished);
-    update();
+    updateAround({});
 }
 
 QPainterPath LaserCanvasOverlay::strokePath(const LaserStroke &stroke, const QRectF &image)
@@ -262,33 +298,44 @@ QPixmap LaserCanvasOverlay::badge(const LaserStroke &stroke, qreal devicePixelRa
     return pixmap;
 }
 
-void LaserCanvasOverlay::paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity,
-                                    const QRectF &image)
+QRectF LaserCanvasOverlay::badgeRect(const LaserStroke &stroke, const QRectF &image, qreal devicePixelRatio)
 {
-    if (opacity < 0.25 || stroke.userName.isEmpty())
-        return;
+    if (stroke.userName.isEmpty() || stroke.points.isEmpty())
+        return {};
     const LaserPoint &last = stroke.points.last();
     const QPointF anchor(image.left() + last.x * image.width(), image.top() + last.y * image.height());
-    const QPixmap picture = badge(stroke, painter.device()->devicePixelRatioF());
-    const QSizeF size = picture.deviceIndependentSize();
+    const QSizeF size = badge(stroke, devicePixelRatio).deviceIndependentSize();
+    // Whole device pixels: the text stays as sharp as it was drawn.
+    const QPointF at(std::round((anchor.x() + 8 - 0.5) * devicePixelRatio) / devicePixelRatio,
+                     std::round((anchor.y() - 4 - size.height() + 0.5) * devicePixelRatio)
+                         / devicePixelRatio);
+    return QRectF(at, size);
+}
+
+QRectF LaserCanvasOverlay::paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity,
+                                      const QRectF &image)
+{
+    if (opacity < 0.25 || stroke.userName.isEmpty())
+        return {};
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QRectF place = badgeRect(stroke, image, ratio);
     painter.save();
     painter.setOpacity(opacity);
-    // Whole device pixels: the text stays as sharp as it was drawn.
-    const qreal ratio = picture.devicePixelRatio();
-    const QPointF at(std::round((anchor.x() + 8 - 0.5) * ratio) / ratio,
-                     std::round((anchor.y() - 4 - size.height() + 0.5) * ratio) / ratio);
-    painter.drawPixmap(at, picture);
+    painter.drawPixmap(place.topLeft(), badge(stroke, ratio));
     painter.restore();
+    return place;
 }
 
 void LaserCanvasOverlay::paintEvent(QPaintEvent *)
 {
+    _painted = QRect();
     const QRectF image = imageRect();
     if (image.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qint64 now = _clock();
+    QRectF painted;
     for (const LaserStroke &stroke : std::as_const(_strokes)) {
         const double opacity = stroke.opacityAt(now);
         if (opacity <= 0) {
@@ -297,17 +344,24 @@ void LaserCanvasOverlay::paintEvent(QPaintEvent *)
         }
         if (stroke.points.isEmpty())
             continue;
-        if (const LaserStrokePicture *cached = picture(stroke, image))
+        if (const LaserStrokePicture *cached = picture(stroke, image)) {
             cached->paint(painter, opacity);
-        else
-            LaserStrokePicture::paintLive(painter, strokePath(stroke, image), stroke.color, opacity);
-        paintBadge(painter, stroke, opacity, image);
+            painted |= cached->bounds();
+        } else {
+            const QPainterPath path = strokePath(stroke, image);
+            LaserStrokePicture::paintLive(painter, path, stroke.color, opacity);
+            painted |= LaserStrokePicture::liveBounds(path);
+        }
+        painted |= paintBadge(painter, stroke, opacity, image);
     }
     if (_local && !_local->points.isEmpty()) {
         const double opacity = _local->opacityAt(now);
-        LaserStrokePicture::paintLive(painter, strokePath(*_local, image), _local->color, opacity);
-        paintBadge(painter, *_local, opacity, image);
+        const QPainterPath path = strokePath(*_local, image);
+        LaserStrokePicture::paintLive(painter, path, _local->color, opacity);
+        painted |= LaserStrokePicture::liveBounds(path);
+        painted |= paintBadge(painter, *_local, opacity, image);
     }
+    _painted = painted.toAlignedRect();
 }
 
 } // namespace vesk

@@ -62,7 +62,14 @@ private:
     bool anythingVisible(qint64 now) const;
     void updateTicker();
     void onTick();
-    void paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity, const QRectF &image);
+    // Repaints what the last paint drew and `coming`, where something new will be drawn.
+    void updateAround(const QRectF &coming);
+    // Where a stroke and its badge are painted; where the local stroke is.
+    QRectF boundsOf(const LaserStroke &stroke, const QRectF &image);
+    QRectF localBounds();
+    QRectF badgeRect(const LaserStroke &stroke, const QRectF &image, qreal devicePixelRatio);
+    // Paints the stroke's badge and returns where.
+    QRectF paintBadge(QPainter &painter, const LaserStroke &stroke, double opacity, const QRectF &image);
     QPixmap badge(const LaserStroke &stroke, qreal devicePixelRatio);
     // The stroke's picture, or none when the pictures would outgrow their memory budget.
     const LaserStrokePicture *picture(const LaserStroke &stroke, const QRectF &image);
@@ -76,6 +83,9 @@ private:
     QString _userName;
     std::optional<double> _aspectRatio;
     QTimer *_ticker;
+    // Everything the last paint drew: a tick repaints only there (what fades and what went), not the
+    // picture and controls below the rest of the canvas.
+    QRect _painted;
     // By stroke id; dropped when the stroke leaves the list or fades out, and on a resize.
     QHash<QString, LaserStrokePicture> _pictures;
     // Author badges by name, colour and pixel density.

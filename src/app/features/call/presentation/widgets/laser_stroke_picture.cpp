@@ -26,15 +26,20 @@ constexpr std::array<Layer, LaserStrokePicture::kLayers> kLayerTable {{
     {1.5, 0.8, true},
 }};
 
-// Half the widest pen and a pixel for its antialiased edge.
-constexpr qreal kReach = 16.0 / 2 + 1;
-
-// Where a picture of `path` lies, in device pixels: whole ones, so the blit lands on the pixels the
-// stroke would have been drawn on.
-QRect deviceRect(const QPainterPath &path, qreal devicePixelRatio)
+// Half a layer's pen and a pixel for its antialiased edge.
+constexpr qreal reachOf(const Layer &layer)
 {
-    const QRectF reach = path.boundingRect().adjusted(-kReach, -kReach, kReach, kReach);
-    return QRectF(reach.topLeft() * devicePixelRatio, reach.size() * devicePixelRatio).toAlignedRect();
+    return layer.width / 2 + 1;
+}
+
+// Where a layer of `path` lies, in device pixels: whole ones, so the blit lands on the pixels the
+// stroke would have been drawn on. Each layer only as wide as its own pen: the core and highlight
+// cover a fraction of the glow's rows, and blending their transparent margins costs as much as
+// blending paint.
+QRect deviceRect(const QPainterPath &path, qreal reach, qreal devicePixelRatio)
+{
+    const QRectF bounds = path.boundingRect().adjusted(-reach, -reach, reach, reach);
+    return QRectF(bounds.topLeft() * devicePixelRatio, bounds.size() * devicePixelRatio).toAlignedRect();
 }
 
 QPen layerPen(const Layer &layer, quint32 color, double opacity)
@@ -60,8 +65,13 @@ void LaserStrokePicture::paintLive(QPainter &painter, const QPainterPath &path, 
 
 qint64 LaserStrokePicture::bytesFor(const QPainterPath &path, qreal devicePixelRatio)
 {
-    const QRect device = deviceRect(path, devicePixelRatio);
-    return qint64(device.width()) * device.height() * 4 * (kLayers + 1);
+    // The widest layer twice: itself and the composite of all.
+    qint64 total = 0;
+    for (size_t i = 0; i < kLayerTable.size(); ++i) {
+        const QRect device = deviceRect(path, reachOf(kLayerTable[i]), devicePixelRatio);
+        total += qint64(device.width()) * device.height() * 4 * (i == 0 ? 2 : 1);
+    }
+    return total;
 }
 
 qint64 LaserStrokePicture::bytes() const
@@ -85,28 +95,28 @@ void LaserStrokePicture::build(const LaserStroke &stroke, const QPainterPath &pa
     _color = stroke.color;
     _image = image;
     _devicePixelRatio = devicePixelRatio;
-    // Whole device pixels, so the blit lands on the pixels the stroke would have been drawn on.
-    const QRectF reach = path.boundingRect().adjusted(-kReach, -kReach, kReach, kReach);
-    const QRect device
-        = QRectF(reach.topLeft() * devicePixelRatio, reach.size() * devicePixelRatio).toAlignedRect();
-    _origin = QPointF(device.topLeft()) / devicePixelRatio;
-    const auto blank = [&device, devicePixelRatio] {
-        QImage picture(device.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto blank = [devicePixelRatio](QSize size) {
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(devicePixelRatio);
         picture.fill(Qt::transparent);
         return picture;
     };
-    _whole = blank();
+    // The widest layer spans all others: the composite takes its place.
+    const QRect widest = deviceRect(path, reachOf(kLayerTable[0]), devicePixelRatio);
+    _origin = QPointF(widest.topLeft()) / devicePixelRatio;
+    _whole = blank(widest.size());
     QPainter whole(&_whole);
     for (size_t i = 0; i < kLayerTable.size(); ++i) {
-        _layers[i] = blank();
+        const QRect device = deviceRect(path, reachOf(kLayerTable[i]), devicePixelRatio);
+        _origins[i] = QPointF(device.topLeft()) / devicePixelRatio;
+        _layers[i] = blank(device.size());
         QPainter painter(&_layers[i]);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(-_origin);
+        painter.translate(-_origins[i]);
         painter.setPen(layerPen(kLayerTable[i], stroke.color, 1));
         painter.drawPath(path);
         painter.end();
-        whole.drawImage(QPointF(0, 0), _layers[i]);
+        whole.drawImage(_origins[i] - _origin, _layers[i]);
     }
 }
 
@@ -119,9 +129,20 @@ void LaserStrokePicture::paint(QPainter &painter, double opacity) const
     // Each layer at its own alpha times the opacity, as the live stroke is drawn.
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
-    for (const QImage &layer : _layers)
-        painter.drawImage(_origin, layer);
+    for (size_t i = 0; i < _layers.size(); ++i)
+        painter.drawImage(_origins[i], _layers[i]);
     painter.restore();
+}
+
+QRectF LaserStrokePicture::bounds() const
+{
+    return QRectF(_origin, _whole.deviceIndependentSize());
+}
+
+QRectF LaserStrokePicture::liveBounds(const QPainterPath &path)
+{
+    const qreal reach = reachOf(kLayerTable[0]);
+    return path.boundingRect().adjusted(-reach, -reach, reach, reach);
 }
 
 } // namespace vesk

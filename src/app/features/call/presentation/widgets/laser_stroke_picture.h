@@ -35,13 +35,19 @@ public:
     void build(const LaserStroke &stroke, const QPainterPath &path, const QRectF &image,
                qreal devicePixelRatio);
     void paint(QPainter &painter, double opacity) const;
+    // What `paint` covers, in the canvas's coordinates.
+    QRectF bounds() const;
+    // What `paintLive` covers.
+    static QRectF liveBounds(const QPainterPath &path);
 
 private:
     QList<LaserPoint> _points;
     quint32 _color = 0;
     QRectF _image;
     qreal _devicePixelRatio = 0;
+    // Where the composite and each layer start: a layer is only as large as its own pen.
     QPointF _origin;
+    std::array<QPointF, kLayers> _origins;
     std::array<QImage, kLayers> _layers;
     // The four layers composited, for the fully visible stroke: one blit instead of four.
     QImage _whole;

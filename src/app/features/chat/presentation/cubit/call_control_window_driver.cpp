@@ -453,9 +453,10 @@ void CallControlWindowDriver::handleSignaling(const QJsonObject &signal)
         // Bounded once here, so an oversized stroke is not copied into every window first.
         const QVariantMap stroke
             = LaserStroke::fromJson(data, QDateTime::currentMSecsSinceEpoch()).toVariantMap();
-        _callControlWindow->pushAnnotation(stroke);
+        // The presenter's overlay first: it is where the stroke is drawn over the shared screen.
         if (_presenterOverlayWindow)
             _presenterOverlayWindow->pushAnnotation(stroke);
+        _callControlWindow->pushAnnotation(stroke);
         _call.remoteScreenWindowManager().pushAnnotation(stroke);
         return;
     }

@@ -6,14 +6,27 @@
 #include "tulvane/tulvane_laser_colors.h"
 #include "tulvane/tulvane_spinner.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
-#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace vesk {
+
+namespace {
+
+// The whole logical pixels inside a device rectangle: the bars around it are filled up to there.
+QRect innerLogical(const QRect &device, qreal ratio)
+{
+    const int left = int(std::ceil(device.left() / ratio));
+    const int top = int(std::ceil(device.top() / ratio));
+    const int right = int(std::floor((device.right() + 1) / ratio));
+    const int bottom = int(std::floor((device.bottom() + 1) / ratio));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+} // namespace
 
 FrameStreamView::FrameStreamView(Fit fit, int spinnerDiameter, QWidget *parent)
     : QWidget(parent)
@@ -23,6 +36,7 @@ FrameStreamView::FrameStreamView(Fit fit, int spinnerDiameter, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(spinnerDiameter, spinnerDiameter);
     placeSpinner();
+    connect(&_rendering, &QFutureWatcher<FrameStreamRendering>::finished, this, &FrameStreamView::onRendered);
 }
 
 void FrameStreamView::setSocket(RemoteScreenSocket *socket)
@@ -32,7 +46,9 @@ void FrameStreamView::setSocket(RemoteScreenSocket *socket)
     disconnect(_connection);
     _socket = socket;
     _pending.clear();
+    ++_generation;
     _image = QImage();
+    _shown = QImage();
     _decoded = 0;
     _loggedUndecodable = false;
     if (socket)
@@ -50,118 +66,135 @@ void FrameStreamView::onFrame(const QByteArray &payload)
 {
     // Older payloads that were never decoded are dropped: only the newest picture matters.
     _pending = payload;
-    scheduleDecode();
+    scheduleRender();
 }
 
-void FrameStreamView::scheduleDecode()
+void FrameStreamView::scheduleRender()
 {
-    if (_decodeQueued || _pending.isNull() || !isVisible())
+    if (_renderQueued || _inFlight || !isVisible())
         return;
-    _decodeQueued = true;
-    QTimer::singleShot(0, this, &FrameStreamView::decodePending);
+    if (_pending.isNull() && (_image.isNull() || shownFits()))
+        return;
+    _renderQueued = true;
+    QTimer::singleShot(0, this, &FrameStreamView::startRender);
 }
 
-QImage FrameStreamView::decode(const QByteArray &payload, QSize *frameSize, QSize paintedSize, Fit fit,
-                               QImage reuse)
+bool FrameStreamView::shownFits() const
 {
-    QBuffer buffer;
-    buffer.setData(payload);
-    buffer.open(QIODevice::ReadOnly);
-    // The reader keeps Qt's allocation limit, so a header announcing a huge picture is refused.
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    const QSize full = reader.size();
-    if (frameSize)
-        *frameSize = full;
-    // A JPEG shown at half its size or less is decoded at a half, a quarter or an eighth of it (the
-    // decoder does that for almost nothing), never below the painted size. Other sizes would cost a
-    // separate scaling pass, so they are decoded whole and scaled as they are painted.
-    if (full.isValid() && !paintedSize.isEmpty() && reader.format() == "jpeg") {
-        const QSize target = full.scaled(
-            paintedSize, fit == Fit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-        const double room = std::min(double(full.width()) / std::max(1, target.width()),
-                                     double(full.height()) / std::max(1, target.height()));
-        const int denominator = room >= 8 ? 8 : room >= 4 ? 4 : room >= 2 ? 2 : 1;
-        if (denominator > 1)
-            reader.setScaledSize(QSize((full.width() + denominator - 1) / denominator,
-                                       (full.height() + denominator - 1) / denominator));
+    return !_shown.isNull() && _shownFor == QSizeF(size()) && _shownRatio == devicePixelRatioF();
+}
+
+void FrameStreamView::startRender()
+{
+    _renderQueued = false;
+    if (_inFlight || !isVisible())
+        return;
+    FrameStreamRendering::Job job;
+    job.payload = std::exchange(_pending, QByteArray());
+    if (job.payload.isNull()) {
+        // Resized since: the picture is scaled again, not decoded again.
+        if (_image.isNull() || shownFits())
+            return;
+        job.source = _image;
+    } else {
+        job.reuseDecoded = std::move(_spare);
     }
-    // Read into the previous frame's buffer when it has the size: no fresh pages for every frame.
-    QImage image = std::move(reuse);
-    if (!reader.read(&image))
-        return {};
-    return image;
+    job.reuseShown = std::move(_spareShown);
+    job.viewSize = size();
+    job.devicePixelRatio = devicePixelRatioF();
+    job.fit = _fit;
+    job.generation = _generation;
+    _inFlight = true;
+    _rendering.setFuture(FrameStreamRendering::start(std::move(job)));
 }
 
-void FrameStreamView::decodePending()
+void FrameStreamView::onRendered()
 {
-    _decodeQueued = false;
-    if (_pending.isNull() || !isVisible())
+    QFuture<FrameStreamRendering> done = _rendering.future();
+    if (!_inFlight || !done.isValid() || done.resultCount() == 0)
         return;
-    const QByteArray payload = std::exchange(_pending, QByteArray());
-    QSize frameSize;
-    QImage image = decode(payload, &frameSize, (QSizeF(size()) * devicePixelRatioF()).toSize(), _fit,
-                          std::move(_spare));
-    if (image.isNull()) {
+    _inFlight = false;
+    FrameStreamRendering made = done.takeResult();
+    if (made.generation != _generation) {
+        scheduleRender();
+        return;
+    }
+    if (made.decoded.isNull()) {
         if (!_loggedUndecodable) {
             _loggedUndecodable = true;
             logLine("FrameStreamView",
                     QStringLiteral("a frame of %1 bytes is no picture; the previous one stays")
-                        .arg(payload.size()));
+                        .arg(made.payloadBytes));
         }
+        scheduleRender();
         return;
     }
     const bool first = _image.isNull();
-    _spare = std::exchange(_image, std::move(image));
-    _frameSize = frameSize.isValid() ? frameSize : _image.size();
-    ++_decoded;
+    // A picture scaled again for a new size is no new frame.
+    const bool newFrame = made.payloadBytes > 0;
+    const QRect before = _shownRect;
+    if (newFrame)
+        _spare = std::exchange(_image, std::move(made.decoded));
+    _spareShown = std::exchange(_shown, std::move(made.shown));
+    _shownRect = made.shownRect;
+    _shownFor = made.viewSize;
+    _shownRatio = made.devicePixelRatio;
+    _frameSize = made.frameSize;
+    if (newFrame)
+        ++_decoded;
     _spinner->setVisible(false);
-    update();
+    // Only the picture changes when it lands where the one before was; the bars stay.
+    if (!first && _shownRect == before && shownFits())
+        update(innerLogical(_shownRect, _shownRatio).adjusted(-1, -1, 1, 1));
+    else
+        update();
     if (first)
         Q_EMIT firstFrame();
+    scheduleRender();
 }
 
 QRectF FrameStreamView::imageTarget() const
 {
-    if (_image.isNull())
-        return {};
-    if (_fit == Fit::cover)
-        return QRectF(rect());
-    const QSizeF fitted = QSizeF(_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    return FrameStreamRendering::target(_image.size(), size(), _fit);
 }
 
 QRectF FrameStreamView::imageSource() const
 {
-    if (_image.isNull() || _fit == Fit::letterbox || width() <= 0 || height() <= 0)
-        return QRectF(_image.rect());
-    // The largest part of the image with the view's shape, centred.
-    const QSizeF cropped = QSizeF(size()).scaled(QSizeF(_image.size()), Qt::KeepAspectRatio);
-    return QRectF(QPointF((_image.width() - cropped.width()) / 2, (_image.height() - cropped.height()) / 2),
-                  cropped);
+    return FrameStreamRendering::source(_image.size(), size(), _fit);
 }
 
 void FrameStreamView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), tulvane::colors::previewBlack);
-    if (_image.isNull())
+    if (_image.isNull()) {
+        painter.fillRect(rect(), tulvane::colors::previewBlack);
         return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(imageTarget(), _image, imageSource());
+    }
+    if (!shownFits()) {
+        // Resized: the frame is scaled here until its picture for the new size is ready.
+        painter.fillRect(rect(), tulvane::colors::previewBlack);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(imageTarget(), _image, imageSource());
+        return;
+    }
+    const QRegion bars = QRegion(rect()).subtracted(innerLogical(_shownRect, _shownRatio));
+    for (const QRect &bar : bars)
+        painter.fillRect(bar, tulvane::colors::previewBlack);
+    painter.drawImage(QPointF(_shownRect.topLeft()) / _shownRatio, _shown);
 }
 
 void FrameStreamView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeSpinner();
+    scheduleRender();
 }
 
 void FrameStreamView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // What arrived while hidden is decoded now.
-    scheduleDecode();
+    scheduleRender();
 }
 
 void FrameStreamView::placeSpinner()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "features/chat/presentation/windows/frame_stream_rendering.h"
+
 #include <QByteArray>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -14,14 +17,14 @@ class TulvaneSpinner;
 
 // Shows the pictures of one frame socket: a spinner until the first frame, then the newest frame,
 // fitted inside the view (letterboxed) or covering it (cropped). Only the newest payload is decoded,
-// once per event-loop turn, and only while the view is shown; the decoded image is painted as it is,
-// without a scaled copy. An undecodable frame keeps the previous picture.
+// one at a time and only while the view is shown, on a pool thread that also scales it to the size it
+// is shown at, so that a paint only copies it. An undecodable frame keeps the previous picture.
 class FrameStreamView : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum class Fit { letterbox, cover };
+    using Fit = FrameFit;
 
     FrameStreamView(Fit fit, int spinnerDiameter, QWidget *parent = nullptr);
 
@@ -39,12 +42,6 @@ public:
     // The part of the image painted (all of it, unless the view crops it).
     QRectF imageSource() const;
 
-    // The payload's picture, or a null image; with a painted size, decoded at the size it is painted
-    // with `fit` when that is smaller. `frameSize` receives the picture's size as sent; `reuse` is a
-    // buffer the picture may be read into.
-    static QImage decode(const QByteArray &payload, QSize *frameSize = nullptr, QSize paintedSize = {},
-                         Fit fit = Fit::letterbox, QImage reuse = {});
-
 Q_SIGNALS:
     void firstFrame();
 
@@ -55,19 +52,32 @@ protected:
 
 private:
     void onFrame(const QByteArray &payload);
-    void scheduleDecode();
-    void decodePending();
+    void scheduleRender();
+    void startRender();
+    void onRendered();
+    // Whether the shown picture was made for the view's present size.
+    bool shownFits() const;
     void placeSpinner();
 
     Fit _fit;
     QPointer<RemoteScreenSocket> _socket;
     QMetaObject::Connection _connection;
     QByteArray _pending;
-    bool _decodeQueued = false;
+    bool _renderQueued = false;
     bool _loggedUndecodable = false;
+    QFutureWatcher<FrameStreamRendering> _rendering;
+    bool _inFlight = false;
+    // A rendering started before the socket changed is dropped.
+    quint64 _generation = 0;
     QImage _image;
-    // The frame before: the next one is read into its buffer.
+    // `_image` scaled, placed at `_shownRect` (device pixels), made for `_shownFor` at `_shownRatio`.
+    QImage _shown;
+    QRect _shownRect;
+    QSizeF _shownFor;
+    qreal _shownRatio = 0;
+    // The frame before: the next one is drawn into its buffers.
     QImage _spare;
+    QImage _spareShown;
     QSize _frameSize;
     qint64 _decoded = 0;
     tulvane::TulvaneSpinner *_spinner;
