@@ -702,12 +702,9 @@ void FakeChatServer::sendToUsers(const QSet<QString> &userIds, const QJsonObject
 
 void FakeChatServer::sendEnvelope(int connection, const QJsonObject &envelope)
 {
-    if (!_clients.contains(connection))
-        return;
-    QWebSocket *socket = _clients[connection].socket;
-    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact)));
-    // A relayed envelope leaves at once, as a server's would, not after the test's next repaint.
-    socket->flush();
+    if (_clients.contains(connection))
+        _clients[connection].socket->sendTextMessage(
+            QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact)));
 }
 
 void FakeChatServer::broadcastPresence(const FakeChatUser &user, bool online, int except)

@@ -3,25 +3,10 @@
 #include <QAudioFormat>
 #include <QAudioSource>
 #include <QMediaDevices>
-#include <QTimer>
 
 namespace vesk {
 
 namespace {
-
-// Qt's PulseAudio source runs the event loop in its destructor; a second source deleted from inside
-// that loop crashes it. Sources are therefore deleted one at a time, each on its own turn of the loop.
-void retire(QAudioSource *source)
-{
-    static bool deleting = false;
-    if (deleting) {
-        QTimer::singleShot(0, [source] { retire(source); });
-        return;
-    }
-    deleting = true;
-    delete source;
-    deleting = false;
-}
 
 QString stateName(QAudio::State state)
 {
@@ -137,9 +122,7 @@ void AudioRecorder::stop()
     _activeDeviceId.clear();
     source->disconnect(this);
     source->stop();
-    // Not deleted here: stop() may run inside one of the source's own signals.
-    source->setParent(nullptr);
-    QTimer::singleShot(0, [source] { retire(source); });
+    source->deleteLater();
     _stopping = false;
     Q_EMIT recordStateChanged(stateName(QAudio::StoppedState));
 }

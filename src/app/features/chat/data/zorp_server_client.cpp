@@ -320,8 +320,6 @@ bool ZorpServerClient::canWrite() const
 void ZorpServerClient::write(const QByteArray &envelope)
 {
     _socket->sendTextMessage(QString::fromUtf8(envelope));
-    // Out now rather than when the event loop next polls the socket, which may be after a repaint.
-    _socket->flush();
 }
 
 QByteArray ZorpServerClient::encodeEnvelope(const QString &type, const EnvelopeAddress &address,
