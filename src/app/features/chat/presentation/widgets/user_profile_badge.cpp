@@ -123,7 +123,8 @@ void UserProfileBadge::addDialogEntries(QMenu *menu)
     QAction *profile = menu->addAction(QStringLiteral("👤  Meu perfil"));
     profile->setObjectName(QStringLiteral("my_profile"));
     menu->addSeparator();
-    QAction *devices = menu->addAction(QStringLiteral("🎛  Dispositivos (Áudio & Câmera)"));
+    // "&&": a single "&" marks a shortcut letter in a menu and showed as an underlined gap.
+    QAction *devices = menu->addAction(QStringLiteral("🎛  Dispositivos (Áudio && Câmera)"));
     devices->setObjectName(QStringLiteral("settings"));
     // The dialogs open once the menu has closed.
     connect(
