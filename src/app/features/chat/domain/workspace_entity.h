@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -21,6 +22,24 @@ struct WorkspaceEntity
         WorkspaceEntity copy = *this;
         copy.isActive = active.value_or(isActive);
         return copy;
+    }
+
+    // The workspace with that id, else the first one, else the personal space's placeholder.
+    static WorkspaceEntity pick(const QList<WorkspaceEntity> &workspaces, const QString &id)
+    {
+        for (const WorkspaceEntity &workspace : workspaces) {
+            if (workspace.id == id)
+                return workspace;
+        }
+        if (!workspaces.isEmpty())
+            return workspaces.first();
+        return {QStringLiteral("default"),
+                QStringLiteral("Workspace"),
+                QStringLiteral("🏠"),
+                false,
+                true,
+                std::nullopt,
+                std::nullopt};
     }
 
     bool operator==(const WorkspaceEntity &) const = default;

@@ -69,22 +69,7 @@ ChatWorkspaces::ChatWorkspaces(ChatStatePort &state, ZorpServerClient &serverCli
 void ChatWorkspaces::selectWorkspace(const QString &workspaceId)
 {
     const QList<WorkspaceEntity> workspaces = withActive(_state.current().workspaces, workspaceId);
-    WorkspaceEntity target {QStringLiteral("default"),
-                            QStringLiteral("Workspace"),
-                            QStringLiteral("🏠"),
-                            false,
-                            true,
-                            std::nullopt,
-                            std::nullopt};
-    if (!workspaces.isEmpty()) {
-        target = workspaces.first();
-        for (const WorkspaceEntity &workspace : workspaces) {
-            if (workspace.id == workspaceId) {
-                target = workspace;
-                break;
-            }
-        }
-    }
+    const WorkspaceEntity target = WorkspaceEntity::pick(workspaces, workspaceId);
     QList<ChannelEntity> channels;
     if (const QList<ChannelEntity> *own = _state.current().channelsByWorkspace.find(workspaceId))
         channels = *own;

@@ -52,22 +52,7 @@ std::optional<ChannelTopBarModel> channelTopBarModel(const ChatState &state, boo
     model.isVoiceRoom = channel->type == ChannelType::voiceHuddle;
     model.searchOpen = state.isSearchOpen;
 
-    WorkspaceEntity workspace {QStringLiteral("default"),
-                               QStringLiteral("Workspace"),
-                               QStringLiteral("🏠"),
-                               false,
-                               true,
-                               std::nullopt,
-                               std::nullopt};
-    bool found = false;
-    for (const WorkspaceEntity &candidate : state.workspaces) {
-        if (candidate.id == state.selectedWorkspaceId) {
-            workspace = candidate;
-            found = true;
-        }
-    }
-    if (!found && !state.workspaces.isEmpty())
-        workspace = state.workspaces.first();
+    const WorkspaceEntity workspace = WorkspaceEntity::pick(state.workspaces, state.selectedWorkspaceId);
     model.personal = workspace.isPersonal || state.isCurrentWorkspacePersonal();
     model.workspaceEmoji = model.personal ? QStringLiteral("🏠") : workspace.emoji;
     model.workspaceName = model.personal ? QString() : workspace.name;
