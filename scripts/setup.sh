@@ -12,7 +12,7 @@ packages=(
     gstreamer1.0-libav pulseaudio pulseaudio-utils
     libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
     fonts-dejavu-core fonts-noto-color-emoji fonts-inter
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format lld
     xvfb xauth dbus-daemon
     gpgv gpg gpg-agent
 )

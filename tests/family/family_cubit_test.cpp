@@ -9,9 +9,7 @@ using namespace vesk;
 
 namespace {
 
-const QString saveFailure = QStringLiteral("Não foi possível salvar os dados da família neste dispositivo.");
-
-using Recorder = StateRecorder<FamilyState>;
+using FamilyRecorder = StateRecorder<FamilyState>;
 
 ZorpContactPermissionEntity request(const QString &id, ZorpDoubleHandshakeStageEnum stage,
                                     ZorpContactApprovalStatusEnum status)
@@ -76,7 +74,7 @@ void TestFamilyCubit::loadsDefaultsWhenNothingIsStored()
     FamilyCubit cubit(f.repository);
     QCOMPARE(cubit.state(), FamilyState {});
     QCOMPARE(cubit.state().status, FamilyStatusEnum::initial);
-    Recorder log(cubit);
+    FamilyRecorder log(cubit);
 
     cubit.loadFamilyData();
     QCOMPARE(log.states.size(), 2);
@@ -172,7 +170,7 @@ void TestFamilyCubit::failureKeepsStatusAndText()
     FamilyCubit cubit(f.repository);
     cubit.loadFamilyData();
     const FamilyState before = cubit.state();
-    Recorder log(cubit);
+    FamilyRecorder log(cubit);
 
     if (operation == QLatin1String("switchMode"))
         cubit.switchMode(ZorpAccountModeEnum::teen);
@@ -242,7 +240,7 @@ void TestFamilyCubit::switchModeChangesOnlyTheMode()
     // Written behind the holder's back: switchMode does not reread it.
     f.repository.requestFriendshipViaQrOrTag(QStringLiteral("mem_kid"), QStringLiteral("Lua"),
                                              QStringLiteral("@rio"));
-    Recorder log(cubit);
+    FamilyRecorder log(cubit);
 
     cubit.switchMode(ZorpAccountModeEnum::senior);
     QCOMPARE(log.states.size(), 1);

@@ -27,6 +27,10 @@ struct FamilyFixture
     vesk::FamilyRepositoryImpl repository;
 };
 
+// What a family write that the store refused reports, after its action's own prefix.
+inline const QString saveFailure
+    = QStringLiteral("Não foi possível salvar os dados da família neste dispositivo.");
+
 // 14 March 2026, 10:20:30.456 local time.
 QDateTime fixtureTime();
 

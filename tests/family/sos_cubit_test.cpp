@@ -10,12 +10,10 @@ using namespace vesk;
 
 namespace {
 
-const QString saveFailure = QStringLiteral("Não foi possível salvar os dados da família neste dispositivo.");
-
 // The countdown ticks on every turn of the event loop in these tests.
 constexpr int instantTicks = 0;
 
-struct Recorder : StateRecorder<SosState>
+struct SosRecorder : StateRecorder<SosState>
 {
     using StateRecorder::StateRecorder;
     // "triggering 5" and the like, for comparing whole runs.
@@ -58,7 +56,7 @@ void TestSosCubit::countdownDispatchesOnTheFifthTick()
     FamilyFixture f;
     SosCubit cubit(f.repository, instantTicks);
     QCOMPARE(cubit.state(), SosState {});
-    Recorder log(cubit);
+    SosRecorder log(cubit);
 
     cubit.startSosCountdown(QStringLiteral("mem_2"), QStringLiteral("Vovô"));
     QTRY_COMPARE(cubit.state().status, ZorpSosAlertStatusEnum::active);
@@ -78,7 +76,7 @@ void TestSosCubit::cancelDuringCountdown()
 {
     FamilyFixture f;
     SosCubit cubit(f.repository, instantTicks);
-    Recorder log(cubit);
+    SosRecorder log(cubit);
     QObject::connect(&cubit, &CubitBase::changed, &cubit, [&cubit] {
         if (cubit.state().status == ZorpSosAlertStatusEnum::triggering && cubit.state().countdownSeconds == 3)
             cubit.cancelSosCountdown();
@@ -96,7 +94,7 @@ void TestSosCubit::restartBeginsAgainAtFive()
 {
     FamilyFixture f;
     SosCubit cubit(f.repository, instantTicks);
-    Recorder log(cubit);
+    SosRecorder log(cubit);
     bool restarted = false;
     QObject::connect(&cubit, &CubitBase::changed, &cubit, [&] {
         if (!restarted && cubit.state().countdownSeconds == 4) {
@@ -119,7 +117,7 @@ void TestSosCubit::triggerImmediatelyDuringCountdown()
 {
     FamilyFixture f;
     SosCubit cubit(f.repository, instantTicks);
-    Recorder log(cubit);
+    SosRecorder log(cubit);
     QObject::connect(&cubit, &CubitBase::changed, &cubit, [&cubit] {
         if (cubit.state().countdownSeconds == 4)
             cubit.triggerImmediately(QStringLiteral("mem_2"), QStringLiteral("Vovô"));
@@ -164,7 +162,7 @@ void TestSosCubit::nothingToAcknowledgeOrResolve()
     const auto earlier = f.repository.triggerSosAlert(QStringLiteral("mem_2"), QStringLiteral("Vovô"),
                                                       std::nullopt, std::nullopt);
     SosCubit cubit(f.repository, instantTicks);
-    Recorder log(cubit);
+    SosRecorder log(cubit);
     cubit.acknowledge(QStringLiteral("mem_0"));
     cubit.resolve();
     QVERIFY(log.states.isEmpty());
