@@ -5,6 +5,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_overlay.h"
+#include "tulvane/tulvane_plain_label.h"
 #include "tulvane/tulvane_role.h"
 
 #include <QHBoxLayout>
@@ -20,17 +21,6 @@ namespace colors = tulvane::colors;
 using tulvane::TulvaneFonts;
 
 namespace {
-
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 QPushButton *dangerButton(const QString &text, QWidget *parent)
 {
@@ -67,9 +57,9 @@ tulvane::TulvaneModalLayer *showRenameContactDialog(QWidget *context, ChatCubit 
                                      40, content));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(plainLabel(QStringLiteral("Renomear contato"), TulvaneFonts::font(17, QFont::Bold),
-                                 colors::nearWhite, content));
-    QLabel *email = plainLabel(member.email, TulvaneFonts::font(12), colors::mutedText, content);
+    titles->addWidget(tulvane::plainLabel(QStringLiteral("Renomear contato"),
+                                          TulvaneFonts::font(17, QFont::Bold), colors::nearWhite, content));
+    QLabel *email = tulvane::plainLabel(member.email, TulvaneFonts::font(12), colors::mutedText, content);
     email->setMinimumWidth(0);
     email->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(email);
@@ -80,13 +70,14 @@ tulvane::TulvaneModalLayer *showRenameContactDialog(QWidget *context, ChatCubit 
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(colors::border.name()));
     column->addWidget(divider);
-    column->addWidget(plainLabel(QStringLiteral("Como você quer chamar essa pessoa"), TulvaneFonts::font(12),
-                                 colors::mutedText, content));
+    column->addWidget(tulvane::plainLabel(QStringLiteral("Como você quer chamar essa pessoa"),
+                                          TulvaneFonts::font(12), colors::mutedText, content));
     auto *field = new QLineEdit(member.name, content);
     field->setObjectName(QStringLiteral("renameField"));
     field->selectAll();
     column->addWidget(field);
-    QLabel *help = plainLabel(QStringLiteral("Só muda pra você — deixe em branco pra voltar ao nome dela."),
+    QLabel *help
+        = tulvane::plainLabel(QStringLiteral("Só muda pra você — deixe em branco pra voltar ao nome dela."),
                               TulvaneFonts::font(11), colors::mutedText, content);
     help->setWordWrap(true);
     column->addWidget(help);
@@ -123,12 +114,12 @@ tulvane::TulvaneModalLayer *showRemoveContactDialog(QWidget *context, ChatCubit 
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(12);
-    column->addWidget(plainLabel(QStringLiteral("Remover contato?"), TulvaneFonts::font(17, QFont::Bold),
-                                 colors::nearWhite, content));
-    QLabel *body
-        = plainLabel(QStringLiteral("Remove ") + member.name
-                         + QStringLiteral(" da sua lista de contatos. Não apaga o histórico de conversa."),
-                     TulvaneFonts::font(13), colors::nearWhite, content);
+    column->addWidget(tulvane::plainLabel(QStringLiteral("Remover contato?"),
+                                          TulvaneFonts::font(17, QFont::Bold), colors::nearWhite, content));
+    QLabel *body = tulvane::plainLabel(
+        QStringLiteral("Remove ") + member.name
+            + QStringLiteral(" da sua lista de contatos. Não apaga o histórico de conversa."),
+        TulvaneFonts::font(13), colors::nearWhite, content);
     body->setWordWrap(true);
     column->addWidget(body);
     auto *buttons = new QHBoxLayout;

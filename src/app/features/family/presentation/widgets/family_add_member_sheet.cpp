@@ -48,13 +48,7 @@ FamilyAddMemberSheet::FamilyAddMemberSheet(FamilyCubit &family, QWidget *parent)
 
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    auto *badge = new QLabel;
-    badge->setFixedSize(44, 44);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(FamilyIcons::personAdd(colors::skyBlue).pixmap(QSize(24, 24), 2.0));
-    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 12px; }")
-                             .arg(family::css(colors::skyBlue, 0.15)));
-    header->addWidget(badge);
+    header->addWidget(family::sheetBadge(FamilyIcons::personAdd(colors::skyBlue)));
     header->addWidget(
         family::label(QStringLiteral("Adicionar Membro da Família"), 19, QFont::Bold, colors::white), 1);
     column->addLayout(header);

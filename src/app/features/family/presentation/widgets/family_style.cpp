@@ -3,6 +3,7 @@
 #include "eliding_label.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,15 +27,20 @@ QString css(const QColor &colour, qreal opacity)
 QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour, bool wrap,
               QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    QLabel *label = tulvane::plainLabel(text, tulvane::TulvaneFonts::font(pixelSize, weight), colour, parent);
     label->setWordWrap(wrap);
-    label->setFont(tulvane::TulvaneFonts::font(pixelSize, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     return label;
+}
+
+QLabel *sheetBadge(const QIcon &icon)
+{
+    auto *badge = new QLabel;
+    badge->setFixedSize(44, 44);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(icon.pixmap(QSize(24, 24), 2.0));
+    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 12px; }")
+                             .arg(css(colors::skyBlue, 0.15)));
+    return badge;
 }
 
 QFrame *card(const char *name, const QColor &fill, const QColor &border, int radius, qreal borderWidth)

@@ -48,6 +48,9 @@ TopBar topBar(const char *name, int height, int left, int vertical, int right, i
 // A bold white title that elides when the bar is narrow, named `name`.
 ElidingLabel *barTitle(const QString &text, const char *name, int pixelSize);
 
+// A sheet's title icon: `icon` at 24 px on a pale sky-blue rounded square of 44 px.
+QLabel *sheetBadge(const QIcon &icon);
+
 // An emoji centred in a rounded square or circle of `side` px.
 QLabel *emojiBadge(const QString &emoji, int emojiPx, int side, const QColor &fill, int radius,
                    const QColor &border = QColor(), qreal borderWidth = 0);

@@ -70,13 +70,7 @@ MemberPrivacySheet::MemberPrivacySheet(FamilyCubit &family, const ZorpFamilyMemb
 
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    auto *badge = new QLabel;
-    badge->setFixedSize(44, 44);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(FamilyIcons::shield(colors::skyBlue).pixmap(QSize(24, 24), 2.0));
-    badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 12px; }")
-                             .arg(family::css(colors::skyBlue, 0.15)));
-    header->addWidget(badge);
+    header->addWidget(family::sheetBadge(FamilyIcons::shield(colors::skyBlue)));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(

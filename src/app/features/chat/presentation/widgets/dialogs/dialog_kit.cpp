@@ -2,6 +2,7 @@
 
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_plain_label.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -26,13 +27,8 @@ QString cssColour(const QColor &colour)
 
 QLabel *plainLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(tulvane::TulvaneFonts::font(pixelSize, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour.isValid() ? colour : tc::nearWhite);
-    label->setPalette(palette);
-    return label;
+    return tulvane::plainLabel(text, tulvane::TulvaneFonts::font(pixelSize, weight),
+                               colour.isValid() ? colour : tc::nearWhite);
 }
 
 QPushButton *roleButton(const QString &text, tulvane::TulvaneRole role)

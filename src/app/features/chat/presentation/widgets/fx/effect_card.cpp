@@ -3,6 +3,7 @@
 #include "features/chat/presentation/widgets/fx/fx_icons.h"
 #include "tulvane/tulvane_effect_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_plain_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,12 +20,7 @@ namespace {
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    QLabel *label = tulvane::plainLabel(text, font, colour, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

@@ -3,6 +3,7 @@
 #include "features/chat/presentation/widgets/fx/fx_glow.h"
 #include "features/chat/presentation/widgets/fx/fx_icons.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,17 +24,6 @@ QFont weighted(int px, int weight, qreal spacing = 0)
     return font;
 }
 
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 FxBanner::FxBanner(const FxBannerStyle &style, QWidget *parent)
@@ -41,9 +31,10 @@ FxBanner::FxBanner(const FxBannerStyle &style, QWidget *parent)
     , _style(style)
 {
     setFocusPolicy(Qt::NoFocus);
-    auto *emoji = plainLabel(style.emoji, tulvane::TulvaneFonts::font(style.emojiPx), Qt::white, this);
-    _title = plainLabel(style.title, weighted(style.titlePx, style.titleWeight, style.letterSpacing),
-                        style.titleColor, this);
+    auto *emoji
+        = tulvane::plainLabel(style.emoji, tulvane::TulvaneFonts::font(style.emojiPx), Qt::white, this);
+    _title = tulvane::plainLabel(style.title, weighted(style.titlePx, style.titleWeight, style.letterSpacing),
+                                 style.titleColor, this);
     _title->setObjectName(QStringLiteral("fxBannerTitle"));
     _texts = new QVBoxLayout;
     _texts->setSpacing(2);
@@ -59,7 +50,7 @@ FxBanner::FxBanner(const FxBannerStyle &style, QWidget *parent)
 
 QLabel *FxBanner::addSubtitle(const QString &text, const QColor &colour, int px)
 {
-    auto *label = plainLabel(text, weighted(px, 500), colour, this);
+    auto *label = tulvane::plainLabel(text, weighted(px, 500), colour, this);
     label->setObjectName(QStringLiteral("fxBannerSubtitle"));
     _texts->addWidget(label);
     return label;

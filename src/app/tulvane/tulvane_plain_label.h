@@ -1,0 +1,14 @@
+#pragma once
+
+class QColor;
+class QFont;
+class QLabel;
+class QString;
+class QWidget;
+
+namespace vesk::tulvane {
+
+// A label that shows `text` as typed (never as rich text), in `font` and `colour`.
+QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent = nullptr);
+
+} // namespace vesk::tulvane
