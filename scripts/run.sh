@@ -4,7 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VESK_BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+# The client, its app module, the call engine beside it and the local service: not the suites.
+VESK_TARGETS="corvanek_vesk app fake_call_engine vesk_test_server" "$root/scripts/build.sh"
 "$build/bin/vesk_test_server" &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true' EXIT
