@@ -4,6 +4,7 @@
 #include "tulvane/tulvane_elevation.h"
 #include "tulvane/tulvane_spinner.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

@@ -1,5 +1,6 @@
 #include "aes_gcm_sealer.h"
 
+#include <QStringBuilder>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -14,6 +14,7 @@
 #include "tulvane/tulvane_fonts.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 

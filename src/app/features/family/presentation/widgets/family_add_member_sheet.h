@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace vesk {
 
@@ -36,7 +37,7 @@ public:
     ZorpAccountModeEnum selectedMode() const { return _mode; }
 
 private:
-    QLineEdit *field(const QString &label, const QString &hint, QWidget *host, class QVBoxLayout *column);
+    QLineEdit *field(const QString &label, const QString &hint, QWidget *host, QVBoxLayout *column);
     void submit();
 
     FamilyCubit &_family;

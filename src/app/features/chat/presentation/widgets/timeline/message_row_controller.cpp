@@ -28,6 +28,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTextLayout>
+#include <QToolButton>
 
 namespace vesk {
 
