@@ -32,6 +32,21 @@ void logNotLoaded(int status, const QUrl &address)
                 + address.toString(QUrl::RemoveQuery));
 }
 
+// `bytes` read as a picture, decoded straight at the size `scale` picks for its original size (an invalid
+// size keeps it); a null image when the bytes are not a picture.
+template<typename Scale> QImage readScaled(const QByteArray &bytes, Scale scale)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize original = reader.size();
+    if (!original.isValid() || original.isEmpty())
+        return {};
+    reader.setScaledSize(scale(original));
+    return reader.read();
+}
+
 bool isTokenHeader(const QByteArray &name)
 {
     return name.compare("X-Auth-Token", Qt::CaseInsensitive) == 0;
@@ -86,16 +101,8 @@ QImage MediaImageCache::image(const QString &url, QSize size, Fit fit)
 
 QImage MediaImageCache::decodeCover(const QByteArray &bytes, QSize size)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize original = reader.size();
-    if (!original.isValid() || original.isEmpty())
-        return {};
-    const QSize cover = original.scaled(size, Qt::KeepAspectRatioByExpanding);
-    reader.setScaledSize(cover);
-    const QImage scaled = reader.read();
+    const QImage scaled = readScaled(
+        bytes, [size](QSize original) { return original.scaled(size, Qt::KeepAspectRatioByExpanding); });
     if (scaled.isNull())
         return {};
     const QRect middle((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
@@ -105,16 +112,10 @@ QImage MediaImageCache::decodeCover(const QByteArray &bytes, QSize size)
 
 QImage MediaImageCache::decodeWithin(const QByteArray &bytes, QSize size)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize original = reader.size();
-    if (!original.isValid() || original.isEmpty())
-        return {};
-    if (original.width() > size.width() || original.height() > size.height())
-        reader.setScaledSize(original.scaled(size, Qt::KeepAspectRatio));
-    return reader.read();
+    return readScaled(bytes, [size](QSize original) {
+        const bool larger = original.width() > size.width() || original.height() > size.height();
+        return larger ? original.scaled(size, Qt::KeepAspectRatio) : QSize();
+    });
 }
 
 QCoro::Task<void> MediaImageCache::fetch(QString url)

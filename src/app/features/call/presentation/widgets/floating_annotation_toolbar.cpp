@@ -2,6 +2,7 @@
 
 #include "call_icons.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_drawn_icon.h"
 #include "tulvane/tulvane_laser_colors.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -31,30 +32,23 @@ QString rgba(const QColor &colour)
 QIcon swatchIcon(const QColor &colour, bool selected)
 {
     const int side = kSwatchSize + 12;
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(side, side) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre(side / 2.0, side / 2.0);
-        if (selected) {
-            QColor glow = colour;
-            for (const auto &[radius, alpha] : {std::pair {15.0, 0.18}, std::pair {13.0, 0.3}}) {
-                glow.setAlphaF(alpha);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(glow);
-                painter.drawEllipse(centre, radius, radius);
+    return tulvaneDrawnIcon(
+        [&](QPainter &painter) {
+            const QPointF centre(side / 2.0, side / 2.0);
+            if (selected) {
+                QColor glow = colour;
+                for (const auto &[radius, alpha] : {std::pair {15.0, 0.18}, std::pair {13.0, 0.3}}) {
+                    glow.setAlphaF(alpha);
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(glow);
+                    painter.drawEllipse(centre, radius, radius);
+                }
             }
-        }
-        painter.setPen(selected ? QPen(tulvane::colors::white, 2) : Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(centre, kSwatchSize / 2.0 - 1, kSwatchSize / 2.0 - 1);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+            painter.setPen(selected ? QPen(tulvane::colors::white, 2) : Qt::NoPen);
+            painter.setBrush(colour);
+            painter.drawEllipse(centre, kSwatchSize / 2.0 - 1, kSwatchSize / 2.0 - 1);
+        },
+        side);
 }
 
 } // namespace
