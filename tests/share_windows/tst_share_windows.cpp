@@ -211,6 +211,7 @@ private Q_SLOTS:
     void framePictureMatchesDirectPainting_data();
     void framePictureMatchesDirectPainting();
     void resizedViewShowsTheFrameAtItsNewSize();
+    void resizeKeepsTheSizeTheFrameWasSentAt();
     void socketChangeDropsAPictureUnderWay();
     void overlayAnnouncesAndShowsStrokes();
     void overlayPrunesExpiredStrokes();
@@ -459,6 +460,26 @@ void TestShareWindows::resizedViewShowsTheFrameAtItsNewSize()
     const QImage direct = paintedDirectly(view.image(), view.size(), 1, FrameFit::letterbox);
     QTRY_COMPARE(view.grab().toImage().convertToFormat(QImage::Format_RGB32), direct);
     QCOMPARE(view.decodedFrames(), qint64(1));
+}
+
+// A frame decoded at an eighth and scaled again for a new size still reports the size it was sent at.
+void TestShareWindows::resizeKeepsTheSizeTheFrameWasSentAt()
+{
+    RemoteScreenSocket socket;
+    FrameStreamView view(FrameStreamView::Fit::letterbox, 14);
+    view.resize(150, 100);
+    view.setSocket(&socket);
+    view.show();
+    Q_EMIT socket.frameReceived(jpeg(QSize(1280, 720), QColor(0xF1, 0xF5, 0xF9)));
+    QTRY_COMPARE(view.decodedFrames(), qint64(1));
+    QCOMPARE(view.image().size(), QSize(160, 90));
+    view.resize(120, 80);
+    // The picture for the new size is made on the pool and handed back on the next turn.
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(view.decodedFrames(), qint64(1));
+    QCOMPARE(view.frameSize(), QSize(1280, 720));
 }
 
 void TestShareWindows::socketChangeDropsAPictureUnderWay()

@@ -89,8 +89,7 @@ QRectF LaserCanvasOverlay::localBounds()
     const QRectF image = imageRect();
     if (!_local || _local->points.isEmpty() || image.isEmpty())
         return {};
-    return LaserStrokePicture::liveBounds(strokePath(*_local, image))
-        | badgeRect(*_local, image, devicePixelRatioF());
+    return boundsOf(*_local, image);
 }
 
 void LaserCanvasOverlay::setDrawingEnabled(bool enabled)

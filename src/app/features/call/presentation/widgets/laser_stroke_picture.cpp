@@ -102,9 +102,7 @@ void LaserStrokePicture::build(const LaserStroke &stroke, const QPainterPath &pa
         return picture;
     };
     // The widest layer spans all others: the composite takes its place.
-    const QRect widest = deviceRect(path, reachOf(kLayerTable[0]), devicePixelRatio);
-    _origin = QPointF(widest.topLeft()) / devicePixelRatio;
-    _whole = blank(widest.size());
+    _whole = blank(deviceRect(path, reachOf(kLayerTable[0]), devicePixelRatio).size());
     QPainter whole(&_whole);
     for (size_t i = 0; i < kLayerTable.size(); ++i) {
         const QRect device = deviceRect(path, reachOf(kLayerTable[i]), devicePixelRatio);
@@ -116,14 +114,14 @@ void LaserStrokePicture::build(const LaserStroke &stroke, const QPainterPath &pa
         painter.setPen(layerPen(kLayerTable[i], stroke.color, 1));
         painter.drawPath(path);
         painter.end();
-        whole.drawImage(_origins[i] - _origin, _layers[i]);
+        whole.drawImage(_origins[i] - _origins[0], _layers[i]);
     }
 }
 
 void LaserStrokePicture::paint(QPainter &painter, double opacity) const
 {
     if (opacity >= 1) {
-        painter.drawImage(_origin, _whole);
+        painter.drawImage(_origins[0], _whole);
         return;
     }
     // Each layer at its own alpha times the opacity, as the live stroke is drawn.
@@ -136,7 +134,7 @@ void LaserStrokePicture::paint(QPainter &painter, double opacity) const
 
 QRectF LaserStrokePicture::bounds() const
 {
-    return QRectF(_origin, _whole.deviceIndependentSize());
+    return QRectF(_origins[0], _whole.deviceIndependentSize());
 }
 
 QRectF LaserStrokePicture::liveBounds(const QPainterPath &path)

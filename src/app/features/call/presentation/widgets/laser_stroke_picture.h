@@ -45,8 +45,8 @@ private:
     quint32 _color = 0;
     QRectF _image;
     qreal _devicePixelRatio = 0;
-    // Where the composite and each layer start: a layer is only as large as its own pen.
-    QPointF _origin;
+    // Where each layer starts: a layer is only as large as its own pen. The first, widest one's is
+    // also where the composite starts.
     std::array<QPointF, kLayers> _origins;
     std::array<QImage, kLayers> _layers;
     // The four layers composited, for the fully visible stroke: one blit instead of four.

@@ -133,15 +133,16 @@ void FrameStreamView::onRendered()
     // A picture scaled again for a new size is no new frame.
     const bool newFrame = made.payloadBytes > 0;
     const QRect before = _shownRect;
-    if (newFrame)
+    if (newFrame) {
         _spare = std::exchange(_image, std::move(made.decoded));
+        // A picture scaled again only knows the size it was decoded at, not the size sent.
+        _frameSize = made.frameSize;
+        ++_decoded;
+    }
     _spareShown = std::exchange(_shown, std::move(made.shown));
     _shownRect = made.shownRect;
     _shownFor = made.viewSize;
     _shownRatio = made.devicePixelRatio;
-    _frameSize = made.frameSize;
-    if (newFrame)
-        ++_decoded;
     _spinner->setVisible(false);
     // Only the picture changes when it lands where the one before was; the bars stay.
     if (!first && _shownRect == before && shownFits())
