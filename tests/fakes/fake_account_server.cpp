@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace vesk::fakes {
@@ -110,6 +111,19 @@ QString FakeAccountServer::issueToken(const QString &userId)
     _tokens.insert(token, userId);
     Q_EMIT tokenIssued(token, userId);
     return token;
+}
+
+QString FakeAccountServer::newPairingCode() const
+{
+    // Eight characters, as the code field announces; no 0/O or 1/I to misread when typed.
+    static constexpr char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString code;
+    do {
+        code.clear();
+        for (int i = 0; i < 8; ++i)
+            code += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)]);
+    } while (_pairingCodes.contains(code));
+    return code;
 }
 
 QJsonObject FakeAccountServer::sessionObject(const User &u, const QString &token) const
@@ -227,7 +241,7 @@ FakeAccountServer::Answer FakeAccountServer::dispatch(const Request &request, co
         dependent.guardianId = caller->id;
         dependent.role = QStringLiteral("DEPENDENT");
         _users.append(dependent);
-        const QString code = QStringLiteral("%1").arg(100000 + _serial * 7919 % 900000);
+        const QString code = newPairingCode();
         _pairingCodes.insert(code, dependent.id);
         return data(QStringLiteral("createPairingCode"), QJsonObject {{QStringLiteral("code"), code}});
     }

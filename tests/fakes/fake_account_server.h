@@ -77,6 +77,7 @@ Q_SIGNALS:
     void tokenIssued(const QString &token, const QString &userId);
 
 private:
+    QString newPairingCode() const;
     static Request parse(const HttpFakeServer::Request &request);
     Answer dispatch(const Request &request, const User *caller);
     QJsonObject sessionObject(const User &user, const QString &token) const;

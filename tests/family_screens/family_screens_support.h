@@ -29,6 +29,7 @@ int runPairingTests(int argc, char **argv);
 int runQrCodeTests(int argc, char **argv);
 int runSheetsTests(int argc, char **argv);
 int runJuniorSeniorTests(int argc, char **argv);
+int runClaimsTests(int argc, char **argv);
 
 namespace familytest {
 

@@ -75,19 +75,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QString>("info");
         const QString first = QStringLiteral("Etapa 1/2: Sua autorização necessária");
-        const QString second = QStringLiteral("Etapa 2/2: Aguardando outros pais");
-        const QString waiting = QStringLiteral("Você autorizou! Aguardando a aprovação dos responsáveis de ");
+        const QString second = QStringLiteral("Etapa 2/2: Autorização registrada neste aparelho");
+        const QString single = QStringLiteral("Aguardando sua decisão");
+        const auto waiting = [](const QString &other) -> QString {
+            return QStringLiteral(
+                       "Você autorizou! A autorização ficou registrada neste aparelho. A aprovação "
+                       "dos responsáveis de ")
+                + other + QStringLiteral(" não chega nesta versão, então a amizade não é liberada.");
+        };
         QTest::newRow("waiting for our parent")
             << int(Stage::waitingRequesterParent) << true << first << true
             << QStringList {"approvalApprove", "approvalReject"} << QString();
         QTest::newRow("waiting for the other parents, tag")
             << int(Stage::waitingTargetParent) << true << second << true << QStringList {"approvalCancel"}
-            << QString(waiting + "@teo.");
+            << waiting("@teo");
         QTest::newRow("waiting for the other parents, no tag")
             << int(Stage::waitingTargetParent) << false << second << true << QStringList {"approvalCancel"}
-            << QString(waiting + "Téo.");
+            << waiting("Téo");
         QTest::newRow("single approval")
-            << int(Stage::none) << true << second << false
+            << int(Stage::none) << true << single << false
             << QStringList {"approvalApproveIcon", "approvalRejectIcon"} << QString();
     }
 
@@ -143,7 +149,7 @@ private Q_SLOTS:
         click(cards(hub).at(0)->findChild<QPushButton *>("approvalApprove"));
         QCOMPARE(cards(hub).size(), 3);
         QCOMPARE(labelTexts(cards(hub).at(0), "approvalStage"),
-                 QStringList {"Etapa 2/2: Aguardando outros pais"});
+                 QStringList {"Etapa 2/2: Autorização registrada neste aparelho"});
         QVERIFY(cards(hub).at(0)->findChild<QPushButton *>("approvalCancel"));
         QCOMPARE(hub->scrollArea()->verticalScrollBar()->value(), kept);
         const auto decided = harness.scope().familyCubit().state().allPermissions.first();
@@ -170,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(hub);
         const QList<FamilyMemberTile *> rows = tiles(hub);
         QCOMPARE(rows.size(), 5);
-        const QStringList roles {"Titular & Gestor", "Gestor Extra", "Criança (Protegido)",
+        const QStringList roles {"Titular & Gestor", "Gestor Extra", "Criança (Dependente)",
                                  "Adolescente (Supervisionado)", "Idoso (Modo Acessível)"};
         for (int i = 0; i < rows.size(); ++i) {
             QCOMPARE(labelTexts(rows[i], "memberRole"), QStringList {roles[i]});
@@ -182,8 +188,9 @@ private Q_SLOTS:
         QCOMPARE(labelTexts(rows[2], "batteryLevel"), QStringList {"19%"});
         QVERIFY(rows[2]->findChild<QWidget *>("batteryLow"));
         QVERIFY(labelTexts(rows[3], "batteryLevel").isEmpty());
-        QCOMPARE(rows[0]->findChild<MemberAvatarBadge *>()->look().ring, tulvane::colors::emerald);
-        QVERIFY(rows[1]->findChild<MemberAvatarBadge *>()->look().ring != tulvane::colors::emerald);
+        // Ana's stored online flag comes from no live source: no row claims a presence.
+        for (FamilyMemberTile *row : rows)
+            QVERIFY(row->findChild<MemberAvatarBadge *>()->look().ring != tulvane::colors::emerald);
 
         // Removing every member brings back the empty card.
         while (!tiles(hub).isEmpty())

@@ -112,8 +112,10 @@ private Q_SLOTS:
         QCOMPARE(labelTexts(junior, "juniorIdentityTag"), QStringList {"@lua_do_mar"});
         // Only Lua's own waiting requests, each with its stage line.
         QCOMPARE(labelTexts(junior, "waitingName"), (QStringList {"Caio", "Bia"}));
-        QCOMPARE(labelTexts(junior, "waitingStage"),
-                 (QStringList {"Aguardando seus pais aprovarem", "Aguardando os pais do amigo aprovarem"}));
+        QCOMPARE(
+            labelTexts(junior, "waitingStage"),
+            (QStringList {"Aguardando seus pais aprovarem",
+                          "Seus pais autorizaram; a família do amigo não recebe o pedido nesta versão"}));
         // The manager, then every approved friend of the family, untagged ones as "Amigo Aprovado".
         QCOMPARE(labelTexts(junior, "contactName"), (QStringList {"Ana Souza", "Nina"}));
         QCOMPARE(labelTexts(junior, "contactLine"),
@@ -174,8 +176,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("phone");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("tail");
-        QTest::newRow("online with phone")
-            << true << std::optional<QString>("+55 11 98888-1111") << "Online agora"
+        QTest::newRow("stored online flag, phone")
+            << true << std::optional<QString>("+55 11 98888-1111") << "+55 11 98888-1111"
             << "Rui. Telefone: +55 11 98888-1111";
         QTest::newRow("offline without phone") << false << std::optional<QString>() << "Familiar"
                                                << "Rui.";
@@ -258,7 +260,7 @@ private Q_SLOTS:
         QVERIFY(sosButton(sos, "sosIdleButton"));
         QCOMPARE(holder.state().status, ZorpSosAlertStatusEnum::idle);
 
-        // "ENVIAR JÁ" at 4 raises it at once: pressed as soon as 4 shows, before the next tick.
+        // "REGISTRAR JÁ" at 4 raises it at once: pressed as soon as 4 shows, before the next tick.
         QMetaObject::Connection atFour = QObject::connect(&holder, &SosCubit::changed, sos, [&holder, sos] {
             if (holder.state().status == ZorpSosAlertStatusEnum::triggering
                 && holder.state().countdownSeconds == 4)

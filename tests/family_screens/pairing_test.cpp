@@ -11,6 +11,7 @@
 #include "features/family/presentation/views/pair_dependent_view.h"
 #include "features/family/presentation/views/supervision_request_modal.h"
 #include "features/family/presentation/widgets/qr_code_view.h"
+#include "support/demo_client.h"
 #include "tulvane/tulvane_busy_button.h"
 #include "tulvane/tulvane_modal_layer.h"
 
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <qcoro/qcorotask.h>
@@ -63,6 +65,12 @@ void addDependent(MainWindowHarness &harness, const QString &id, const QString &
     user.role = QStringLiteral("DEPENDENT");
     user.supervisionLevel = level;
     harness.service.account().addUser(user);
+}
+
+QCoro::Task<> redeemInto(AuthRepositoryImpl &auth, QString code,
+                         std::optional<Outcome<UserSessionEntity>> &into)
+{
+    into = co_await auth.redeemPairing(code);
 }
 
 PairDependentView *openPairing(MainWindowHarness &harness)
@@ -134,9 +142,11 @@ private Q_SLOTS:
         QCOMPARE(sent.variables.value("dependentName").toString(), QStringLiteral("Vó Lia"));
         QCOMPARE(sent.variables.value("dependentType").toString(), QStringLiteral("ELDERLY"));
         QCOMPARE(page->qrCode()->text(), QStringLiteral("739201"));
-        QCOMPARE(
-            page->qrHint()->text(),
-            QStringLiteral("Peça pra Vó Lia abrir o Vesk e escanear esse QR Code. Ele expira em 5 minutos."));
+        QCOMPARE(page->qrHint()->text(),
+                 QStringLiteral(
+                     "Peça pra Vó Lia abrir o Vesk e escanear esse QR Code, ou digitar o código em \"Entrar "
+                     "com código\". Ele expira em 5 minutos."));
+        QCOMPARE(page->codeText()->text(), QStringLiteral("739201"));
         screenshot(harness, "family_pairing_qr");
 
         // Back to the form with name and kind kept, the code dropped.
@@ -255,6 +265,39 @@ private Q_SLOTS:
         roundTrip(harness, 800);
         // The applied level would have reloaded the list: the closed page asked for nothing more.
         QCOMPARE(requestsOf(harness, "MyDependents"), 1);
+    }
+
+    void codeAsTextSignsInASecondClient()
+    {
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        PairDependentView *page = openPairing(harness);
+        QVERIFY(page);
+        page->nameField()->setText("Bia");
+        click(page->generateButton());
+        QTRY_VERIFY(page->isQrStep());
+        // The code under the QR reads as the entry field announces it, and can be selected and copied.
+        QLabel *text = page->codeText();
+        QVERIFY(text->isVisible());
+        const QString code = text->text();
+        QVERIFY2(QRegularExpression("^[A-Z2-9]{8}$").match(code).hasMatch(), qPrintable(code));
+        QCOMPARE(code, page->qrCode()->text());
+        QVERIFY(text->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        screenshot(harness, "family_pairing_code");
+
+        // A second client, on another device, types it and is signed in as the new dependent.
+        testing::DemoClient desktop(harness.service.chat().baseUrl(), harness.service.account().baseUrl());
+        std::optional<Outcome<UserSessionEntity>> redeemed;
+        QCoro::waitFor(redeemInto(desktop.auth, code, redeemed));
+        QVERIFY(redeemed);
+        QVERIFY2(redeemed->ok(), qPrintable(redeemed->error()));
+        QCOMPARE(redeemed->value().name, QStringLiteral("Bia"));
+        // A code signs in once.
+        QCoro::waitFor(redeemInto(desktop.auth, code, redeemed));
+        QVERIFY(!redeemed->ok());
+
+        click(page->anotherCodeButton());
+        QVERIFY(page->codeText()->text().isEmpty());
     }
 
     void levelChangeReachesTheDependentAndComesBack()

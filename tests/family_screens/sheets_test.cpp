@@ -109,7 +109,8 @@ private Q_SLOTS:
         seniorRows[0] = "Escudo Anti-Golpe (Bloquear Desconhecidos)";
         QCOMPARE(titles(senior), seniorRows);
         QCOMPARE(senior->tiles().first()->description(),
-                 QStringLiteral("Apenas contatos cadastrados podem ligar ou enviar mensagens para o idoso"));
+                 QStringLiteral("Preferência guardada: só contatos cadastrados ligarem ou enviarem mensagens "
+                                "para o idoso"));
     }
 
     void privacyWorkingCopyAndSave()
@@ -143,10 +144,11 @@ private Q_SLOTS:
 
         // The directory description follows the switch at once.
         PrivacyToggleTile *directory = sheet->tiles().at(2);
-        QCOMPARE(directory->description(), QStringLiteral("Visível para busca pública por @apelido"));
+        QCOMPARE(directory->description(),
+                 QStringLiteral("Preferência guardada: aparecer na busca pública por @apelido"));
         click(directory->toggle());
         QCOMPARE(directory->description(),
-                 QStringLiteral("Oculto da busca: amizades somente via QR Code presencial"));
+                 QStringLiteral("Preferência guardada: ficar fora da busca, amizades só pelo QR Code"));
 
         // Defaults, then closed without saving: nothing stored.
         click(sheet->defaultsButton());

@@ -1,5 +1,6 @@
 // Guards the family screens: a wrong card, row, chip or root shown, a pairing code leaked or kept, a
-// supervision answer lost, a sheet that stores what it should not, or an SOS view that lies.
+// supervision answer lost, a sheet that stores what it should not, an SOS view that lies, or a
+// text that claims what did not happen.
 #include "family_screens_support.h"
 
 #include <QApplication>
@@ -13,5 +14,6 @@ int main(int argc, char **argv)
     failed += vesk::runPairingTests(argc, argv);
     failed += vesk::runSheetsTests(argc, argv);
     failed += vesk::runJuniorSeniorTests(argc, argv);
+    failed += vesk::runClaimsTests(argc, argv);
     return failed;
 }

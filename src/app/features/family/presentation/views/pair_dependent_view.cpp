@@ -219,6 +219,16 @@ QWidget *PairDependentView::buildQrStep()
     column->setSpacing(14);
     _qr = new QrCodeView(220, 14, 18);
     column->addWidget(_qr, 0, Qt::AlignHCenter);
+    // A desktop dependent cannot scan: the same code as text, to type on "Entrar com código".
+    _codeText = family::label(QString(), 30, QFont::Bold, colors::white);
+    _codeText->setObjectName(QStringLiteral("pairCodeText"));
+    QFont codeFont = _codeText->font();
+    codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
+    _codeText->setFont(codeFont);
+    _codeText->setAlignment(Qt::AlignCenter);
+    _codeText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    _codeText->setCursor(Qt::IBeamCursor);
+    column->addWidget(_codeText);
     _qrHint = family::label(QString(), 15, QFont::Medium, colors::white, true);
     _qrHint->setObjectName(QStringLiteral("pairQrHint"));
     _qrHint->setAlignment(Qt::AlignCenter);
@@ -256,6 +266,8 @@ void PairDependentView::dropCode()
 {
     if (_qr)
         _qr->clear();
+    if (_codeText)
+        _codeText->clear();
 }
 
 QComboBox *PairDependentView::levelBox(const QString &dependentUserId) const
@@ -387,8 +399,11 @@ void PairDependentView::applyCode(Outcome<QString> outcome)
         return;
     }
     _qr->setText(outcome.value());
-    _qrHint->setText(QStringLiteral("Peça pra ") + _name->text().trimmed()
-                     + QStringLiteral(" abrir o Vesk e escanear esse QR Code. Ele expira em 5 minutos."));
+    _codeText->setText(outcome.value());
+    _qrHint->setText(
+        QStringLiteral("Peça pra ") + _name->text().trimmed()
+        + QStringLiteral(" abrir o Vesk e escanear esse QR Code, ou digitar o código em \"Entrar "
+                         "com código\". Ele expira em 5 minutos."));
     _steps->setCurrentWidget(_qrStep);
     _another->setFocus(Qt::OtherFocusReason);
 }

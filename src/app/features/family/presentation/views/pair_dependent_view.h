@@ -52,6 +52,8 @@ public:
     QLabel *formError() const { return _formError; }
     QrCodeView *qrCode() const { return _qr; }
     QLabel *qrHint() const { return _qrHint; }
+    // The code as text under the QR, selectable, for a dependent that types it.
+    QLabel *codeText() const { return _codeText; }
     QPushButton *anotherCodeButton() const { return _another; }
     QWidget *dependentsSection() const { return _dependentsSection; }
     // The controls of one dependent's row; none when it is not listed.
@@ -95,6 +97,7 @@ private:
     QLabel *_formError = nullptr;
     QrCodeView *_qr = nullptr;
     QLabel *_qrHint = nullptr;
+    QLabel *_codeText = nullptr;
     QPushButton *_another = nullptr;
     QWidget *_dependentsSection;
     QVBoxLayout *_dependentsLayout;

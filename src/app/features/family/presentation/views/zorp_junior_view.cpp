@@ -83,7 +83,7 @@ QWidget *ZorpJuniorView::buildTopBar()
     auto *subtitle = new QHBoxLayout;
     subtitle->setSpacing(6);
     subtitle->addWidget(
-        family::label(QStringLiteral("Círculo Seguro Ativo"), 13, QFont::DemiBold, colors::skyBlue));
+        family::label(QStringLiteral("Modo Jovem ativo"), 13, QFont::DemiBold, colors::skyBlue));
     _tag = new ElidingLabel;
     _tag->setObjectName(QStringLiteral("juniorBarTag"));
     _tag->setFont(tulvane::TulvaneFonts::font(13, QFont::DemiBold));
@@ -121,7 +121,7 @@ void ZorpJuniorView::rebuild()
     list->setContentsMargins(20, 20, 20, 24);
     list->setSpacing(12);
     list->addWidget(identityCard(child));
-    list->addWidget(protectionCard());
+    list->addWidget(parentsChoicesCard());
 
     QList<ZorpContactPermissionEntity> waiting;
     for (const ZorpContactPermissionEntity &request : state.pendingPermissions) {
@@ -153,11 +153,12 @@ void ZorpJuniorView::rebuild()
             texts->addWidget(name);
             if (request.contactZorpTag)
                 texts->addWidget(family::label(*request.contactZorpTag, 13, QFont::Medium, colors::skyBlue));
-            QLabel *stage
-                = family::label(request.handshakeStage == ZorpDoubleHandshakeStageEnum::waitingRequesterParent
-                                    ? QStringLiteral("Aguardando seus pais aprovarem")
-                                    : QStringLiteral("Aguardando os pais do amigo aprovarem"),
-                                13, QFont::Normal, colors::mutedText, true);
+            QLabel *stage = family::label(
+                request.handshakeStage == ZorpDoubleHandshakeStageEnum::waitingRequesterParent
+                    ? QStringLiteral("Aguardando seus pais aprovarem")
+                    : QStringLiteral("Seus pais autorizaram; a família do amigo não recebe o pedido "
+                                     "nesta versão"),
+                13, QFont::Normal, colors::mutedText, true);
             stage->setObjectName(QStringLiteral("waitingStage"));
             texts->addWidget(stage);
             row->addLayout(texts, 1);
@@ -198,8 +199,7 @@ QWidget *ZorpJuniorView::identityCard(const ZorpFamilyMemberEntity &child)
     row->addWidget(new MemberAvatarBadge(child.avatar, look));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(
-        family::label(QStringLiteral("Sua Identidade Segura"), 13, QFont::Medium, colors::mutedText));
+    texts->addWidget(family::label(QStringLiteral("Sua Vesk Tag"), 13, QFont::Medium, colors::mutedText));
     auto *tag = new ElidingLabel(child.effectiveZorpTag());
     tag->setObjectName(QStringLiteral("juniorIdentityTag"));
     tag->setFont(tulvane::TulvaneFonts::font(18, QFont::Bold));
@@ -209,9 +209,9 @@ QWidget *ZorpJuniorView::identityCard(const ZorpFamilyMemberEntity &child)
     texts->addWidget(tag);
     row->addLayout(texts, 1);
     column->addLayout(row);
-    column->addWidget(
-        family::label(QStringLiteral("Adicione amigos na escola ou condomínio com total segurança."), 14,
-                      QFont::Normal, colors::nearWhite, true));
+    column->addWidget(family::label(
+        QStringLiteral("Adicione amigos da escola ou do condomínio pelo QR Code ou pela Vesk Tag."), 14,
+        QFont::Normal, colors::nearWhite, true));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     QPushButton *qr = family::filledButton(QStringLiteral("Meu QR Code"), FamilyIcons::qrCode(colors::white),
@@ -228,7 +228,7 @@ QWidget *ZorpJuniorView::identityCard(const ZorpFamilyMemberEntity &child)
     return card;
 }
 
-QWidget *ZorpJuniorView::protectionCard()
+QWidget *ZorpJuniorView::parentsChoicesCard()
 {
     QFrame *card = family::card("juniorProtectionCard", colors::successSurface, colors::emerald, 18, 1);
     auto *row = new QHBoxLayout(card);
@@ -239,10 +239,11 @@ QWidget *ZorpJuniorView::protectionCard()
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(family::label(QStringLiteral("Você está protegido!"), 16, QFont::Bold, colors::white));
+    // The parents' choices are stored, not enforced: the card says no more than that.
+    texts->addWidget(family::label(QStringLiteral("Escolhas dos seus pais"), 16, QFont::Bold, colors::white));
     texts->addWidget(
-        family::label(QStringLiteral("Círculo Seguro Ativo: Apenas contatos autorizados pelos seus "
-                                     "pais podem conversar com você."),
+        family::label(QStringLiteral("Os contatos e as regras que seus pais escolheram ficam guardados neste "
+                                     "aparelho. Nesta versão eles não limitam quem pode conversar com você."),
                       14, QFont::Normal, colors::successText, true));
     row->addLayout(texts, 1);
     return card;
@@ -273,10 +274,12 @@ QWidget *ZorpJuniorView::contactCard(const QString &emoji, const QColor &circle,
     sub->setObjectName(QStringLiteral("contactLine"));
     texts->addWidget(sub);
     row->addLayout(texts, 1);
-    QToolButton *chat
-        = family::iconButton(FamilyIcons::chat(colors::accent), QStringLiteral("Conversar com ") + name);
-    QToolButton *call
-        = family::iconButton(FamilyIcons::phone(colors::emerald), QStringLiteral("Ligar para ") + name);
+    QToolButton *chat = family::iconButton(FamilyIcons::chat(colors::accent),
+                                           QStringLiteral("Conversa com ") + name
+                                               + QStringLiteral(": ainda não disponível neste modo"));
+    QToolButton *call = family::iconButton(FamilyIcons::phone(colors::emerald),
+                                           QStringLiteral("Ligação para ") + name
+                                               + QStringLiteral(": ainda não disponível neste modo"));
     connect(chat, &QToolButton::clicked, this, [] { PlatformHapticsService::instance().selectionClick(); });
     connect(call, &QToolButton::clicked, this, [] { PlatformHapticsService::instance().lightImpact(); });
     row->addWidget(chat);

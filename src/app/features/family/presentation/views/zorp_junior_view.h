@@ -40,7 +40,7 @@ private:
     QWidget *buildTopBar();
     void rebuild();
     QWidget *identityCard(const ZorpFamilyMemberEntity &child);
-    QWidget *protectionCard();
+    QWidget *parentsChoicesCard();
     QWidget *contactCard(const QString &emoji, const QColor &circle, const QString &name, const QString &line,
                          const QColor &lineColour);
     void openQr();

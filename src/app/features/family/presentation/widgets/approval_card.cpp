@@ -38,9 +38,7 @@ ApprovalCard::ApprovalCard(const ZorpContactPermissionEntity &request, QWidget *
     stageIcon->setPixmap((firstStep ? FamilyIcons::hourglass(stageColour) : FamilyIcons::sync(stageColour))
                              .pixmap(QSize(16, 16), devicePixelRatioF()));
     top->addWidget(stageIcon);
-    QLabel *stage = family::label(firstStep ? QStringLiteral("Etapa 1/2: Sua autorização necessária")
-                                            : QStringLiteral("Etapa 2/2: Aguardando outros pais"),
-                                  12, QFont::Bold, stageColour);
+    QLabel *stage = family::label(stageText(request.handshakeStage), 12, QFont::Bold, stageColour);
     stage->setObjectName(QStringLiteral("approvalStage"));
     top->addWidget(stage);
     top->addStretch(1);
@@ -96,11 +94,13 @@ ApprovalCard::ApprovalCard(const ZorpContactPermissionEntity &request, QWidget *
         connect(reject, &QPushButton::clicked, this, &ApprovalCard::rejectRequested);
     } else if (request.handshakeStage == Stage::waitingTargetParent) {
         column->addLayout(middle);
+        // Nothing leaves this device, so the other family's approval can never arrive: say so.
         const QString other = request.contactZorpTag.value_or(request.contactName);
-        QLabel *info
-            = family::label(QStringLiteral("Você autorizou! Aguardando a aprovação dos responsáveis de ")
-                                + other + QLatin1Char('.'),
-                            13, QFont::Medium, colors::skyBlue, true);
+        QLabel *info = family::label(
+            QStringLiteral("Você autorizou! A autorização ficou registrada neste aparelho. A aprovação dos "
+                           "responsáveis de ")
+                + other + QStringLiteral(" não chega nesta versão, então a amizade não é liberada."),
+            13, QFont::Medium, colors::skyBlue, true);
         info->setObjectName(QStringLiteral("approvalInfo"));
         info->setContentsMargins(10, 8, 10, 8);
         info->setStyleSheet(
@@ -128,6 +128,19 @@ ApprovalCard::ApprovalCard(const ZorpContactPermissionEntity &request, QWidget *
         column->addLayout(middle);
         connect(approve, &QToolButton::clicked, this, &ApprovalCard::approveRequested);
         connect(reject, &QToolButton::clicked, this, &ApprovalCard::rejectRequested);
+    }
+}
+
+QString ApprovalCard::stageText(ZorpDoubleHandshakeStageEnum stage)
+{
+    switch (stage) {
+    case ZorpDoubleHandshakeStageEnum::waitingRequesterParent:
+        return QStringLiteral("Etapa 1/2: Sua autorização necessária");
+    case ZorpDoubleHandshakeStageEnum::waitingTargetParent:
+        return QStringLiteral("Etapa 2/2: Autorização registrada neste aparelho");
+    default:
+        // A request without the two-family step is decided here alone.
+        return QStringLiteral("Aguardando sua decisão");
     }
 }
 

@@ -7,7 +7,8 @@
 namespace vesk {
 
 // One pending friend request in the family hub: the stage badge, who asked for whom, and the actions
-// of its stage (authorise or refuse; the waiting note and "Cancelar Solicitação"; or two icon buttons).
+// of its stage (authorise or refuse; the note that the other family's step cannot complete and
+// "Cancelar Solicitação"; or two icon buttons).
 class ApprovalCard : public QFrame
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ Q_SIGNALS:
     void rejectRequested();
 
 private:
+    static QString stageText(ZorpDoubleHandshakeStageEnum stage);
+
     ZorpContactPermissionEntity _request;
 };
 

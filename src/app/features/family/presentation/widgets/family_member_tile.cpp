@@ -34,7 +34,8 @@ FamilyMemberTile::FamilyMemberTile(const ZorpFamilyMemberEntity &member, QWidget
     look.fill = colors::page;
     QColor faintRing = colors::white;
     faintRing.setAlphaF(0.18f);
-    look.ring = member.isOnline ? colors::emerald : faintRing;
+    // No presence is known for family members, so the ring never claims one.
+    look.ring = faintRing;
     look.ringWidth = 1.5;
     auto *avatar = new MemberAvatarBadge(member.avatar, look);
     avatar->setObjectName(QStringLiteral("memberAvatar"));
@@ -112,7 +113,7 @@ QString FamilyMemberTile::roleLabel(ZorpAccountRoleEnum role)
     case ZorpAccountRoleEnum::manager:
         return QStringLiteral("Gestor Extra");
     case ZorpAccountRoleEnum::dependentChild:
-        return QStringLiteral("Criança (Protegido)");
+        return QStringLiteral("Criança (Dependente)");
     case ZorpAccountRoleEnum::dependentTeen:
         return QStringLiteral("Adolescente (Supervisionado)");
     case ZorpAccountRoleEnum::dependentSenior:

@@ -33,13 +33,6 @@ void MemberAvatarBadge::paintEvent(QPaintEvent *)
     painter.setFont(tulvane::TulvaneFonts::font(_look.emojiPx));
     painter.setPen(colors::white);
     painter.drawText(rect(), Qt::AlignCenter, _emoji);
-    if (_look.onlineDot > 0) {
-        const qreal d = _look.onlineDot;
-        const QRectF dot(width() - d, height() - d, d, d);
-        painter.setPen(QPen(colors::page, 3));
-        painter.setBrush(colors::emerald);
-        painter.drawEllipse(dot.adjusted(1.5, 1.5, -1.5, -1.5));
-    }
 }
 
 } // namespace vesk

@@ -6,8 +6,7 @@
 
 namespace vesk {
 
-// A member's emoji avatar in a filled circle, with an optional ring and an optional online dot at the
-// lower right.
+// A member's emoji avatar in a filled circle, with an optional ring.
 class MemberAvatarBadge : public QWidget
 {
     Q_OBJECT
@@ -20,7 +19,6 @@ public:
         QColor fill;
         QColor ring; // invalid: no ring
         qreal ringWidth = 0;
-        int onlineDot = 0; // diameter; 0: no dot
     };
 
     MemberAvatarBadge(const QString &emoji, const Look &look, QWidget *parent = nullptr);

@@ -24,8 +24,8 @@ namespace {
 
 QString directoryText(bool on)
 {
-    return on ? QStringLiteral("Visível para busca pública por @apelido")
-              : QStringLiteral("Oculto da busca: amizades somente via QR Code presencial");
+    return on ? QStringLiteral("Preferência guardada: aparecer na busca pública por @apelido")
+              : QStringLiteral("Preferência guardada: ficar fora da busca, amizades só pelo QR Code");
 }
 
 QWidget *sectionHeader(const QIcon &icon, const QString &title)
@@ -82,44 +82,46 @@ MemberPrivacySheet::MemberPrivacySheet(FamilyCubit &family, const ZorpFamilyMemb
     header->addLayout(titles, 1);
     column->addLayout(header);
     column->addWidget(
-        family::label(QStringLiteral("Defina as regras de comunicação, monitoramento seguro e proteção "
-                                     "digital para esta conta vinculada:"),
+        family::label(QStringLiteral("Preferências de comunicação, localização e mídia desta conta "
+                                     "vinculada. Elas ficam guardadas neste aparelho; nesta versão nenhuma "
+                                     "delas é aplicada:"),
                       13, QFont::Normal, colors::mutedText, true));
 
     using P = ZorpMemberPrivacySettingsEntity;
     column->addWidget(
         sectionHeader(FamilyIcons::lock(colors::skyBlue), QStringLiteral("Segurança & Contatos")));
-    addTile(content,
-            senior ? QStringLiteral("Escudo Anti-Golpe (Bloquear Desconhecidos)")
-                   : QStringLiteral("Bloquear Mensagens e Chamadas Estranhas"),
-            senior
-                ? QStringLiteral("Apenas contatos cadastrados podem ligar ou enviar mensagens para o idoso")
-                : QStringLiteral("Impede contatos fora da família de enviarem mensagens para a criança"),
-            &P::blockUnknownCallersAndDms);
+    addTile(
+        content,
+        senior ? QStringLiteral("Escudo Anti-Golpe (Bloquear Desconhecidos)")
+               : QStringLiteral("Bloquear Mensagens e Chamadas Estranhas"),
+        senior ? QStringLiteral("Preferência guardada: só contatos cadastrados ligarem ou enviarem mensagens "
+                                "para o idoso")
+               : QStringLiteral("Preferência guardada: só contatos da família enviarem mensagens para a "
+                                "criança"),
+        &P::blockUnknownCallersAndDms);
     if (child || teen)
-        addTile(
-            content, QStringLiteral("Aprovação dos Pais para Novos Amigos"),
-            QStringLiteral("Exige autorização bilateral (Double-Handshake) antes de liberar amizades via QR "
-                           "Code ou Vesk Tag"),
-            &P::requireDoubleHandshakeForFriends);
+        addTile(content, QStringLiteral("Aprovação dos Pais para Novos Amigos"),
+                QStringLiteral("Pedidos de amizade por QR Code ou Vesk Tag esperam a autorização dos pais "
+                               "neste aparelho"),
+                &P::requireDoubleHandshakeForFriends);
     addTile(content, QStringLiteral("Busca Global por Vesk Tag"),
             directoryText(_working.allowPublicDirectorySearch), &P::allowPublicDirectorySearch);
     _directory = _tiles.last();
     column->addWidget(sectionHeader(FamilyIcons::locationPin(colors::skyBlue),
                                     QStringLiteral("Localização & Monitoramento Familiar")));
     addTile(content, QStringLiteral("Compartilhar Localização com Responsáveis"),
-            QStringLiteral("Permite que os gestores da família visualizem a última localização registrada"),
+            QStringLiteral("Preferência guardada: os gestores verem a última localização registrada"),
             &P::shareRealtimeLocation);
     addTile(content, QStringLiteral("Alerta de Bateria Fraca (< 15%)"),
-            QStringLiteral("Notifica automaticamente os gestores quando o aparelho estiver descarregando"),
+            QStringLiteral("Preferência guardada: avisar os gestores quando a bateria estiver fraca"),
             &P::notifyLowBatteryToManagers);
     column->addWidget(
         sectionHeader(FamilyIcons::shield(colors::skyBlue), QStringLiteral("Mídia & Emergência SOS")));
     addTile(content, QStringLiteral("Restringir Mídias e Arquivos Externos"),
-            QStringLiteral("Bloqueia download automático de fotos e vídeos enviados por novos colegas"),
+            QStringLiteral("Preferência guardada: não baixar sozinho fotos e vídeos de novos colegas"),
             &P::restrictMediaAttachments);
     addTile(content, QStringLiteral("Gravação Automática de Áudio no SOS"),
-            QStringLiteral("Grava áudio do microfone para apoio aos responsáveis caso o SOS seja acionado"),
+            QStringLiteral("Preferência guardada: gravar áudio do microfone quando o SOS for acionado"),
             &P::autoRecordAudioOnSos);
     // Tiles were made in order; place them under their headings.
     int tile = 0;

@@ -121,7 +121,7 @@ QWidget *SeniorSosButton::countdownView(int seconds)
         = family::filledButton(QStringLiteral("CANCELAR"), FamilyIcons::close(colors::sosDarkRed),
                                colors::white, colors::sosDarkRed, 14, 52);
     cancel->setObjectName(QStringLiteral("sosCancelButton"));
-    QPushButton *now = family::filledButton(QStringLiteral("ENVIAR JÁ"), QIcon(), colors::sosSendRed,
+    QPushButton *now = family::filledButton(QStringLiteral("REGISTRAR JÁ"), QIcon(), colors::sosSendRed,
                                             colors::white, 14, 52);
     now->setObjectName(QStringLiteral("sosSendNowButton"));
     buttons->addWidget(cancel, 1);

@@ -33,7 +33,6 @@ SeniorSpeedDialCard::SeniorSpeedDialCard(const ZorpFamilyMemberEntity &member, Q
     look.side = 68;
     look.emojiPx = 34;
     look.fill = colors::page;
-    look.onlineDot = member.isOnline ? 18 : 0;
     row->addWidget(new MemberAvatarBadge(member.avatar, look, this));
 
     auto *texts = new QVBoxLayout;
@@ -45,8 +44,7 @@ SeniorSpeedDialCard::SeniorSpeedDialCard(const ZorpFamilyMemberEntity &member, Q
     palette.setColor(QPalette::WindowText, colors::white);
     name->setPalette(palette);
     texts->addWidget(name);
-    QLabel *status = family::label(statusLine(member), 15, QFont::Medium,
-                                   member.isOnline ? colors::emerald : colors::mutedText);
+    QLabel *status = family::label(statusLine(member), 15, QFont::Medium, colors::mutedText);
     status->setObjectName(QStringLiteral("speedDialStatus"));
     texts->addWidget(status);
     row->addLayout(texts, 1);
@@ -71,8 +69,7 @@ SeniorSpeedDialCard::SeniorSpeedDialCard(const ZorpFamilyMemberEntity &member, Q
 
 QString SeniorSpeedDialCard::statusLine(const ZorpFamilyMemberEntity &member)
 {
-    if (member.isOnline)
-        return QStringLiteral("Online agora");
+    // The stored online flag is never set from a live source, so it is not shown.
     return member.phone.value_or(QStringLiteral("Familiar"));
 }
 

@@ -8,7 +8,7 @@ class QToolButton;
 
 namespace vesk {
 
-// The senior screen's large card of one manager: the avatar (with the online dot), the name, a status
+// The senior screen's large card of one manager: the avatar, the name, a status
 // line and the chat, voice-call and video-call buttons.
 class SeniorSpeedDialCard : public QFrame
 {
@@ -18,7 +18,7 @@ public:
     explicit SeniorSpeedDialCard(const ZorpFamilyMemberEntity &member, QWidget *parent = nullptr);
 
     const ZorpFamilyMemberEntity &member() const { return _member; }
-    // "Online agora", the phone or "Familiar".
+    // The phone, or "Familiar".
     static QString statusLine(const ZorpFamilyMemberEntity &member);
 
 Q_SIGNALS:

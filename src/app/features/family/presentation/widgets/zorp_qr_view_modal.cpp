@@ -91,7 +91,8 @@ ZorpQrViewModal::ZorpQrViewModal(const ZorpFamilyMemberEntity &member, QWidget *
     noteRow->addWidget(shield, 0, Qt::AlignTop);
     QLabel *note
         = family::label(QStringLiteral("Seu amigo pode digitar esta Vesk Tag no Vesk dele; o pedido fica "
-                                       "guardado no aparelho dele até um responsável aprovar."),
+                                       "guardado no aparelho dele. Nesta versão a amizade não chega a ser "
+                                       "liberada: a aprovação da outra família não tem como chegar."),
                         13, QFont::Normal, colors::nearWhite, true);
     note->setObjectName(QStringLiteral("friendQrNote"));
     noteRow->addWidget(note, 1);
