@@ -727,7 +727,7 @@ void TestChatMessaging::stalledUploadFailsMovingOneSucceeds()
     const auto stalled = waitTask(
         stack.cubit.uploadAndSendFile(QByteArray("x"), QStringLiteral("a.txt"), {}, 1, MessageType::file));
     QVERIFY(stalled && !stalled->ok());
-    QCOMPARE(stalled->error(), QStringLiteral("no byte moved for 300 ms"));
+    QCOMPARE(stalled->error(), QStringLiteral("Upload falhou: o envio parou de avançar e foi cancelado"));
     QVERIFY(stack.settle());
     QVERIFY(stack.sent().isEmpty());
 

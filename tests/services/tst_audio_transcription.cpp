@@ -208,10 +208,11 @@ void TestAudioTranscription::failedUploadSendsNoLocalPath()
     Fixture f;
     f.chat.files().setUploadStatus(500, "full");
     const QString clip = f.record("clip");
-    QCOMPARE(f.transcribe(clip, true), AudioTranscriptionResult::noAudio());
+    // The clip exists, it just could not be transcribed: the unavailable text, not "no audio".
+    QCOMPARE(f.transcribe(clip, true), AudioTranscriptionResult::unavailable());
     // A clip that is not there at all ends the same way; neither asks the server.
     QCOMPARE(f.transcribe(AppPaths::recordingsDir() + QStringLiteral("/sumiu.m4a"), true),
-             AudioTranscriptionResult::noAudio());
+             AudioTranscriptionResult::unavailable());
     QVERIFY(f.chat.http().requestsTo(kTranscribe).isEmpty());
 }
 

@@ -12,14 +12,18 @@
 #include "support/openpgp_signer.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
+#include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_theme.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -344,16 +348,18 @@ void TestUpdate::installerIsNeverRunUnverified_data()
     QTest::addColumn<QString>("keyring");
     QTest::addColumn<int>("signature");
     QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("fetched");
     enum { Good, OtherData, Missing };
-    QTest::newRow("no keyring") << QString() << int(Good)
-                                << "Erro ao baixar: nenhuma chave de verificação configurada nesta versão";
-    QTest::newRow("keyring not absolute")
-        << QStringLiteral("keys.gpg") << int(Good)
-        << "Erro ao baixar: nenhuma chave de verificação configurada nesta versão";
-    QTest::newRow("signature of other bytes")
-        << QStringLiteral("signer") << int(OtherData) << "Erro ao baixar: assinatura do instalador inválida";
+    // A build that cannot verify refuses before fetching anything.
+    const QString refused = QStringLiteral(
+        "Não é possível atualizar por aqui: nenhuma chave de verificação configurada nesta versão. Nada foi "
+        "baixado.");
+    QTest::newRow("no keyring") << QString() << int(Good) << refused << false;
+    QTest::newRow("keyring not absolute") << QStringLiteral("keys.gpg") << int(Good) << refused << false;
+    QTest::newRow("signature of other bytes") << QStringLiteral("signer") << int(OtherData)
+                                              << "Erro ao baixar: assinatura do instalador inválida" << true;
     QTest::newRow("no signature served") << QStringLiteral("signer") << int(Missing)
-                                         << "Erro ao baixar: assinatura do instalador não encontrada";
+                                         << "Erro ao baixar: assinatura do instalador não encontrada" << true;
 }
 
 void TestUpdate::installerIsNeverRunUnverified()
@@ -361,6 +367,7 @@ void TestUpdate::installerIsNeverRunUnverified()
     QFETCH(QString, keyring);
     QFETCH(int, signature);
     QFETCH(QString, status);
+    QFETCH(bool, fetched);
     _keyring = keyring == QLatin1String("signer") ? _signer->keyringPath() : keyring;
     const QByteArray bytes = installerBytes(40 * 1024);
     QByteArray signatureBytes;
@@ -371,12 +378,25 @@ void TestUpdate::installerIsNeverRunUnverified()
     _site->setInstaller(bytes, signatureBytes);
     openDialog(offered());
     QTest::mouseClick(dialog()->buttons()->updateButton(), Qt::LeftButton);
-    waitForStatus(QStringLiteral("Erro ao baixar: "));
-    QCOMPARE(dialog()->flow().state().statusText, status);
-    QVERIFY(!dialog()->flow().state().installerReady);
+    QTRY_VERIFY(dialog()->flow().state().failed);
+    const UpdateDownloadState &state = dialog()->flow().state();
+    QCOMPARE(state.statusText, status);
+    QVERIFY(!state.installerReady);
+    QVERIFY(!state.installerPath);
+    QCOMPARE(_site->http().requestsTo(_site->installerUrl().path()).size(), fetched ? 1 : 0);
+    // Nothing unverified is left behind, and the failure shows as one, never as a full bar.
+    QCOMPARE(QDir(_downloads->path()).entryList(QDir::Files), QStringList());
+    UpdateDownloadProgress *progress = dialog()->progressSection();
+    QVERIFY(progress->isVisible());
+    QVERIFY(!progress->bar()->isVisible());
+    QVERIFY(progress->statusLabel()->styleSheet().contains(tulvane::colors::failureText.name()));
     QVERIFY(dialog()->buttons()->updateButton()->isVisible());
     QVERIFY(_recorder->launched.isEmpty());
     QCOMPARE(_recorder->exits, 0);
+    if (!fetched)
+        QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(_window.get(),
+                                                              QStringLiteral("update_dialog_refused"))
+                     .isEmpty());
 }
 
 void TestUpdate::failedStartKeepsTheClientOpen()
@@ -506,6 +526,19 @@ void TestUpdate::compactLayoutStacksButtons()
     QTRY_VERIFY(dialog()->isCompact());
     QTRY_VERIFY(update->y() < close->y());
     QVERIFY(_layer->surface()->geometry().right() < _window->width());
+    // The whole content fits after that one resize: "Lembrar mais tarde" is in view, no scroll bar.
+    const auto *scroll = dialog()->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    const QRect closeInView(close->mapTo(scroll->viewport(), QPoint(0, 0)), close->size());
+    QVERIFY2(scroll->viewport()->rect().contains(closeInView),
+             qPrintable(QStringLiteral("close at %1,%2 %3x%4 outside %5x%6")
+                            .arg(closeInView.x())
+                            .arg(closeInView.y())
+                            .arg(closeInView.width())
+                            .arg(closeInView.height())
+                            .arg(scroll->viewport()->width())
+                            .arg(scroll->viewport()->height())));
     QVERIFY(
         !testsupport::ScreenArtifacts::saveScreenshot(_window.get(), QStringLiteral("update_dialog_compact"))
              .isEmpty());

@@ -185,7 +185,7 @@ AudioTranscriptionService::transcribeAudio(QString audio, int durationSeconds, Q
             co_return AudioTranscriptionResult::unavailable();
         // A path on this machine means nothing to the server and says too much about the user.
         if (address.isEmpty())
-            co_return AudioTranscriptionResult::noAudio();
+            co_return AudioTranscriptionResult::unavailable();
     }
     if (address != audio) {
         if (const auto cached = getCachedTranscript(address); cached && cached->isUsable()) {

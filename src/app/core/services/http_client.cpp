@@ -241,6 +241,7 @@ QCoro::Task<HttpResponse> HttpClient::finish(QNetworkReply *reply, HttpRequestOp
         const bool stalled = reply->property(kStalledProperty).toBool();
         const bool tooLarge = reply->property(kTooLargeProperty).toBool();
         response.timedOut = reply->property(kTimedOutProperty).toBool() || stalled;
+        response.stalled = stalled;
         if (tooLarge) {
             response.status = 0;
             response.body.clear();

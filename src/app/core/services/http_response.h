@@ -17,6 +17,8 @@ struct HttpResponse
     QString errorText;
     // The whole answer did not arrive before the request's deadline; the request was aborted.
     bool timedOut = false;
+    // A long transfer stopped because no byte moved for its stall limit (timedOut is set too).
+    bool stalled = false;
 
     bool isHttpOk() const { return status >= 200 && status < 300; }
     QByteArray header(const QByteArray &name) const;

@@ -1,5 +1,6 @@
 #include "upload_request.h"
 
+#include "core/log.h"
 #include "http_response.h"
 
 #include <QFileInfo>
@@ -7,6 +8,19 @@
 #include <QJsonObject>
 
 namespace vesk {
+
+namespace {
+
+QString noAnswerText(const HttpResponse &response)
+{
+    if (response.stalled)
+        return QStringLiteral("o envio parou de avançar e foi cancelado");
+    if (response.timedOut)
+        return QStringLiteral("o servidor não respondeu a tempo");
+    return QStringLiteral("sem resposta do servidor");
+}
+
+} // namespace
 
 std::optional<QUrl> UploadRequest::joinStoredPath(const QUrl &base, const QJsonValue &url)
 {
@@ -41,9 +55,10 @@ QCoro::Task<UploadResult> UploadRequest::send(HttpClient &http, QUrl chatBase, s
 
     UploadResult result {response.status, response.body, {}, {}};
     if (response.status == 0) {
-        result.error = response.errorText;
-        if (result.error.isEmpty())
-            result.error = QStringLiteral("sem resposta do servidor");
+        // The network's own words (English) go to the log; the user reads what happened in Portuguese.
+        if (!response.errorText.isEmpty())
+            logLine("UploadRequest", QStringLiteral("upload failed: ") + response.errorText);
+        result.error = noAnswerText(response);
         co_return result;
     }
     if (response.status == 200) {

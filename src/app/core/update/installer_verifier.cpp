@@ -62,10 +62,17 @@ QString InstallerVerifier::invalidSignatureText()
     return QStringLiteral("assinatura do instalador inválida");
 }
 
-Outcome<Done> InstallerVerifier::preflight(const QString &signaturePath) const
+std::optional<QString> InstallerVerifier::unavailable() const
 {
     if (_keyring.isEmpty() || !QFileInfo(_keyring).isAbsolute() || !QFileInfo::exists(_keyring))
-        return Outcome<Done>::failure(noKeyringText());
+        return noKeyringText();
+    return std::nullopt;
+}
+
+Outcome<Done> InstallerVerifier::preflight(const QString &signaturePath) const
+{
+    if (const std::optional<QString> why = unavailable())
+        return Outcome<Done>::failure(*why);
     if (signaturePath.isEmpty() || !QFileInfo(signaturePath).isFile())
         return Outcome<Done>::failure(missingSignatureText());
     return Outcome<Done>::success(Done {});

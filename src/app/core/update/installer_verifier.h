@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <chrono>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QProcess;
@@ -21,6 +22,10 @@ public:
 
     // Done when gpgv exits 0 and reports a valid signature; otherwise the failure's Portuguese text.
     QCoro::Task<Outcome<Done>> verify(QString filePath, QString signaturePath) const;
+
+    // Why nothing can be verified with this build's keyring, before anything is downloaded; none when
+    // it can.
+    std::optional<QString> unavailable() const;
 
     static QString noKeyringText();
     static QString missingSignatureText();

@@ -123,6 +123,10 @@ void UpdateActionButtons::arrange()
         for (QPushButton *button : {_close, _update, _open})
             button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
+    // The dialog sizes itself right after a switch: its layout must see the new height now, not after
+    // the next layout pass.
+    _layout->activate();
+    updateGeometry();
 }
 
 } // namespace vesk

@@ -79,7 +79,7 @@ void UpdateDialog::render()
     const UpdateDownloadState &state = _flow->state();
     const bool begun = state.downloading || state.installerReady || !state.statusText.isEmpty();
     _progress->setVisible(begun);
-    _progress->setProgress(state.progress, state.statusText);
+    _progress->setProgress(state.progress, state.statusText, state.failed);
     _ready->setVisible(state.installerReady);
     _ready->setInstallerPath(state.installerPath.value_or(QString()));
     _buttons->setState(state.downloading, state.installerReady, state.installerPath.has_value());

@@ -36,12 +36,15 @@ UpdateDownloadProgress::UpdateDownloadProgress(QWidget *parent)
     _status->setAlignment(Qt::AlignCenter);
     _status->setWordWrap(true);
     _status->setTextFormat(Qt::PlainText);
-    _status->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors::mutedText.name()));
     column->addWidget(_status);
 }
 
-void UpdateDownloadProgress::setProgress(double progress, const QString &status)
+void UpdateDownloadProgress::setProgress(double progress, const QString &status, bool failed)
 {
+    _bar->setVisible(!failed);
+    _status->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
+                               .arg((failed ? colors::failureText : colors::mutedText).name())
+                               .arg(failed ? 13 : 12));
     if (progress <= 0.0) {
         _bar->setRange(0, 0);
     } else {

@@ -112,10 +112,17 @@ void UpdateInstallFlow::failDownload(const QString &reason)
 {
     if (!_partPath.isEmpty())
         QFile::remove(_partPath);
+    setState(failed(downloadFailure(reason)));
+}
+
+UpdateDownloadState UpdateInstallFlow::failed(const QString &statusText) const
+{
     UpdateDownloadState next = _state;
     next.downloading = false;
-    next.statusText = downloadFailure(reason);
-    setState(next);
+    next.failed = true;
+    next.progress = 0.0;
+    next.statusText = statusText;
+    return next;
 }
 
 std::optional<QString> UpdateInstallFlow::prepareTarget(const QUrl &address)
@@ -154,8 +161,15 @@ QCoro::Task<> UpdateInstallFlow::startUpdate()
         Q_EMIT closeRequested();
         co_return;
     }
+    // A build that cannot verify an installer never fetches one.
+    if (const std::optional<QString> why = InstallerVerifier(_environment.keyring).unavailable()) {
+        setState(failed(QStringLiteral("Não é possível atualizar por aqui: ") + *why
+                        + QStringLiteral(". Nada foi baixado.")));
+        co_return;
+    }
     UpdateDownloadState starting = _state;
     starting.downloading = true;
+    starting.failed = false;
     starting.installerReady = false;
     starting.progress = 0.0;
     starting.statusText = QLatin1String("Iniciando download...");
@@ -172,6 +186,8 @@ QCoro::Task<> UpdateInstallFlow::startUpdate()
         failDownload(part.errorString());
         co_return;
     }
+    // Nobody else reads an installer before it is verified.
+    part.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const HttpDownloadOptions options = downloadOptions(_environment.maxInstallerBytes, true);
     const QPointer<UpdateInstallFlow> alive(this);
     const HttpResponse answer = co_await _http.download(url, &part, options);
@@ -254,18 +270,18 @@ QCoro::Task<bool> UpdateInstallFlow::fetchSignature(QUrl address)
 
 void UpdateInstallFlow::reportVerifyFailure(const QString &error)
 {
-    UpdateDownloadState next = _state;
+    // An installer that failed verification is never kept.
+    QFile::remove(_targetPath);
+    UpdateDownloadState next = failed(downloadFailure(error));
     next.installerReady = false;
-    next.statusText = downloadFailure(error);
+    next.installerPath.reset();
     setState(next);
 }
 
 void UpdateInstallFlow::reportLaunchFailure(const QString &error)
 {
     logLine("UpdateService", QStringLiteral("Error opening installer: ") + error);
-    UpdateDownloadState next = _state;
-    next.statusText = QStringLiteral("Erro ao abrir o instalador: ") + error;
-    setState(next);
+    setState(failed(QStringLiteral("Erro ao abrir o instalador: ") + error));
 }
 
 QCoro::Task<bool> UpdateInstallFlow::launchVerified()

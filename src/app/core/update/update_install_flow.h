@@ -22,6 +22,8 @@ struct UpdateDownloadState
     double progress = 0.0;
     QString statusText;
     std::optional<QString> installerPath;
+    // The last attempt failed: the status line is its reason, and no progress is shown.
+    bool failed = false;
 
     bool operator==(const UpdateDownloadState &) const = default;
 };
@@ -63,6 +65,8 @@ private:
     void scheduleExit();
     void onProgress(qint64 received, qint64 declared);
     void failDownload(const QString &reason);
+    // The current state turned into a failure with `statusText`.
+    UpdateDownloadState failed(const QString &statusText) const;
     // Prepares the target folder and the partial file; the failure's reason otherwise.
     std::optional<QString> prepareTarget(const QUrl &address);
     std::optional<QString> finishTarget();

@@ -12,7 +12,7 @@ QString failureText(const UploadResult &result)
     if (result.status != 0 && result.status != 200)
         return QStringLiteral("Upload falhou (HTTP ") + QString::number(result.status) + QStringLiteral("): ")
             + QString::fromUtf8(result.body);
-    return result.error;
+    return QStringLiteral("Upload falhou: ") + result.error;
 }
 
 } // namespace
