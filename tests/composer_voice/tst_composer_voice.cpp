@@ -90,6 +90,8 @@ private Q_SLOTS:
     void cancelDeletesTheClip();
     void failedUploadIsTold();
     void chooserStoresTheChoice();
+    void recordingWaveFillsWithTheSeconds_data();
+    void recordingWaveFillsWithTheSeconds();
     void recordingScreenshot();
     void realClipThroughPulseAudio();
 
@@ -379,6 +381,26 @@ void TestComposerVoice::chooserStoresTheChoice()
     QVERIFY(
         QTest::qWaitFor([&] { return tulvane::TulvaneOverlay::of(&stack.window).layers().isEmpty(); }, 3000));
     QCOMPARE(stack.notices(), QStringList {QStringLiteral("Microfone ativo: MIC-A")});
+}
+
+void TestComposerVoice::recordingWaveFillsWithTheSeconds_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<qreal>("progress");
+    QTest::newRow("start") << 0 << 0.1;
+    QTest::newRow("3 s") << 3 << 0.3;
+    QTest::newRow("10 s starts again") << 10 << 0.1;
+    QTest::newRow("12 s") << 12 << 0.2;
+    QTest::newRow("19 s") << 19 << 0.9;
+}
+
+void TestComposerVoice::recordingWaveFillsWithTheSeconds()
+{
+    QFETCH(int, seconds);
+    QFETCH(qreal, progress);
+    RecordingBar bar;
+    bar.setSeconds(seconds);
+    QCOMPARE(bar.waveProgress(), progress);
 }
 
 void TestComposerVoice::recordingScreenshot()

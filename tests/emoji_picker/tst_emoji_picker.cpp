@@ -2,23 +2,30 @@
 // filter that hides the categories or forgets the chosen one, an effect that also inserts an emoji,
 // state kept between openings, and a picker not placed at the window's bottom-left corner.
 #include "features/chat/presentation/widgets/fx/effect_card.h"
+#include "features/chat/presentation/widgets/fx/emoji_cell_delegate.h"
 #include "features/chat/presentation/widgets/fx/emoji_effects_picker.h"
 #include "features/chat/presentation/widgets/fx/emoji_grid_view.h"
 #include "features/chat/presentation/widgets/fx/emoji_picker_tab.h"
 #include "features/chat/presentation/widgets/fx/emoji_table.h"
 #include "features/chat/presentation/widgets/fx/super_zorp_effects_tab.h"
+#include "features/chat/presentation/widgets/timeline/quick_reaction_picker.h"
 #include "support/chat_stack.h"
 #include "support/screen_artifacts.h"
+#include "support/screen_checks.h"
 #include "support/stand_in_page.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_overlay.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QSet>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 using namespace vesk;
 using vesk::testing::ChatStack;
@@ -84,6 +91,8 @@ private Q_SLOTS:
     void effectRowsFollowTheWorkspaceAndSendTheNudge();
     void closesByEscBarrierAndButtonAndReopensFresh();
     void screenshots();
+    void emojiComeOutInColour_data();
+    void emojiComeOutInColour();
 };
 
 void TestEmojiPicker::initTestCase()
@@ -309,6 +318,83 @@ void TestEmojiPicker::screenshots()
     QCoreApplication::processEvents();
     QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&rig.window, QStringLiteral("picker_effects"))
                  .isEmpty());
+}
+
+void TestEmojiPicker::emojiComeOutInColour_data()
+{
+    // Emoji a plain font also has (drawn white by it), and ones only the emoji font has.
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("emoji");
+    for (const QString &emoji : {QStringLiteral("❤️"), QStringLiteral("☀️"), QStringLiteral("✔️"),
+                                 QStringLiteral("😀"), QStringLiteral("👨‍👩‍👧")})
+        QTest::addRow("picker cell %s", qPrintable(emoji)) << QStringLiteral("picker cell") << emoji;
+    for (const QString &emoji : QuickReactionPicker::reactions())
+        QTest::addRow("quick reaction %s", qPrintable(emoji)) << QStringLiteral("quick reaction") << emoji;
+}
+
+namespace {
+
+// The cell as the picker's delegate paints it.
+QImage paintedCell(const QString &emoji)
+{
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(emoji));
+    EmojiCellDelegate delegate;
+    QImage drawn(44, 44, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::black);
+    QPainter painter(&drawn);
+    QStyleOptionViewItem option;
+    option.rect = drawn.rect();
+    delegate.paint(&painter, option, model.index(0, 0));
+    return drawn;
+}
+
+// A glyph from the colour font keeps its own colours whatever the pen; a plain glyph takes the pen's.
+bool drawnInColour(const std::function<QImage(const QColor &pen)> &draw)
+{
+    const QImage white = draw(Qt::white);
+    return !white.isNull() && white == draw(Qt::red) && white != QImage(white.size(), white.format());
+}
+
+} // namespace
+
+void TestEmojiPicker::emojiComeOutInColour()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, emoji);
+    if (place == QLatin1String("picker cell")) {
+        // The delegate sets its own white pen: its cell must not be the plain fonts' white glyph.
+        QImage plain(44, 44, QImage::Format_ARGB32_Premultiplied);
+        plain.fill(Qt::black);
+        QPainter painter(&plain);
+        QFont inter = tulvane::TulvaneFonts::font(22);
+        inter.setFamilies({QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
+        painter.setFont(inter);
+        painter.setPen(Qt::white);
+        painter.drawText(plain.rect(), Qt::AlignCenter, emoji);
+        painter.end();
+        // Not the plain font's white outline.
+        QVERIFY2(paintedCell(emoji) != plain, qPrintable(emoji));
+        return;
+    }
+    QWidget host;
+    host.resize(400, 100);
+    auto *picker = QuickReactionPicker::show(&host, QPoint(10, 10), {}, {});
+    QToolButton *button = nullptr;
+    for (QToolButton *each : picker->findChildren<QToolButton *>()) {
+        if (each->text() == emoji)
+            button = each;
+    }
+    QVERIFY(button);
+    // The button draws its text in its palette's colour: a plain glyph would follow it.
+    const auto grabbed = [button](const QColor &pen) {
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, pen);
+        button->setPalette(palette);
+        return button->grab().toImage();
+    };
+    QVERIFY2(drawnInColour(grabbed), qPrintable(emoji));
+    picker->close();
 }
 
 QTEST_MAIN(TestEmojiPicker)

@@ -11,10 +11,13 @@
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "features/chat/presentation/widgets/timeline/message_row_controller.h"
 #include "features/chat/presentation/widgets/timeline/voice_playback_controller.h"
+#include "support/screen_artifacts.h"
 #include "timeline_support/timeline_stack.h"
 #include "tulvane/tulvane_theme.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -217,6 +220,101 @@ private Q_SLOTS:
         const RowLayout &cached = view->layoutFor(m.list().filtered()->rowOf(sent.id));
         QCOMPARE(cached.transcript.layout->text(), QStringLiteral("já transcrito"));
         QVERIFY(cached.playerCard.width() > 260);
+    }
+
+    void seekingOnTheWaveform_data()
+    {
+        // Pointer path as fractions of the bar row: pressed at the first, moved through the rest,
+        // released at the last; the clip's position after the release, and whether it was a drag.
+        QTest::addColumn<QList<qreal>>("path");
+        QTest::addColumn<qint64>("positionMs");
+        QTest::newRow("press at a quarter") << QList<qreal> {0.25} << qint64(5000);
+        QTest::newRow("press a quarter, drag to three quarters")
+            << QList<qreal> {0.25, 0.5, 0.75} << qint64(15000);
+        QTest::newRow("drag past the end") << QList<qreal> {0.5, 1.4} << qint64(20000);
+        QTest::newRow("drag back before the start") << QList<qreal> {0.5, -0.3} << qint64(0);
+    }
+    void seekingOnTheWaveform()
+    {
+        QFETCH(QList<qreal>, path);
+        QFETCH(qint64, positionMs);
+        Media m;
+        QVERIFY(m.stack.signInAndOpen());
+        m.list();
+        m.stack.incoming(
+            QStringLiteral("c1"), QString(),
+            {{QStringLiteral("kind"), QStringLiteral("audio_ptt")},
+             {QStringLiteral("audio_duration"), 20},
+             {QStringLiteral("attachment_url"), m.url(QStringLiteral("/uploads/a.m4a")).toString()}});
+        QVERIFY(m.stack.waitCount(1));
+        MessageListView *view = m.list().view();
+        const int row = m.list().filtered()->rowOf(QStringLiteral("c1"));
+        const QRect bars = view->layoutFor(row).waveform;
+        const auto at = [&](qreal fraction) {
+            return view->toViewport(row,
+                                    QPoint(bars.left() + qRound(fraction * bars.width()), bars.center().y()));
+        };
+        QWidget *viewport = view->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at(path.first()));
+        for (qsizetype i = 1; i < path.size(); ++i) {
+            QMouseEvent move(QEvent::MouseMove, at(path[i]), viewport->mapToGlobal(at(path[i])), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            // While dragging, the knob is the dragging one.
+            QCOMPARE(view->paintStateFor(row).knob, AudioWaveform::Knob::dragging);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(path.last()));
+        QCOMPARE(m.list().rows()->voice()->position(QStringLiteral("c1")), positionMs);
+        QVERIFY(view->paintStateFor(row).knob != AudioWaveform::Knob::dragging);
+        if (path.size() > 1) {
+            // The picture mid-drag: the knob and its time label.
+            QTest::mousePress(viewport, Qt::LeftButton, {}, at(0.2));
+            QMouseEvent move(QEvent::MouseMove, at(0.6), viewport->mapToGlobal(at(0.6)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&m.list(),
+                                                                  QStringLiteral("timeline_voice_seek_drag"))
+                         .isEmpty());
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(0.6));
+        }
+    }
+
+    void storedTranscriptShowsAtFirstShow_data()
+    {
+        // What an earlier run left in the preferences for the clip, and the transcript shown at once.
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("kept transcript")
+            << R"({"transcript":"guardado antes","summary":"s","language":"pt-BR","confidence":0.9})"
+            << "guardado antes";
+        QTest::newRow("nothing kept") << QString() << QString();
+        QTest::newRow("unreadable entry") << "not json" << QString();
+    }
+    void storedTranscriptShowsAtFirstShow()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Media m;
+        QVERIFY(m.stack.signInAndOpen());
+        if (!stored.isEmpty())
+            m.stack.preferences->setValue(QStringLiteral("corvanek_audio_tx_a.m4a"), stored);
+        m.list();
+        m.stack.incoming(
+            QStringLiteral("c1"), QString(),
+            {{QStringLiteral("kind"), QStringLiteral("audio_ptt")},
+             {QStringLiteral("attachment_url"), m.url(QStringLiteral("/uploads/a.m4a")).toString()}});
+        QVERIFY(m.stack.waitCount(1));
+        const RowLayout &layout
+            = m.list().view()->layoutFor(m.list().filtered()->rowOf(QStringLiteral("c1")));
+        if (shown.isEmpty()) {
+            QVERIFY(layout.transcript.isEmpty());
+            QVERIFY(!layout.transcribeButton.isNull());
+        } else {
+            QCOMPARE(layout.transcript.layout->text(), shown);
+            QVERIFY(layout.transcribeButton.isNull());
+        }
+        // Showing the row asked nothing of the server.
+        QVERIFY(m.stack.server().http().requestsTo(QStringLiteral("/api/ai/transcribe")).isEmpty());
     }
 
     void videoTileLoadsOnceAndFailsForGood()

@@ -21,9 +21,11 @@
 #include <QJsonArray>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace vesk;
 using vesk::fakes::HttpFakeServer;
@@ -277,10 +279,22 @@ private Q_SLOTS:
 
         QImage picture;
         QVERIFY(picture.loadFromData(samplePicture()));
-        tulvane::TulvaneModalLayer *full = ImageFullView::show(&list, picture);
+        const QPointer<tulvane::TulvaneModalLayer> full = ImageFullView::show(&list, picture);
+        auto *close = full->findChild<QToolButton *>(QStringLiteral("imageFullViewClose"));
+        QTRY_VERIFY(close && close->isVisible());
         QTest::qWait(100);
+        // The cross is whole and inside the window; the picture stands in the window's middle.
+        QWidget *window = list.window();
+        QCOMPARE(close->visibleRegion().boundingRect(), close->rect());
+        QVERIFY(window->rect().contains(QRect(close->mapTo(window, QPoint(0, 0)), close->size())));
+        auto *fullView = full->findChild<ImageFullView *>();
+        QVERIFY(fullView);
+        const QRect viewArea(fullView->mapTo(window, QPoint(0, 0)), fullView->size());
+        QVERIFY(qAbs(viewArea.center().x() - window->rect().center().x()) <= 2);
+        QVERIFY(qAbs(viewArea.center().y() - window->rect().center().y()) <= 2);
         QVERIFY(!ScreenArtifacts::saveScreenshot(&list, QStringLiteral("timeline_image_view")).isEmpty());
-        full->dismiss(0);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!full || full->isFinished());
     }
 };
 

@@ -228,24 +228,44 @@ private Q_SLOTS:
         QVERIFY(!screen.view()->isScrollAnimating());
     }
 
-    void hoverBarStaysOnItAndHidesAfterLeaving()
+    void hoverBarFollowsThePointer_data()
     {
+        // Where the pointer goes after bubble h4 and then its bar; the message the bar is left showing
+        // (empty: hidden).
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("back onto the same bubble") << "h4"
+                                                   << "h4";
+        QTest::newRow("onto another bubble") << "h2"
+                                             << "h2";
+        QTest::newRow("into the empty space above the rows") << QString() << QString();
+    }
+    void hoverBarFollowsThePointer()
+    {
+        QFETCH(QString, then);
+        QFETCH(QString, shown);
         Screen screen;
         QVERIFY(screen.stack.signInAndOpen());
         QVERIFY(screen.show());
         deliverHistory(screen.stack, 5);
         QVERIFY(screen.stack.waitCount(5));
         HoverActionBar *bar = screen.list->rows()->hoverBar();
+        QTRY_VERIFY(!screen.view()->isScrollAnimating());
+        // From above the rows, so the move to h4 is a real one even where the last row left the pointer.
+        QTest::mouseMove(screen.view()->viewport(), QPoint(300, 4));
         QTest::mouseMove(screen.view()->viewport(), screen.bubblePoint(QStringLiteral("h4"), 20));
+        QTRY_COMPARE(screen.list->rows()->hoveredMessageId(), QStringLiteral("h4"));
         QTRY_VERIFY(bar->isShown());
-        QCOMPARE(screen.list->rows()->hoveredMessageId(), QStringLiteral("h4"));
         // Onto the bar: it stays.
         QTest::mouseMove(bar, bar->rect().center());
         QTRY_VERIFY(bar->underMouse());
         QVERIFY(bar->isShown());
-        // Off both, into the empty space above the first row: it hides.
-        QTest::mouseMove(screen.view()->viewport(), QPoint(300, 4));
-        QTRY_VERIFY(!bar->isShown());
+        const QPoint target = then.isEmpty() ? QPoint(300, 4) : screen.bubblePoint(then, 20);
+        QTest::mouseMove(screen.view()->viewport(), target);
+        // Past the 140 ms hide delay and the fade: whatever was going to hide has hidden.
+        QTest::qWait(400);
+        QCOMPARE(bar->isShown(), !shown.isEmpty());
+        QCOMPARE(screen.list->rows()->hoveredMessageId(), shown);
     }
 
     void swipeRepliesOnlyPastTheMark_data()

@@ -65,6 +65,13 @@ QFont TulvaneFonts::font(int pixelSize, QFont::Weight weight)
     return result;
 }
 
+QFont TulvaneFonts::emojiFont(int pixelSize)
+{
+    QFont result = font(pixelSize);
+    result.setFamilies({kEmoji, kInter, kDejaVu});
+    return result;
+}
+
 QList<QTextLayout::FormatRange> TulvaneFonts::emojiRanges(const QString &text)
 {
     constexpr char16_t kEmojiSelector = 0xFE0F;

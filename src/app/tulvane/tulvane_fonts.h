@@ -20,6 +20,9 @@ public:
     static QFont bodyFont();
     // A font of the given pixel size and weight with the same fallback chain.
     static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+    // For a text that is only emoji (a picker cell, a reaction button): the emoji font first, so a
+    // character Inter also draws plainly (❤, ☀, ✔) comes out in colour.
+    static QFont emojiFont(int pixelSize);
     // The ranges of `text` that asked for their emoji form (a character followed by U+FE0F) and must take
     // the emoji font: Inter has a plain glyph for some of them (❤, ☀, ⚠), and the font chain picks the
     // first family that has the character, whatever the selector asks.

@@ -154,7 +154,7 @@ QLabel *emojiBadge(const QString &emoji, int emojiPx, int side, const QColor &fi
     badge->setText(emoji);
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(side, side);
-    badge->setFont(tulvane::TulvaneFonts::font(emojiPx));
+    badge->setFont(tulvane::TulvaneFonts::emojiFont(emojiPx));
     QString rule
         = QStringLiteral("QLabel { background-color: %1; border-radius: %2px;").arg(css(fill)).arg(radius);
     if (border.isValid() && borderWidth > 0)

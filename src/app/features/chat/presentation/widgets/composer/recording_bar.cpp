@@ -1,7 +1,7 @@
 #include "recording_bar.h"
 
+#include "features/chat/presentation/widgets/timeline/audio_waveform.h"
 #include "round_icon_button.h"
-#include "tulvane/audio_wave_indicator.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 #include "voice_clip_controller.h"
@@ -29,6 +29,42 @@ QString sendLabel(int seconds)
 
 } // namespace
 
+// The voice clips' waveform across the free width, its played part growing a tenth a second and
+// starting again every ten seconds: it shows that something records, not the sound itself.
+class RecordingWave : public QWidget
+{
+public:
+    explicit RecordingWave(QWidget *parent)
+        : QWidget(parent)
+        , _bars(AudioWaveform::barHeights({}, 22, 14))
+    {
+        setObjectName(QStringLiteral("recordingWave"));
+        setMinimumWidth(60);
+        setFixedHeight(20);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void setSeconds(int seconds)
+    {
+        const qreal next = std::clamp(qreal(seconds % 10) / 10, 0.1, 1.0);
+        if (next != _progress) {
+            _progress = next;
+            update();
+        }
+    }
+    qreal progress() const { return _progress; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        AudioWaveform::paint(painter, QRectF(rect()), _bars, _progress, AudioWaveform::Knob::rest);
+    }
+
+private:
+    QList<qreal> _bars;
+    qreal _progress = 0.1;
+};
+
 RecordingBar::RecordingBar(QWidget *parent)
     : QWidget(parent)
     , _elapsed(new QLabel(this))
@@ -55,8 +91,7 @@ RecordingBar::RecordingBar(QWidget *parent)
                                            " padding: 2px 6px; }")
                                 .arg(colors::white.name(), colors::page.name()));
 
-    auto *wave = new AudioWaveIndicator(22, colors::accent, 14, this);
-    wave->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _wave = new RecordingWave(this);
 
     _cancel->setToolTip(QStringLiteral("Cancelar gravação"));
     _cancel->setAccessibleName(QStringLiteral("Cancelar gravação"));
@@ -74,7 +109,7 @@ RecordingBar::RecordingBar(QWidget *parent)
     row->addWidget(dot);
     row->addWidget(title);
     row->addWidget(_elapsed);
-    row->addWidget(wave, 1);
+    row->addWidget(_wave, 1);
     row->addWidget(_cancel);
     row->addWidget(_send);
     setFocusProxy(_send);
@@ -87,7 +122,13 @@ RecordingBar::RecordingBar(QWidget *parent)
 void RecordingBar::setSeconds(int seconds)
 {
     _elapsed->setText(VoiceClipController::elapsedText(seconds));
+    _wave->setSeconds(seconds);
     _send->setText(sendLabel(seconds));
+}
+
+qreal RecordingBar::waveProgress() const
+{
+    return _wave->progress();
 }
 
 QString RecordingBar::elapsedText() const

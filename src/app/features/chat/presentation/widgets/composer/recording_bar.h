@@ -7,11 +7,12 @@ class QPushButton;
 
 namespace vesk {
 
+class RecordingWave;
 class RoundIconButton;
 
 // The bar that stands in for the composer's frame while a voice clip records: a red dot and
-// "Gravando", the elapsed time, a moving wave, the bin (cancel) and "Enviar (Ns)" (finish). Esc
-// cancels and Enter sends while it has the focus.
+// "Gravando", the elapsed time, the clips' waveform filling with the seconds, the bin (cancel) and "Enviar
+// (Ns)" (finish). Esc cancels and Enter sends while it has the focus.
 class RecordingBar : public QWidget
 {
     Q_OBJECT
@@ -21,6 +22,8 @@ public:
 
     void setSeconds(int seconds);
     QString elapsedText() const;
+    // The played share of the moving waveform: (seconds mod 10) / 10, at least a tenth.
+    qreal waveProgress() const;
     QPushButton *sendButton() const { return _send; }
     RoundIconButton *cancelButton() const { return _cancel; }
 
@@ -34,6 +37,7 @@ protected:
 
 private:
     QLabel *_elapsed;
+    RecordingWave *_wave;
     RoundIconButton *_cancel;
     QPushButton *_send;
 };

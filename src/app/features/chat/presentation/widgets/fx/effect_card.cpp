@@ -39,7 +39,8 @@ EffectCard::EffectCard(const ZorpEffectCatalogItem &item, QWidget *parent)
     setAccessibleName(item.name);
     setAttribute(Qt::WA_Hover);
 
-    auto *emoji = plainLabel(item.emoji, tulvane::TulvaneFonts::font(22), QColor::fromRgba(fxc::white), this);
+    auto *emoji
+        = plainLabel(item.emoji, tulvane::TulvaneFonts::emojiFont(22), QColor::fromRgba(fxc::white), this);
     _nameLabel = plainLabel(item.name, tulvane::TulvaneFonts::font(13, QFont::Bold), item.color, this);
     _descriptionLabel = plainLabel(item.description, tulvane::TulvaneFonts::font(10),
                                    QColor::fromRgba(fxc::pickerMuted), this);

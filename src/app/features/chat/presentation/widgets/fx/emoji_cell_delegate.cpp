@@ -25,7 +25,7 @@ void EmojiCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(cell, 8, 8);
     }
-    painter->setFont(tulvane::TulvaneFonts::font(22));
+    painter->setFont(tulvane::TulvaneFonts::emojiFont(22));
     painter->setPen(QColor::fromRgba(fxc::white));
     painter->drawText(option.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
     painter->restore();

@@ -115,6 +115,82 @@ void drawEmojiText(QPainter &p, const QRect &rect, const QString &text, const QF
                         rect.y() + (rect.height() - line.height()) / 2));
 }
 
+// Drawn rather than taken from a font: the emoji font's check marks are grey whatever the pen says.
+void drawCheckCircle(QPainter &p, const QRectF &r, const QColor &colour)
+{
+    const qreal side = std::min(r.width(), r.height()) - 3;
+    const QRectF circle(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(circle);
+    p.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF c = circle.center();
+    const qreal u = side / 10;
+    p.drawPolyline(QPolygonF {c + QPointF(-2.6 * u, 0.2 * u), c + QPointF(-0.8 * u, 2 * u),
+                              c + QPointF(2.8 * u, -1.8 * u)});
+    p.restore();
+}
+
+// A small list with a ticked first line: the action plan's heading icon.
+void drawChecklist(QPainter &p, const QRectF &r, const QColor &colour)
+{
+    const qreal side = std::min(r.width(), r.height()) - 3;
+    const QRectF box(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, 2, 2);
+    const qreal u = side / 10;
+    const QPointF o = box.topLeft();
+    p.drawPolyline(QPolygonF {o + QPointF(2 * u, 3.6 * u), o + QPointF(3.2 * u, 4.8 * u),
+                              o + QPointF(5.2 * u, 2.6 * u)});
+    p.drawLine(o + QPointF(6.4 * u, 3.6 * u), o + QPointF(8.2 * u, 3.6 * u));
+    p.drawLine(o + QPointF(2 * u, 7 * u), o + QPointF(8.2 * u, 7 * u));
+    p.restore();
+}
+
+// A page with a folded corner: the file tile's icon.
+void drawFileIcon(QPainter &p, const QRectF &r, const QColor &colour, qreal side)
+{
+    const QRectF page(r.center().x() - side * 0.38, r.center().y() - side / 2, side * 0.76, side);
+    const qreal fold = side * 0.3;
+    QPainterPath outline;
+    outline.moveTo(page.topLeft());
+    outline.lineTo(page.right() - fold, page.top());
+    outline.lineTo(page.right(), page.top() + fold);
+    outline.lineTo(page.bottomRight());
+    outline.lineTo(page.bottomLeft());
+    outline.closeSubpath();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPath(outline);
+    p.setBrush(colour.darker(160));
+    p.drawPolygon(QPolygonF {QPointF(page.right() - fold, page.top()),
+                             QPointF(page.right() - fold, page.top() + fold),
+                             QPointF(page.right(), page.top() + fold)});
+    p.restore();
+}
+
+// Two overlapping sheets: the copy buttons' icon.
+void drawCopyIcon(QPainter &p, const QRectF &r, const QColor &colour, qreal side)
+{
+    const qreal sheet = side * 0.62;
+    const QPointF o(r.center().x() - side / 2, r.center().y() - side / 2);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(o + QPointF(side - sheet, 0), QSizeF(sheet, sheet)), 2, 2);
+    p.setBrush(colour.darker(400));
+    p.drawRoundedRect(QRectF(o + QPointF(0, side - sheet), QSizeF(sheet, sheet)), 2, 2);
+    p.restore();
+}
+
 void drawGlyph(QPainter &p, const QRect &r, const QString &glyph, qreal px, const QColor &colour)
 {
     p.setFont(TimelineFonts::font(px));
@@ -407,7 +483,7 @@ void BubbleDelegate::paintFile(QPainter &p, const RowLayout &l) const
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(colors::accent, 0.15));
     p.drawRoundedRect(QRectF(l.fileIcon), 8, 8);
-    drawGlyph(p, l.fileIcon, QStringLiteral("🗎"), 20, colors::accent);
+    drawFileIcon(p, l.fileIcon, colors::accent, 20);
     drawLabel(p, l.fileName, l.fileNameText, TimelineFonts::font(13, QFont::Bold), colors::white);
     drawLabel(p, l.fileSize, l.fileSizeText, TimelineFonts::font(11), mc::greyText);
     if (!l.download.isNull())
@@ -464,6 +540,17 @@ void BubbleDelegate::paintVoice(QPainter &p, const RowLayout &l, const MessageEn
     const qreal progress = std::clamp(qreal(s.positionMs) / total, 0.0, 1.0);
     const QString seed = m.attachmentUrl.value_or(m.id);
     AudioWaveform::paint(p, l.waveform, AudioWaveform::barHeights(seed, 26, 16), progress, s.knob);
+    if (s.knob == AudioWaveform::Knob::dragging && l.clipSeconds > 0) {
+        // The time under the knob, on a pill above the bars while the knob is dragged.
+        const qreal w = l.waveform.width();
+        const qreal left = l.waveform.left() + std::clamp(w * progress - 18, 0.0, std::max(0.0, w - 36));
+        const QRectF pill(left, l.waveform.top() - 18, 36, 15);
+        p.setBrush(mc::darkFill);
+        p.setPen(QPen(colors::accent, 1));
+        p.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        drawLabel(p, pill.toRect(), timeline::minutesSeconds(qRound64(progress * qreal(l.clipSeconds))),
+                  TimelineFonts::mono(9, QFont::Bold), colors::accent, Qt::AlignCenter);
+    }
     const qint64 shown = std::clamp<qint64>(s.positionMs / 1000, 0, l.clipSeconds);
     drawLabel(p, l.positionLabel,
               s.playing ? timeline::twoDigitMinutesSeconds(shown) : QStringLiteral("0:00"),
@@ -497,7 +584,7 @@ void BubbleDelegate::paintVoice(QPainter &p, const RowLayout &l, const MessageEn
                   QStringLiteral("✦"), 11, colors::accent);
         drawLabel(p, QRect(l.transcriptBox.left() + 26, l.transcriptBox.top() + 6, 160, 18),
                   QStringLiteral("TRANSCRIÇÃO"), heading, colors::accent);
-        drawGlyph(p, l.transcriptCopy, QStringLiteral("⧉"), 13, mc::greyText);
+        drawCopyIcon(p, l.transcriptCopy, mc::greyText, 12);
         drawText(p, l.transcript, mc::bodyText);
     } else if (!l.transcribeButton.isNull()) {
         p.setBrush(withAlpha(colors::accent, 0.1));
@@ -548,8 +635,8 @@ void BubbleDelegate::paintMinutes(QPainter &p, const RowLayout &l, const Message
     drawText(p, l.minutesSummary, mc::bodyText);
     const QFont heading = TimelineFonts::font(12, QFont::Bold);
     if (!l.decisionsHeading.isNull()) {
-        drawGlyph(p, QRect(l.decisionsHeading.left(), l.decisionsHeading.top(), 16, 18), QStringLiteral("✔"),
-                  12, mc::decisionGreen);
+        drawCheckCircle(p, QRectF(l.decisionsHeading.left(), l.decisionsHeading.top(), 16, 18),
+                        mc::decisionGreen);
         drawLabel(p, l.decisionsHeading.adjusted(22, 0, 0, 0), QStringLiteral("Decisões Tomadas"), heading,
                   colors::white);
         for (const TextBlock &decision : l.decisions) {
@@ -559,8 +646,7 @@ void BubbleDelegate::paintMinutes(QPainter &p, const RowLayout &l, const Message
         }
     }
     if (!l.actionsHeading.isNull()) {
-        drawGlyph(p, QRect(l.actionsHeading.left(), l.actionsHeading.top(), 16, 18), QStringLiteral("☑"), 13,
-                  colors::accent);
+        drawChecklist(p, QRectF(l.actionsHeading.left(), l.actionsHeading.top(), 16, 18), colors::accent);
         drawLabel(p, l.actionsHeading.adjusted(22, 0, 0, 0), QStringLiteral("Plano de Ação"), heading,
                   colors::white);
         for (int i = 0; i < l.actionRows.size(); ++i) {
@@ -601,7 +687,7 @@ void BubbleDelegate::paintMinutes(QPainter &p, const RowLayout &l, const Message
                   s.minutesPlaying ? QStringLiteral("Pausar Áudio") : QStringLiteral("Ouvir Reunião"),
                   TimelineFonts::font(13, QFont::DemiBold), colors::accent);
     }
-    drawGlyph(p, l.minutesCopy, QStringLiteral("⧉"), 16, mc::greyText);
+    drawCopyIcon(p, l.minutesCopy, mc::greyText, 15);
 }
 
 void BubbleDelegate::paintChips(QPainter &p, const RowLayout &l) const

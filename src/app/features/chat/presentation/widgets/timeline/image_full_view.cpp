@@ -6,10 +6,29 @@
 
 #include <QGraphicsPixmapItem>
 #include <QGridLayout>
+#include <QPointer>
 #include <QToolButton>
 #include <QWheelEvent>
 
 namespace vesk {
+
+namespace {
+
+// Asks for the whole window, so the layer gives it all the room a dialog may take (centred, and
+// following the window's size) instead of a fixed size the layer would cut.
+class FullViewFrame : public QWidget
+{
+public:
+    explicit FullViewFrame(QWidget *window)
+        : _window(window)
+    { }
+    QSize sizeHint() const override { return _window ? _window->size() : QWidget::sizeHint(); }
+
+private:
+    QPointer<QWidget> _window;
+};
+
+} // namespace
 
 ImageFullView::ImageFullView(const QImage &image)
 {
@@ -29,7 +48,7 @@ ImageFullView::ImageFullView(const QImage &image)
 
 tulvane::TulvaneModalLayer *ImageFullView::show(QWidget *context, const QImage &image)
 {
-    auto *content = new QWidget;
+    auto *content = new FullViewFrame(context->window());
     content->setObjectName(QStringLiteral("imageFullViewFrame"));
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -46,8 +65,6 @@ tulvane::TulvaneModalLayer *ImageFullView::show(QWidget *context, const QImage &
     grid->setAlignment(close, Qt::AlignTop | Qt::AlignRight);
     close->setStyleSheet(
         QStringLiteral("QToolButton { margin: 10px; border: none; background: transparent; }"));
-    QWidget *window = context->window();
-    content->setFixedSize(window->size() - QSize(40, 40));
     tulvane::TulvaneLayerOptions options;
     options.barrier = QColor(0, 0, 0, 222);
     options.bareContent = true;

@@ -218,6 +218,7 @@ void MessageListView::resetTable()
     _layouts.clear();
     _heightCache.clear();
     _hoverRow = -1;
+    _waveformHoverRow = -1;
     _swipeRow = -1;
     const int n = _model ? _model->rowCount() : 0;
     _heights.reserve(n);
@@ -745,7 +746,8 @@ void MessageListView::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    if (layout.kind == RowLayout::Kind::regular && layout.bubble.contains(inRow))
+    _pressOnWaveform = hit.part == RowHit::Part::waveform;
+    if (layout.kind == RowLayout::Kind::regular && layout.bubble.contains(inRow) && !_pressOnWaveform)
         _longPress.start();
     Q_EMIT rowPressed(_pressRow, hit, pos);
 }
@@ -773,6 +775,10 @@ void MessageListView::mouseMoveEvent(QMouseEvent *event)
             _swipeOffset = 0;
             _swipeArmed = false;
         }
+        if (_pressOnWaveform)
+            Q_EMIT waveformSeek(_pressRow, pos, WaveformSeekPhase::start);
+    } else if (_dragging && _pressOnWaveform) {
+        Q_EMIT waveformSeek(_pressRow, pos, WaveformSeekPhase::move);
     }
     if (_dragging && _swipeRow == _pressRow) {
         const qreal next = std::clamp<qreal>(_swipeOffset + (pos.x() - _lastDragPos.x()), 0, kSwipeMax);
@@ -797,6 +803,11 @@ void MessageListView::mouseReleaseEvent(QMouseEvent *event)
         return;
     if (_dragging) {
         _dragging = false;
+        if (_pressOnWaveform) {
+            _pressOnWaveform = false;
+            Q_EMIT waveformSeek(row, event->position().toPoint(), WaveformSeekPhase::end);
+            return;
+        }
         if (_swipeRow == row) {
             const bool reply = _swipeArmed;
             _swipeArmed = false;
@@ -825,28 +836,55 @@ void MessageListView::mouseDoubleClickEvent(QMouseEvent *event)
 void MessageListView::leaveEvent(QEvent *event)
 {
     QAbstractItemView::leaveEvent(event);
+    clearHover();
+}
+
+void MessageListView::clearHover()
+{
     if (_hoverRow != -1) {
         _hoverRow = -1;
         Q_EMIT hoveredRowChanged(-1);
+    }
+    if (_waveformHoverRow != -1) {
+        _waveformHoverRow = -1;
+        Q_EMIT waveformHovered(-1);
     }
 }
 
 bool MessageListView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::Leave && _hoverRow != -1) {
-        _hoverRow = -1;
-        Q_EMIT hoveredRowChanged(-1);
-    }
+    if (event->type() == QEvent::Leave)
+        clearHover();
     return QAbstractItemView::viewportEvent(event);
+}
+
+int MessageListView::hoverableRowAt(const QPoint &pos)
+{
+    if (!viewport()->rect().contains(pos))
+        return -1;
+    const int row = rowAt(pos.y() + scrollValue());
+    if (row >= 0 && layoutFor(row).kind != RowLayout::Kind::regular)
+        return -1;
+    return row;
+}
+
+int MessageListView::rowUnderPointer()
+{
+    return hoverableRowAt(viewport()->mapFromGlobal(QCursor::pos()));
 }
 
 void MessageListView::updateHover(const QPoint &pos)
 {
-    int row = -1;
-    if (viewport()->rect().contains(pos)) {
-        row = rowAt(pos.y() + scrollValue());
-        if (row >= 0 && layoutFor(row).kind != RowLayout::Kind::regular)
-            row = -1;
+    const int row = hoverableRowAt(pos);
+    int waveformRow = -1;
+    if (row >= 0) {
+        const QPoint inRow(pos.x(), pos.y() + scrollValue() - rowTop(row));
+        if (BubbleLayout::hitTest(layoutFor(row), inRow).part == RowHit::Part::waveform)
+            waveformRow = row;
+    }
+    if (waveformRow != _waveformHoverRow) {
+        _waveformHoverRow = waveformRow;
+        Q_EMIT waveformHovered(waveformRow);
     }
     if (row != _hoverRow) {
         _hoverRow = row;

@@ -20,6 +20,8 @@ namespace vesk {
 
 class MessageFilterModel;
 
+enum class WaveformSeekPhase { start, move, end };
+
 // The scrolling list of message rows. It keeps its own table of row offsets, so a new row costs one
 // layout and one addition (a QListView asks every row's size again on each insertion). Rows off
 // screen start with an estimated height; visible rows are laid out exactly and idle batches refine
@@ -59,6 +61,10 @@ public:
     bool isRowExact(int row) const { return _exact.value(row); }
     int rowCount() const { return int(_heights.size()); }
     int rowAt(int contentY) const;
+    // What the row's paint is given now: playback, knob, media, highlight.
+    RowPaintState paintStateFor(int row) const;
+    // The regular row under the pointer right now (the hover bar can lie over it); -1 when none.
+    int rowUnderPointer();
     // The row's exact layout (computed now when needed).
     const RowLayout &layoutFor(int row);
     // A row's point in viewport coordinates.
@@ -99,6 +105,11 @@ Q_SIGNALS:
     // A rightward drag passed 42 px and was released.
     void swipeCompleted(int row);
     void hoveredRowChanged(int row);
+    // A drag that began on a voice clip's waveform: its start, every move and its release, at a
+    // viewport position.
+    void waveformSeek(int row, const QPoint &viewportPos, WaveformSeekPhase phase);
+    // The pointer went onto a voice clip's waveform (its row) or off every waveform (-1).
+    void waveformHovered(int row);
     // The rows shown changed (scrolled, resized, laid out).
     void viewportRowsChanged();
 
@@ -144,7 +155,6 @@ private:
 
     void readClock();
     BubbleRowInput inputFor(int row) const;
-    RowPaintState paintStateFor(int row) const;
     LayoutKey keyFor(const BubbleRowInput &input) const;
     int contentWidth() const;
     // Makes a row's height exact; true when it changed.
@@ -169,6 +179,8 @@ private:
     // The scroll value that puts the row in the middle of the view.
     int centredScroll(int row) const;
     void updateHover(const QPoint &pos);
+    void clearHover();
+    int hoverableRowAt(const QPoint &pos);
     void updateCursor(const QPoint &pos);
 
     QPointer<MessageFilterModel> _model;
@@ -205,6 +217,9 @@ private:
 
     // Pointer handling.
     int _pressRow = -1;
+    // The press began on a waveform: a drag seeks instead of swiping or selecting.
+    bool _pressOnWaveform = false;
+    int _waveformHoverRow = -1;
     QPoint _pressPos;
     QPoint _lastDragPos;
     bool _dragging = false;

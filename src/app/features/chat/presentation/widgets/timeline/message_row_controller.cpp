@@ -93,6 +93,13 @@ MessageRowController::MessageRowController(ChatCubit &cubit, MessageListView &vi
     connect(&_view, &MessageListView::swipeCompleted, this,
             [this](int row) { _cubit.setReplyingTo(_view.messages()->message(row)); });
     connect(&_view, &MessageListView::hoveredRowChanged, this, &MessageRowController::hovered);
+    connect(&_view, &MessageListView::waveformSeek, this, &MessageRowController::seekDrag);
+    connect(&_view, &MessageListView::waveformHovered, this, [this](int row) {
+        const QString previous
+            = std::exchange(_waveformHoverId, row < 0 ? QString() : _view.messages()->message(row).id);
+        _view.repaintRow(previous);
+        _view.repaintRow(_waveformHoverId);
+    });
     connect(&_view, &MessageListView::viewportRowsChanged, this, &MessageRowController::viewportChanged);
 
     _hoverHide.setSingleShot(true);
@@ -102,7 +109,12 @@ MessageRowController::MessageRowController(ChatCubit &cubit, MessageListView &vi
         _hoverBar->fadeOut();
     });
     connect(_hoverBar, &HoverActionBar::pointerEntered, &_hoverHide, &QTimer::stop);
-    connect(_hoverBar, &HoverActionBar::pointerLeft, this, &MessageRowController::scheduleHoverHide);
+    connect(_hoverBar, &HoverActionBar::pointerLeft, this, [this] {
+        // Back from the bar onto its own row: the list saw no row change, so nothing else would keep it.
+        if (!_hoverId.isEmpty() && _view.rowUnderPointer() == _view.messages()->rowOf(_hoverId))
+            return;
+        scheduleHoverHide();
+    });
     connect(_hoverBar, &HoverActionBar::react, this,
             [this](const QPoint &globalPos) { showQuickReactions(_hoverId, globalPos); });
     connect(_hoverBar, &HoverActionBar::reply, this, [this] {
@@ -166,7 +178,9 @@ void MessageRowController::decorateInput(BubbleRowInput &input)
     if (m.type == MessageType::audioPtt) {
         input.transcript = m.audioTranscript;
         if (!input.transcript && m.attachmentUrl && _services.transcription) {
-            if (const auto cached = _services.transcription->getCachedTranscriptSync(*m.attachmentUrl))
+            // Also reads what an earlier run stored, so a kept transcript shows with its message.
+            if (const auto cached = _services.transcription->getCachedTranscript(*m.attachmentUrl);
+                cached && !cached->transcript.isEmpty())
                 input.transcript = cached->transcript;
         }
     }
@@ -187,8 +201,11 @@ void MessageRowController::decoratePaint(RowPaintState &state, const MessageEnti
         state.playing = _voice->isPlaying(m.id);
         state.positionMs = _voice->position(m.id);
         state.speed = _voice->speed(m.id);
-        state.knob = _seekingId == m.id ? AudioWaveform::Knob::dragging : AudioWaveform::Knob::hidden;
-        if (state.knob == AudioWaveform::Knob::hidden && state.playing)
+        if (_seekingId == m.id)
+            state.knob = AudioWaveform::Knob::dragging;
+        else if (_waveformHoverId == m.id)
+            state.knob = AudioWaveform::Knob::hovering;
+        else if (state.playing)
             state.knob = AudioWaveform::Knob::rest;
     } else if (m.type == MessageType::image) {
         const Image image = _images.value(m.id);
@@ -298,14 +315,34 @@ void MessageRowController::clicked(int row, RowHit hit, const QPoint &globalPos)
     Q_UNUSED(globalPos);
 }
 
+void MessageRowController::seekTo(int row, const QPoint &viewportPos)
+{
+    const RowLayout &layout = _view.layoutFor(row);
+    const QPoint inRow = viewportPos - _view.toViewport(row, QPoint(0, 0));
+    _voice->seek(clipOf(_view.messages()->message(row)),
+                 AudioWaveform::fractionAt(inRow.x() - layout.waveform.left(), layout.waveform.width()));
+}
+
+void MessageRowController::seekDrag(int row, const QPoint &viewportPos, WaveformSeekPhase phase)
+{
+    const QString id = _view.messages()->message(row).id;
+    if (phase == WaveformSeekPhase::start) {
+        _seekingId = id;
+        _voice->setSeeking(true);
+    }
+    seekTo(row, viewportPos);
+    if (phase == WaveformSeekPhase::end) {
+        _seekingId.clear();
+        _voice->setSeeking(false);
+    }
+    _view.repaintRow(id);
+}
+
 void MessageRowController::pressed(int row, RowHit hit, const QPoint &viewportPos)
 {
     const MessageEntity &m = _view.messages()->message(row);
     if (hit.part == RowHit::Part::waveform) {
-        const RowLayout &layout = _view.layoutFor(row);
-        const QPoint inRow = viewportPos - _view.toViewport(row, QPoint(0, 0));
-        _voice->seek(clipOf(m),
-                     AudioWaveform::fractionAt(inRow.x() - layout.waveform.left(), layout.waveform.width()));
+        seekTo(row, viewportPos);
         return;
     }
     if (hit.part != RowHit::Part::text && hit.part != RowHit::Part::transcript) {

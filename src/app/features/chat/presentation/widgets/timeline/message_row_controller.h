@@ -23,6 +23,7 @@ class InlineVideoController;
 class MessageListView;
 class TextSelectionOverlay;
 class VoicePlaybackController;
+enum class WaveformSeekPhase;
 
 // The actions of a list's rows: what a click, right click, long press or swipe does, the hover bar,
 // text selection, voice clips, videos, pictures and the minutes card's ticks. The rows themselves stay
@@ -61,6 +62,8 @@ private:
     void requestImage(const QString &messageId, const QString &url);
     void clicked(int row, RowHit hit, const QPoint &globalPos);
     void pressed(int row, RowHit hit, const QPoint &viewportPos);
+    void seekTo(int row, const QPoint &viewportPos);
+    void seekDrag(int row, const QPoint &viewportPos, WaveformSeekPhase phase);
     void showContextMenu(int row, const QPoint &globalPos);
     void showQuickReactions(const QString &messageId, const QPoint &globalPos);
     void showEffectsMenu(const QPoint &globalPos);
@@ -86,7 +89,9 @@ private:
     QString _hoverId;
     QHash<QString, Image> _images;
     QHash<QString, QSet<int>> _checkedActionItems;
+    // The voice clip whose waveform is being dragged, and the one under the pointer.
     QString _seekingId;
+    QString _waveformHoverId;
 };
 
 } // namespace vesk

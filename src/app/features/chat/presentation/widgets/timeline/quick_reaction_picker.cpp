@@ -1,8 +1,8 @@
 #include "quick_reaction_picker.h"
 
-#include "timeline_fonts.h"
 #include "timeline_icons.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_message_colors.h"
 
 #include <QHBoxLayout>
@@ -39,7 +39,7 @@ QuickReactionPicker::QuickReactionPicker(QWidget *context, Chosen chosen, MorePi
     for (const QString &emoji : reactions()) {
         auto *button = new QToolButton(this);
         button->setText(emoji);
-        button->setFont(TimelineFonts::font(22));
+        button->setFont(tulvane::TulvaneFonts::emojiFont(22));
         button->setFixedSize(38, 38);
         button->setStyleSheet(buttonStyle);
         button->setCursor(Qt::PointingHandCursor);

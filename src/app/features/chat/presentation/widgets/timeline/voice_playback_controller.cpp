@@ -28,7 +28,7 @@ VoicePlaybackController::VoicePlaybackController(AuthenticatedMedia *media, QUrl
     connect(&_ticker, &QTimer::timeout, this, &VoicePlaybackController::tick);
     connect(_player, &AudioClipPlayer::playingChanged, this, [this](bool playing) {
         _playing = playing;
-        if (playing)
+        if (playing && !_seeking)
             _ticker.start();
         else
             _ticker.stop();
@@ -81,6 +81,15 @@ void VoicePlaybackController::seek(const Clip &clip, qreal fraction)
         return;
     }
     start(clip, target, false);
+}
+
+void VoicePlaybackController::setSeeking(bool seeking)
+{
+    _seeking = seeking;
+    if (seeking)
+        _ticker.stop();
+    else if (_playing)
+        _ticker.start();
 }
 
 void VoicePlaybackController::cycleSpeed(const QString &id)

@@ -39,6 +39,8 @@ public:
     void toggle(const Clip &clip);
     // Moves the clip to a fraction of its length; a clip not playing loads and waits there.
     void seek(const Clip &clip, qreal fraction);
+    // While a drag seeks, the ticker does not move the clip; the drag and the player's reports do.
+    void setSeeking(bool seeking);
     // 1.0 → 1.5 → 2.0 → 1.0; applies at once to the playing clip, else at its next play.
     void cycleSpeed(const QString &id);
     // Stops whatever plays (the conversation changed).
@@ -73,6 +75,7 @@ private:
     QString _current;
     qint64 _limitMs = 0;
     bool _playing = false;
+    bool _seeking = false;
     bool _loading = false;
     quint64 _generation = 0;
     QTimer _ticker;
