@@ -152,6 +152,8 @@ private Q_SLOTS:
     void fakeStampsTheSendersAvatar();
     void fakeBringsInvitedPeopleIntoGroups();
     void fakeHistoryKeepsWhatWasLeft();
+    void fakeKeepsAnInvitationUntilItIsAnswered();
+    void fakeNamesTheHuddlesPeople();
 };
 
 void TestChatClient::init()
@@ -907,6 +909,80 @@ void TestChatClient::fakeHistoryKeepsWhatWasLeft()
                             EnvelopeAddress {QStringLiteral("grp-vazio"), std::nullopt, std::nullopt});
     QCOMPARE(awaitEvent(biaEvents, "onChannelHistory").toObject(),
              (QJsonObject {{"channel_id", "grp-vazio"}, {"messages", QJsonArray()}}));
+}
+
+// An invitation made while the invited person was away waits at sign-in; the channel is listed, and its
+// messages delivered, only once it is accepted.
+void TestChatClient::fakeKeepsAnInvitationUntilItIsAnswered()
+{
+    Harness harness;
+    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
+    QVERIFY(connectSettled(harness, *anaClient, ana));
+    anaClient->createChannel(QStringLiteral("grp-viagem"), {bia.email}, true, QStringLiteral("viagem"),
+                             GroupPrivacySettings {}, std::nullopt, QStringLiteral("text"),
+                             QStringLiteral("personal"));
+    QVERIFY(harness.waitForType(QStringLiteral("create_channel")));
+
+    const auto signInBia = [&harness] {
+        // The recorder belongs to its client.
+        auto client = harness.makeClient(QStringLiteral("tok-bia"));
+        auto *events = new ChatEventRecorder(client.get());
+        if (!connectSettled(harness, *client, bia))
+            return std::pair<std::unique_ptr<ZorpServerClient>, ChatEventRecorder *> {};
+        return std::pair {std::move(client), events};
+    };
+    const auto listed = [](const ChatEventRecorder &events) {
+        QStringList ids;
+        for (const QJsonValue &channel : awaitEvent(events, "onChannelList").toArray())
+            ids << channel.toObject().value("id").toString();
+        return ids;
+    };
+    const auto invites = [](const ChatEventRecorder &events) {
+        QStringList ids;
+        for (const auto &[name, value] : events.events) {
+            if (name == QLatin1String("onGroupInvite"))
+                ids << value.toObject().value("channel_id").toString() + QLatin1Char('/')
+                        + value.toObject().value("inviter_name").toString();
+        }
+        return ids;
+    };
+
+    auto [away, awayEvents] = signInBia();
+    QVERIFY(away);
+    QCOMPARE(listed(*awayEvents), QStringList());
+    QCOMPARE(invites(*awayEvents), (QStringList {"grp-viagem/Ana"}));
+    anaClient->sendChatMessage(QStringLiteral("grp-viagem"), "antes", "m-antes", "personal");
+    QVERIFY(harness.waitForType(QStringLiteral("chat_message")));
+    away->respondToGroupInvite(true, QStringLiteral("grp-viagem"));
+    QCOMPARE(awaitEvent(*awayEvents, "onChannelCreated").toObject().value("id").toString(),
+             QStringLiteral("grp-viagem"));
+    // What Ana sends after the acceptance reaches Bia behind anything sent to her before it.
+    anaClient->sendChatMessage(QStringLiteral("grp-viagem"), "depois", "m-depois", "personal");
+    QCOMPARE(awaitEvent(*awayEvents, "onMessage").toObject().value("id").toString(),
+             QStringLiteral("m-depois"));
+    away->disconnect();
+
+    auto [back, backEvents] = signInBia();
+    QVERIFY(back);
+    QCOMPARE(listed(*backEvents), (QStringList {"grp-viagem"}));
+    QCOMPARE(invites(*backEvents), QStringList());
+}
+
+// A huddle update names the room's people for the sidebar beside their ids for the call.
+void TestChatClient::fakeNamesTheHuddlesPeople()
+{
+    Harness harness;
+    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
+    auto biaClient = harness.makeClient(QStringLiteral("tok-bia"));
+    QVERIFY(connectSettled(harness, *anaClient, ana));
+    QVERIFY(connectSettled(harness, *biaClient, bia));
+    ChatEventRecorder biaEvents(biaClient.get());
+    anaClient->sendEnvelope("huddle_join",
+                            EnvelopeAddress {QStringLiteral("hud-1"), std::nullopt, std::nullopt});
+    QCOMPARE(awaitEvent(biaEvents, "onHuddleUpdate").toObject(),
+             (QJsonObject {{"huddle_id", "hud-1"},
+                           {"users", QJsonArray {ana.name}},
+                           {"user_ids", QJsonArray {ana.userId}}}));
 }
 
 QTEST_GUILESS_MAIN(TestChatClient)

@@ -737,7 +737,7 @@ void FakeChatServer::sendChannelList(int connection)
     const QString userId = key(_clients[connection].user->userId);
     QJsonArray list;
     for (auto it = _channels.cbegin(); it != _channels.cend(); ++it) {
-        if (channelMembers(it.key()).contains(userId) && !isPendingMember(*it, userId))
+        if (channelMembers(it.key()).contains(userId))
             list.append(*it);
     }
     sendEnvelope(connection, makeEnvelope(QStringLiteral("channel_list"), list));
@@ -777,6 +777,9 @@ QSet<QString> FakeChatServer::channelMembers(const QString &channelId) const
     }
     for (const QJsonValue &member : _channels.value(channelId).value(QLatin1String("members")).toArray()) {
         const QJsonObject object = member.toObject();
+        // Someone invited is not in the channel before accepting.
+        if (str(object, "status") == QLatin1String("pending"))
+            continue;
         if (const auto user
             = findUser(str(object, "user_id").isEmpty() ? str(object, "email") : str(object, "user_id")))
             members.insert(key(user->userId));

@@ -1,7 +1,9 @@
 // Guards the local service as two people meet it side by side: an accepted invitation that never shows
 // the channel, a deleted message that comes back after signing in again, a person who looks different on
 // their own messages than in the lists.
+#include "fakes/demo_seed.h"
 #include "fakes/demo_service.h"
+#include "features/auth/data/account_records.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "support/chat_stack.h"
 #include "support/demo_client.h"
@@ -92,6 +94,8 @@ private Q_SLOTS:
     void deletedAndEditedMessagesStayAsTheyWereLeft();
     void peopleLookAsTheDirectoryShowsThem_data();
     void peopleLookAsTheDirectoryShowsThem();
+    void everyDemoAccountKeepsItsDirectoryFace_data();
+    void everyDemoAccountKeepsItsDirectoryFace();
 };
 
 void TestLocalService::acceptedInvitationBringsTheChannel_data()
@@ -231,6 +235,20 @@ void TestLocalService::peopleLookAsTheDirectoryShowsThem()
     QCOMPARE(messageOf(reader, testing::geral, id)->senderAvatar, avatar);
     QVERIFY(QTest::qWaitFor([&] { return reader.state().notificationTriggerCount > banners; }, 5000));
     QCOMPARE(reader.state().incomingNotificationMessage->senderAvatar, avatar);
+}
+
+void TestLocalService::everyDemoAccountKeepsItsDirectoryFace_data()
+{
+    QTest::addColumn<QString>("email");
+    for (const auto &account : fakes::DemoService::demoAccounts(fakes::DemoService::Data::demo))
+        QTest::newRow(qPrintable(account.email)) << account.email;
+}
+
+// The face the service keeps for each demo account is the one the member directory draws for it.
+void TestLocalService::everyDemoAccountKeepsItsDirectoryFace()
+{
+    QFETCH(QString, email);
+    QCOMPARE(fakes::DemoSeed::avatarOf(email), account_records::memberEmoji(email));
 }
 
 QTEST_MAIN(TestLocalService)
