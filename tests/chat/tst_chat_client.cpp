@@ -100,6 +100,20 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// Waits for the first event of that signal the recorder holds, and gives it (undefined when none came).
+QJsonValue awaitEvent(const ChatEventRecorder &recorder, const QString &signal)
+{
+    const auto find = [&]() -> QJsonValue {
+        for (const auto &[name, value] : recorder.events) {
+            if (name == signal)
+                return value;
+        }
+        return QJsonValue(QJsonValue::Undefined);
+    };
+    [[maybe_unused]] const bool came = QTest::qWaitFor([&] { return !find().isUndefined(); }, 5000);
+    return find();
+}
+
 } // namespace
 
 class TestChatClient : public QObject
@@ -134,6 +148,12 @@ private Q_SLOTS:
     void queueIsDroppedOnDisconnectAndOnUserChange();
     void messagesReachEveryMemberThroughTheFake();
     void contactsAndCallsAreRelayedWithTheStampedSender();
+    void fakeStampsTheSendersAvatar_data();
+    void fakeStampsTheSendersAvatar();
+    void fakeBringsInvitedPeopleIntoGroups();
+    void fakeHistoryKeepsWhatWasLeft();
+    void fakeKeepsAnInvitationUntilItIsAnswered();
+    void fakeNamesTheHuddlesPeople();
 };
 
 void TestChatClient::init()
@@ -734,6 +754,235 @@ void TestChatClient::contactsAndCallsAreRelayedWithTheStampedSender()
                  ">>> [ZorpServerClient] Dropped contact_request whose \"sender_email\" differs "
                  "from the sender the server stamped")),
              1);
+}
+
+void TestChatClient::fakeStampsTheSendersAvatar_data()
+{
+    using Send = std::function<void(ZorpServerClient &)>;
+    QTest::addColumn<Send>("send");
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<QStringList>("path");
+    const auto toBia = [](const char *type, const char *avatarKey) -> Send {
+        return [type, avatarKey](ZorpServerClient &client) {
+            OrderedJsonObject payload;
+            payload.add(QLatin1String(avatarKey), QStringLiteral("🐕"));
+            client.sendEnvelope(QLatin1String(type), EnvelopeAddress {std::nullopt, bia.email, std::nullopt},
+                                payload);
+        };
+    };
+    QTest::newRow("message") << Send([](ZorpServerClient &client) {
+        client.sendChatMessage(QStringLiteral("dm_personal::ana@vesk.test::bia@vesk.test"), "oi", "m1",
+                               "personal");
+    }) << "onMessage" << QStringList {"sender_avatar"};
+    QTest::newRow("contact request") << Send([](ZorpServerClient &client) {
+        client.sendContactRequest(std::nullopt, ana.userId, ana.name, bia.email);
+    }) << "onContactRequest" << QStringList {"sender_avatar"};
+    QTest::newRow("contact answer") << Send([](ZorpServerClient &client) {
+        client.sendContactResponse(true, ana.userId, ana.name, bia.userId);
+    }) << "onContactResponse" << QStringList {"responder_avatar"};
+    QTest::newRow("call") << toBia("call_invite", "caller_avatar") << "onCallControl"
+                          << QStringList {"data", "caller_avatar"};
+    QTest::newRow("huddle") << toBia("huddle_invite", "inviter_avatar") << "onCallControl"
+                            << QStringList {"data", "inviter_avatar"};
+}
+
+// Whatever avatar a client announces, the server shows the one it keeps for the sender.
+void TestChatClient::fakeStampsTheSendersAvatar()
+{
+    using Send = std::function<void(ZorpServerClient &)>;
+    QFETCH(Send, send);
+    QFETCH(QString, signal);
+    QFETCH(QStringList, path);
+    Harness harness;
+    harness.server.setAvatarOf(ana.userId, QStringLiteral("🦊"));
+    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
+    auto biaClient = harness.makeClient(QStringLiteral("tok-bia"));
+    QVERIFY(connectSettled(harness, *anaClient, ana));
+    QVERIFY(connectSettled(harness, *biaClient, bia));
+    ChatEventRecorder biaEvents(biaClient.get());
+
+    send(*anaClient);
+    QJsonValue value = awaitEvent(biaEvents, signal);
+    for (const QString &key : path)
+        value = value.toObject().value(key);
+    QCOMPARE(value.toString(), QStringLiteral("🦊"));
+}
+
+// A person named at a group's creation, or added later, is invited; accepting brings the whole channel,
+// with every member's avatar, while the others see the acceptance as an update.
+void TestChatClient::fakeBringsInvitedPeopleIntoGroups()
+{
+    Harness harness;
+    harness.server.setAvatarOf(ana.userId, QStringLiteral("🦊"));
+    harness.server.setAvatarOf(bia.userId, QStringLiteral("🐱"));
+    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
+    auto biaClient = harness.makeClient(QStringLiteral("tok-bia"));
+    QVERIFY(connectSettled(harness, *anaClient, ana));
+    QVERIFY(connectSettled(harness, *biaClient, bia));
+    ChatEventRecorder anaEvents(anaClient.get());
+    ChatEventRecorder biaEvents(biaClient.get());
+    const auto create = [&](const QString &id, const QStringList &invited) {
+        anaClient->createChannel(id, invited, true, id, GroupPrivacySettings {}, std::nullopt,
+                                 QStringLiteral("text"), QStringLiteral("personal"));
+    };
+
+    create(QStringLiteral("grp-leitura"), {bia.email});
+    QCOMPARE(awaitEvent(biaEvents, "onGroupInvite").toObject().value("channel_id").toString(),
+             QStringLiteral("grp-leitura"));
+    create(QStringLiteral("grp-corrida"), {});
+    QVERIFY(!awaitEvent(anaEvents, "onChannelCreated").isUndefined());
+    biaEvents.events.clear();
+    anaClient->addGroupMember(QStringLiteral("grp-corrida"), QStringLiteral("member"), bia.email);
+    const QJsonObject invite = awaitEvent(biaEvents, "onGroupInvite").toObject();
+    QCOMPARE(invite.value("channel_id").toString(), QStringLiteral("grp-corrida"));
+    QCOMPARE(invite.value("inviter_name").toString(), ana.name);
+
+    anaEvents.events.clear();
+    biaEvents.events.clear();
+    biaClient->respondToGroupInvite(true, QStringLiteral("grp-corrida"));
+    const QJsonObject channel = awaitEvent(biaEvents, "onChannelCreated").toObject();
+    QCOMPARE(channel.value("id").toString(), QStringLiteral("grp-corrida"));
+    const QJsonArray members = channel.value("members").toArray();
+    QCOMPARE(members.size(), 2);
+    QCOMPARE(members[0].toObject().value("avatar").toString(), QStringLiteral("🦊"));
+    QCOMPARE(members[1].toObject().value("avatar").toString(), QStringLiteral("🐱"));
+    QCOMPARE(members[1].toObject().value("status").toString(), QStringLiteral("accepted"));
+    const QJsonObject updated = awaitEvent(anaEvents, "onChannelUpdated").toObject();
+    QCOMPARE(updated.value("members").toArray(), members);
+    // The accepter was told once, by the channel itself: a frame sent after it all has arrived.
+    harness.server.sendToAll(
+        QStringLiteral(R"({"type":"channel_deleted","payload":{"channel_id":"__barrier__"}})"));
+    QCOMPARE(awaitEvent(biaEvents, "onChannelDeleted").toString(), QStringLiteral("__barrier__"));
+    QStringList told;
+    for (const auto &event : biaEvents.events)
+        told << event.first;
+    QCOMPARE(told, (QStringList {"onChannelCreated", "onChannelDeleted"}));
+}
+
+// A later join gets the history as it was left: edited texts, no message deleted for everyone, and an
+// empty history for a channel nobody wrote in. A deleted message can be neither edited nor deleted again.
+void TestChatClient::fakeHistoryKeepsWhatWasLeft()
+{
+    Harness harness;
+    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
+    auto biaClient = harness.makeClient(QStringLiteral("tok-bia"));
+    QVERIFY(connectSettled(harness, *anaClient, ana));
+    QVERIFY(connectSettled(harness, *biaClient, bia));
+    ChatEventRecorder anaEvents(anaClient.get());
+    ChatEventRecorder biaEvents(biaClient.get());
+    const QString dm = QStringLiteral("dm_personal::ana@vesk.test::bia@vesk.test");
+    for (const char *id : {"m1", "m2", "m3"})
+        anaClient->sendChatMessage(dm, QStringLiteral("texto %1").arg(QLatin1String(id)), QLatin1String(id),
+                                   "personal");
+    anaClient->sendDeleteMessageForEveryone(dm, "m2", "personal");
+    anaClient->sendEditMessage(dm, "texto novo", "m3", "personal");
+    anaClient->sendEditMessage(dm, "de volta", "m2", "personal");
+    anaClient->sendDeleteMessageForEveryone(dm, "m2", "personal");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return std::count_if(anaEvents.events.cbegin(), anaEvents.events.cend(),
+                                 [](const auto &event) {
+                                     return event.first == QLatin1String("onChatMessageActionResult");
+                                 })
+                == 4;
+        },
+        5000));
+    QStringList results;
+    for (const auto &[name, value] : anaEvents.events) {
+        if (name == QLatin1String("onChatMessageActionResult"))
+            results << value.toObject().value("reason").toString(QStringLiteral("ok"));
+    }
+    QCOMPARE(results, (QStringList {"ok", "ok", "not_found", "not_found"}));
+
+    biaEvents.events.clear();
+    biaClient->sendEnvelope("join_channel", EnvelopeAddress {dm, std::nullopt, std::nullopt});
+    const QJsonArray history
+        = awaitEvent(biaEvents, "onChannelHistory").toObject().value("messages").toArray();
+    QStringList kept;
+    for (const QJsonValue &message : history)
+        kept << message.toObject().value("id").toString() + QLatin1Char('=')
+                + message.toObject().value("content").toString();
+    QCOMPARE(kept, (QStringList {"m1=texto m1", "m3=texto novo"}));
+
+    biaEvents.events.clear();
+    biaClient->sendEnvelope("join_channel",
+                            EnvelopeAddress {QStringLiteral("grp-vazio"), std::nullopt, std::nullopt});
+    QCOMPARE(awaitEvent(biaEvents, "onChannelHistory").toObject(),
+             (QJsonObject {{"channel_id", "grp-vazio"}, {"messages", QJsonArray()}}));
+}
+
+// An invitation made while the invited person was away waits at sign-in; the channel is listed, and its
+// messages delivered, only once it is accepted.
+void TestChatClient::fakeKeepsAnInvitationUntilItIsAnswered()
+{
+    Harness harness;
+    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
+    QVERIFY(connectSettled(harness, *anaClient, ana));
+    anaClient->createChannel(QStringLiteral("grp-viagem"), {bia.email}, true, QStringLiteral("viagem"),
+                             GroupPrivacySettings {}, std::nullopt, QStringLiteral("text"),
+                             QStringLiteral("personal"));
+    QVERIFY(harness.waitForType(QStringLiteral("create_channel")));
+
+    const auto signInBia = [&harness] {
+        // The recorder belongs to its client.
+        auto client = harness.makeClient(QStringLiteral("tok-bia"));
+        auto *events = new ChatEventRecorder(client.get());
+        if (!connectSettled(harness, *client, bia))
+            return std::pair<std::unique_ptr<ZorpServerClient>, ChatEventRecorder *> {};
+        return std::pair {std::move(client), events};
+    };
+    const auto listed = [](const ChatEventRecorder &events) {
+        QStringList ids;
+        for (const QJsonValue &channel : awaitEvent(events, "onChannelList").toArray())
+            ids << channel.toObject().value("id").toString();
+        return ids;
+    };
+    const auto invites = [](const ChatEventRecorder &events) {
+        QStringList ids;
+        for (const auto &[name, value] : events.events) {
+            if (name == QLatin1String("onGroupInvite"))
+                ids << value.toObject().value("channel_id").toString() + QLatin1Char('/')
+                        + value.toObject().value("inviter_name").toString();
+        }
+        return ids;
+    };
+
+    auto [away, awayEvents] = signInBia();
+    QVERIFY(away);
+    QCOMPARE(listed(*awayEvents), QStringList());
+    QCOMPARE(invites(*awayEvents), (QStringList {"grp-viagem/Ana"}));
+    anaClient->sendChatMessage(QStringLiteral("grp-viagem"), "antes", "m-antes", "personal");
+    QVERIFY(harness.waitForType(QStringLiteral("chat_message")));
+    away->respondToGroupInvite(true, QStringLiteral("grp-viagem"));
+    QCOMPARE(awaitEvent(*awayEvents, "onChannelCreated").toObject().value("id").toString(),
+             QStringLiteral("grp-viagem"));
+    // What Ana sends after the acceptance reaches Bia behind anything sent to her before it.
+    anaClient->sendChatMessage(QStringLiteral("grp-viagem"), "depois", "m-depois", "personal");
+    QCOMPARE(awaitEvent(*awayEvents, "onMessage").toObject().value("id").toString(),
+             QStringLiteral("m-depois"));
+    away->disconnect();
+
+    auto [back, backEvents] = signInBia();
+    QVERIFY(back);
+    QCOMPARE(listed(*backEvents), (QStringList {"grp-viagem"}));
+    QCOMPARE(invites(*backEvents), QStringList());
+}
+
+// A huddle update names the room's people for the sidebar beside their ids for the call.
+void TestChatClient::fakeNamesTheHuddlesPeople()
+{
+    Harness harness;
+    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
+    auto biaClient = harness.makeClient(QStringLiteral("tok-bia"));
+    QVERIFY(connectSettled(harness, *anaClient, ana));
+    QVERIFY(connectSettled(harness, *biaClient, bia));
+    ChatEventRecorder biaEvents(biaClient.get());
+    anaClient->sendEnvelope("huddle_join",
+                            EnvelopeAddress {QStringLiteral("hud-1"), std::nullopt, std::nullopt});
+    QCOMPARE(awaitEvent(biaEvents, "onHuddleUpdate").toObject(),
+             (QJsonObject {{"huddle_id", "hud-1"},
+                           {"users", QJsonArray {ana.name}},
+                           {"user_ids", QJsonArray {ana.userId}}}));
 }
 
 QTEST_GUILESS_MAIN(TestChatClient)

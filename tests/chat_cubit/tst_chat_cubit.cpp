@@ -1173,6 +1173,9 @@ void TestChatCubit::huddleRooms()
                                   {QStringLiteral("user_ids"), QJsonArray {QStringLiteral("bia@vesk.test")}},
                                   {QStringLiteral("use_sfu"), false}});
     };
+    // The server's own updates for the joins and leaves above, which name the people in each room, are
+    // handled first.
+    QVERIFY(stack.settle());
     const int emissions = stack.emissions;
     QVERIFY(stack.deliver({update(room, QJsonArray {QStringLiteral("Bia")})}));
     QCOMPARE(stack.emissions, emissions);

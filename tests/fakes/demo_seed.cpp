@@ -21,14 +21,17 @@ struct Person
     const char *avatar;
 };
 
+// The people with an account look as the client's member directory draws them (an emoji chosen by the
+// address, "👤" for an address it has none for), so they look the same in lists and on what they send.
 const Person ana {"ana@vesk.local", "Ana Ribeiro", "🦊"};
 const Person bruno {"bruno@vesk.local", "Bruno Costa", "🐻"};
 const Person diego {"diego@vesk.local", "Diego Martins", "🐼"};
 const Person elisa {"elisa@vesk.local", "Elisa Prado", "🦉"};
-const Person fabio {"fabio@vesk.local", "Fábio Nunes", "🐢"};
-const Person carla {"carla@vesk.local", "Carla Dias", "🌻"};
+const Person fabio {"fabio@vesk.local", "Fábio Nunes", "👤"};
+const Person carla {"carla@vesk.local", "Carla Dias", "🐱"};
 const Person marcos {"marcos@vesk.local", "Marcos Lima", "🎸"};
 const Person lucas {"lucas@vesk.local", "Lucas Almeida", "🚲"};
+const Person people[] {ana, bruno, diego, elisa, fabio, carla, marcos, lucas};
 
 QString text(const char *utf8)
 {
@@ -67,6 +70,14 @@ QJsonObject channel(const QString &id, const char *name, const char *type, const
     return record;
 }
 
+// Someone invited to a channel who has not answered yet.
+QJsonObject pendingMember(const Person &person)
+{
+    QJsonObject invited = member(person, "member");
+    invited.insert(QStringLiteral("status"), QStringLiteral("pending"));
+    return invited;
+}
+
 // Ana administers "engenharia" beside its creator, and Lucas has been invited and not yet answered.
 QJsonObject engenharia(const QString &id, const QString &scope)
 {
@@ -74,9 +85,19 @@ QJsonObject engenharia(const QString &id, const QString &scope)
         = channel(id, "engenharia", "text", nullptr, scope, {fabio, ana, bruno, diego}, false, fabio);
     QJsonArray members = record.value(QStringLiteral("members")).toArray();
     members.replace(1, member(ana, "admin"));
-    QJsonObject invited = member(lucas, "member");
-    invited.insert(QStringLiteral("status"), QStringLiteral("pending"));
-    members.append(invited);
+    members.append(pendingMember(lucas));
+    record.insert(QStringLiteral("members"), members);
+    return record;
+}
+
+// Carla's reading group, to which she has invited Ana.
+QJsonObject readingGroup(const QString &id)
+{
+    QJsonObject record
+        = channel(id, "Clube do Livro", "text", "Um livro por mês",
+                  QStringLiteral("personal:") + text(carla.email), {carla, marcos}, false, carla);
+    QJsonArray members = record.value(QStringLiteral("members")).toArray();
+    members.append(pendingMember(ana));
     record.insert(QStringLiteral("members"), members);
     return record;
 }
@@ -166,6 +187,15 @@ QString DemoSeed::directMessageId(const QString &scope, const QString &a, const 
     return QStringLiteral("dm_") + scope + QStringLiteral("::") + ids[0] + QStringLiteral("::") + ids[1];
 }
 
+QString DemoSeed::avatarOf(const QString &email)
+{
+    for (const Person &person : people) {
+        if (email.compare(text(person.email), Qt::CaseInsensitive) == 0)
+            return text(person.avatar);
+    }
+    return {};
+}
+
 QString DemoSeed::photoPath(const QString &person)
 {
     return QStringLiteral("/uploads/avatar-") + person + QStringLiteral(".png");
@@ -198,8 +228,10 @@ void DemoSeed::apply(FakeChatServer &chat)
     chat.files().store(QStringLiteral("avatar-bruno.png"), portrait(25));
     chat.files().store(QStringLiteral("avatar-elisa.png"), portrait(280));
 
-    for (const Person &person : {ana, bruno, diego, elisa, fabio, carla, marcos, lucas})
+    for (const Person &person : people) {
         chat.addKnownUser({text(person.email), text(person.email), text(person.name)});
+        chat.setAvatarOf(text(person.email), text(person.avatar));
+    }
 
     const QList<Person> everyone {ana, bruno, diego, elisa, fabio};
     chat.addChannel(
@@ -212,6 +244,7 @@ void DemoSeed::apply(FakeChatServer &chat)
     chat.addChannel(channel(boardId(), "Roadmap", "board", "Prioridades do produto", company, everyone));
     chat.addChannel(channel(familyGroupId(), "Família Ribeiro", "text", nullptr, personalScope,
                             {ana, carla, marcos}, false, ana));
+    chat.addChannel(readingGroup(invitedGroupId()));
 
     History(chat, geralId(), company, 30)
         .add(elisa, "Bom dia, pessoal! A reunião geral de sexta foi para as 15h.")
@@ -252,12 +285,6 @@ void DemoSeed::apply(FakeChatServer &chat)
                                {QStringLiteral("sender_avatar"), text(lucas.avatar)},
                                {QStringLiteral("target_identifier"), text(ana.email)}},
                               {}, lucas));
-    chat.addOnSignIn(text(ana.email),
-                     envelope("group_invite",
-                              {{QStringLiteral("channel_id"), invitedGroupId()},
-                               {QStringLiteral("channel_name"), QStringLiteral("Clube do Livro")},
-                               {QStringLiteral("inviter_name"), text(carla.name)}},
-                              invitedGroupId(), carla));
 }
 
 } // namespace vesk::fakes

@@ -29,6 +29,9 @@ public:
     static QString invitedGroupId() { return QStringLiteral("grp-clube-livro"); }
     // The conversation of two people in a workspace scope, as the client names it.
     static QString directMessageId(const QString &scope, const QString &a, const QString &b);
+    // The emoji a demo person shows as, the same the client's member directory gives the account; empty
+    // for someone else.
+    static QString avatarOf(const QString &email);
     // The photo served for a colleague ("bruno" → "/uploads/avatar-bruno.png").
     static QString photoPath(const QString &person);
     // A small PNG portrait in the person's colour.

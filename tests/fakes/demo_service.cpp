@@ -40,8 +40,10 @@ QList<FakeAccountServer::User> DemoService::demoAccounts(Data data)
 DemoService::DemoService(Data data, QObject *parent)
     : QObject(parent)
 {
-    for (const auto &user : demoAccounts(data))
+    for (const auto &user : demoAccounts(data)) {
         _account.addUser(user);
+        _chat.setAvatarOf(user.email, DemoSeed::avatarOf(user.email));
+    }
     if (data == Data::demo)
         DemoSeed::apply(_chat);
     connect(&_account, &FakeAccountServer::tokenIssued, this,

@@ -10,7 +10,8 @@ namespace vesk::fakes {
 
 // The local service as vesk_test_server runs it: the account and chat fakes and the download site side
 // by side, with demo accounts to sign in with. A session the account server opens is known to the chat server
-// at once. The demo data (DemoSeed) is asked for: suites that script their own data start without it.
+// at once, and the chat server shows each account with the emoji the client's member directory gives it. The
+// demo data (DemoSeed) is asked for: suites that script their own data start without it.
 class DemoService : public QObject
 {
     Q_OBJECT

@@ -33,6 +33,27 @@ QString str(const QJsonObject &object, const char *name)
     return object.value(QLatin1String(name)).toString();
 }
 
+bool deletedForEveryone(const QJsonObject &entry)
+{
+    return entry.value(QLatin1String("payload"))
+        .toObject()
+        .value(QLatin1String("deleted_for_everyone"))
+        .toBool();
+}
+
+// The payload key under which each kind of envelope names its sender's avatar.
+QString avatarKeyOf(const QString &type)
+{
+    static const QHash<QString, QString> keys {
+        {QStringLiteral("chat_message"), QStringLiteral("sender_avatar")},
+        {QStringLiteral("chat_nudge"), QStringLiteral("sender_avatar")},
+        {QStringLiteral("contact_request"), QStringLiteral("sender_avatar")},
+        {QStringLiteral("contact_response"), QStringLiteral("responder_avatar")},
+        {QStringLiteral("call_invite"), QStringLiteral("caller_avatar")},
+        {QStringLiteral("huddle_invite"), QStringLiteral("inviter_avatar")}};
+    return keys.value(type);
+}
+
 } // namespace
 
 FakeChatServer::FakeChatServer(QObject *parent)
@@ -80,6 +101,11 @@ void FakeChatServer::addChannel(const QJsonObject &channel)
 void FakeChatServer::addHistory(const QString &channelId, const QJsonObject &entry)
 {
     _history[channelId].append(entry);
+}
+
+void FakeChatServer::setAvatarOf(const QString &userId, const QString &avatar)
+{
+    _avatars.insert(key(userId), avatar);
 }
 
 void FakeChatServer::addContactOf(const QString &ownerId, const QString &email, const QString &name,
@@ -211,15 +237,16 @@ void FakeChatServer::handle(int connection, QJsonObject envelope)
     const std::optional<FakeChatUser> user = _clients[connection].user;
     if (!user)
         return;
-    // Whatever a client claims, the server says who sent it.
+    // Whatever a client claims, the server says who sent it, and how that person looks.
     envelope.insert(QStringLiteral("sender_id"), user->userId);
+    stampAvatar(user->userId, envelope);
     const QString channelId = str(envelope, "channel_id");
     const QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
 
     if (type == QLatin1String("join_channel")) {
         _clients[connection].joinedChannels.insert(channelId);
         sendEnvelope(connection,
-                     makeEnvelope(QStringLiteral("channel_history"), _history.value(channelId), channelId));
+                     makeEnvelope(QStringLiteral("channel_history"), servedHistory(channelId), channelId));
     } else if (type == QLatin1String("chat_message")) {
         onChatMessage(connection, envelope);
     } else if (type == QLatin1String("chat_message_edit") || type == QLatin1String("chat_message_delete")) {
@@ -308,6 +335,7 @@ void FakeChatServer::authenticate(int connection, const QJsonObject &envelope)
         online.append(userId);
     sendEnvelope(connection, makeEnvelope(QStringLiteral("presence_list"), online));
     broadcastPresence(user, true, connection);
+    sendPendingInvites(connection);
     for (const QJsonObject &seeded : _onSignIn.value(key(user.userId)))
         sendEnvelope(connection, seeded);
 }
@@ -350,7 +378,7 @@ void FakeChatServer::onMessageAction(int connection, QJsonObject envelope, bool 
         if (str(history[i].toObject().value(QLatin1String("payload")).toObject(), "id") == messageId)
             index = i;
     }
-    if (index < 0)
+    if (index < 0 || deletedForEveryone(history[index].toObject()))
         reason = QStringLiteral("not_found");
     else if (key(str(history[index].toObject(), "sender_id")) != key(sender))
         reason = QStringLiteral("forbidden");
@@ -443,19 +471,9 @@ void FakeChatServer::onCreateChannel(int connection, const QJsonObject &envelope
     const FakeChatUser creator = *_clients[connection].user;
     const QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
     const QString channelId = str(payload, "id");
-    QJsonArray members {QJsonObject {{QStringLiteral("user_id"), creator.userId},
-                                     {QStringLiteral("email"), creator.email},
-                                     {QStringLiteral("user_name"), creator.name},
-                                     {QStringLiteral("role"), QStringLiteral("admin")},
-                                     {QStringLiteral("status"), QStringLiteral("accepted")}}};
-    for (const QJsonValue &invitee : payload.value(QLatin1String("initial_members")).toArray()) {
-        const std::optional<FakeChatUser> user = findUser(invitee.toString());
-        members.append(QJsonObject {{QStringLiteral("user_id"), user ? user->userId : QString()},
-                                    {QStringLiteral("email"), invitee.toString()},
-                                    {QStringLiteral("user_name"), user ? user->name : invitee.toString()},
-                                    {QStringLiteral("role"), QStringLiteral("member")},
-                                    {QStringLiteral("status"), QStringLiteral("pending")}});
-    }
+    QJsonArray members {memberRecord(creator.userId, QStringLiteral("admin"), QStringLiteral("accepted"))};
+    for (const QJsonValue &invitee : payload.value(QLatin1String("initial_members")).toArray())
+        members.append(memberRecord(invitee.toString(), QStringLiteral("member"), QStringLiteral("pending")));
     QJsonObject channel {{QStringLiteral("id"), channelId},
                          {QStringLiteral("name"), payload.value(QLatin1String("name"))},
                          {QStringLiteral("type"), payload.value(QLatin1String("type"))},
@@ -468,21 +486,35 @@ void FakeChatServer::onCreateChannel(int connection, const QJsonObject &envelope
     _channels.insert(channelId, channel);
     sendToUsers({key(creator.userId)}, makeEnvelope(QStringLiteral("create_channel"), channel, channelId));
     for (const QJsonValue &invitee : payload.value(QLatin1String("initial_members")).toArray()) {
-        if (const auto user = findUser(invitee.toString())) {
-            sendToUsers({key(user->userId)},
-                        makeEnvelope(QStringLiteral("group_invite"),
-                                     QJsonObject {{QStringLiteral("channel_id"), channelId},
-                                                  {QStringLiteral("channel_name"),
-                                                   payload.value(QLatin1String("name"))},
-                                                  {QStringLiteral("inviter_name"), creator.name}},
-                                     channelId));
-        }
+        if (const auto user = findUser(invitee.toString()))
+            sendToUsers({key(user->userId)}, groupInvite(channel, creator.name));
     }
+}
+
+QJsonObject FakeChatServer::groupInvite(const QJsonObject &channel, const QString &inviterName)
+{
+    const QString channelId = str(channel, "id");
+    return makeEnvelope(QStringLiteral("group_invite"),
+                        QJsonObject {{QStringLiteral("channel_id"), channelId},
+                                     {QStringLiteral("channel_name"), channel.value(QLatin1String("name"))},
+                                     {QStringLiteral("inviter_name"), inviterName}},
+                        channelId);
+}
+
+bool FakeChatServer::isPendingMember(const QJsonObject &channel, const QString &userId) const
+{
+    for (const QJsonValue &value : channel.value(QLatin1String("members")).toArray()) {
+        const QJsonObject member = value.toObject();
+        const auto user
+            = findUser(str(member, "user_id").isEmpty() ? str(member, "email") : str(member, "user_id"));
+        if (user && key(user->userId) == key(userId))
+            return str(member, "status") == QLatin1String("pending");
+    }
+    return false;
 }
 
 void FakeChatServer::onGroupChange(int connection, const QJsonObject &envelope)
 {
-    Q_UNUSED(connection);
     const QString type = str(envelope, "type");
     const QString channelId = str(envelope, "channel_id");
     if (!_channels.contains(channelId))
@@ -499,6 +531,9 @@ void FakeChatServer::onGroupChange(int connection, const QJsonObject &envelope)
         return qsizetype(-1);
     };
     const QSet<QString> before = channelMembers(channelId);
+    // Whom the change brings into the channel: an added person is invited, an accepter gets the channel.
+    std::optional<FakeChatUser> invited;
+    std::optional<FakeChatUser> accepter;
     if (type == QLatin1String("update_group_info")) {
         channel.insert(QStringLiteral("name"), payload.value(QLatin1String("name")));
         channel.insert(QStringLiteral("topic"), payload.value(QLatin1String("topic")));
@@ -507,12 +542,11 @@ void FakeChatServer::onGroupChange(int connection, const QJsonObject &envelope)
         channel.insert(QStringLiteral("is_private"), payload.value(QLatin1String("is_private")));
     } else if (type == QLatin1String("add_group_member")) {
         const QString email = str(payload, "target_email");
-        const std::optional<FakeChatUser> user = findUser(email);
-        members.append(QJsonObject {{QStringLiteral("user_id"), user ? user->userId : QString()},
-                                    {QStringLiteral("email"), email},
-                                    {QStringLiteral("user_name"), user ? user->name : email},
-                                    {QStringLiteral("role"), payload.value(QLatin1String("role"))},
-                                    {QStringLiteral("status"), QStringLiteral("pending")}});
+        if (memberIndex(email) < 0) {
+            members.append(
+                memberRecord(email, payload.value(QLatin1String("role")), QStringLiteral("pending")));
+            invited = findUser(email);
+        }
     } else if (type == QLatin1String("remove_group_member")) {
         const qsizetype index = memberIndex(str(payload, "target_user_id"));
         if (index >= 0)
@@ -531,6 +565,7 @@ void FakeChatServer::onGroupChange(int connection, const QJsonObject &envelope)
                 QJsonObject member = members[index].toObject();
                 member.insert(QStringLiteral("status"), QStringLiteral("accepted"));
                 members[index] = member;
+                accepter = findUser(str(envelope, "sender_id"));
             } else {
                 members.removeAt(index);
             }
@@ -538,8 +573,54 @@ void FakeChatServer::onGroupChange(int connection, const QJsonObject &envelope)
     }
     channel.insert(QStringLiteral("members"), members);
     _channels.insert(channelId, channel);
-    sendToUsers(before | channelMembers(channelId),
-                makeEnvelope(QStringLiteral("channel_updated"), channel, channelId));
+    QSet<QString> told = before | channelMembers(channelId);
+    if (accepter) {
+        // The accepter has no copy of the channel to update: it arrives whole, as for its creator.
+        told.remove(key(accepter->userId));
+        sendToUsers({key(accepter->userId)},
+                    makeEnvelope(QStringLiteral("create_channel"), channel, channelId));
+    }
+    if (invited) {
+        told.remove(key(invited->userId));
+        sendToUsers({key(invited->userId)}, groupInvite(channel, _clients[connection].user->name));
+    }
+    sendToUsers(told, makeEnvelope(QStringLiteral("channel_updated"), channel, channelId));
+}
+
+void FakeChatServer::stampAvatar(const QString &userId, QJsonObject &envelope) const
+{
+    const QString avatar = _avatars.value(key(userId));
+    const QString avatarKey = avatarKeyOf(str(envelope, "type"));
+    if (avatar.isEmpty() || avatarKey.isEmpty() || !envelope.value(QLatin1String("payload")).isObject())
+        return;
+    QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
+    payload.insert(avatarKey, avatar);
+    envelope.insert(QStringLiteral("payload"), payload);
+}
+
+QJsonObject FakeChatServer::memberRecord(const QString &identifier, const QJsonValue &role,
+                                         const QString &status) const
+{
+    const std::optional<FakeChatUser> user = findUser(identifier);
+    QJsonObject member {{QStringLiteral("user_id"), user ? user->userId : QString()},
+                        {QStringLiteral("email"), user ? user->email : identifier},
+                        {QStringLiteral("user_name"), user ? user->name : identifier},
+                        {QStringLiteral("role"), role},
+                        {QStringLiteral("status"), status}};
+    if (user && !_avatars.value(key(user->userId)).isEmpty())
+        member.insert(QStringLiteral("avatar"), _avatars.value(key(user->userId)));
+    return member;
+}
+
+QJsonArray FakeChatServer::servedHistory(const QString &channelId) const
+{
+    // A message deleted for everyone is gone for whoever joins later; an edit already replaced the text.
+    QJsonArray served;
+    for (const QJsonValue &entry : _history.value(channelId)) {
+        if (!deletedForEveryone(entry.toObject()))
+            served.append(entry);
+    }
+    return served;
 }
 
 void FakeChatServer::onHuddle(int connection, const QJsonObject &envelope, bool join)
@@ -552,7 +633,14 @@ void FakeChatServer::onHuddle(int connection, const QJsonObject &envelope, bool 
         participants.append(userId);
     if (!_sendsHuddleUpdates)
         return;
+    // The room's people by name, for the sidebar, and by id, for the call.
+    QStringList names;
+    for (const QString &participant : std::as_const(participants)) {
+        const std::optional<FakeChatUser> known = findUser(participant);
+        names.append(known ? known->name : participant);
+    }
     const QJsonObject update {{QStringLiteral("huddle_id"), channelId},
+                              {QStringLiteral("users"), QJsonArray::fromStringList(names)},
                               {QStringLiteral("user_ids"), QJsonArray::fromStringList(participants)},
                               {QStringLiteral("use_sfu"), false}};
     for (auto it = _clients.cbegin(); it != _clients.cend(); ++it) {
@@ -655,6 +743,18 @@ void FakeChatServer::sendChannelList(int connection)
     sendEnvelope(connection, makeEnvelope(QStringLiteral("channel_list"), list));
 }
 
+void FakeChatServer::sendPendingInvites(int connection)
+{
+    // An invitation not yet answered is waiting at every sign-in, whether or not its sender is connected.
+    const QString userId = _clients[connection].user->userId;
+    for (const QJsonObject &channel : std::as_const(_channels)) {
+        if (!isPendingMember(channel, userId))
+            continue;
+        const std::optional<FakeChatUser> creator = findUser(str(channel, "creator_id"));
+        sendEnvelope(connection, groupInvite(channel, creator ? creator->name : QString()));
+    }
+}
+
 std::optional<FakeChatUser> FakeChatServer::findUser(const QString &identifier) const
 {
     for (const FakeChatUser &user : _tokens) {
@@ -677,6 +777,9 @@ QSet<QString> FakeChatServer::channelMembers(const QString &channelId) const
     }
     for (const QJsonValue &member : _channels.value(channelId).value(QLatin1String("members")).toArray()) {
         const QJsonObject object = member.toObject();
+        // Someone invited is not in the channel before accepting.
+        if (str(object, "status") == QLatin1String("pending"))
+            continue;
         if (const auto user
             = findUser(str(object, "user_id").isEmpty() ? str(object, "email") : str(object, "user_id")))
             members.insert(key(user->userId));

@@ -39,10 +39,13 @@ struct ReceivedEnvelope
 
 // A real chat server on loopback: its WebSocket at "/ws" and its HTTP endpoints share one origin. It records
 // every envelope it receives and sends what a test scripts, can drop or stall connections, and behaves like a
-// minimal server: authenticates by token, stamps sender_id, answers joins with history, delivers messages to
-// every member of a channel (sender included; a message id already stored is echoed to its sender only) and
-// relays reactions, edits, deletions, nudges, presence, contacts, channels, huddles and call signalling to
-// the connected clients they concern. History, contacts and open contact requests are kept in memory per
+// minimal server: authenticates by token, stamps sender_id, answers every join with the channel's history
+// (edited texts kept, messages deleted for everyone left out), delivers messages to every member of a
+// channel (sender included; a message id already stored is echoed to its sender only) and relays reactions,
+// edits, deletions, nudges, presence, contacts, channels, huddles and call signalling to the connected
+// clients they concern. A group invitation waits at every sign-in until answered (the channel is listed
+// only then), and its acceptance brings the accepter the channel itself, as its creation brings it to the
+// creator. History, contacts and open contact requests are kept in memory per
 // account; an acceptance makes two people contacts only when it answers an open request (other answers are
 // relayed all the same, as a careless server would). On the same port it stores uploads, serves them back and
 // transcribes stored clips (FakeChatFiles); `http()` records every HTTP request and lets a test script other
@@ -88,6 +91,9 @@ public:
     // Standing data, as the demo seed and tests place it before anyone connects.
     // A person the server knows without a session (found as a channel member or contact request sender).
     void addKnownUser(const FakeChatUser &user) { _known.append(user); }
+    // The emoji a user shows as, kept by the server beside the account: stamped on what the user sends
+    // (messages, nudges, invitations, contact requests and answers) and on the user's member records.
+    void setAvatarOf(const QString &userId, const QString &avatar);
     // A channel record as "channel_list" carries it; listed to its members.
     void addChannel(const QJsonObject &channel);
     // One stored message, {sender_id, timestamp, payload}, served on the channel's join.
@@ -150,6 +156,12 @@ private:
     void onContactResponse(int connection, QJsonObject envelope);
     void onCreateChannel(int connection, const QJsonObject &envelope);
     void onGroupChange(int connection, const QJsonObject &envelope);
+    void stampAvatar(const QString &userId, QJsonObject &envelope) const;
+    QJsonObject memberRecord(const QString &identifier, const QJsonValue &role, const QString &status) const;
+    QJsonArray servedHistory(const QString &channelId) const;
+    static QJsonObject groupInvite(const QJsonObject &channel, const QString &inviterName);
+    bool isPendingMember(const QJsonObject &channel, const QString &userId) const;
+    void sendPendingInvites(int connection);
     void onHuddle(int connection, const QJsonObject &envelope, bool join);
     void onRecording(int connection, const QJsonObject &envelope, bool start);
     HttpFakeServer::Reply meetingMinutes(const HttpFakeServer::Request &request);
@@ -181,6 +193,7 @@ private:
     bool _answersContactLookups = true;
     QHash<QString, QStringList> _huddles;
     QList<FakeChatUser> _known;
+    QHash<QString, QString> _avatars;
     QStringList _alwaysOnline;
     QHash<QString, QList<QJsonObject>> _onSignIn;
     bool _closeAfterHandshake = false;

@@ -1,0 +1,255 @@
+// Guards the local service as two people meet it side by side: an accepted invitation that never shows
+// the channel, a deleted message that comes back after signing in again, a person who looks different on
+// their own messages than in the lists.
+#include "fakes/demo_seed.h"
+#include "fakes/demo_service.h"
+#include "features/auth/data/account_records.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/chat_stack.h"
+#include "support/demo_client.h"
+
+#include <QTest>
+#include <algorithm>
+#include <memory>
+
+using namespace vesk;
+
+namespace {
+
+const QString anaEmail = QStringLiteral("ana@vesk.local");
+const QString brunoEmail = QStringLiteral("bruno@vesk.local");
+const QString company = QStringLiteral("corp-vesk-demo");
+
+// Ana and Bruno of the company "Vesk Demo", each in a window of their own on one local service.
+struct TwoWindows
+{
+    fakes::DemoService service;
+    bool listening = service.listen({});
+    std::unique_ptr<testing::DemoClient> ana = window();
+    std::unique_ptr<testing::DemoClient> bruno = window();
+
+    std::unique_ptr<testing::DemoClient> window()
+    {
+        return std::make_unique<testing::DemoClient>(service.chat().baseUrl(), service.account().baseUrl());
+    }
+    bool signIn() { return listening && ana->signIn(anaEmail) && bruno->signIn(brunoEmail); }
+};
+
+QList<MessageEntity> messagesOf(const testing::DemoClient &window, const QString &channelId)
+{
+    return window.state().messagesByChannel.value(channelId).toList();
+}
+
+std::optional<MessageEntity> messageOf(const testing::DemoClient &window, const QString &channelId,
+                                       const QString &id)
+{
+    for (const MessageEntity &message : messagesOf(window, channelId)) {
+        if (message.id == id)
+            return message;
+    }
+    return std::nullopt;
+}
+
+// Opens the channel and waits until its history has arrived.
+bool open(testing::DemoClient &window, const QString &workspaceId, const QString &channelId)
+{
+    window.cubit.selectWorkspace(workspaceId);
+    window.cubit.selectChannel(channelId);
+    return QTest::qWaitFor([&] { return window.state().loadedChannelHistories.contains(channelId); }, 5000);
+}
+
+// Sends a text in the open channel and waits until the server's copy has reached the sender and `peer`.
+QString post(testing::DemoClient &sender, const testing::DemoClient &peer, const QString &text)
+{
+    const QString channelId = sender.state().selectedChannelId;
+    sender.cubit.sendMessage(text);
+    const QString id = messagesOf(sender, channelId).last().id;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            const auto own = messageOf(sender, channelId, id);
+            return own && own->isRead && messageOf(peer, channelId, id);
+        },
+        5000);
+    return arrived ? id : QString();
+}
+
+std::optional<WorkspaceMemberEntity> memberOf(const ChatState &state, const QString &email)
+{
+    for (const WorkspaceMemberEntity &member : state.members) {
+        if (member.email == email)
+            return member;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestLocalService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void acceptedInvitationBringsTheChannel_data();
+    void acceptedInvitationBringsTheChannel();
+    void deletedAndEditedMessagesStayAsTheyWereLeft();
+    void peopleLookAsTheDirectoryShowsThem_data();
+    void peopleLookAsTheDirectoryShowsThem();
+    void everyDemoAccountKeepsItsDirectoryFace_data();
+    void everyDemoAccountKeepsItsDirectoryFace();
+};
+
+void TestLocalService::acceptedInvitationBringsTheChannel_data()
+{
+    QTest::addColumn<QString>("workspace");
+    QTest::addColumn<QString>("idPrefix");
+    QTest::newRow("group of the personal space")
+        << QString(ChatState::kPersonalWorkspaceId) << QStringLiteral("grp-");
+    QTest::newRow("channel of the company") << company << QStringLiteral("chan-");
+}
+
+// Ana makes a conversation with Bruno invited; his acceptance shows it to him at once, and what he posts
+// in it reaches her.
+void TestLocalService::acceptedInvitationBringsTheChannel()
+{
+    QFETCH(QString, workspace);
+    QFETCH(QString, idPrefix);
+    TwoWindows windows;
+    QVERIFY(windows.signIn());
+    testing::DemoClient &ana = *windows.ana;
+    testing::DemoClient &bruno = *windows.bruno;
+
+    ana.cubit.selectWorkspace(workspace);
+    ana.cubit.createChannel(QStringLiteral("Projeto Aurora"), ChannelType::text, {brunoEmail}, false,
+                            QStringLiteral("Planejamento"));
+    const QString channelId = ana.state().selectedChannelId;
+    QVERIFY(channelId.startsWith(idPrefix));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QList<QJsonObject> invites = bruno.state().pendingGroupInvites;
+            return std::any_of(invites.cbegin(), invites.cend(), [&](const QJsonObject &invite) {
+                return invite.value(QLatin1String("channel_id")).toString() == channelId;
+            });
+        },
+        5000));
+    QVERIFY(!testing::findChannel(bruno.state(), workspace, channelId));
+
+    bruno.cubit.respondToGroupInvite(channelId, true);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return testing::findChannel(bruno.state(), workspace, channelId).has_value(); }, 5000));
+    const ChannelEntity channel = *testing::findChannel(bruno.state(), workspace, channelId);
+    QCOMPARE(channel.name, QStringLiteral("projeto aurora"));
+    QCOMPARE(channel.topic, std::optional<QString>(QStringLiteral("Planejamento")));
+    QCOMPARE(channel.members.size(), 2);
+    QCOMPARE(channel.members[1].email, brunoEmail);
+    QCOMPARE(channel.members[1].status, GroupMemberStatus::accepted);
+    // Ana's copy follows the acceptance.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const auto own = testing::findChannel(ana.state(), workspace, channelId);
+            return own && own->members.size() == 2 && own->members[1].status == GroupMemberStatus::accepted;
+        },
+        5000));
+
+    // A channel nobody has written in yet still answers the join with its (empty) history.
+    QVERIFY(open(bruno, workspace, channelId));
+    QVERIFY(messagesOf(bruno, channelId).isEmpty());
+    const QString id = post(bruno, ana, QStringLiteral("Cheguei!"));
+    QVERIFY(!id.isEmpty());
+    const MessageEntity seen = *messageOf(ana, channelId, id);
+    QCOMPARE(seen.content, QStringLiteral("Cheguei!"));
+    QCOMPARE(seen.senderName, QStringLiteral("Bruno Costa"));
+    QVERIFY(!seen.isMine);
+}
+
+// A message deleted for everyone stays gone and an edited one keeps its new text once both people have
+// signed out and in again.
+void TestLocalService::deletedAndEditedMessagesStayAsTheyWereLeft()
+{
+    TwoWindows windows;
+    QVERIFY(windows.signIn());
+    testing::DemoClient &ana = *windows.ana;
+    testing::DemoClient &bruno = *windows.bruno;
+    QVERIFY(open(ana, company, testing::geral));
+    QVERIFY(open(bruno, company, testing::geral));
+
+    const QString kept = post(ana, bruno, QStringLiteral("Reunião às 15h"));
+    const QString deleted = post(ana, bruno, QStringLiteral("Senha do wi-fi: aurora123"));
+    const QString edited = post(ana, bruno, QStringLiteral("Sala 3"));
+    QVERIFY(!kept.isEmpty() && !deleted.isEmpty() && !edited.isEmpty());
+    ana.cubit.deleteMessageForEveryone(deleted);
+    ana.cubit.editMessage(edited, QStringLiteral("Sala 4"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const auto gone = messageOf(bruno, testing::geral, deleted);
+            const auto changed = messageOf(bruno, testing::geral, edited);
+            return gone && gone->isDeletedForEveryone && changed
+                && changed->content == QLatin1String("Sala 4");
+        },
+        5000));
+
+    for (testing::DemoClient *window : {&ana, &bruno})
+        window->cubit.resetSession();
+    QVERIFY(windows.signIn());
+    for (testing::DemoClient *window : {&ana, &bruno}) {
+        QVERIFY(messagesOf(*window, testing::geral).isEmpty());
+        QVERIFY(open(*window, company, testing::geral));
+        const QList<MessageEntity> messages = messagesOf(*window, testing::geral);
+        QCOMPARE(testing::idsOf(messages), (QStringList {kept, edited}));
+        QCOMPARE(messages[0].content, QStringLiteral("Reunião às 15h"));
+        QCOMPARE(messages[1].content, QStringLiteral("Sala 4"));
+        QCOMPARE(messages[1].isMine, window == &ana);
+    }
+}
+
+void TestLocalService::peopleLookAsTheDirectoryShowsThem_data()
+{
+    QTest::addColumn<bool>("anaWrites");
+    QTest::addColumn<QString>("avatar");
+    QTest::newRow("Ana writes to Bruno") << true << QStringLiteral("🦊");
+    QTest::newRow("Bruno writes to Ana") << false << QStringLiteral("🐻");
+}
+
+// The writer's own message, the reader's copy and banner, and the writer's entry in the reader's member
+// list all show the same face.
+void TestLocalService::peopleLookAsTheDirectoryShowsThem()
+{
+    QFETCH(bool, anaWrites);
+    QFETCH(QString, avatar);
+    TwoWindows windows;
+    QVERIFY(windows.signIn());
+    testing::DemoClient &writer = anaWrites ? *windows.ana : *windows.bruno;
+    testing::DemoClient &reader = anaWrites ? *windows.bruno : *windows.ana;
+    const QString writerEmail = anaWrites ? anaEmail : brunoEmail;
+
+    // The reader has joined "geral" and moved on to "engenharia", so the message comes as a banner.
+    QVERIFY(open(reader, company, testing::geral));
+    QVERIFY(open(reader, company, testing::engenharia));
+    QVERIFY(QTest::qWaitFor([&] { return memberOf(reader.state(), writerEmail).has_value(); }, 5000));
+    QCOMPARE(memberOf(reader.state(), writerEmail)->avatar, avatar);
+    const int banners = reader.state().notificationTriggerCount;
+
+    QVERIFY(open(writer, company, testing::geral));
+    const QString id = post(writer, reader, QStringLiteral("Bom dia!"));
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(messageOf(writer, testing::geral, id)->senderAvatar, avatar);
+    QCOMPARE(messageOf(reader, testing::geral, id)->senderAvatar, avatar);
+    QVERIFY(QTest::qWaitFor([&] { return reader.state().notificationTriggerCount > banners; }, 5000));
+    QCOMPARE(reader.state().incomingNotificationMessage->senderAvatar, avatar);
+}
+
+void TestLocalService::everyDemoAccountKeepsItsDirectoryFace_data()
+{
+    QTest::addColumn<QString>("email");
+    for (const auto &account : fakes::DemoService::demoAccounts(fakes::DemoService::Data::demo))
+        QTest::newRow(qPrintable(account.email)) << account.email;
+}
+
+// The face the service keeps for each demo account is the one the member directory draws for it.
+void TestLocalService::everyDemoAccountKeepsItsDirectoryFace()
+{
+    QFETCH(QString, email);
+    QCOMPARE(fakes::DemoSeed::avatarOf(email), account_records::memberEmoji(email));
+}
+
+QTEST_MAIN(TestLocalService)
+#include "tst_local_service.moc"
