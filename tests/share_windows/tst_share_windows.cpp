@@ -5,6 +5,7 @@
 #include "app_entry.h"
 #include "core/ordered_json.h"
 #include "engine/remote_screen_socket.h"
+#include "fakes/demo_seed.h"
 #include "fakes/demo_service.h"
 #include "fakes/fake_engine_environment.h"
 #include "fakes/fake_frame_server.h"
@@ -220,6 +221,7 @@ private Q_SLOTS:
     void overlayAnnouncesAndShowsStrokes();
     void overlayPrunesExpiredStrokes();
     void wholeShareBetweenTwoClients();
+    void huddleOfTwoCarriesTheScreen();
 
 private:
     QList<qint64> _windows;
@@ -782,6 +784,42 @@ void TestShareWindows::wholeShareBetweenTwoClients()
     QTRY_VERIFY(!bruno.call.remoteCameraPort());
     QVERIFY(!ana.call.cameraPushPort() && !ana.call.remoteCameraPort() && !ana.call.remoteScreenPort());
     QVERIFY(!ana.engineRequests(QStringLiteral("camera.stop")).isEmpty());
+}
+
+void TestShareWindows::huddleOfTwoCarriesTheScreen()
+{
+    testing::MainWindowEngine anaMain(1000);
+    testing::MainWindowEngine brunoMain(1001);
+    fakes::DemoService service;
+    QVERIFY(service.listen({}));
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(),
+                            testing::mainWindowOptions(1000), linkedEngine(QStringLiteral("Ana")));
+    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(),
+                              testing::mainWindowOptions(1001), linkedEngine(QStringLiteral("Bruno")));
+    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
+    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
+
+    // Both in the room: the mesh of two links their engines.
+    const QString room = fakes::DemoSeed::voiceRoomId();
+    ana.cubit.toggleHuddle(room);
+    QTRY_COMPARE(service.chat().huddleParticipants(room).size(), 1);
+    bruno.cubit.toggleHuddle(room);
+    QTRY_COMPARE(ana.call.state().session.status, CallStatus::connected);
+    QTRY_COMPARE(bruno.call.state().session.status, CallStatus::connected);
+    for (testing::DemoClient *client : {&ana, &bruno}) {
+        const auto id = client->cubit.callControlWindowDriver()->callControlWindow().windowId();
+        QVERIFY(id);
+        _windows << *id;
+    }
+
+    // Ana's share reaches Bruno; Bruno leaving ends it on his side, and Ana's engine hangs up.
+    fakes::waitVoidTask(ana.call.toggleScreenShare());
+    QVERIFY(ana.call.state().session.isScreenSharing);
+    QTRY_VERIFY(bruno.call.remoteScreenPort());
+    QVERIFY(!ana.call.remoteScreenPort());
+    bruno.cubit.leaveHuddle();
+    QTRY_VERIFY(!bruno.call.remoteScreenPort());
+    QTRY_VERIFY(!ana.engineRequests(QStringLiteral("call.hangup")).isEmpty());
 }
 
 QTEST_MAIN(TestShareWindows)
