@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace vesk::fakes {
 
@@ -55,7 +56,8 @@ std::optional<quint16> FakePeerLink::portIn(const QString &sdp)
 void FakePeerLink::connectToPeer(const QString &sdp)
 {
     const std::optional<quint16> port = portIn(sdp);
-    if (!port)
+    // An engine given its own description does not talk to itself.
+    if (!port || *port == this->port())
         return;
     if (_outbound)
         _outbound->deleteLater();
@@ -139,7 +141,7 @@ void FakePeerLink::readInbound(QTcpSocket *socket)
             continue;
         Stream state;
         state.active = line.value(QLatin1String("active")).toBool();
-        state.fps = line.value(QLatin1String("fps")).toInt(15);
+        state.fps = std::clamp(line.value(QLatin1String("fps")).toInt(15), 1, 30);
         state.caption = line.value(QLatin1String("caption")).toString();
         const bool wasActive = found->streams.value(stream).active;
         found->streams.insert(stream, state);
