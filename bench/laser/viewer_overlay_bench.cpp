@@ -5,10 +5,8 @@
 
 #include "../bench_verdict.h"
 #include "app_entry.h"
-#include "core/ordered_json.h"
 #include "fakes/demo_service.h"
 #include "fakes/fake_engine_environment.h"
-#include "fakes/task_wait.h"
 #include "features/call/presentation/widgets/laser_canvas_overlay.h"
 #include "features/chat/presentation/cubit/call_control_window_driver.h"
 #include "features/chat/presentation/windows/call_control_bar.h"
@@ -160,13 +158,7 @@ int main(int argc, char **argv)
         return fail("the presenter overlay did not open");
     PresenterOverlayWindowApp *overlay = appOf<PresenterOverlayWindowApp>(overlays.windowId());
 
-    // Bruno's engine serves the screen; he opens it larger.
-    OrderedJsonObject serve;
-    serve.add(QStringLiteral("active"), true);
-    const auto served
-        = fakes::waitTask(bruno.bridge.sendCommand(QStringLiteral("fake.remote_screen"), serve));
-    if (!served || !served->ok())
-        return fail("the fake engine did not serve the screen");
+    // Ana's share reaches Bruno's engine over the engines' own link; he opens it larger.
     ScreenPreview *preview = callWindowOf(bruno)->content().preview()->screenPreview();
     if (!wait([&] { return preview->frames()->hasFrame(); }))
         return fail("no frame reached the preview");

@@ -2,12 +2,14 @@
 #include "core/build_settings.h"
 #include "engine/call_binary_locator.h"
 #include "engine/call_bridge.h"
+#include "engine/remote_screen_socket.h"
 #include "fakes/fake_engine_environment.h"
 #include "fakes/log_capture.h"
 #include "fakes/task_wait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -98,6 +100,8 @@ private Q_SLOTS:
     void badPortAnnouncementsAreSkipped();
     void logIsRedacted();
     void audioForADeafEngineIsDropped();
+    void linkedEnginesCarryStreams_data();
+    void linkedEnginesCarryStreams();
 };
 
 void TestLocatorAndBridge::locatorFindsEngine_data()
@@ -560,6 +564,113 @@ void TestLocatorAndBridge::logIsRedacted()
     QVERIFY(!log.contains(QStringLiteral(R"("id":"2")")));
     QVERIFY(log.contains(QStringLiteral(">>> [CallBridge:STDERR] fake engine: started")));
     QVERIFY(log.contains(QStringLiteral("[STDERR] negotiating a=ice-pwd:<redacted>")));
+}
+
+namespace {
+
+// One remote stream as a bridge announces it: whether it is on, and the port it was last given.
+struct AnnouncedStream
+{
+    AnnouncedStream(CallBridge &bridge, bool screen)
+    {
+        if (screen) {
+            QObject::connect(&bridge, &CallBridge::onRemoteScreenActiveChanged, &context,
+                             [this](bool on) { active.append(on); });
+            QObject::connect(&bridge, &CallBridge::onRemoteScreenPortChanged, &context,
+                             [this](std::optional<quint16> p) { port = p; });
+        } else {
+            QObject::connect(&bridge, &CallBridge::onRemoteCameraActiveChanged, &context,
+                             [this](bool on) { active.append(on); });
+            QObject::connect(&bridge, &CallBridge::onRemoteCameraPortChanged, &context,
+                             [this](std::optional<quint16> p) { port = p; });
+        }
+    }
+    QObject context;
+    QList<bool> active;
+    std::optional<quint16> port;
+};
+
+} // namespace
+
+void TestLocatorAndBridge::linkedEnginesCarryStreams_data()
+{
+    QTest::addColumn<bool>("screen");
+    QTest::addColumn<QString>("ending");
+    for (const bool screen : {true, false}) {
+        const char *kind = screen ? "screen" : "camera";
+        for (const char *ending :
+             {"stopped", "sender hangs up", "receiver hangs up", "sender's engine exits"})
+            QTest::addRow("%s, %s", kind, ending) << screen << QString::fromLatin1(ending);
+    }
+}
+
+void TestLocatorAndBridge::linkedEnginesCarryStreams()
+{
+    QFETCH(bool, screen);
+    QFETCH(QString, ending);
+    // Ana's engine leaves at once when asked for its windows: an engine that goes away mid-call.
+    CallBridge::Options anaOptions;
+    anaOptions.executableDir = kBinDir;
+    anaOptions.environment = fakeEngineEnvironment(QStringLiteral("screen.list_windows=exit:0"))
+        << QStringLiteral("VESK_FAKE_ENGINE_NAME=Ana");
+    CallBridge ana(anaOptions);
+    auto bruno = makeBridge();
+    QVERIFY(*waitTask(ana.boot()) && *waitTask(bruno->boot()));
+    QSignalSpy anaStates(&ana, &CallBridge::onStateChange);
+    QSignalSpy brunoStates(bruno.get(), &CallBridge::onStateChange);
+
+    // Each side connects to the address the other's description names, and reports it connected.
+    const auto offer = waitTask(ana.createOffer());
+    QVERIFY(offer && offer->ok());
+    const auto answer = waitTask(bruno->createAnswer(offer->value()));
+    QVERIFY(answer && answer->ok());
+    QVERIFY(waitTask(ana.setRemoteAnswer(answer->value()))->ok());
+    QTRY_COMPARE(anaStates.size(), 1);
+    QTRY_COMPARE(brunoStates.size(), 1);
+    QCOMPARE(anaStates.first().first().value<CallStateChange>().connectionState, QStringLiteral("connected"));
+
+    AnnouncedStream wanted(*bruno, screen);
+    AnnouncedStream other(*bruno, !screen);
+    AnnouncedStream back(ana, screen);
+    if (screen)
+        QVERIFY(waitTask(ana.startScreenCapture(2, QStringLiteral("display")))->ok());
+    else
+        QVERIFY(waitTask(ana.startCameraCapture())->ok());
+    QTRY_COMPARE(wanted.active, QList<bool> {true});
+    QVERIFY(wanted.port);
+
+    // A reader gets moving 1280 x 720 pictures.
+    RemoteScreenSocket reader;
+    QSignalSpy frames(&reader, &RemoteScreenSocket::frameReceived);
+    QSignalSpy ended(&reader, &RemoteScreenSocket::streamEnded);
+    QVERIFY(*waitTask(reader.connectToPort(*wanted.port)));
+    QTRY_VERIFY(frames.size() >= 3);
+    const QImage picture = QImage::fromData(frames.first().first().toByteArray(), "JPEG");
+    QCOMPARE(picture.size(), QSize(1280, 720));
+    QVERIFY(frames.first().first() != frames.last().first());
+
+    if (ending == QLatin1String("stopped")) {
+        if (screen)
+            QVERIFY(waitTask(ana.stopScreenCapture())->ok());
+        else
+            QVERIFY(waitTask(ana.stopCameraCapture())->ok());
+    } else if (ending == QLatin1String("sender hangs up")) {
+        waitVoidTask(ana.hangup());
+    } else if (ending == QLatin1String("receiver hangs up")) {
+        waitVoidTask(bruno->hangup());
+    } else {
+        (void)waitTask(ana.listWindows());
+        QTRY_VERIFY(!ana.isRunning());
+    }
+    QTRY_COMPARE(wanted.active, (QList<bool> {true, false}));
+    QVERIFY(!wanted.port);
+    QTRY_COMPARE(ended.size(), 1);
+    // Round trips to both engines: whatever they were to announce has arrived. Nothing else was.
+    QVERIFY(!received(*bruno).isEmpty());
+    if (ana.isRunning())
+        QVERIFY(!received(ana).isEmpty());
+    QVERIFY(other.active.isEmpty());
+    QVERIFY(back.active.isEmpty());
 }
 
 int runLocatorAndBridgeTests(int argc, char **argv)

@@ -1,6 +1,12 @@
-// A stand-in for the call engine: speaks its JSON-lines protocol on stdin/stdout, serves synthetic
-// JPEG frames on loopback ports and reads pushed camera frames. Tests shape its behaviour through the
-// environment (the client passes it on only when a test injects it):
+// A stand-in for the call engine: speaks its JSON-lines protocol on stdin/stdout, serves JPEG frames on
+// loopback ports and reads pushed camera frames. Two of them carry media to each other: the session
+// descriptions an engine makes name a loopback port of its own, and given the peer's description it
+// connects there (FakePeerLink). A screen shared or a camera turned on at one end makes the other end
+// announce a remote screen or camera and serve a moving 1280 x 720 picture with the sender's name and a
+// clock; stopping it, a hang-up or a peer that goes away ends it. The name is VESK_FAKE_ENGINE_NAME, else
+// the login name. Once the link to the peer is up the engine reports the connection as connected.
+// Tests shape its behaviour through the environment (the client passes it on only when a test
+// injects it):
 //   VESK_FAKE_ENGINE_BREAK  comma-separated method=mode, mode one of
 //       refuse        answer with an error
 //       silent        never answer
@@ -13,17 +19,22 @@
 //       deaf          stop reading standard input after this request (a stuck engine)
 //   VESK_FAKE_ENGINE_STATS_MS  interval of "call.frame_stats" events (none when unset)
 //   VESK_FAKE_ENGINE_CONNECTS  when "1", a negotiation that completes (an answer created, or a remote
-//       answer set) reports "call.state_change" {"connection_state": "connected"}
+//       answer set) reports "call.state_change" {"connection_state": "connected"} without waiting for
+//       the link
 // Test-only requests: "fake.emit" {event, payload} writes that event; "fake.remote_screen" and
 // "fake.remote_camera" {active} start or stop serving frames and announce them; "fake.received"
 // answers with the requests received so far (pushes only counted), the ids answered before it and the
 // camera frames read.
 
 #include "fakes/fake_frame_server.h"
+#include "fakes/fake_peer_link.h"
+#include "fakes/fake_remote_stream.h"
+#include "fakes/synthetic_picture.h"
 
 #include <QBuffer>
 #include <QColor>
-#include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QJsonArray>
@@ -31,23 +42,92 @@
 #include <QJsonObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
 using vesk::fakes::FakeFrameServer;
+using vesk::fakes::FakePeerLink;
+using vesk::fakes::FakeRemoteStream;
+using vesk::fakes::SyntheticPicture;
 
 namespace {
 
-QString sdp(const QString &kind)
+QString candidate(quint16 port)
+{
+    return QStringLiteral("candidate:1 1 tcp 2122260223 127.0.0.1 %1 typ host").arg(port);
+}
+
+// The session description names this engine's own link port, where the peer connects.
+QString sdp(const QString &kind, quint16 port)
 {
     return QStringLiteral("v=0\r\no=- 4611731400430051336 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
-                          "a=group:BUNDLE 0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\nc=IN IP4 0.0.0.0\r\n"
+                          "a=group:BUNDLE 0\r\nm=audio %2 TCP/RTP/SAVPF 111\r\nc=IN IP4 127.0.0.1\r\n"
                           "a=ice-ufrag:fake\r\na=ice-pwd:fakepasswordfakepassword\r\n"
                           "a=fingerprint:sha-256 00:11:22:33\r\na=setup:%1\r\na=mid:0\r\na=sendrecv\r\n"
-                          "a=rtpmap:111 opus/48000/2\r\n")
-        .arg(kind == QStringLiteral("answer") ? QStringLiteral("active") : QStringLiteral("actpass"));
+                          "a=rtpmap:111 opus/48000/2\r\n%3\r\n")
+        .arg(kind == QStringLiteral("answer") ? QStringLiteral("active") : QStringLiteral("actpass"))
+        .arg(port)
+        .arg(candidate(port));
+}
+
+QString engineName()
+{
+    for (const char *variable : {"VESK_FAKE_ENGINE_NAME", "USER", "LOGNAME"}) {
+        const QString name = qEnvironmentVariable(variable).trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    return QStringLiteral("Vesk");
+}
+
+QJsonArray displays()
+{
+    return {QJsonObject {{QStringLiteral("id"), 1},
+                         {QStringLiteral("name"), QStringLiteral("Monitor lateral")},
+                         {QStringLiteral("width"), 1920},
+                         {QStringLiteral("height"), 1080},
+                         {QStringLiteral("is_primary"), false}},
+            QJsonObject {{QStringLiteral("id"), 2},
+                         {QStringLiteral("name"), QStringLiteral("Monitor principal")},
+                         {QStringLiteral("width"), 2560},
+                         {QStringLiteral("height"), 1440},
+                         {QStringLiteral("is_primary"), true}}};
+}
+
+QJsonArray windows()
+{
+    return {QJsonObject {{QStringLiteral("id"), 4101},
+                         {QStringLiteral("title"), QStringLiteral("Planilha")},
+                         {QStringLiteral("owner_name"), QStringLiteral("Calc")},
+                         {QStringLiteral("width"), 1200},
+                         {QStringLiteral("height"), 800}},
+            QJsonObject {{QStringLiteral("id"), 4102},
+                         {QStringLiteral("title"), QStringLiteral("Terminal")},
+                         {QStringLiteral("owner_name"), QJsonValue()},
+                         {QStringLiteral("width"), 800},
+                         {QStringLiteral("height"), 600}}};
+}
+
+// What a share shows the peer: the display's name or the window's title.
+QString shareCaption(const QJsonObject &start)
+{
+    const bool window = start.value(QStringLiteral("target_kind")).toString() == QStringLiteral("window");
+    const int id = start.value(QStringLiteral("display_id")).toInt();
+    for (const QJsonValue &target : window ? windows() : displays()) {
+        if (target.toObject().value(QStringLiteral("id")).toInt() == id)
+            return target.toObject()
+                .value(window ? QStringLiteral("title") : QStringLiteral("name"))
+                .toString();
+    }
+    return window ? QStringLiteral("Janela") : QStringLiteral("Tela inteira");
+}
+
+int framesPerSecond(const QJsonObject &payload)
+{
+    return std::clamp(payload.value(QStringLiteral("fps")).toInt(15), 15, 30);
 }
 
 class FakeEngine : public QObject
@@ -55,7 +135,18 @@ class FakeEngine : public QObject
 public:
     FakeEngine()
         : _stdin(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
+        , _link(engineName())
     {
+        _link.listen();
+        connect(&_link, &FakePeerLink::linked, this, [this] {
+            if (!_connects)
+                event(QStringLiteral("call.state_change"),
+                      {{QStringLiteral("connection_state"), QStringLiteral("connected")}});
+        });
+        connect(&_link, &FakePeerLink::peerStream, this,
+                [this](const QString &stream, const QString &peer, const FakePeerLink::Stream &state) {
+                    serveFromPeer(stream == QStringLiteral("screen"), peer, state);
+                });
         for (const QString &item :
              qEnvironmentVariable("VESK_FAKE_ENGINE_BREAK").split(u',', Qt::SkipEmptyParts)) {
             const qsizetype eq = item.indexOf(u'=');
@@ -182,66 +273,53 @@ private:
         if (method == QStringLiteral("call.create_offer") || method == QStringLiteral("call.sfu_join")) {
             std::fprintf(stderr, "negotiating a=ice-pwd:fakepasswordfakepassword\n");
             std::fflush(stderr);
-            respond(id, QJsonObject {{QStringLiteral("sdp"), sdp(QStringLiteral("offer"))}});
-            event(QStringLiteral("call.ice_candidate"),
-                  {{QStringLiteral("candidate"),
-                    QStringLiteral("candidate:1 1 udp 2122260223 127.0.0.1 50000 typ host")},
-                   {QStringLiteral("sdp_mid"), QStringLiteral("0")},
-                   {QStringLiteral("sdp_mline_index"), 0}});
+            respond(id, QJsonObject {{QStringLiteral("sdp"), sdp(QStringLiteral("offer"), _link.port())}});
+            announceCandidate();
         } else if (method == QStringLiteral("call.create_answer")
                    || method == QStringLiteral("call.sfu_renegotiate")) {
             if (inSdp.isEmpty()) {
                 respond(id, QJsonObject {}, QStringLiteral("missing sdp"));
             } else {
-                respond(id, QJsonObject {{QStringLiteral("sdp"), sdp(QStringLiteral("answer"))}});
-                event(QStringLiteral("call.ice_candidate"),
-                      {{QStringLiteral("candidate"),
-                        QStringLiteral("candidate:2 1 udp 2122260223 127.0.0.1 50001 typ host")},
-                       {QStringLiteral("sdp_mid"), QStringLiteral("0")},
-                       {QStringLiteral("sdp_mline_index"), 0}});
+                respond(id,
+                        QJsonObject {{QStringLiteral("sdp"), sdp(QStringLiteral("answer"), _link.port())}});
+                announceCandidate();
+                _link.connectToPeer(inSdp);
                 reportConnected();
             }
         } else if (method == QStringLiteral("call.set_answer")) {
             respond(id, QJsonObject {}, inSdp.isEmpty() ? QStringLiteral("missing sdp") : QString());
-            if (!inSdp.isEmpty())
+            if (!inSdp.isEmpty()) {
+                _link.connectToPeer(inSdp);
                 reportConnected();
+            }
         } else if (method == QStringLiteral("screen.list_displays")) {
-            respond(
-                id,
-                QJsonObject {
-                    {QStringLiteral("displays"),
-                     QJsonArray {QJsonObject {{QStringLiteral("id"), 1},
-                                              {QStringLiteral("name"), QStringLiteral("Monitor lateral")},
-                                              {QStringLiteral("width"), 1920},
-                                              {QStringLiteral("height"), 1080},
-                                              {QStringLiteral("is_primary"), false}},
-                                 QJsonObject {{QStringLiteral("id"), 2},
-                                              {QStringLiteral("name"), QStringLiteral("Monitor principal")},
-                                              {QStringLiteral("width"), 2560},
-                                              {QStringLiteral("height"), 1440},
-                                              {QStringLiteral("is_primary"), true}}}}});
+            respond(id, QJsonObject {{QStringLiteral("displays"), displays()}});
         } else if (method == QStringLiteral("screen.list_windows")) {
-            respond(
-                id,
-                QJsonObject {{QStringLiteral("windows"),
-                              QJsonArray {QJsonObject {{QStringLiteral("id"), 4101},
-                                                       {QStringLiteral("title"), QStringLiteral("Planilha")},
-                                                       {QStringLiteral("owner_name"), QStringLiteral("Calc")},
-                                                       {QStringLiteral("width"), 1200},
-                                                       {QStringLiteral("height"), 800}},
-                                          QJsonObject {{QStringLiteral("id"), 4102},
-                                                       {QStringLiteral("title"), QStringLiteral("Terminal")},
-                                                       {QStringLiteral("owner_name"), QJsonValue()},
-                                                       {QStringLiteral("width"), 800},
-                                                       {QStringLiteral("height"), 600}}}}});
+            respond(id, QJsonObject {{QStringLiteral("windows"), windows()}});
+        } else if (method == QStringLiteral("screen.start") || method == QStringLiteral("screen.stop")) {
+            FakePeerLink::Stream share;
+            share.active = method == QStringLiteral("screen.start");
+            share.fps = framesPerSecond(payload);
+            share.caption = shareCaption(payload);
+            _link.setSending(QStringLiteral("screen"), share);
+            respond(id, QJsonObject {});
+        } else if (method == QStringLiteral("call.hangup")) {
+            _link.hangUp();
+            respond(id, QJsonObject {});
         } else if (method == QStringLiteral("camera.start")) {
             _camera.reset(new FakeFrameServer);
             _camera->listen();
             respond(id, QJsonObject {{QStringLiteral("port"), _camera->port()}});
+            FakePeerLink::Stream camera;
+            camera.active = true;
+            camera.fps = framesPerSecond(payload);
+            camera.caption = QStringLiteral("Câmera ligada");
+            _link.setSending(QStringLiteral("camera"), camera);
         } else if (method == QStringLiteral("camera.stop")) {
             if (_camera)
                 _cameraFramesBefore += _camera->receivedFrames();
             _camera.reset();
+            _link.setSending(QStringLiteral("camera"), {});
             respond(id, QJsonObject {});
         } else if (method == QStringLiteral("fake.emit")) {
             event(payload.value(QStringLiteral("event")).toString(),
@@ -275,26 +353,56 @@ private:
                   {{QStringLiteral("connection_state"), QStringLiteral("connected")}});
     }
 
+    void announceCandidate()
+    {
+        event(QStringLiteral("call.ice_candidate"),
+              {{QStringLiteral("candidate"), candidate(_link.port())},
+               {QStringLiteral("sdp_mid"), QStringLiteral("0")},
+               {QStringLiteral("sdp_mline_index"), 0}});
+    }
+
+    // The test-only stream: small frames that change colour, 20 a second.
     void serveRemote(bool screen, bool active)
     {
-        std::unique_ptr<FakeFrameServer> &server = screen ? _remoteScreen : _remoteCamera;
-        const QString prefix
-            = screen ? QStringLiteral("call.remote_screen_") : QStringLiteral("call.remote_camera_");
         if (!active) {
-            server.reset();
-            event(prefix + QStringLiteral("stopped"), {});
+            stopServing(screen);
             return;
         }
-        server.reset(new FakeFrameServer);
-        server->listen();
-        // Each newly connected reader gets a frame at once, then one every 50 ms.
-        FakeFrameServer *raw = server.get();
-        connect(raw, &FakeFrameServer::clientConnected, raw,
-                [this, raw] { raw->broadcastFrame(jpegFrame()); });
-        auto *timer = new QTimer(raw);
-        connect(timer, &QTimer::timeout, raw, [this, raw] { raw->broadcastFrame(jpegFrame()); });
-        timer->start(50);
-        event(prefix + QStringLiteral("available"), {{QStringLiteral("port"), server->port()}});
+        startServing(screen, std::make_unique<FakeRemoteStream>([this] { return jpegFrame(); }, 50));
+    }
+
+    // What the peer sends, as its picture with its name and a clock.
+    void serveFromPeer(bool screen, const QString &peer, const FakePeerLink::Stream &state)
+    {
+        if (!state.active) {
+            stopServing(screen);
+            return;
+        }
+        auto picture = std::make_shared<SyntheticPicture>(
+            screen ? SyntheticPicture::Kind::screen : SyntheticPicture::Kind::camera, peer, state.caption);
+        startServing(
+            screen,
+            std::make_unique<FakeRemoteStream>(
+                [picture] { return picture->frame(QDateTime::currentDateTime()); }, 1000 / state.fps));
+    }
+
+    void startServing(bool screen, std::unique_ptr<FakeRemoteStream> stream)
+    {
+        std::unique_ptr<FakeRemoteStream> &served = screen ? _remoteScreen : _remoteCamera;
+        served = std::move(stream);
+        served->listen();
+        event(screen ? QStringLiteral("call.remote_screen_available")
+                     : QStringLiteral("call.remote_camera_available"),
+              {{QStringLiteral("port"), served->port()}});
+    }
+
+    void stopServing(bool screen)
+    {
+        std::unique_ptr<FakeRemoteStream> &served = screen ? _remoteScreen : _remoteCamera;
+        served.reset();
+        event(screen ? QStringLiteral("call.remote_screen_stopped")
+                     : QStringLiteral("call.remote_camera_stopped"),
+              {});
     }
 
     QByteArray jpegFrame()
@@ -336,15 +444,18 @@ private:
     qint64 _cameraFramesBefore = 0;
     qint64 _frameNumber = 0;
     std::unique_ptr<FakeFrameServer> _camera;
-    std::unique_ptr<FakeFrameServer> _remoteScreen;
-    std::unique_ptr<FakeFrameServer> _remoteCamera;
+    FakePeerLink _link;
+    std::unique_ptr<FakeRemoteStream> _remoteScreen;
+    std::unique_ptr<FakeRemoteStream> _remoteCamera;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Pictures are drawn with fonts, which need the GUI module; the engine never shows a window.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     FakeEngine engine;
     return app.exec();
 }

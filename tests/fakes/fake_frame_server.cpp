@@ -76,6 +76,8 @@ void FakeFrameServer::onNewConnection()
     while (QTcpSocket *socket = _server->nextPendingConnection()) {
         _clients.append(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        // A reader that left is let go of, so a long-running engine does not collect them.
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         Q_EMIT clientConnected();
     }
 }

@@ -5,10 +5,12 @@
 #include "app_entry.h"
 #include "core/ordered_json.h"
 #include "engine/remote_screen_socket.h"
+#include "fakes/demo_seed.h"
 #include "fakes/demo_service.h"
 #include "fakes/fake_engine_environment.h"
 #include "fakes/fake_frame_server.h"
 #include "fakes/task_wait.h"
+#include "features/call/domain/call_status.h"
 #include "features/call/presentation/widgets/floating_annotation_toolbar.h"
 #include "features/call/presentation/widgets/laser_canvas_overlay.h"
 #include "features/chat/presentation/cubit/call_control_window_driver.h"
@@ -18,6 +20,7 @@
 #include "features/chat/presentation/windows/call_control_window_app.h"
 #include "features/chat/presentation/windows/call_control_window_manager.h"
 #include "features/chat/presentation/windows/call_control_window_model.h"
+#include "features/chat/presentation/windows/call_person_card.h"
 #include "features/chat/presentation/windows/frame_stream_view.h"
 #include "features/chat/presentation/windows/presenter_broadcasting_card.h"
 #include "features/chat/presentation/windows/presenter_overlay_window_app.h"
@@ -38,6 +41,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QImage>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QPainter>
@@ -216,6 +221,7 @@ private Q_SLOTS:
     void overlayAnnouncesAndShowsStrokes();
     void overlayPrunesExpiredStrokes();
     void wholeShareBetweenTwoClients();
+    void huddleOfTwoCarriesTheScreen();
 
 private:
     QList<qint64> _windows;
@@ -610,13 +616,22 @@ QWidget *topOf(std::optional<qint64> id)
     return engine ? engine->topLevelWindow() : nullptr;
 }
 
-bool serveRemoteScreen(testing::DemoClient &client, bool active)
+// A fake engine that carries media to the other one, sending under the person's name.
+QStringList linkedEngine(const QString &name)
 {
-    OrderedJsonObject payload;
-    payload.add(QStringLiteral("active"), active);
-    const auto answer
-        = fakes::waitTask(client.bridge.sendCommand(QStringLiteral("fake.remote_screen"), payload));
-    return answer && answer->ok();
+    return fakes::fakeEngineEnvironment() << QStringLiteral("VESK_FAKE_ENGINE_NAME=") + name;
+}
+
+// Whether the frames a socket read are whole 1280 x 720 JPEG pictures that change from one to the next.
+void checkMovingPictures(const QSignalSpy &frames)
+{
+    QVERIFY(frames.size() >= 2);
+    const QByteArray first = frames.first().first().toByteArray();
+    const QByteArray last = frames.last().first().toByteArray();
+    QVERIFY(first.startsWith("\xff\xd8"));
+    QCOMPARE(QImage::fromData(first, "JPEG").size(), QSize(1280, 720));
+    QCOMPARE(QImage::fromData(last, "JPEG").size(), QSize(1280, 720));
+    QVERIFY(first != last);
 }
 
 } // namespace
@@ -627,11 +642,11 @@ void TestShareWindows::wholeShareBetweenTwoClients()
     testing::MainWindowEngine brunoMain(1001);
     fakes::DemoService service;
     QVERIFY(service.listen({}));
-    const QStringList engine = fakes::fakeEngineEnvironment({}, 0, true);
+    // Two fake engines: what one sends reaches the other over their own loopback link.
     testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(),
-                            testing::mainWindowOptions(1000), engine);
+                            testing::mainWindowOptions(1000), linkedEngine(QStringLiteral("Ana")));
     testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(),
-                              testing::mainWindowOptions(1001), engine);
+                              testing::mainWindowOptions(1001), linkedEngine(QStringLiteral("Bruno")));
     QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
     QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
     const QString brunoId = *bruno.client.userId();
@@ -656,6 +671,9 @@ void TestShareWindows::wholeShareBetweenTwoClients()
     QTRY_COMPARE(topOf(anaCallId)->size(), QSize(1024, 576));
     QTRY_COMPARE(topOf(brunoCallId)->size(), QSize(1024, 576));
     QVERIFY(topOf(anaCallId)->isVisible() && topOf(brunoCallId)->isVisible());
+    // Each engine reached the other at the address of its session description.
+    QTRY_COMPARE(ana.call.state().session.status, CallStatus::connected);
+    QTRY_COMPARE(bruno.call.state().session.status, CallStatus::connected);
 
     // Ana shares "Monitor principal", chosen with the keyboard.
     QToolButton *share = anaCall->content().bar()->shareButton();
@@ -679,14 +697,13 @@ void TestShareWindows::wholeShareBetweenTwoClients()
     CallControlPreviewArea *anaPreview = anaCall->content().preview();
     QTRY_VERIFY(anaPreview->presenterCard()->isVisible());
 
-    // Bruno's engine serves the remote screen: his preview goes from spinner to frame.
-    QVERIFY(serveRemoteScreen(bruno, true));
+    // Ana's share reaches Bruno through the two engines: his preview goes from spinner to frame.
     ScreenPreview *brunoScreen = brunoCall->content().preview()->screenPreview();
     QTRY_VERIFY(brunoScreen->isVisible());
     QTRY_VERIFY(brunoScreen->frames()->hasFrame());
     QVERIFY(brunoScreen->expandButton()->isVisible());
 
-    // "Ver em tela maior": the viewer shows the frames letterboxed.
+    // "Ver em tela maior": the viewer shows the frames letterboxed, a moving picture of Ana's screen.
     QTest::mouseClick(brunoScreen->expandButton(), Qt::LeftButton);
     RemoteScreenWindowManager &viewerManager = bruno.call.remoteScreenWindowManager();
     QTRY_VERIFY(viewerManager.windowId().has_value());
@@ -694,23 +711,36 @@ void TestShareWindows::wholeShareBetweenTwoClients()
     _windows << viewerId;
     RemoteScreenWindowApp *viewer = appOf<RemoteScreenWindowApp>(viewerId);
     QVERIFY(viewer);
+    QSignalSpy viewerFrames(viewer->socket(), &RemoteScreenSocket::frameReceived);
     QTRY_VERIFY(topOf(viewerId)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(viewerFrames.size() >= 10, 15000);
+    checkMovingPictures(viewerFrames);
     QTRY_VERIFY(viewer->frames()->hasFrame());
     const QRectF fitted = viewer->frames()->imageTarget();
     QVERIFY(std::abs(fitted.width() / fitted.height() - 16.0 / 9.0) < 0.01);
     QVERIFY(fitted.height() < topOf(viewerId)->height());
 
-    // Bruno draws on it: one "screen_annotation" reaches Ana's overlay and call-control window.
+    // Bruno draws on it: one "screen_annotation" reaches Ana's overlay and call-control window. The
+    // two windows' clocks stand still, so the stroke is still whole when they are photographed.
+    PresenterOverlayWindowApp *overlay = appOf<PresenterOverlayWindowApp>(overlayId);
+    const qint64 frozen = QDateTime::currentMSecsSinceEpoch();
+    viewer->setClock([frozen] { return frozen; });
+    overlay->setClock([frozen] { return frozen; });
     const QRectF image = viewer->canvas()->imageRect();
     drag(viewer->canvas(), (image.topLeft() + QPointF(0.25 * image.width(), 0.5 * image.height())).toPoint(),
          (image.topLeft() + QPointF(0.75 * image.width(), 0.5 * image.height())).toPoint());
     QTRY_COMPARE(service.chat().receivedOfType(QStringLiteral("screen_annotation")).size(), 1);
-    PresenterOverlayWindowApp *overlay = appOf<PresenterOverlayWindowApp>(overlayId);
     QTRY_COMPARE(overlay->strokes().size(), 1);
     QTRY_COMPARE(anaCall->model().strokes().size(), 1);
     QVERIFY(overlay->strokes().first().userName.startsWith(QStringLiteral("Bruno")));
+    QCOMPARE(overlay->strokes().first().points, viewer->strokes().first().points);
     QWidget *overlayView = engineOf(overlayId)->view();
     QVERIFY(cyanNear(overlayView, QPoint(overlayView->width() / 2, overlayView->height() / 2)));
+    QVERIFY(cyanNear(engineOf(viewerId)->view(), image.center().toPoint()));
+    QVERIFY(!ScreenArtifacts::saveScreenshot(topOf(viewerId), QStringLiteral("two_clients_viewer_stroke"))
+                 .isEmpty());
+    QVERIFY(!ScreenArtifacts::saveScreenshot(overlayView, QStringLiteral("two_clients_overlay_stroke"))
+                 .isEmpty());
 
     // Closed as its title-bar button does: the call goes on; the next expand opens a fresh viewer.
     QVERIFY(topOf(viewerId)->close());
@@ -723,22 +753,73 @@ void TestShareWindows::wholeShareBetweenTwoClients()
     QVERIFY(freshId != viewerId);
     QTRY_VERIFY(appOf<RemoteScreenWindowApp>(freshId)->frames()->hasFrame());
 
-    // Ana stops: her overlay hides; Bruno's remote screen stops: viewer hidden, preview socket closed.
+    // Ana turns her camera on: Bruno's engine serves it, and his window shows it in her card.
+    QTest::mouseClick(anaCall->content().bar()->cameraButton(), Qt::LeftButton);
+    QTRY_VERIFY(brunoCall->model().cameraSocket());
+    QSignalSpy cameraFrames(brunoCall->model().cameraSocket(), &RemoteScreenSocket::frameReceived);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraFrames.size() >= 5, 15000);
+    checkMovingPictures(cameraFrames);
+    FrameStreamView *anaCard = brunoCall->content().preview()->peerCard()->streamView();
+    QTRY_VERIFY(anaCard->isVisible() && anaCard->hasFrame());
+    QCOMPARE(anaCard->frameSize(), QSize(1280, 720));
+
+    // Ana stops sharing: her overlay hides; Bruno's engine ends the remote screen, which closes his
+    // viewer and his preview's socket. Her camera goes on.
     QTest::mouseClick(anaPreview->presenterCard()->stopButton(), Qt::LeftButton);
     QTRY_VERIFY(!anaCall->model().isScreenSharing());
     QTRY_VERIFY(!overlayWindow->isVisible());
-    QVERIFY(serveRemoteScreen(bruno, false));
     QTRY_VERIFY(!brunoCall->model().screenSocket());
     QTRY_VERIFY(!topOf(freshId)->isVisible());
     QVERIFY(!brunoScreen->isVisible());
+    QVERIFY(!bruno.call.remoteScreenPort());
+    QVERIFY(brunoCall->model().cameraSocket());
 
-    // Ana hangs up: both windows blank and hide, with no frame socket open.
+    // Ana hangs up: both windows blank and hide, the camera is off and no frame socket stays open.
     QTest::mouseClick(anaCall->content().bar()->hangupButton(), Qt::LeftButton);
     QTRY_VERIFY(!topOf(anaCallId)->isVisible() && !topOf(brunoCallId)->isVisible());
     for (CallControlWindowApp *app : {anaCall, brunoCall}) {
         QTRY_COMPARE(app->model().title(), QStringLiteral("Chamada"));
         QVERIFY(!app->model().screenSocket() && !app->model().cameraSocket());
     }
+    QTRY_VERIFY(!bruno.call.remoteCameraPort());
+    QVERIFY(!ana.call.cameraPushPort() && !ana.call.remoteCameraPort() && !ana.call.remoteScreenPort());
+    QVERIFY(!ana.engineRequests(QStringLiteral("camera.stop")).isEmpty());
+}
+
+void TestShareWindows::huddleOfTwoCarriesTheScreen()
+{
+    testing::MainWindowEngine anaMain(1000);
+    testing::MainWindowEngine brunoMain(1001);
+    fakes::DemoService service;
+    QVERIFY(service.listen({}));
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(),
+                            testing::mainWindowOptions(1000), linkedEngine(QStringLiteral("Ana")));
+    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(),
+                              testing::mainWindowOptions(1001), linkedEngine(QStringLiteral("Bruno")));
+    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
+    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
+
+    // Both in the room: the mesh of two links their engines.
+    const QString room = fakes::DemoSeed::voiceRoomId();
+    ana.cubit.toggleHuddle(room);
+    QTRY_COMPARE(service.chat().huddleParticipants(room).size(), 1);
+    bruno.cubit.toggleHuddle(room);
+    QTRY_COMPARE(ana.call.state().session.status, CallStatus::connected);
+    QTRY_COMPARE(bruno.call.state().session.status, CallStatus::connected);
+    for (testing::DemoClient *client : {&ana, &bruno}) {
+        const auto id = client->cubit.callControlWindowDriver()->callControlWindow().windowId();
+        QVERIFY(id);
+        _windows << *id;
+    }
+
+    // Ana's share reaches Bruno; Bruno leaving ends it on his side, and Ana's engine hangs up.
+    fakes::waitVoidTask(ana.call.toggleScreenShare());
+    QVERIFY(ana.call.state().session.isScreenSharing);
+    QTRY_VERIFY(bruno.call.remoteScreenPort());
+    QVERIFY(!ana.call.remoteScreenPort());
+    bruno.cubit.leaveHuddle();
+    QTRY_VERIFY(!bruno.call.remoteScreenPort());
+    QTRY_VERIFY(!ana.engineRequests(QStringLiteral("call.hangup")).isEmpty());
 }
 
 QTEST_MAIN(TestShareWindows)

@@ -1,0 +1,69 @@
+#include "synthetic_picture.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace vesk::fakes {
+
+namespace {
+
+constexpr int kSweepFrames = 90;
+
+QFont pictureFont(int pixelSize, int weight)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
+} // namespace
+
+SyntheticPicture::SyntheticPicture(Kind kind, const QString &name, const QString &caption)
+    : _background(kWidth, kHeight, QImage::Format_RGB32)
+{
+    // What never changes is drawn once; a frame only adds the sweep and the clock.
+    QPainter painter(&_background);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient ground(0, 0, kWidth, kHeight);
+    if (kind == Kind::screen) {
+        ground.setColorAt(0, QColor(0x1E, 0x3A, 0x8A));
+        ground.setColorAt(1, QColor(0x0F, 0x17, 0x2A));
+    } else {
+        ground.setColorAt(0, QColor(0x13, 0x4E, 0x4A));
+        ground.setColorAt(1, QColor(0x0F, 0x17, 0x2A));
+    }
+    painter.fillRect(_background.rect(), ground);
+    painter.setPen(QColor(0xF8, 0xFA, 0xFC));
+    painter.setFont(pictureFont(72, 700));
+    const QString title = kind == Kind::screen ? QStringLiteral("Tela de %1").arg(name)
+                                               : QStringLiteral("Câmera de %1").arg(name);
+    painter.drawText(QRect(0, 150, kWidth, 100), Qt::AlignCenter, title);
+    painter.setPen(QColor(0xCB, 0xD5, 0xE1));
+    painter.setFont(pictureFont(36, 400));
+    painter.drawText(QRect(0, 260, kWidth, 60), Qt::AlignCenter, caption);
+}
+
+QByteArray SyntheticPicture::frame(const QDateTime &now)
+{
+    QImage image = _background.copy();
+    QPainter painter(&image);
+    const int step = int(_frames++ % kSweepFrames);
+    const int barWidth = 160;
+    const int x = (kWidth - barWidth) * step / (kSweepFrames - 1);
+    painter.fillRect(QRect(x, 560, barWidth, 24), QColor(0x22, 0xD3, 0xEE));
+    painter.setPen(QColor(0xF8, 0xFA, 0xFC));
+    painter.setFont(pictureFont(96, 700));
+    painter.drawText(QRect(0, 360, kWidth, 140), Qt::AlignCenter, now.toString(QStringLiteral("HH:mm:ss")));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 75);
+    return bytes;
+}
+
+} // namespace vesk::fakes
