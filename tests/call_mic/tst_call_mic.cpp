@@ -261,7 +261,7 @@ void TestCallMic::switchDuringRestartKeepsStreaming()
         break;
     case MicRestart::unplug:
         // The microphones go away: the watchdog's restarts fail until they are back; the switch comes
-        // during the first restart after that.
+        // during a restart after that (a stall forces one should a restart have succeeded meanwhile).
         QVERIFY(_pulse.removeAllSources());
         QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("failed to start mic stream")); },
                                 5000));
@@ -270,6 +270,7 @@ void TestCallMic::switchDuringRestartKeepsStreaming()
             QTest::qWaitFor([&] { return stack.device(QStringLiteral("vesk_mic_b")).has_value(); }, 5000));
         log.clear();
         log.whenLogged(QStringLiteral("mic watchdog: no chunk in 3s+"), switchNow);
+        QVERIFY(_pulse.freezeFor(600));
         break;
     }
     QVERIFY(QTest::qWaitFor([&] { return switching.has_value(); }, 5000));
