@@ -81,6 +81,8 @@ private Q_SLOTS:
     void watchdogRestartsSilentMicrophone_data();
     void watchdogRestartsSilentMicrophone();
     void switchDevice();
+    void switchDuringRestartKeepsStreaming_data();
+    void switchDuringRestartKeepsStreaming();
     void preferredMicrophone();
 
 private:
@@ -217,6 +219,70 @@ void TestCallMic::switchDevice()
     QVERIFY(log.contains(QStringLiteral("_startMicStreaming: device=") + b->label
                          + QStringLiteral(", starting stream")));
     QVERIFY(stack.waitChunks(2));
+}
+
+namespace {
+
+enum class MicRestart { none, watchdog, unplug };
+
+} // namespace
+
+void TestCallMic::switchDuringRestartKeepsStreaming_data()
+{
+    QTest::addColumn<MicRestart>("restart");
+    QTest::newRow("nothing under way") << MicRestart::none;
+    QTest::newRow("during a watchdog restart") << MicRestart::watchdog;
+    QTest::newRow("during a restart after an unplug") << MicRestart::unplug;
+}
+
+void TestCallMic::switchDuringRestartKeepsStreaming()
+{
+    QFETCH(MicRestart, restart);
+    LogCapture log;
+    MicStack stack;
+    const auto target = stack.device(QStringLiteral("vesk_mic_b"));
+    QVERIFY(target);
+    const auto first = stack.device(QStringLiteral("vesk_mic_a"));
+    QVERIFY(first);
+    QVERIFY(waitVoidTask(stack.cubit.switchMicDevice(*first)));
+    QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
+    QVERIFY(stack.waitChunks(2));
+
+    // The switch comes in right behind the restart's start, while that start is still under way.
+    std::optional<QCoro::Task<void>> switching;
+    const auto switchNow = [&] { switching = stack.cubit.switchMicDevice(*target); };
+    switch (restart) {
+    case MicRestart::none:
+        switchNow();
+        break;
+    case MicRestart::watchdog:
+        log.whenLogged(QStringLiteral("mic watchdog: no chunk in 3s+"), switchNow);
+        QVERIFY(_pulse.freezeFor(600));
+        break;
+    case MicRestart::unplug:
+        // The microphones go away: the watchdog's restarts fail until they are back; the switch comes
+        // during a restart after that (a stall forces one should a restart have succeeded meanwhile).
+        QVERIFY(_pulse.removeAllSources());
+        QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("failed to start mic stream")); },
+                                5000));
+        QVERIFY(_pulse.restoreDevices());
+        QVERIFY(
+            QTest::qWaitFor([&] { return stack.device(QStringLiteral("vesk_mic_b")).has_value(); }, 5000));
+        log.clear();
+        log.whenLogged(QStringLiteral("mic watchdog: no chunk in 3s+"), switchNow);
+        QVERIFY(_pulse.freezeFor(600));
+        break;
+    }
+    QVERIFY(QTest::qWaitFor([&] { return switching.has_value(); }, 5000));
+    QVERIFY(waitVoidTask(std::move(*switching)));
+    QCOMPARE(stack.cubit.selectedMicDevice(), target);
+    QVERIFY(!stack.cubit.state().session.isMicMuted);
+    QVERIFY(log.contains(QStringLiteral("_startMicStreaming: device=") + target->label
+                         + QStringLiteral(", starting stream")));
+    // Chunks flow from the new device, and keep flowing past the watchdog's silence limit.
+    QVERIFY(stack.waitChunks(5));
+    QTest::qWait(400);
+    QVERIFY(stack.waitChunks(5));
 }
 
 void TestCallMic::preferredMicrophone()

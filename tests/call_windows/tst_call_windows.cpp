@@ -25,12 +25,14 @@
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace vesk;
 using vesk::testing::RecordingTestWindow;
@@ -150,6 +152,8 @@ private Q_SLOTS:
     void snapshotValues_data();
     void snapshotValues();
     void huddleDrivesTheCallControlWindow();
+    void windowFollowsTheMediaPeer_data();
+    void windowFollowsTheMediaPeer();
     void strokeCrossesBetweenTwoClients();
 
 private:
@@ -735,6 +739,112 @@ void TestCallWindows::huddleDrivesTheCallControlWindow()
     QVERIFY(!windowOf(*windowId)->isVisible());
     QTRY_COMPARE(model.title(), QStringLiteral("Chamada"));
     QVERIFY(!model.snapshot().contains(QStringLiteral("peerName")));
+}
+
+namespace {
+
+QString huddleUpdateFrame(const QStringList &ids, bool useSfu)
+{
+    const QJsonArray list = QJsonArray::fromStringList(ids);
+    return testing::frame(QStringLiteral("huddle_update"),
+                          QJsonObject {{QStringLiteral("huddle_id"), room},
+                                       {QStringLiteral("users"), list},
+                                       {QStringLiteral("user_ids"), list},
+                                       {QStringLiteral("use_sfu"), useSfu}},
+                          room);
+}
+
+// "peerName", or "cameraActive:<id>" for that participant's flag in the group list.
+QVariant snapshotField(const QVariantMap &snapshot, const QString &field)
+{
+    if (!field.startsWith(QLatin1String("cameraActive:")))
+        return snapshot.value(field);
+    const QString id = field.section(u':', 1);
+    for (const QVariant &entry : snapshot.value(QStringLiteral("groupParticipants")).toList()) {
+        if (entry.toMap().value(QStringLiteral("userId")) == id)
+            return entry.toMap().value(QStringLiteral("cameraActive"));
+    }
+    return {};
+}
+
+const QString demoAna = QStringLiteral("ana@vesk.local");
+const QString demoBruno = QStringLiteral("bruno@vesk.local");
+const QString demoCarla = QStringLiteral("carla@vesk.local");
+
+} // namespace
+
+void TestCallWindows::windowFollowsTheMediaPeer_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<bool>("useSfu");
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("was");
+    const QString waiting = QStringLiteral("Aguardando alguém entrar...");
+    const QStringList four {demoAna, demoBruno, demoCarla, QStringLiteral("diego@vesk.local")};
+    QTest::newRow("camera state from the media server")
+        << four << true
+        << testing::frame(QStringLiteral("sfu_camera_state"), QJsonObject {{QStringLiteral("active"), false}},
+                          room, demoCarla)
+        << QStringLiteral("cameraActive:") + demoCarla << QVariant(true);
+    // "abel" sorts before "ana": the other side offers, this side only takes the peer.
+    QTest::newRow("peer chosen in a mesh of two")
+        << QStringList {demoAna} << false
+        << huddleUpdateFrame({QStringLiteral("abel@vesk.local"), demoAna}, false)
+        << QStringLiteral("peerName") << QVariant(waiting);
+    QTest::newRow("accepted offer") << QStringList {demoAna, demoBruno} << true
+                                    << testing::frame(
+                                           QStringLiteral("webrtc_offer"),
+                                           QJsonObject {{QStringLiteral("sdp"), QStringLiteral("v=0 offer")}},
+                                           {}, demoBruno)
+                                    << QStringLiteral("peerName") << QVariant(waiting);
+}
+
+void TestCallWindows::windowFollowsTheMediaPeer()
+{
+    QFETCH(QStringList, before);
+    QFETCH(bool, useSfu);
+    QFETCH(QString, trigger);
+    QFETCH(QString, field);
+    QFETCH(QVariant, was);
+    _main = new MainWindow(1000);
+    fakes::DemoService service;
+    QVERIFY(service.listen({}));
+    service.chat().setSendsHuddleUpdates(false);
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1000));
+    QVERIFY(ana.signIn(demoAna));
+    CallControlWindowDriver *driver = ana.cubit.callControlWindowDriver();
+    ana.cubit.toggleHuddle(room);
+    const auto windowId = driver->callControlWindow().windowId();
+    _created << windowId;
+    QVERIFY(windowId);
+    CallControlWindowModel &model = *modelOf(*windowId);
+    service.chat().sendToAll(huddleUpdateFrame(before, useSfu));
+    QTRY_COMPARE(ana.state().activeHuddleParticipantIds, before);
+    QTRY_COMPARE(snapshotField(model.snapshot(), field), was);
+
+    // The window is read one turn after the chat server's message was handled, beside the snapshot
+    // the controller would build then: by that turn the snapshot that handling pushed has arrived,
+    // and nothing later (the engine's answers) has run yet.
+    std::optional<QVariantMap> seen;
+    QVariantMap current;
+    bool armed = true;
+    QObject hook;
+    const auto readNextTurn = [&] {
+        if (!armed)
+            return;
+        armed = false;
+        QTimer::singleShot(0, &hook, [&] {
+            seen = model.snapshot();
+            current = driver->buildSnapshot(true);
+        });
+    };
+    connect(&ana.client, &ZorpServerClient::onSignaling, &hook, readNextTurn);
+    connect(&ana.client, &ZorpServerClient::onHuddleUpdate, &hook, readNextTurn);
+    service.chat().sendToAll(trigger);
+    QTRY_VERIFY(seen);
+    QVERIFY(snapshotField(current, field) != was);
+    QCOMPARE(snapshotField(*seen, field), snapshotField(current, field));
 }
 
 void TestCallWindows::strokeCrossesBetweenTwoClients()

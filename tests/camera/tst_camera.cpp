@@ -19,6 +19,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -86,7 +87,8 @@ private Q_SLOTS:
     void packsFramesForTheEngine_data();
     void packsFramesForTheEngine();
     void listsDevicesThroughThePlugin();
-    void nullDeviceListShowsThePlaceholder();
+    void noCameraShowsThePlaceholderAndWhy_data();
+    void noCameraShowsThePlaceholderAndWhy();
     void controllerFallbacks();
     void picturesAndRecordings();
     void previewRemovedWhileOpeningReleasesTheCamera();
@@ -173,23 +175,43 @@ void TestCamera::listsDevicesThroughThePlugin()
              QStringLiteral("Câmera sintética"));
 }
 
-void TestCamera::nullDeviceListShowsThePlaceholder()
+void TestCamera::noCameraShowsThePlaceholderAndWhy_data()
 {
+    QTest::addColumn<bool>("nullAnswers");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("screenshot");
+    QTest::newRow("plug-in answers null")
+        << true << QSize(240, 135) << QStringLiteral("local_camera_preview_placeholder");
+    QTest::newRow("no camera attached, overlay bubble")
+        << false << QSize(130, 98) << QStringLiteral("local_camera_preview_placeholder_bubble");
+}
+
+void TestCamera::noCameraShowsThePlaceholderAndWhy()
+{
+    QFETCH(bool, nullAnswers);
+    QFETCH(QSize, size);
+    QFETCH(QString, screenshot);
+    plugins::WindowsMediaCameraPlugin::setBackendFactory(
+        [] { return std::make_unique<plugins::SyntheticCameraBackend>(0); });
+    const auto restore = qScopeGuard([] {
+        plugins::WindowsMediaCameraPlugin::setBackendFactory(
+            [] { return std::make_unique<plugins::SyntheticCameraBackend>(); });
+    });
     std::unique_ptr<MethodChannel> channel;
-    const auto engine = nullAnsweringEngine(channel);
+    const auto engine = nullAnswers ? nullAnsweringEngine(channel) : cameraEngine();
     QCOMPARE(await(WindowsMediaCamera::listDevices(*engine)).size(), 0);
     fakes::FakeFrameServer port;
     QVERIFY(port.listen());
-    LocalCameraPreview preview(*engine, port.port(), QSize(240, 135));
+    LocalCameraPreview preview(*engine, port.port(), size);
+    QVERIFY(preview.placeholderReason().isEmpty());
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     QTRY_VERIFY(preview.isReady());
     QVERIFY(!preview.cameraId());
+    QCOMPARE(preview.placeholderReason(), QStringLiteral("Nenhuma câmera encontrada"));
     // The push socket stays connected and idle.
     QTRY_COMPARE(port.clientCount(), 1);
-    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&preview,
-                                                          QStringLiteral("local_camera_preview_placeholder"))
-                 .isEmpty());
+    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&preview, screenshot).isEmpty());
 }
 
 void TestCamera::controllerFallbacks()

@@ -8,6 +8,7 @@
 #include "fakes/demo_service.h"
 #include "fakes/fake_chat_server.h"
 #include "fakes/fake_engine_environment.h"
+#include "fakes/private_pulse_audio.h"
 #include "fakes/task_wait.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/call/data/call_repository_impl.h"
@@ -185,6 +186,7 @@ class TestChatCalls : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void currentDmPeer_data();
     void currentDmPeer();
     void busyDeclinesAtOnce_data();
@@ -207,7 +209,17 @@ private Q_SLOTS:
     void invitations();
     void joiningAnotherRoomLeavesTheFirst();
     void twoClientsCallAndHuddleThroughTheDemoService();
+
+private:
+    // Silent microphones for the calls: a huddle recording needs one that opened.
+    vesk::fakes::PrivatePulseAudio _pulse;
+    QString _noPulse;
 };
+
+void TestChatCalls::initTestCase()
+{
+    (void)_pulse.start(&_noPulse);
+}
 
 void TestChatCalls::currentDmPeer_data()
 {
@@ -859,6 +871,8 @@ void TestChatCalls::twoClientsCallAndHuddleThroughTheDemoService()
     QCOMPARE(bruno.engineRequests(QStringLiteral("call.create_offer")).size(), 0);
 
     // Ana records; her minutes reach both.
+    if (!_noPulse.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no microphone to record from: ") + _noPulse));
     ana.cubit.startHuddleRecording();
     QVERIFY(QTest::qWaitFor([&] { return bruno.state().isHuddleRecording; }, 5000));
     QVERIFY(bruno.state().huddleRecordedBy);

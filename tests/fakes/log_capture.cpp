@@ -1,7 +1,11 @@
 #include "log_capture.h"
 
+#include <QCoreApplication>
+#include <QList>
+#include <QMetaObject>
 #include <QMutex>
 #include <QtGlobal>
+#include <utility>
 
 namespace vesk::fakes {
 
@@ -10,13 +14,25 @@ namespace {
 QMutex mutex;
 QStringList captured;
 QtMessageHandler previous = nullptr;
+QList<std::pair<QString, std::function<void()>>> pendingActions;
 
 void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    QList<std::function<void()>> due;
     {
         QMutexLocker lock(&mutex);
         captured.append(message);
+        for (auto it = pendingActions.begin(); it != pendingActions.end();) {
+            if (message.contains(it->first)) {
+                due.append(std::move(it->second));
+                it = pendingActions.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
+    for (std::function<void()> &action : due)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
     if (previous)
         previous(type, context, message);
 }
@@ -32,6 +48,8 @@ LogCapture::LogCapture()
 LogCapture::~LogCapture()
 {
     qInstallMessageHandler(previous);
+    QMutexLocker lock(&mutex);
+    pendingActions.clear();
 }
 
 QStringList LogCapture::lines() const
@@ -57,6 +75,13 @@ void LogCapture::clear()
 {
     QMutexLocker lock(&mutex);
     captured.clear();
+    pendingActions.clear();
+}
+
+void LogCapture::whenLogged(const QString &text, std::function<void()> action)
+{
+    QMutexLocker lock(&mutex);
+    pendingActions.append({text, std::move(action)});
 }
 
 } // namespace vesk::fakes

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace vesk::fakes {
 
@@ -19,6 +20,9 @@ public:
     bool contains(const QString &text) const;
     int count(const QString &text) const;
     void clear();
+    // Runs `action` once, from the event loop, after the first line containing `text` is written: it
+    // comes in right behind whatever wrote the line, before that code's next turn of the loop.
+    void whenLogged(const QString &text, std::function<void()> action);
 };
 
 } // namespace vesk::fakes

@@ -6,6 +6,8 @@
 #include "engine/call_bridge.h"
 #include "fakes/fake_chat_files.h"
 #include "fakes/fake_chat_server.h"
+#include "fakes/log_capture.h"
+#include "fakes/private_pulse_audio.h"
 #include "fakes/task_wait.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/call/data/call_repository_impl.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +134,7 @@ class TestHuddleRecording : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void recorder_data();
     void recorder();
     void restartFinishesTheOpenFile();
@@ -143,7 +147,18 @@ private Q_SLOTS:
     void serverEndWhileRecordingUploads();
     void signOutUploadsWithTheTokenItHad();
     void refusedUploadIsOnlyLogged();
+    void noMicrophoneNoRecording();
+
+private:
+    vesk::fakes::PrivatePulseAudio _pulse;
+    QString _noPulse;
 };
+
+void TestHuddleRecording::initTestCase()
+{
+    // Before anything opens Qt's audio: the process then only ever sees this server.
+    (void)_pulse.start(&_noPulse);
+}
 
 void TestHuddleRecording::recorder_data()
 {
@@ -395,6 +410,47 @@ void TestHuddleRecording::refusedUploadIsOnlyLogged()
     QCOMPARE(stack.state(), after);
     // The file stays for a later look.
     QCOMPARE(stack.recordings().size(), 1);
+}
+
+void TestHuddleRecording::noMicrophoneNoRecording()
+{
+    if (!_noPulse.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no private audio server: ") + _noPulse));
+    QVERIFY(_pulse.removeAllSources());
+    const auto restore = qScopeGuard([this] { _pulse.restoreDevices(); });
+    fakes::LogCapture log;
+    Stack stack;
+    QVERIFY(stack.signIn());
+    stack.server.setSendsHuddleUpdates(false);
+    stack.cubit.toggleHuddle(room);
+    // Bia joins: Ana's side opens its microphone (there is none) and offers all the same.
+    const QJsonArray pair {ana.userId, bia.userId};
+    stack.server.sendToAll(frame(QStringLiteral("huddle_update"),
+                                 QJsonObject {{QStringLiteral("huddle_id"), room},
+                                              {QStringLiteral("users"), pair},
+                                              {QStringLiteral("user_ids"), pair},
+                                              {QStringLiteral("use_sfu"), false}},
+                                 room));
+    QVERIFY(stack.answered(QStringLiteral("webrtc_offer")));
+    QVERIFY(log.contains(QStringLiteral("failed to start mic stream")));
+    QVERIFY(!log.contains(QStringLiteral("mic stream started")));
+
+    const int errors = stack.state().messageActionErrorTriggerCount;
+    stack.cubit.toggleHuddleRecording();
+    QCOMPARE(stack.state().messageActionErrorTriggerCount, errors + 1);
+    QCOMPARE(
+        stack.state().messageActionErrorMessage,
+        std::optional<QString>(QStringLiteral("A gravação não começou: o microfone não pôde ser aberto.")));
+    QVERIFY(!stack.state().isHuddleRecording);
+    QVERIFY(!stack.cubit.recording().isRecordingHere());
+    QCOMPARE(log.count(QStringLiteral("recording not started")), 1);
+    // Leaving stops nothing that ran: no file, no upload, the server never heard of a recording.
+    stack.cubit.leaveHuddle();
+    QVERIFY(stack.answered(QStringLiteral("huddle_leave")));
+    QVERIFY(stack.recordings().isEmpty());
+    QVERIFY(stack.server.http().requestsTo(minutesPath).isEmpty());
+    QVERIFY(stack.sent(QStringLiteral("huddle_record_start")).isEmpty());
+    QVERIFY(stack.sent(QStringLiteral("huddle_record_stop")).isEmpty());
 }
 
 QTEST_MAIN(TestHuddleRecording)

@@ -6,18 +6,23 @@
 #include "engine/camera_push_socket.h"
 #include "features/call/presentation/widgets/call_icons.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_spinner.h"
 #include "windows_camera_controller.h"
 #include "windows_media_camera.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace vesk {
 
 namespace {
 
 constexpr qreal kPreviewRadius = 10;
+constexpr qreal kReasonGap = 4;
+constexpr qreal kReasonMargin = 8;
 
 QCoro::Task<void> listCameras(QPointer<LocalCameraPreview> preview, WindowsCameraController *controller,
                               std::function<void(std::optional<QString>)> done)
@@ -141,6 +146,17 @@ void LocalCameraPreview::layoutChildren()
         _live->setGeometry(rect());
 }
 
+QString LocalCameraPreview::placeholderReason() const
+{
+    if (!_ready)
+        return {};
+    if (!_cameraId)
+        return QStringLiteral("Nenhuma câmera encontrada");
+    if (_streamUnavailable)
+        return QStringLiteral("Streaming ao vivo indisponível");
+    return {};
+}
+
 void LocalCameraPreview::paintEvent(QPaintEvent *)
 {
     if (!_ready || (_live && _live->isVisible()))
@@ -150,10 +166,24 @@ void LocalCameraPreview::paintEvent(QPaintEvent *)
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), kPreviewRadius, kPreviewRadius);
     painter.fillPath(box, tulvane::colors::panel);
-    const qreal side = width() * 0.35;
-    CallIcons::paint(painter, CallIcons::Kind::cameraOff,
-                     QRectF((width() - side) / 2, (height() - side) / 2, side, side),
+    // The icon and the reason under it, centred together.
+    const QString reason = placeholderReason();
+    const QFont font = tulvane::TulvaneFonts::font(std::clamp(width() / 12, 10, 13));
+    const QRectF textArea(kReasonMargin, 0, width() - 2 * kReasonMargin, height());
+    const QRectF textBounds = reason.isEmpty()
+        ? QRectF()
+        : QFontMetricsF(font).boundingRect(textArea, Qt::AlignHCenter | Qt::TextWordWrap, reason);
+    const qreal side = std::min(width() * 0.35, height() - textBounds.height() - kReasonGap - kReasonMargin);
+    const qreal textHeight = reason.isEmpty() ? 0 : textBounds.height() + kReasonGap;
+    const qreal top = (height() - side - textHeight) / 2;
+    CallIcons::paint(painter, CallIcons::Kind::cameraOff, QRectF((width() - side) / 2, top, side, side),
                      tulvane::colors::mutedText);
+    if (reason.isEmpty())
+        return;
+    painter.setFont(font);
+    painter.setPen(tulvane::colors::mutedText);
+    painter.drawText(QRectF(kReasonMargin, top + side + kReasonGap, textArea.width(), textBounds.height()),
+                     Qt::AlignHCenter | Qt::TextWordWrap, reason);
 }
 
 } // namespace vesk

@@ -18,7 +18,8 @@ class TulvaneSpinner;
 
 // The own camera in the call-control window: shows the first camera live and pushes every frame to
 // the call engine's camera port, 1280 × 720 packed. Without a camera, or when its frames cannot be
-// had, a crossed-out camera stands in its place. The camera is released when the preview goes.
+// had, a crossed-out camera stands in its place with the reason under it. The camera is released when
+// the preview goes.
 class LocalCameraPreview : public QWidget
 {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     bool isReady() const { return _ready; }
     bool isStreamUnavailable() const { return _streamUnavailable; }
     const std::optional<QString> &cameraId() const { return _cameraId; }
+    // Why the crossed-out camera shows; empty while the live picture (or the spinner) does.
+    QString placeholderReason() const;
     // Frames handed to the push socket (dropped ones included).
     qint64 pushedFrames() const { return _pushedFrames; }
 

@@ -141,8 +141,11 @@ CallCubit::negotiate(Negotiation steps, std::function<QCoro::Task<Outcome<QStrin
     co_await startMicStreaming();
     if (!self)
         co_return std::nullopt;
-    logLine(kCallCubitLog,
-            steps.operation + QStringLiteral(": mic stream started, creating ") + steps.creating);
+    // The call goes on without local audio when the microphone could not be opened.
+    QString micOutcome = QStringLiteral(": mic stream started, creating ");
+    if (_micFailure)
+        micOutcome = QStringLiteral(": no mic stream, creating ");
+    logLine(kCallCubitLog, steps.operation + micOutcome + steps.creating);
     updateSession([&steps](CallSessionEntity &s) {
         if (steps.setsOffering)
             s.status = CallStatus::offering;

@@ -70,6 +70,8 @@ public:
     QList<AudioInputDevice> listInputDevices() const;
     std::optional<AudioInputDevice> loadPreferredMic() const;
     QCoro::Task<void> switchMicDevice(AudioInputDevice device);
+    // Why the last microphone start failed; nothing once one succeeds or the microphone is stopped.
+    const std::optional<QString> &micFailure() const { return _micFailure; }
 
     // Screen-share target.
     QCoro::Task<Outcome<QList<DisplayInfo>>> listDisplays();
@@ -93,6 +95,8 @@ Q_SIGNALS:
     void onFrameStats(const QJsonObject &payload);
     void onRemoteParticipantAudio(const QJsonObject &payload);
     void onRemoteParticipantVideo(const QJsonObject &payload);
+    // A microphone start has finished, whatever its result; a stop waits for it.
+    void micStartSettled();
 
 private:
     void initListeners();
@@ -138,6 +142,7 @@ private:
     bool _micStreamWanted = false;
     bool _micStartInFlight = false;
     bool _micSubscribed = false;
+    std::optional<QString> _micFailure;
     // Raised by every stop: a start that was waiting when a stop came gives up, so a stop wins.
     quint64 _micGeneration = 0;
     QElapsedTimer _lastMicChunkAt;

@@ -6,6 +6,7 @@
 #include "features/call/data/audio_recorder.h"
 #include "features/call/domain/call_repository.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QPointer>
 #include <QTimer>
@@ -30,8 +31,10 @@ QCoro::Task<void> CallCubit::startMicStreaming()
     _micStartInFlight = true;
     QPointer<CallCubit> self(this);
     co_await startMicStreamingImpl();
-    if (self)
-        _micStartInFlight = false;
+    if (!self)
+        co_return;
+    _micStartInFlight = false;
+    Q_EMIT micStartSettled();
 }
 
 QCoro::Task<void> CallCubit::startMicStreamingImpl()
@@ -63,8 +66,10 @@ QCoro::Task<void> CallCubit::startMicStreamingImpl()
     QString error;
     if (!_recorder->start(deviceId, &error)) {
         logLine(kMicDeviceLog, QStringLiteral("failed to start mic stream: ") + error);
+        _micFailure = error;
         co_return;
     }
+    _micFailure.reset();
     logLine(kMicDeviceLog, QStringLiteral("_startMicStreaming: stream started, subscribing"));
     _micStreamWanted = true;
     _lastMicChunkAt.start();
@@ -114,14 +119,22 @@ void CallCubit::onWatchdogTick()
 QCoro::Task<void> CallCubit::stopMicStreaming()
 {
     _micStreamWanted = false;
+    _micFailure.reset();
     // A start still waiting sees the new generation and gives up: the stop wins.
     ++_micGeneration;
     if (_micWatchdog)
         _micWatchdog->stop();
+    // Waited for, not abandoned: the in-flight mark must be gone before the start that follows a
+    // stop (a device switch), or that start would be skipped as a duplicate and the call stay silent.
+    if (_micStartInFlight) {
+        QPointer<CallCubit> self(this);
+        co_await qCoro(this, &CallCubit::micStartSettled);
+        if (!self)
+            co_return;
+    }
     _micSubscribed = false;
     if (_recorder->isRecording())
         _recorder->stop();
-    co_return;
 }
 
 void CallCubit::toggleMic()

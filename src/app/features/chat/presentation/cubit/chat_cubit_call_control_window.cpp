@@ -21,6 +21,10 @@ void ChatCubit::initCallControlWindow(const Options &options)
     hooks.mainWindowSize = options.mainWindowSize;
     _callControlWindow = new CallControlWindowDriver(*this, _callCubit, _serverClient, *options.mainWindowId,
                                                      std::move(media), std::move(hooks), this);
+    // The peer and the cameras live in the call part, outside the chat state: a change there reaches
+    // the window only through this.
+    connect(&calls(), &ChatCallController::mediaPeerChanged, _callControlWindow,
+            &CallControlWindowDriver::sync);
 }
 
 void ChatCubit::showCallControlWindow()

@@ -18,6 +18,18 @@ namespace vesk {
 namespace {
 
 const char *const kMinutesLog = "MeetingMinutes";
+const char *const kRecordingLog = "HuddleRecording";
+
+// The state that shows `text` through the message-action error listener, with no recording running.
+ChatState refusedRecording(const ChatState &state, const QString &text)
+{
+    ChatState next
+        = state.copyWith({.messageActionErrorMessage = text,
+                          .messageActionErrorTriggerCount = state.messageActionErrorTriggerCount + 1,
+                          .isHuddleRecording = false});
+    next.huddleRecordedBy.reset();
+    return next;
+}
 
 QList<MultipartPart> minutesParts(const QString &path, const QString &channelId,
                                   const std::optional<QString> &scope, const QString &participants,
@@ -102,6 +114,15 @@ void HuddleRecordingController::start()
     const std::optional<QString> channelId = _chat.state().activeHuddleChannelId;
     if (!channelId)
         return;
+    // Without the microphone the file would hold nothing, and minutes would be made of the silence.
+    if (const std::optional<QString> failure = _call.micFailure()) {
+        logLine(kRecordingLog,
+                QStringLiteral("recording not started: the microphone could not be opened (") + *failure
+                    + u')');
+        _hooks.emit(refusedRecording(
+            _chat.state(), QStringLiteral("A gravação não começou: o microfone não pôde ser aberto.")));
+        return;
+    }
     _server.startHuddleRecording(*channelId, recordingScope());
     _recorder.start();
     _recordingChannelId = *channelId;
@@ -205,12 +226,7 @@ void HuddleRecordingController::handleDenied(const QJsonObject &event)
     const QJsonValue reason = event.value(QLatin1String("reason"));
     const QString text
         = reason.isString() ? reason.toString() : QStringLiteral("Permissão de gravação negada.");
-    ChatState next = _chat.state().copyWith(
-        {.messageActionErrorMessage = text,
-         .messageActionErrorTriggerCount = _chat.state().messageActionErrorTriggerCount + 1,
-         .isHuddleRecording = false});
-    next.huddleRecordedBy.reset();
-    _hooks.emit(std::move(next));
+    _hooks.emit(refusedRecording(_chat.state(), text));
 }
 
 } // namespace vesk
