@@ -2,6 +2,7 @@
 
 #include "app_scope.h"
 #include "core/log.h"
+#include "core/services/media_image_cache.h"
 #include "core/update/update_service.h"
 #include "core/window_lifecycle_observer.h"
 #include "features/auth/presentation/auth_cubit.h"
@@ -113,7 +114,15 @@ void ZorpAuthGate::followSignIn()
     if (state.kind == AuthState::Kind::Authenticated)
         _scope.chatCubit().syncUserSession(*state.session);
     else if (state.kind == AuthState::Kind::Unauthenticated)
-        _scope.chatCubit().resetSession();
+        signedOut();
+}
+
+void ZorpAuthGate::signedOut()
+{
+    _scope.chatCubit().resetSession();
+    // Pictures fetched with the last user's token are not the next user's to see.
+    if (_scope.has<MediaImageCache>())
+        _scope.mediaImageCache().clear();
 }
 
 void ZorpAuthGate::rebuild()

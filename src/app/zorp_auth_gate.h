@@ -48,6 +48,8 @@ private:
     void finishSplash();
     // Hands the session to the chat controller, or resets it, once per change of the state's kind.
     void followSignIn();
+    // Drops what the signed-out user's session left: the chat state and the fetched pictures.
+    void signedOut();
     void rebuild();
     void onLifecycle(Qt::ApplicationState state);
     void present(View view, std::optional<Root> root, QWidget *screen);

@@ -190,7 +190,10 @@ void TestCall::startCallOffers()
     QCOMPARE(stack.statuses.first(), CallStatus::engineBooting);
     // A ready event that arrives late ends no call.
     QVERIFY(stack.engineSays(QStringLiteral("engine.ready")));
-    QTest::qWait(50);
+    // A second, known event marks that the first one has been handled.
+    QVERIFY(stack.engineSays(QStringLiteral("datachannel.message"),
+                             {{QStringLiteral("payload"), QStringLiteral("x")}}));
+    QVERIFY(QTest::qWaitFor([&] { return stack.session().lastMessage.has_value(); }, 5000));
     QCOMPARE(stack.session().status, CallStatus::offering);
     QCOMPARE(stack.receivedMethods(), QStringList {QStringLiteral("call.create_offer")});
 }

@@ -5,6 +5,7 @@
 #include "fakes/log_capture.h"
 #include "fakes/private_pulse_audio.h"
 #include "fakes/task_wait.h"
+#include "features/call/data/audio_recorder.h"
 #include "features/call/data/call_repository_impl.h"
 #include "features/call/presentation/call_cubit.h"
 
@@ -13,6 +14,7 @@
 
 using namespace vesk;
 using vesk::fakes::LogCapture;
+using vesk::fakes::passTimersOf;
 using vesk::fakes::waitTask;
 using vesk::fakes::waitVoidTask;
 
@@ -46,6 +48,23 @@ struct MicStack
     {
         const auto result = waitTask(bridge.sendCommand(QStringLiteral("fake.received")));
         return result && result->ok() ? result->value().value(QStringLiteral("pushed_pcm")).toInteger() : -1;
+    }
+
+    // A second recorder on the microphone takes `count` chunks: the audio server kept delivering
+    // meanwhile, so a stream of ours left open would have had its share by then.
+    bool audioKeptFlowing(int count)
+    {
+        const std::optional<AudioInputDevice> microphone = device(QStringLiteral("vesk_mic_a"));
+        AudioRecorder witness;
+        QSignalSpy taken(&witness, &AudioRecorder::pcmChunk);
+        QString error;
+        if (!microphone || !witness.start(microphone->id, &error)) {
+            qWarning("the witness recorder could not start: %s", qPrintable(error));
+            return false;
+        }
+        const bool flowed = QTest::qWaitFor([&] { return taken.count() >= count; }, 5000);
+        witness.stop();
+        return flowed;
     }
 
     std::optional<AudioInputDevice> device(const QString &idPart)
@@ -125,7 +144,7 @@ void TestCallMic::streamsAndStops()
         QCOMPARE(chunk.at(0).toByteArray().size() % 2, 0);
     QVERIFY(waitVoidTask(stack.cubit.stopMicStreaming()));
     const qsizetype stoppedAt = stack.chunks.count();
-    QTest::qWait(200);
+    QVERIFY(stack.audioKeptFlowing(5));
     QCOMPARE(stack.chunks.count(), stoppedAt);
 }
 
@@ -148,7 +167,9 @@ void TestCallMic::stopDuringStartWins()
     QCoro::Task<void> start = stack.cubit.startMicStreaming();
     QVERIFY(waitVoidTask(stack.cubit.stopMicStreaming()));
     QVERIFY(waitVoidTask(std::move(start)));
-    QTest::qWait(300);
+    // Past a watchdog tick after the silence it accepts, with the microphone delivering meanwhile.
+    QVERIFY(stack.audioKeptFlowing(5));
+    QVERIFY(passTimersOf(std::chrono::milliseconds(300)));
     QCOMPARE(stack.chunks.count(), 0);
     QVERIFY(!log.contains(QStringLiteral("_startMicStreaming: stream started")));
     // The watchdog is off too: nothing reopens the microphone after a hang-up.
@@ -188,7 +209,8 @@ void TestCallMic::watchdogRestartsSilentMicrophone()
     const QString restart = QStringLiteral("mic watchdog: no chunk in 3s+ — forcing restart");
     QVERIFY(_pulse.freezeFor(1200));
     if (muted) {
-        QTest::qWait(800);
+        // Past the watchdog ticks that would have seen the accepted silence run out.
+        QVERIFY(passTimersOf(std::chrono::milliseconds(400)));
         QCOMPARE(log.count(restart), 0);
     } else {
         QVERIFY(QTest::qWaitFor([&] { return log.count(restart) > 0; }, 5000));

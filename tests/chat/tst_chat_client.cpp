@@ -1,6 +1,7 @@
 // Guards the chat client: a frame decoded into the wrong event, a wrong envelope, a lost or leaked reconnect.
 #include "chat_event_recorder.h"
 #include "fakes/fake_chat_server.h"
+#include "fakes/task_wait.h"
 #include "features/chat/data/zorp_server_client.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 using namespace vesk;
 using vesk::fakes::FakeChatServer;
 using vesk::fakes::FakeChatUser;
+using vesk::fakes::passTimersOf;
 
 namespace {
 
@@ -513,8 +515,9 @@ void TestChatClient::reconnectsOnceAfterTheServerDrops()
     QVERIFY(QTest::qWaitFor([&] { return harness.server.receivedOfType(QStringLiteral("auth")).size() == 2; },
                             5000));
     QVERIFY(client->isConnected());
-    // An error followed by the end of the stream arms one timer, not two.
-    QTest::qWait(int(shortDelay.count()) * 5);
+    // An error followed by the end of the stream arms one timer, not two: a second would have fired
+    // by now and logged its attempt.
+    QVERIFY(passTimersOf(shortDelay));
     QCOMPARE(harness.server.handshakeUrls().size(), 2);
     QCOMPARE(logCount(QStringLiteral(">>> [ZorpServerClient] Disconnected from server")), 1);
     QCOMPARE(logCount(QStringLiteral(">>> [ZorpServerClient] Attempting auto-reconnect...")), 1);
@@ -535,7 +538,8 @@ void TestChatClient::noReconnectAfterDisconnect()
     client->disconnect();
     QVERIFY(!client->isConnected());
     QVERIFY(QTest::qWaitFor([&] { return harness.server.openConnectionCount() == 0; }, 5000));
-    QTest::qWait(int(shortDelay.count()) * 5);
+    QVERIFY(passTimersOf(shortDelay));
+    QCOMPARE(logCount(QStringLiteral(">>> [ZorpServerClient] Attempting auto-reconnect...")), 0);
     QCOMPARE(harness.server.handshakeUrls().size(), 1);
     QVERIFY(!QCoro::waitFor(client->forceReconnect()));
     QCOMPARE(logCount(QStringLiteral(">>> [ZorpServerClient] Attempting auto-reconnect...")), 0);
@@ -554,7 +558,8 @@ void TestChatClient::forceReconnectReplacesTheSocket()
     QVERIFY(QCoro::waitFor(client->forceReconnect()));
     QVERIFY(harness.waitForType(QStringLiteral("auth"), 2));
     QVERIFY(QTest::qWaitFor([&] { return harness.server.openConnectionCount() == 1; }, 5000));
-    QTest::qWait(int(shortDelay.count()) * 5);
+    QVERIFY(passTimersOf(shortDelay));
+    QCOMPARE(logCount(QStringLiteral(">>> [ZorpServerClient] Attempting auto-reconnect...")), 0);
     QCOMPARE(harness.server.handshakeUrls().size(), 2);
     QCOMPARE(logCount(QStringLiteral(">>> [ZorpServerClient] forceReconnect() requested")), 1);
     QCOMPARE(logCount(QStringLiteral(">>> [ZorpServerClient] Disconnected from server")), 0);
@@ -572,9 +577,14 @@ void TestChatClient::disconnectWhileConnectingLeavesNothingOpen()
     client->disconnect();
     QVERIFY(!QCoro::waitFor(connecting));
     harness.server.setStalled(false);
-    QTest::qWait(int(shortDelay.count()) * 5);
+    // The server takes the handshakes it held in order: once a later client is in, the abandoned one
+    // has been served too; no reconnection follows either.
+    auto later = harness.makeClient(QStringLiteral("tok-bia"));
+    QVERIFY(connectSettled(harness, *later, bia));
+    QVERIFY(passTimersOf(shortDelay));
     QVERIFY(!client->isConnected());
-    QCOMPARE(harness.server.openConnectionCount(), 0);
+    QCOMPARE(harness.server.openConnectionCount(), 1);
+    QCOMPARE(logCount(QStringLiteral(">>> [ZorpServerClient] Attempting auto-reconnect...")), 0);
 }
 
 void TestChatClient::sendsWhileDownArriveInOrderAfterReconnect()

@@ -294,9 +294,9 @@ void TestChatContacts::lookUpAnEmail()
     QCOMPARE(waitTask(side.cubit.addPersonalContact(input)), outcome);
 
     // An e-mail from the dialog is never added directly.
+    QVERIFY(side.flush());
     QVERIFY(side.state().members.isEmpty());
     QVERIFY(side.sent(QStringLiteral("save_contact")).isEmpty());
-    QVERIFY(side.flush());
     QCOMPARE(side.sent(QStringLiteral("contact_request")).size(), 2);
     if (outcome != AddContactOutcome::pendingSent) {
         QVERIFY(side.state().pendingSentContactRequests.isEmpty());

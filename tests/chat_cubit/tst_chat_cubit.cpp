@@ -1,6 +1,7 @@
 // Guards the chat controller's workspaces, channels, presence: a change lost, doubled or made by bad input.
 #include "core/preferences_store.h"
 #include "fakes/log_capture.h"
+#include "fakes/task_wait.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_channels.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
@@ -341,6 +342,7 @@ void TestChatCubit::restoreLastSession()
     QVERIFY(stack.signIn(anaAtAcme()));
     QCOMPARE(stack.state().selectedWorkspaceId, workspace);
     QCOMPARE(stack.state().selectedChannelId, channel);
+    QVERIFY(stack.flush());
     const QList<QJsonObject> joins = stack.sent(QStringLiteral("join_channel"));
     if (joinScope.isEmpty()) {
         QVERIFY(joins.isEmpty());
@@ -362,14 +364,16 @@ void TestChatCubit::resetClearsStateAndDisconnects()
     QCOMPARE(stack.preferences->stringValue(QStringLiteral("corvanek_last_channel_u-ana")),
              QStringLiteral("chan-engenharia"));
 
+    fakes::LogCapture log;
     stack.cubit.resetSession();
     QCOMPARE(stack.state(), ChatState {});
     QVERIFY(!stack.preferences->contains(QStringLiteral("corvanek_last_workspace_u-ana")));
     QVERIFY(!stack.preferences->contains(QStringLiteral("corvanek_last_channel_u-ana")));
     QVERIFY(!stack.client.isConnected());
     QVERIFY(QTest::qWaitFor([&] { return stack.server.openConnectionCount() == 0; }, 5000));
-    // A manual disconnect: no reconnection after several reconnect delays.
-    QTest::qWait(200);
+    // A manual disconnect: no reconnection once a reconnect timer would have fired.
+    QVERIFY(fakes::passTimersOf(testing::quickTiming().reconnectDelay));
+    QCOMPARE(log.count(QStringLiteral("Attempting auto-reconnect...")), 0);
     QCOMPARE(stack.server.handshakeUrls().size(), 1);
 
     // Signing in again starts afresh, with the personal space open.
@@ -450,6 +454,7 @@ void TestChatCubit::selectWorkspace()
     QCOMPARE(
         stack.preferences->stringValue(QStringLiteral("corvanek_last_channel_u-ana"), QStringLiteral("-")),
         channel);
+    QVERIFY(stack.flush());
     QVERIFY(stack.sent(QStringLiteral("join_channel")).isEmpty());
 }
 
@@ -564,6 +569,7 @@ void TestChatCubit::createChannel()
     const QJsonObject huddle = creates[2].value(QLatin1String("payload")).toObject();
     QCOMPARE(huddle.value(QLatin1String("type")).toString(), QStringLiteral("voice_huddle"));
     QCOMPARE(huddle.value(QLatin1String("workspace_scope")).toString(), QStringLiteral("corp-acme"));
+    QVERIFY(stack.flush());
     QVERIFY(stack.sent(QStringLiteral("join_channel")).isEmpty());
 }
 

@@ -758,10 +758,22 @@ void TestEffects::screenshots()
     QFETCH(QString, name);
     FxRig rig;
     QVERIFY(rig.ready());
+    const QImage calm = rig.window.grab().toImage();
     QVERIFY(rig.receive(kind));
     rig.time.advance(atMs);
     QVERIFY(rig.view());
-    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&rig.window, name).isEmpty());
+    const QString path = testsupport::ScreenArtifacts::saveScreenshot(&rig.window, name);
+    QVERIFY(!path.isEmpty());
+    // The picture shows the effect over the page: more than 3 % of it is not the calm window.
+    const QImage shown(path);
+    QCOMPARE(shown.size(), calm.size());
+    qsizetype changed = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            changed += shown.pixel(x, y) != calm.pixel(x, y);
+    }
+    QVERIFY2(changed * 100 > qsizetype(shown.width()) * shown.height() * 3,
+             qPrintable(QStringLiteral("%1 pixels changed").arg(changed)));
 }
 
 QTEST_MAIN(TestEffects)

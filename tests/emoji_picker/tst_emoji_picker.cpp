@@ -312,12 +312,40 @@ void TestEmojiPicker::screenshots()
     PickerRig rig;
     QVERIFY(rig.ready());
     EmojiEffectsPicker *picker = rig.open();
-    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&rig.window, QStringLiteral("picker_emojis"))
-                 .isEmpty());
+    // Each picture shows the picker whole, on the page its name says.
+    const QRect shown(picker->mapTo(&rig.window, QPoint(0, 0)), picker->size());
+    QVERIFY(rig.window.rect().contains(shown));
+    QCOMPARE(picker->mainTabs()->currentIndex(), 0);
+    QVERIFY(picker->emojiTab()->isVisible() && !picker->effectsTab()->isVisible());
+    const QString emojis
+        = testsupport::ScreenArtifacts::saveScreenshot(&rig.window, QStringLiteral("picker_emojis"));
+    QVERIFY(!emojis.isEmpty());
     picker->mainTabs()->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&rig.window, QStringLiteral("picker_effects"))
-                 .isEmpty());
+    QVERIFY(picker->effectsTab()->isVisible() && !picker->emojiTab()->isVisible());
+    const QString effects
+        = testsupport::ScreenArtifacts::saveScreenshot(&rig.window, QStringLiteral("picker_effects"));
+    QVERIFY(!effects.isEmpty());
+    // The two pages differ where the picker stands, and nowhere else.
+    const QImage first(emojis);
+    const QImage second(effects);
+    QCOMPARE(first.size(), second.size());
+    const qreal scale = qreal(first.width()) / rig.window.width();
+    const QRect inPicture = QRectF(QPointF(shown.topLeft()) * scale, QSizeF(shown.size()) * scale).toRect();
+    QVERIFY(first.copy(inPicture) != second.copy(inPicture));
+    QImage firstOutside = first;
+    QImage secondOutside = second;
+    firstOutside.fill(Qt::black);
+    secondOutside.fill(Qt::black);
+    {
+        QPainter a(&firstOutside);
+        a.setClipRegion(QRegion(firstOutside.rect()).subtracted(inPicture));
+        a.drawImage(0, 0, first);
+        QPainter b(&secondOutside);
+        b.setClipRegion(QRegion(secondOutside.rect()).subtracted(inPicture));
+        b.drawImage(0, 0, second);
+    }
+    QVERIFY(firstOutside == secondOutside);
 }
 
 void TestEmojiPicker::emojiComeOutInColour_data()

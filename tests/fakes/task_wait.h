@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <optional>
 
 namespace vesk::fakes {
@@ -25,6 +27,21 @@ inline bool waitVoidTask(QCoro::Task<void> task, int timeoutMs = 5000)
     QCoro::connect(std::move(task), &context, [&done] { done = true; });
     (void)QTest::qWaitFor([&done] { return done; }, timeoutMs);
     return done;
+}
+
+// Runs the event loop until a precise timer started now, with twice `delay`, has fired. Timers are
+// served in the order they fall due, so by then every timer of `delay` or less that was started before
+// this call has fired too, however slow the machine: the barrier before checking that such a timer (a
+// reconnection, a watchdog) did nothing.
+inline bool passTimersOf(std::chrono::milliseconds delay)
+{
+    bool fired = false;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&fired] { fired = true; });
+    timer.start(delay * 2);
+    return QTest::qWaitFor([&fired] { return fired; }, int((delay * 2).count()) + 10000);
 }
 
 } // namespace vesk::fakes

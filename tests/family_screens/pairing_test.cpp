@@ -124,6 +124,7 @@ private Q_SLOTS:
         QTest::keyClicks(page->nameField(), "   ");
         QTest::keyClick(page->nameField(), Qt::Key_Return);
         click(page->generateButton());
+        roundTrip(harness, 0);
         QCOMPARE(requestsOf(harness, "CreatePairingCode"), 0);
 
         click(page->elderlyButton());
@@ -194,8 +195,9 @@ private Q_SLOTS:
                  QStringLiteral("Pedido enviado — aguardando o dependente aceitar."));
         QCOMPARE(page->levelBox("dep-lua")->currentText(), QStringLiteral("Nível 2"));
         QVERIFY(page->levelBox("dep-lua")->isEnabled());
-        QCOMPARE(requestsOf(harness, "MyDependents"), loads);
         QCOMPARE(harness.service.account().received().last().variables.value("level").toInt(), 5);
+        roundTrip(harness, 0);
+        QCOMPARE(requestsOf(harness, "MyDependents"), loads);
 
         // Applied: its line, and the list loaded again.
         harness.service.account().script(

@@ -25,6 +25,23 @@ using namespace vesk;
 
 namespace {
 
+// Pixels of a saved picture in a colour's hue (within 12 degrees), vivid enough to be a stroke or a
+// swatch rather than the ground under it.
+int pixelsOfHue(const QString &path, const QColor &colour)
+{
+    const QImage picture(path);
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            const int apart = std::abs(pixel.hsvHue() - colour.hsvHue());
+            count
+                += pixel.hsvSaturation() >= 110 && pixel.value() >= 90 && std::min(apart, 360 - apart) <= 12;
+        }
+    }
+    return count;
+}
+
 QJsonObject json(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
@@ -556,30 +573,46 @@ void TestLaser::screenshots()
                          strokeWith(wave(0.5, 24), now - 500, QStringLiteral("Bruno"), 0xFFFFD600)});
     toolbar->setDrawingEnabled(true);
     toolbar->setColor(tulvane::laser::cyan);
-    QVERIFY(
-        !testsupport::ScreenArtifacts::saveScreenshot(&stage, QStringLiteral("laser_canvas_full")).isEmpty());
+    const QString full
+        = testsupport::ScreenArtifacts::saveScreenshot(&stage, QStringLiteral("laser_canvas_full"));
+    QVERIFY(!full.isEmpty());
+    // Both strokes in their colours.
+    QVERIFY(pixelsOfHue(full, tulvane::laser::cyan) > 1000);
+    QVERIFY(pixelsOfHue(full, tulvane::laser::yellow) > 1000);
 
     // Half-way through its fade (still named) and nearly gone (no badge).
     overlay->setStrokes({strokeWith(wave(0.3, 30), now - 1750, QStringLiteral("Ana Souza"), 0xFFFF5252),
                          strokeWith(wave(0.6, 30), now - 2300, QStringLiteral("Bruno"), 0xFF00E676)});
     toolbar->setDrawingEnabled(false);
-    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&stage, QStringLiteral("laser_canvas_fading"))
-                 .isEmpty());
+    const QString fading
+        = testsupport::ScreenArtifacts::saveScreenshot(&stage, QStringLiteral("laser_canvas_fading"));
+    QVERIFY(!fading.isEmpty());
+    // The red stroke still shows; the green one has nearly faded away.
+    const int red = pixelsOfHue(fading, tulvane::laser::red);
+    QVERIFY(red > 1000);
+    QVERIFY(pixelsOfHue(fading, tulvane::laser::green) * 4 < red);
 
     overlay->setStrokes({strokeWith(wave(0.45, 40), now, QString(), 0xFFA78BFA),
                          strokeWith({{0.7, 0.2}}, now, QString(), 0xFF00E5FF)});
-    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&stage, QStringLiteral("laser_canvas_badgeless"))
-                 .isEmpty());
+    const QString badgeless
+        = testsupport::ScreenArtifacts::saveScreenshot(&stage, QStringLiteral("laser_canvas_badgeless"));
+    QVERIFY(!badgeless.isEmpty());
+    // The violet stroke and the cyan dot.
+    QVERIFY(pixelsOfHue(badgeless, tulvane::laser::violet) > 1000);
+    QVERIFY(pixelsOfHue(badgeless, tulvane::laser::cyan) > 100);
 
     toolbar->setDrawingEnabled(false);
-    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(toolbar,
-                                                          QStringLiteral("laser_canvas_toolbar_navigation"))
-                 .isEmpty());
+    const QString navigation = testsupport::ScreenArtifacts::saveScreenshot(
+        toolbar, QStringLiteral("laser_canvas_toolbar_navigation"));
+    QVERIFY(!navigation.isEmpty());
     toolbar->setDrawingEnabled(true);
     toolbar->setColor(tulvane::laser::violet);
-    QVERIFY(
-        !testsupport::ScreenArtifacts::saveScreenshot(toolbar, QStringLiteral("laser_canvas_toolbar_laser"))
-             .isEmpty());
+    const QString laser
+        = testsupport::ScreenArtifacts::saveScreenshot(toolbar, QStringLiteral("laser_canvas_toolbar_laser"));
+    QVERIFY(!laser.isEmpty());
+    // Drawing with violet: its swatch is the chosen one, ringed in the picture.
+    QCOMPARE(toolbar->selectedSwatch(), int(tulvane::laser::palette.indexOf(tulvane::laser::violet)));
+    QVERIFY(pixelsOfHue(laser, tulvane::laser::violet) > pixelsOfHue(navigation, tulvane::laser::violet));
 }
 
 QTEST_MAIN(TestLaser)

@@ -211,6 +211,7 @@ private Q_SLOTS:
         QVERIFY(presses.wait());
         QTest::mouseRelease(view->list()->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(!overlay.topLayer());
+        QVERIFY(harness.flush());
         QVERIFY(harness.service.chat().receivedOfType("huddle_join").isEmpty());
 
         // Ana's own room: "Excluir sala" deletes it at once.

@@ -6,6 +6,7 @@
 #include "core/preferences_store.h"
 #include "core/services/audio_transcription_service.h"
 #include "core/services/secure_session_storage.h"
+#include "fakes/task_wait.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/login_preference_storage.h"
 #include "features/auth/presentation/auth_cubit.h"
@@ -28,6 +29,7 @@
 #include "signin_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
+#include "support/sentinel_barrier.h"
 #include "tulvane/tulvane_busy_button.h"
 #include "tulvane/tulvane_theme.h"
 
@@ -599,8 +601,9 @@ void TestSignIn::signInAndOutDriveTheChatController()
     QTRY_VERIFY(chat.serverClient().isConnected());
 
     // A new session of the same kind (a changed photo) hands nothing over again.
-    harness.scope().authCubit().checkProfileComplete();
-    QTest::qWait(100);
+    QVERIFY(fakes::waitTask(harness.scope().authCubit().checkProfileComplete()).has_value());
+    // What the hand-over would have written went out before this probe.
+    QVERIFY(testsupport::flushThrough(chat.serverClient(), harness.chat, QStringLiteral("probe")));
     QCOMPARE(harness.chat.handshakeUrls().size(), 1);
 
     // Signing out resets the chat state and closes the connection.

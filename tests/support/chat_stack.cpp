@@ -98,9 +98,7 @@ bool ChatStack::signInAndOpen(const QString &channelId)
 
 bool ChatStack::flush()
 {
-    const QString probe = QStringLiteral("probe-") + QString::number(++probes);
-    client.sendEnvelope(probe);
-    return QTest::qWaitFor([&] { return !server.receivedOfType(probe).isEmpty(); }, 5000);
+    return testsupport::flushThrough(client, server, QStringLiteral("probe-") + QString::number(++probes));
 }
 
 QString ChatStack::postOwn(const QString &text)

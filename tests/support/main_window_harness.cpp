@@ -11,6 +11,7 @@
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
+#include "support/sentinel_barrier.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QFile>
@@ -21,12 +22,20 @@
 namespace vesk {
 
 MainWindowHarness::MainWindowHarness()
+    : _ownService(std::make_unique<fakes::DemoService>(fakes::DemoService::Data::demo))
+    , service(*_ownService)
+    , listening(service.listen({}))
 {
     // The look the entry point installs process-wide.
     tulvane::TulvaneTheme::install();
     // Each test starts without a session file.
     QFile::remove(SecureSessionStorage::defaultFilePath());
 }
+
+MainWindowHarness::MainWindowHarness(MainWindowHarness &first)
+    : service(first.service)
+    , listening(first.listening)
+{ }
 
 MainWindowHarness::~MainWindowHarness()
 {
@@ -99,6 +108,7 @@ bool MainWindowHarness::start(const QString &userId, QSize size)
     auto familyStore = std::make_unique<FamilyLocalDataSource>(*preferences);
     auto familyRepository = std::make_unique<FamilyRepositoryImpl>(*familyStore);
 
+    const qsizetype contactsAsked = service.chat().receivedOfType(QStringLiteral("get_contacts")).size();
     _engine = new Engine(1, QString());
     (new QVBoxLayout(&_window))->setContentsMargins(0, 0, 0, 0);
     _window.layout()->addWidget(_engine->view());
@@ -126,14 +136,23 @@ bool MainWindowHarness::start(const QString &userId, QSize size)
         return false;
     }
     // The seed's envelopes follow the channel list; Ana's last one is the group invite. Her personal
-    // contacts fill the personal space's member list.
+    // contacts fill the personal space's member list. Another user's greeting is over once a sentinel
+    // sent after the contacts request has come back.
     const bool isAna = userId == QLatin1String(kAna);
-    if (!waitForState(
-            [isAna](const ChatState &s) {
+    const bool arrived = isAna
+        ? waitForState(
+            [](const ChatState &s) {
                 return !s.channelsByWorkspace.value(ChatState::kPersonalWorkspaceId).isEmpty()
-                    && (!isAna || (!s.pendingGroupInvites.isEmpty() && !s.members.isEmpty()));
+                    && !s.pendingGroupInvites.isEmpty() && !s.members.isEmpty();
             },
-            10000)) {
+            10000)
+        : QTest::qWaitFor(
+              [&] {
+                  return service.chat().receivedOfType(QStringLiteral("get_contacts")).size() > contactsAsked;
+              },
+              10000)
+            && testsupport::settleThroughSentinel(scope().serverClient(), service.chat());
+    if (!arrived) {
         qWarning("MainWindowHarness: the demo data never arrived");
         return false;
     }
@@ -178,6 +197,12 @@ bool MainWindowHarness::waitForHistory(int timeoutMs) const
     // The message list follows the state on its next turn of the event loop.
     QCoreApplication::processEvents();
     return loaded;
+}
+
+bool MainWindowHarness::flush()
+{
+    return testsupport::flushThrough(scope().serverClient(), service.chat(),
+                                     QStringLiteral("window-probe-") + QString::number(++_probes));
 }
 
 } // namespace vesk

@@ -29,6 +29,10 @@ public:
     static constexpr const char *kCarla = "u-carla";
 
     MainWindowHarness();
+    // A second window on the local service of `first`: two people side by side. The session file is one
+    // per process, so start the windows one after the other; what a window reads from it after its start
+    // (a download's token, a reconnection) is the last started window's.
+    explicit MainWindowHarness(MainWindowHarness &first);
     ~MainWindowHarness();
 
     // Preferences the client finds at start; set before start().
@@ -67,9 +71,16 @@ public:
     bool waitForMembers(int count, int timeoutMs = 5000) const;
     // Waits until the history of the open conversation has arrived, so its messages show.
     bool waitForHistory(int timeoutMs = 5000) const;
+    // Everything this window wrote to the chat server before now has reached it: the barrier before a
+    // check that something was not sent.
+    bool flush();
 
-    fakes::DemoService service {fakes::DemoService::Data::demo};
-    bool listening = service.listen({});
+private:
+    std::unique_ptr<fakes::DemoService> _ownService;
+
+public:
+    fakes::DemoService &service;
+    bool listening;
 
     static std::shared_ptr<InMemoryDataProtector> protector();
 
@@ -84,6 +95,7 @@ private:
     QWidget _window;
     Engine *_engine = nullptr;
     CorvanekZorpApp *_root = nullptr;
+    int _probes = 0;
 };
 
 } // namespace vesk

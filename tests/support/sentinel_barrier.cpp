@@ -24,4 +24,10 @@ bool settleThroughSentinel(ZorpServerClient &client, fakes::FakeChatServer &serv
     return settled;
 }
 
+bool flushThrough(ZorpServerClient &client, fakes::FakeChatServer &server, const QString &probe)
+{
+    client.sendEnvelope(probe);
+    return QTest::qWaitFor([&] { return !server.receivedOfType(probe).isEmpty(); }, 5000);
+}
+
 } // namespace vesk::testsupport

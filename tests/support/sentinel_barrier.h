@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace vesk {
 class ZorpServerClient;
 namespace fakes {
@@ -11,6 +13,11 @@ namespace testsupport {
 // Sends a sentinel frame and runs the event loop until `client` has handled it, so every frame the
 // server sent before it has been handled too. False when it does not arrive within 5 s.
 bool settleThroughSentinel(ZorpServerClient &client, fakes::FakeChatServer &server);
+
+// The other way: `client` writes an envelope of the type `probe` (one the server ignores) and the event
+// loop runs until the server has recorded it, so everything the client wrote before it has arrived.
+// False when it does not arrive within 5 s.
+bool flushThrough(ZorpServerClient &client, fakes::FakeChatServer &server, const QString &probe);
 
 } // namespace testsupport
 } // namespace vesk

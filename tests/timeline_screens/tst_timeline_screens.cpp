@@ -18,9 +18,11 @@
 #include "tulvane/tulvane_theme.h"
 
 #include <QBuffer>
+#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -226,8 +228,14 @@ private Q_SLOTS:
         QTest::mouseMove(view->viewport(),
                          view->toViewport(list.filtered()->rowOf(QStringLiteral("y1")),
                                           view->layoutFor(0).bubble.center()));
-        QTRY_VERIFY(list.rows()->hoverBar()->isShown());
-        QTest::qWait(200); // the bar's fade-in and the highlight's look settle before the picture
+        HoverActionBar *bar = list.rows()->hoverBar();
+        QTRY_VERIFY(bar->isShown());
+        QCOMPARE(list.rows()->hoveredMessageId(), QStringLiteral("y1"));
+        // The bar's fade-in is over before the picture.
+        const auto *fade = qobject_cast<QGraphicsOpacityEffect *>(bar->graphicsEffect());
+        QVERIFY(fade);
+        QTRY_COMPARE(fade->opacity(), 1.0);
+        QVERIFY(list.rect().contains(QRect(bar->mapTo(&list, QPoint(0, 0)), bar->size())));
         // No row is cut: every row's height holds its bubble, chips and pill.
         for (int row = 0; row < view->rowCount(); ++row) {
             const RowLayout &layout = view->layoutFor(row);
@@ -259,6 +267,13 @@ private Q_SLOTS:
         QVERIFY(menu);
         QTRY_VERIFY(menu->isVisible());
         QVERIFY(!ScreenArtifacts::saveScreenshot(menu, QStringLiteral("timeline_context_menu")).isEmpty());
+        // The menu of one's own recent text: every entry, editing and deleting included.
+        QStringList entries;
+        for (QAction *action : menu->actions())
+            entries << action->text();
+        QCOMPARE(entries,
+                 (QStringList {"Responder", "Encaminhar", "Copiar texto", "Copiar número", "Editar",
+                               "Apagar para Todos"}));
         for (QAction *action : menu->actions()) {
             if (action->text() == QLatin1String("Encaminhar"))
                 action->trigger();
@@ -273,7 +288,10 @@ private Q_SLOTS:
         picker->close();
 
         tulvane::TulvaneModalLayer *dialog = EditMessageDialog::show(&list, scene->stack.cubit, own);
-        QTest::qWait(100); // the layer's opening settles before the picture
+        auto *editor = qobject_cast<EditMessageDialog *>(dialog->content());
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible() && editor->field()->hasFocus());
+        QCOMPARE(editor->field()->toPlainText(), own.content);
         QVERIFY(!ScreenArtifacts::saveScreenshot(&list, QStringLiteral("timeline_edit_dialog")).isEmpty());
         dialog->dismiss(0);
 
@@ -281,14 +299,14 @@ private Q_SLOTS:
         QVERIFY(picture.loadFromData(samplePicture()));
         const QPointer<tulvane::TulvaneModalLayer> full = ImageFullView::show(&list, picture);
         auto *close = full->findChild<QToolButton *>(QStringLiteral("imageFullViewClose"));
-        QTRY_VERIFY(close && close->isVisible());
-        QTest::qWait(100);
+        auto *fullView = full->findChild<ImageFullView *>();
+        QVERIFY(close && fullView);
+        QTRY_VERIFY(close->isVisible() && fullView->isVisible());
+        QVERIFY(full->geometry().contains(list.rect()));
         // The cross is whole and inside the window; the picture stands in the window's middle.
         QWidget *window = list.window();
         QCOMPARE(close->visibleRegion().boundingRect(), close->rect());
         QVERIFY(window->rect().contains(QRect(close->mapTo(window, QPoint(0, 0)), close->size())));
-        auto *fullView = full->findChild<ImageFullView *>();
-        QVERIFY(fullView);
         const QRect viewArea(fullView->mapTo(window, QPoint(0, 0)), fullView->size());
         QVERIFY(qAbs(viewArea.center().x() - window->rect().center().x()) <= 2);
         QVERIFY(qAbs(viewArea.center().y() - window->rect().center().y()) <= 2);

@@ -118,16 +118,26 @@ QImage MediaImageCache::decodeWithin(const QByteArray &bytes, QSize size)
     });
 }
 
+void MediaImageCache::clear()
+{
+    _encoded.clear();
+    _decoded.clear();
+    _loading.clear();
+    _failed.clear();
+    ++_generation;
+}
+
 QCoro::Task<void> MediaImageCache::fetch(QString url)
 {
     const QPointer<MediaImageCache> self(this);
+    const quint64 generation = _generation;
     const QUrl address = resolve(url);
     if (!isWebAddress(address)) {
         finish(url, {});
         co_return;
     }
     const AuthenticatedMedia::Headers headers = co_await _media.mediaAuthHeaders(address);
-    if (!self)
+    if (!self || _generation != generation)
         co_return;
     HttpRequestOptions options;
     // The token travels through the client's origin rule, never as a plain header.
@@ -137,7 +147,7 @@ QCoro::Task<void> MediaImageCache::fetch(QString url)
     }
     options.deadline = _deadline;
     const HttpResponse response = co_await _http.get(address, options);
-    if (!self)
+    if (!self || _generation != generation)
         co_return;
     if (response.status != 200 || response.body.isEmpty()) {
         logNotLoaded(response.status, address);

@@ -41,6 +41,10 @@ public:
     bool hasFailed(const QString &url) const { return _failed.contains(url); }
     bool isLoading(const QString &url) const { return _loading.contains(url); }
 
+    // Forgets every picture, failure and fetch under way: what one user's token fetched is not shown to
+    // the next user of the window.
+    void clear();
+
     // The address a request for `url` goes to.
     QUrl resolve(const QString &url) const;
     // `bytes` decoded and scaled to cover `size`; null when they are no picture.
@@ -66,6 +70,8 @@ private:
     QCache<QString, QImage> _decoded;
     QSet<QString> _loading;
     QSet<QString> _failed;
+    // Counts clear()s: a fetch that began before one keeps nothing of its answer.
+    quint64 _generation = 0;
 };
 
 } // namespace vesk
