@@ -67,6 +67,10 @@ public:
     bool waitForMembers(int count, int timeoutMs = 5000) const;
     // Waits until the history of the open conversation has arrived, so its messages show.
     bool waitForHistory(int timeoutMs = 5000) const;
+    // Waits until the window is at rest for a picture: the announcement banner dismissed and gone
+    // (unless `keepBanner`), the conversation's cross-fade over, and every shown message list past its
+    // spinner and done scrolling. False (with a warning) when it does not settle.
+    bool waitAtRest(bool keepBanner = false);
 
     fakes::DemoService service {fakes::DemoService::Data::demo};
     bool listening = service.listen({});
