@@ -1,6 +1,7 @@
 #include "bubble_delegate.h"
 
 #include "features/chat/domain/message_entity.h"
+#include "features/chat/presentation/widgets/screen_icons.h"
 #include "meeting_minutes.h"
 #include "timeline_fonts.h"
 #include "timeline_texts.h"
@@ -120,6 +121,13 @@ void drawGlyph(QPainter &p, const QRect &r, const QString &glyph, qreal px, cons
     p.setFont(TimelineFonts::font(px));
     p.setPen(colour);
     p.drawText(r, Qt::AlignCenter, glyph);
+}
+
+// A drawn icon of `side` px centred in `r`: for symbols no font of the client has.
+void drawIcon(QPainter &p, const QRect &r, ScreenIcons::Glyph icon, int side, const QColor &colour)
+{
+    const QRect box(r.center().x() - side / 2 + 1, r.center().y() - side / 2 + 1, side, side);
+    p.drawPixmap(box, ScreenIcons::pixmap(icon, colour, side));
 }
 
 } // namespace
@@ -407,7 +415,7 @@ void BubbleDelegate::paintFile(QPainter &p, const RowLayout &l) const
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(colors::accent, 0.15));
     p.drawRoundedRect(QRectF(l.fileIcon), 8, 8);
-    drawGlyph(p, l.fileIcon, QStringLiteral("🗎"), 20, colors::accent);
+    drawIcon(p, l.fileIcon, ScreenIcons::Glyph::File, 22, colors::accent);
     drawLabel(p, l.fileName, l.fileNameText, TimelineFonts::font(13, QFont::Bold), colors::white);
     drawLabel(p, l.fileSize, l.fileSizeText, TimelineFonts::font(11), mc::greyText);
     if (!l.download.isNull())
@@ -497,7 +505,7 @@ void BubbleDelegate::paintVoice(QPainter &p, const RowLayout &l, const MessageEn
                   QStringLiteral("✦"), 11, colors::accent);
         drawLabel(p, QRect(l.transcriptBox.left() + 26, l.transcriptBox.top() + 6, 160, 18),
                   QStringLiteral("TRANSCRIÇÃO"), heading, colors::accent);
-        drawGlyph(p, l.transcriptCopy, QStringLiteral("⧉"), 13, mc::greyText);
+        drawIcon(p, l.transcriptCopy, ScreenIcons::Glyph::Copy, 14, mc::greyText);
         drawText(p, l.transcript, mc::bodyText);
     } else if (!l.transcribeButton.isNull()) {
         p.setBrush(withAlpha(colors::accent, 0.1));
@@ -601,7 +609,7 @@ void BubbleDelegate::paintMinutes(QPainter &p, const RowLayout &l, const Message
                   s.minutesPlaying ? QStringLiteral("Pausar Áudio") : QStringLiteral("Ouvir Reunião"),
                   TimelineFonts::font(13, QFont::DemiBold), colors::accent);
     }
-    drawGlyph(p, l.minutesCopy, QStringLiteral("⧉"), 16, mc::greyText);
+    drawIcon(p, l.minutesCopy, ScreenIcons::Glyph::Copy, 16, mc::greyText);
 }
 
 void BubbleDelegate::paintChips(QPainter &p, const RowLayout &l) const
