@@ -467,6 +467,8 @@ private Q_SLOTS:
         QVERIFY(menu);
         if (action == QLatin1String("rename") && typed == QStringLiteral("Brunão")) {
             QVERIFY(QTest::qWaitForWindowExposed(menu));
+            QVERIFY(QRect(harness.window().mapToGlobal(QPoint(0, 0)), harness.window().size())
+                        .contains(menu->geometry()));
             ScreenChecks::verifyMenu(menu);
             QVERIFY(ScreenArtifacts::saveScreenshot(menu, "main_view_contact_menu").size() > 0);
         }

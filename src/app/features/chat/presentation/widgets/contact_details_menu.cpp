@@ -101,8 +101,8 @@ PointerMenu::PointerMenu(const QString &objectName, QWidget *parent)
 {
     setObjectName(objectName);
     setAttribute(Qt::WA_DeleteOnClose);
-    // A destructive entry is drawn as the menu's default one (initStyleOption), the only state a style
-    // sheet can tell apart per entry; that is what gives it its colour.
+    // A style sheet colours all entries alike, whatever their palette: a destructive entry is styled as
+    // the menu's default one (see initStyleOption), a state the sheet can tell apart without a mark.
     setStyleSheet(QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3;"
                                  " border-radius: 12px; padding: 4px; }"
                                  "QMenu::item { padding: 8px 14px; border-radius: 8px; }"

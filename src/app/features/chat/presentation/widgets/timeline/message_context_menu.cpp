@@ -157,7 +157,7 @@ QMenu *MessageContextMenu::show(QWidget *context, ChatCubit &cubit, const Messag
             break;
         }
     }
-    menu->popup(globalPos);
+    tulvane::popupInsideWindow(menu, globalPos, context);
     return menu;
 }
 
