@@ -37,6 +37,7 @@
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
 #include "tulvane/tulvane_elided_label.h"
+#include "windows_media_camera/camera_preview_view.h"
 #include "windows_media_camera/local_camera_preview.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 
 using namespace vesk;
 using vesk::testsupport::ScreenArtifacts;
@@ -658,6 +660,14 @@ void TestCallControlUi::presenterCard()
     QTRY_COMPARE(card.layoutChip()->text(), QStringLiteral("Câmera sobre a tela"));
     QCOMPARE(preview.ownCard()->layoutButton()->toolTip(), QStringLiteral("Fixar na barra lateral"));
     QTRY_VERIFY(preview.ownCard()->cameraPreview()->pushedFrames() > 0);
+    // The own card shows the camera's first frame before the picture is taken.
+    auto *ownCamera = preview.ownCard()->cameraPreview()->findChild<CameraPreviewView *>();
+    QVERIFY(ownCamera);
+    QTRY_VERIFY(ownCamera->isVisible() && ownCamera->hasPicture());
+    // It fills the card's square (a preview made before the card had its side stayed 1 x 1).
+    const int side = int(std::lround(preview.ownCard()->side()));
+    QVERIFY(side > 100);
+    QCOMPARE(preview.ownCard()->cameraPreview()->size(), QSize(side, side));
     ScreenChecks::verifyDesign(&rig.content());
     QVERIFY(
         !ScreenArtifacts::saveScreenshot(rig.window(), QStringLiteral("call_control_presenting")).isEmpty());

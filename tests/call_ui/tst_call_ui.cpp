@@ -1198,6 +1198,8 @@ void CallUiTest::screenshots()
     QTest::mouseClick(bar->shareButton(), Qt::LeftButton);
     QMenu *menu = waitForMenu();
     QVERIFY(menu);
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    ScreenChecks::verifyMenu(menu);
     QVERIFY(!ScreenArtifacts::saveScreenshot(menu, QStringLiteral("share_target_menu")).isEmpty());
     menu->hide();
     // The menu's task ends before its window goes.

@@ -128,16 +128,20 @@ void incoming(MainWindowHarness &harness, const QString &channelId, const QStrin
 
 void shoot(MainWindowHarness &harness, const char *name, bool keepBanner = false)
 {
-    // The sign-in's announcements (the group invite) would cover the top of every picture.
-    if (!keepBanner && harness.state().incomingNotificationMessage) {
-        harness.chat().dismissNotification();
-        QVERIFY(QTest::qWaitFor(
-            [&] { return !harness.rootScreen()->findChild<QWidget *>("bannerCard")->isVisible(); }));
-    }
-    // After the cross-fade from the previous conversation.
-    QVERIFY(QTest::qWaitFor([&] { return !harness.rootScreen()->findChild<QWidget *>("bodyCrossFade"); }));
-    QApplication::processEvents();
+    // The sign-in's announcements (the group invite) would cover the top of every picture; the
+    // cross-fade from the previous conversation and any scrolling end first.
+    QVERIFY(harness.waitAtRest(keepBanner));
     QVERIFY(!ScreenArtifacts::saveScreenshot(&harness.window(), QLatin1String(name)).isEmpty());
+}
+
+// Whether the message's row lies whole inside the list's viewport.
+bool inView(ChannelMessageList *list, const QString &messageId)
+{
+    const int row = list->filtered()->rowOf(messageId);
+    if (row < 0)
+        return false;
+    const QRect shown = list->view()->visualRect(list->filtered()->index(row, 0));
+    return list->view()->viewport()->rect().contains(shown);
 }
 
 MessageEntity message(const QString &id, MessageType type, const QString &content)
@@ -362,7 +366,11 @@ private Q_SLOTS:
         QTest::keyClick(bar->field(), Qt::Key_Return);
         QCOMPARE(bar->counter()->text(), QStringLiteral("3 de 11"));
         QCOMPARE(view->highlightedMessageId(), bar->matches().at(2));
+        // The picture shows the match it counts, scrolled into view.
+        ChannelMessageList *chat = view->list(ChannelTabbedBody::Chat);
+        QVERIFY(QTest::qWaitFor([&] { return inView(chat, bar->matches().at(2)); }));
         shoot(harness, "conversation_search");
+        QVERIFY(inView(chat, bar->matches().at(2)));
         ScreenChecks::verifyDesign(view);
 
         // A new message that does not match keeps the third; fewer matches fall back to the last.

@@ -88,7 +88,7 @@ AudioSettingsDialog *openSettings(MainWindowHarness &harness)
     if (!menu)
         return nullptr;
     auto *entry = menu->findChild<QAction *>(QStringLiteral("settings"));
-    if (!entry || entry->text() != QStringLiteral("🎛  Dispositivos (Áudio && Câmera)"))
+    if (!entry || entry->text() != QStringLiteral("Dispositivos (Áudio && Câmera)"))
         return nullptr;
     menu->close();
     entry->trigger();

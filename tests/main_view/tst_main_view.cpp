@@ -12,6 +12,7 @@
 #include "features/chat/presentation/widgets/channel_top_bar_model.h"
 #include "features/chat/presentation/widgets/channels_sidebar.h"
 #include "features/chat/presentation/widgets/group_invite_banners.h"
+#include "features/chat/presentation/widgets/hub/mobile_chat_hub.h"
 #include "features/chat/presentation/widgets/member_avatar_stack.h"
 #include "features/chat/presentation/widgets/quick_switch_strip.h"
 #include "features/chat/presentation/widgets/sidebar_drag_handle.h"
@@ -21,6 +22,7 @@
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
+#include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 
@@ -76,12 +78,29 @@ int joinsOf(MainWindowHarness &harness, const QString &channelId)
     return count;
 }
 
-// Checks the whole window as the user sees it and keeps its picture.
-void screenshot(QWidget &window, const QString &name)
+// Pixels of `area` within a small distance of `colour`.
+int pixelsNear(const QImage &image, const QRect &area, const QColor &colour)
 {
-    QApplication::processEvents();
-    ScreenChecks::verifyDesign(&window);
-    QVERIFY(!ScreenArtifacts::saveScreenshot(&window, name).isEmpty());
+    int count = 0;
+    const qreal ratio = image.devicePixelRatio();
+    const QRect scaled(area.topLeft() * ratio, area.size() * ratio);
+    for (int y = scaled.top(); y <= scaled.bottom(); ++y) {
+        for (int x = scaled.left(); x <= scaled.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
+                    + qAbs(pixel.blue() - colour.blue())
+                < 40;
+        }
+    }
+    return count;
+}
+
+// Checks the whole window as the user sees it, at rest, and keeps its picture.
+void screenshot(MainWindowHarness &harness, const QString &name)
+{
+    QVERIFY(harness.waitAtRest());
+    ScreenChecks::verifyDesign(&harness.window());
+    QVERIFY(!ScreenArtifacts::saveScreenshot(&harness.window(), name).isEmpty());
 }
 
 ChannelEntity conversationWith(ChannelType type, int members, int online)
@@ -214,15 +233,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("narrow");
-        QTest::newRow("767") << 767 << true;
-        QTest::newRow("768") << 768 << false;
-        QTest::newRow("1280") << 1280 << false;
+        // With the widest sidebar: whether "Huddle" keeps its text or only its icon.
+        QTest::addColumn<bool>("huddleText");
+        QTest::newRow("767") << 767 << true << false;
+        QTest::newRow("768") << 768 << false << false;
+        QTest::newRow("1280") << 1280 << false << true;
     }
 
     void layoutFollowsTheWidth()
     {
         QFETCH(int, width);
         QFETCH(bool, narrow);
+        QFETCH(bool, huddleText);
         MainWindowHarness harness;
         QVERIFY(harness.start(QLatin1String(MainWindowHarness::kAna), {width, 720}));
         ZorpMainView *view = mainView(harness);
@@ -251,7 +273,14 @@ private Q_SLOTS:
                  std::initializer_list<QWidget *> {bar->searchButton(), bar->detailsButton()})
                 QCOMPARE(button->size(), QSize(36, 36));
             QVERIFY(bar->rect().contains(bar->detailsButton()->geometry()));
-            screenshot(harness.window(), "main_view_widest_sidebar_" + QString::number(width));
+            // Where "Huddle" would be cut off it keeps its icon alone, with its name as the tool tip
+            // (the picture's checks fail on a cut-off text).
+            QPushButton *huddle = bar->huddleButton();
+            QVERIFY(huddle->isVisible());
+            QCOMPARE(huddle->text(), huddleText ? QStringLiteral("Huddle") : QString());
+            QCOMPARE(huddle->toolTip(), huddleText ? QString() : QStringLiteral("Huddle"));
+            QCOMPARE(huddle->accessibleName(), QStringLiteral("Huddle"));
+            screenshot(harness, "main_view_widest_sidebar_" + QString::number(width));
             // Once the window has room again, the chosen width shows.
             harness.resize({1400, 720});
             QCOMPARE(view->sidebar()->width(), 520);
@@ -376,7 +405,7 @@ private Q_SLOTS:
         QVERIFY(view->channelArea()->showsVault());
         QVERIFY(banners->isVisibleTo(view));
         QVERIFY(!view->topBar()->isVisibleTo(view));
-        screenshot(harness.window(), "main_view_vault_invites");
+        screenshot(harness, "main_view_vault_invites");
 
         QPushButton *accept = banners->findChildren<QPushButton *>("acceptInvite").first();
         accept->click();
@@ -424,7 +453,7 @@ private Q_SLOTS:
             const QRect shown(selected->mapTo(strip->viewport(), QPoint(0, 0)), selected->size());
             return strip->viewport()->rect().contains(shown);
         }));
-        screenshot(harness.window(), "main_view_narrow_conversation");
+        screenshot(harness, "main_view_narrow_conversation");
         engenharia->click();
         QCOMPARE(harness.state().selectedChannelId, DemoSeed::engenhariaId());
         QVERIFY(engenharia->isChecked());
@@ -470,13 +499,13 @@ private Q_SLOTS:
         QVERIFY(harness.waitForMembers(5));
         harness.chat().selectChannel(DemoSeed::geralId());
         QVERIFY(harness.waitForHistory());
-        screenshot(harness.window(), "main_view_wide");
+        screenshot(harness, "main_view_wide");
 
         rail->addButton()->click();
         auto &overlay = tulvane::TulvaneOverlay::of(view);
         auto *dialog = overlay.topLayer()->findChild<AddWorkspaceDialog *>();
         QVERIFY(dialog);
-        screenshot(harness.window(), "main_view_add_workspace");
+        screenshot(harness, "main_view_add_workspace");
         // A blank name adds nothing and the dialog stays.
         dialog->corporateName()->setText("   ");
         dialog->connectButton()->click();
@@ -572,7 +601,7 @@ private Q_SLOTS:
         QVERIFY(bar->model()->online);
         QVERIFY(!bar->adminBadge()->isVisibleTo(view));
         QVERIFY(bar->huddleButton()->isVisibleTo(view));
-        screenshot(harness.window(), "main_view_dm");
+        screenshot(harness, "main_view_dm");
     }
 
     void profileBadgeSignsOut()
@@ -582,19 +611,65 @@ private Q_SLOTS:
         ZorpMainView *view = mainView(harness);
         UserProfileBadge *badge = view->rail()->profileBadge();
         QCOMPARE(badge->toolTip(), QStringLiteral("Perfil (Ana Ribeiro)"));
+        QVERIFY(harness.waitAtRest());
         QTest::mouseClick(badge, Qt::LeftButton);
         QMenu *menu = badge->openMenu();
         QVERIFY(menu);
         QVERIFY(QTest::qWaitForWindowExposed(menu));
-        // Beside the rail (a menu that would leave the screen is moved up, never sideways).
-        QCOMPARE(menu->pos().x(), badge->mapToGlobal(QPoint(56, 0)).x());
-        screenshot(harness.window(), "main_view_profile_menu_window");
+        ScreenChecks::verifyMenu(menu);
         QVERIFY(ScreenArtifacts::saveScreenshot(menu, "main_view_profile_menu").size() > 0);
+        QVERIFY(
+            ScreenArtifacts::saveWithPopup(&harness.window(), menu, "main_view_profile_menu_window").size()
+            > 0);
+        // Only "Sair do Vesk" is drawn in the failure red.
+        const QImage picture = menu->grab().toImage();
+        for (const char *entry : {"my_profile", "settings", "logout"}) {
+            auto *action = menu->findChild<QAction *>(QLatin1String(entry));
+            QVERIFY(action);
+            const int red = pixelsNear(picture, menu->actionGeometry(action), tulvane::colors::failureText);
+            QVERIFY2(entry == QByteArrayView("logout") ? red > 20 : red == 0,
+                     qPrintable(QStringLiteral("%1: %2 red pixels").arg(QLatin1String(entry)).arg(red)));
+        }
         auto *logout = menu->findChild<QAction *>("logout");
-        QCOMPARE(logout->text(), QStringLiteral("⏻  Sair do Vesk"));
+        QCOMPARE(logout->text(), QStringLiteral("Sair do Vesk"));
         menu->close();
         logout->trigger();
         QVERIFY(QTest::qWaitFor([&] { return harness.gate().view() == ZorpAuthGate::View::Login; }));
+    }
+
+    void profileMenuStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide: the badge at the rail's foot") << QSize(1280, 720);
+        QTest::newRow("narrow: the badge in the hub's header") << QSize(420, 720);
+    }
+
+    void profileMenuStaysInsideTheWindow()
+    {
+        QFETCH(QSize, size);
+        MainWindowHarness harness;
+        QVERIFY(harness.start(QLatin1String(MainWindowHarness::kAna), size));
+        ZorpMainView *view = mainView(harness);
+        UserProfileBadge *badge = view->isNarrow()
+            ? view->hubSlot()->findChild<MobileChatHub *>()->profileBadge()
+            : view->rail()->profileBadge();
+        QVERIFY(badge->isVisible());
+        QTest::mouseClick(badge, Qt::LeftButton);
+        QMenu *menu = badge->openMenu();
+        QVERIFY(menu);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QRect window(harness.window().mapToGlobal(QPoint(0, 0)), harness.window().size());
+        QVERIFY2(window.contains(menu->geometry()),
+                 qPrintable(QStringLiteral("menu at %1,%2 %3x%4")
+                                .arg(menu->x())
+                                .arg(menu->y())
+                                .arg(menu->width())
+                                .arg(menu->height())));
+        // 56 px right of the badge where the window has room for it; else against the window's edge.
+        const QPoint wanted = badge->mapToGlobal(QPoint(56, 0));
+        QCOMPARE(menu->x(), qMin(wanted.x(), window.right() + 1 - menu->width()));
+        QCOMPARE(menu->y(), qMin(wanted.y(), window.bottom() + 1 - menu->height()));
+        menu->close();
     }
 };
 

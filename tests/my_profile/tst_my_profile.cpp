@@ -131,7 +131,7 @@ MyProfileDialog *openProfile(MainWindowHarness &harness)
     if (!menu)
         return nullptr;
     auto *entry = menu->findChild<QAction *>(QStringLiteral("my_profile"));
-    if (!entry || entry->text() != QStringLiteral("👤  Meu perfil"))
+    if (!entry || entry->text() != QStringLiteral("Meu perfil"))
         return nullptr;
     menu->close();
     entry->trigger();

@@ -11,6 +11,7 @@
 #include "features/chat/presentation/widgets/hub/hub_list_view.h"
 #include "features/chat/presentation/widgets/hub/hub_row_delegate.h"
 #include "features/chat/presentation/widgets/hub/mobile_chat_hub.h"
+#include "features/chat/presentation/widgets/sidebar_row_layout.h"
 #include "features/family/presentation/views/family_hub_view.h"
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
@@ -83,6 +84,19 @@ QPoint pointOn(MobileChatHub *view, int row, HubHit hit)
     return l.button.center();
 }
 
+// The first column of a line of `image`, from the left, drawn in something else than `background`.
+int firstDrawnColumn(const QImage &image, int y, const QColor &background)
+{
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        if (qAbs(pixel.red() - background.red()) + qAbs(pixel.green() - background.green())
+                + qAbs(pixel.blue() - background.blue())
+            > 12)
+            return x;
+    }
+    return -1;
+}
+
 bool startCompany(MainWindowHarness &harness)
 {
     if (!harness.start(QLatin1String(MainWindowHarness::kAna), kNarrow))
@@ -125,10 +139,60 @@ private Q_SLOTS:
         QVERIFY(chipTexts(view)[1].startsWith(QStringLiteral("📢 Canais (")));
         QVERIFY(chipTexts(view)[2].startsWith(QStringLiteral("💬 Mensagens (")));
         QVERIFY(chipTexts(view)[3].startsWith(QStringLiteral("🔊 Huddles (")));
-        harness.chat().dismissNotification();
-        QApplication::processEvents();
-        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "hub_all").size() > 0);
+        QVERIFY(harness.waitAtRest());
         ScreenChecks::verifyDesign(view);
+        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "hub_all").size() > 0);
+    }
+
+    void requestCardsKeepTheCardsMargins_data()
+    {
+        // Points across the received request's card: what a click there answers.
+        QTest::addColumn<int>("fromLeft");
+        QTest::addColumn<bool>("onAccept");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("the window's left edge, in the margin") << 4 << true << int(HubHit::None);
+        QTest::newRow("Aceitar, inside the margin") << 40 << true << int(HubHit::Accept);
+        QTest::newRow("the window's right edge, in the margin")
+            << kNarrow.width() - 4 << false << int(HubHit::None);
+    }
+
+    void requestCardsKeepTheCardsMargins()
+    {
+        QFETCH(int, fromLeft);
+        QFETCH(bool, onAccept);
+        QFETCH(int, expected);
+        MainWindowHarness harness;
+        QVERIFY(startCompany(harness));
+        MobileChatHub *view = hub(harness);
+        const int request = rowWhere(view, [](const HubRow &r) {
+            return r.kind == HubRowKind::Request && r.request.kind == SidebarRowKind::ContactRequest;
+        });
+        const int channel = rowWhere(view, [](const HubRow &r) { return r.kind == HubRowKind::Channel; });
+        QVERIFY(request >= 0 && channel >= 0);
+        QVERIFY(harness.waitAtRest());
+        const QRect requestRow = view->list()->rowRect(request);
+        const QRect channelRow = view->list()->rowRect(channel);
+        QVERIFY(view->list()->viewport()->rect().contains(channelRow));
+
+        // As drawn: the request's card starts where the channels' cards do, not at the window's edge.
+        const QImage picture = view->list()->viewport()->grab().toImage();
+        const QColor background = picture.pixelColor(0, requestRow.top() - 8);
+        const int requestLeft = firstDrawnColumn(picture, requestRow.center().y(), background);
+        QCOMPARE(requestLeft, firstDrawnColumn(picture, channelRow.center().y(), background));
+        QVERIFY(requestLeft >= 12);
+
+        // And answered where it is drawn.
+        const SidebarRowLayout drawn
+            = layoutSidebarRow(view->model()->rowAt(request)->request, requestRow.adjusted(16, 0, -16, 0));
+        const QPoint point(fromLeft, (onAccept ? drawn.accept : drawn.button).center().y());
+        QCOMPARE(int(hitHubRow(*view->model()->rowAt(request), requestRow, point)), expected);
+        if (expected == int(HubHit::None))
+            return;
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, point);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !harness.service.chat().receivedOfType("contact_response").isEmpty(); }));
+        const QJsonObject response = harness.service.chat().receivedOfType("contact_response").first();
+        QCOMPARE(response.value("payload").toObject().value("accepted").toBool(), true);
     }
 
     void familyButtonOpensTheFamilyHub()

@@ -11,6 +11,7 @@
 #include "features/chat/presentation/widgets/sidebar_rows.h"
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
+#include "support/screen_checks.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 
@@ -23,6 +24,7 @@
 using namespace vesk;
 using fakes::DemoSeed;
 using testsupport::ScreenArtifacts;
+using testsupport::ScreenChecks;
 
 namespace {
 
@@ -463,8 +465,13 @@ private Q_SLOTS:
         QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->rowRect(row).center());
         QMenu *menu = view->sidebar()->openMenu();
         QVERIFY(menu);
-        if (action == QLatin1String("rename") && typed == QStringLiteral("Brunão"))
+        if (action == QLatin1String("rename") && typed == QStringLiteral("Brunão")) {
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            QVERIFY(QRect(harness.window().mapToGlobal(QPoint(0, 0)), harness.window().size())
+                        .contains(menu->geometry()));
+            ScreenChecks::verifyMenu(menu);
             QVERIFY(ScreenArtifacts::saveScreenshot(menu, "main_view_contact_menu").size() > 0);
+        }
         menu->findChild<QAction *>(action == QLatin1String("remove") ? "removeContact" : "renameContact")
             ->trigger();
         menu->close();

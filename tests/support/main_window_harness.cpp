@@ -8,6 +8,8 @@
 #include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/widgets/settings/complete_profile_dialog.h"
+#include "features/chat/presentation/widgets/timeline/channel_message_list.h"
+#include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <qcoro/qcorotask.h>
 
 namespace vesk {
@@ -203,6 +206,34 @@ bool MainWindowHarness::flush()
 {
     return testsupport::flushThrough(scope().serverClient(), service.chat(),
                                      QStringLiteral("window-probe-") + QString::number(++_probes));
+}
+
+bool MainWindowHarness::waitAtRest(bool keepBanner)
+{
+    if (!keepBanner && state().incomingNotificationMessage)
+        chat().dismissNotification();
+    const auto settled = [this, keepBanner] {
+        const QWidget *screen = rootScreen();
+        if (!screen)
+            return false;
+        const auto *banner = screen->findChild<QWidget *>(QStringLiteral("bannerCard"));
+        if (!keepBanner && banner && banner->isVisible())
+            return false;
+        if (screen->findChild<QWidget *>(QStringLiteral("bodyCrossFade")))
+            return false;
+        const QList<ChannelMessageList *> lists = screen->findChildren<ChannelMessageList *>();
+        return std::none_of(lists.cbegin(), lists.cend(), [](const ChannelMessageList *list) {
+            return list->isVisible()
+                && (list->page() == ChannelMessageList::Page::spinner || list->view()->isScrollAnimating());
+        });
+    };
+    if (!QTest::qWaitFor(settled)) {
+        qWarning("MainWindowHarness: the window did not come to rest");
+        return false;
+    }
+    // What changed last is painted before the picture is taken.
+    QCoreApplication::processEvents();
+    return true;
 }
 
 } // namespace vesk

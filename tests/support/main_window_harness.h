@@ -74,6 +74,10 @@ public:
     // Everything this window wrote to the chat server before now has reached it: the barrier before a
     // check that something was not sent.
     bool flush();
+    // Waits until the window is at rest for a picture: the announcement banner dismissed and gone
+    // (unless `keepBanner`), the conversation's cross-fade over, and every shown message list past its
+    // spinner and done scrolling. False (with a warning) when it does not settle.
+    bool waitAtRest(bool keepBanner = false);
 
 private:
     std::unique_ptr<fakes::DemoService> _ownService;

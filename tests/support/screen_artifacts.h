@@ -15,6 +15,9 @@ public:
     static QString folder();
     // Saves widget->grab() as <folder>/<name>.png and returns the path, or an empty string on failure.
     static QString saveScreenshot(QWidget *widget, const QString &name);
+    // Saves `window` with `popup` (a menu, a tool tip: a window of its own) drawn over it where it
+    // stands on the screen, as the user sees both.
+    static QString saveWithPopup(QWidget *window, QWidget *popup, const QString &name);
 };
 
 } // namespace vesk::testsupport

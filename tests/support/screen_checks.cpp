@@ -6,10 +6,16 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <QStyleOptionToolButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 namespace vesk::testsupport {
@@ -55,6 +61,87 @@ QSize textSize(const QLabel *label, int availableWidth)
     const int flags = Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0);
     const int boundWidth = label->wordWrap() ? availableWidth : QWIDGETSIZE_MAX;
     return metrics.boundingRect(QRect(0, 0, boundWidth, QWIDGETSIZE_MAX), flags, text).size();
+}
+
+// The width a push or tool button needs to show its text whole (its icon, text and the style's padding),
+// or 0 when it shows no text.
+int widthForText(const QAbstractButton *button)
+{
+    const QString text = button->text();
+    if (text.isEmpty())
+        return 0;
+    const QFontMetrics metrics = button->fontMetrics();
+    const int textWidth = metrics.size(Qt::TextShowMnemonic, text).width();
+    const QSize icon = button->iconSize();
+    if (const auto *push = qobject_cast<const QPushButton *>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.features = push->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+        if (push->menu())
+            option.features |= QStyleOptionButton::HasMenu;
+        option.iconSize = icon;
+        // The option carries no text: Fusion widens any button with a text to 80 px, room a short
+        // text does not need.
+        const int content = textWidth + (push->icon().isNull() ? 0 : icon.width() + 4);
+        return push->style()
+            ->sizeFromContents(QStyle::CT_PushButton, &option, QSize(content, metrics.height()), push)
+            .width();
+    }
+    const auto *tool = qobject_cast<const QToolButton *>(button);
+    if (!tool)
+        return 0;
+    auto look = tool->toolButtonStyle();
+    if (look == Qt::ToolButtonFollowStyle)
+        look = Qt::ToolButtonStyle(tool->style()->styleHint(QStyle::SH_ToolButtonStyle, nullptr, tool));
+    if (tool->icon().isNull() && tool->arrowType() == Qt::NoArrow)
+        look = Qt::ToolButtonTextOnly;
+    int content = textWidth;
+    if (look == Qt::ToolButtonIconOnly)
+        return 0;
+    if (look == Qt::ToolButtonTextBesideIcon)
+        content += icon.width() + 4;
+    else if (look == Qt::ToolButtonTextUnderIcon)
+        content = qMax(content, icon.width());
+    QStyleOptionToolButton option;
+    option.initFrom(tool);
+    option.subControls = QStyle::SC_ToolButton;
+    option.toolButtonStyle = look;
+    option.iconSize = icon;
+    return tool->style()
+        ->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(content, metrics.height()), tool)
+        .width();
+}
+
+bool hasVisibleChildren(const QWidget *widget)
+{
+    const QList<QWidget *> children = widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(children.cbegin(), children.cend(),
+                       [widget](const QWidget *child) { return child->isVisibleTo(widget); });
+}
+
+// Where a widget's content lies, in `root`'s coordinates: a label's text or picture as the label
+// aligns it, the whole of a widget that draws itself; empty for a container or an empty label.
+QRect contentBox(const QWidget *widget, const QWidget *root)
+{
+    if (hasVisibleChildren(widget))
+        return {};
+    QRect box;
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        const int margin = label->margin();
+        const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+        QSize size;
+        if (!label->pixmap().isNull())
+            size = label->pixmap().deviceIndependentSize().toSize();
+        else if (!label->text().isEmpty())
+            size = textSize(label, room.width());
+        if (size.isEmpty())
+            return {};
+        box = QStyle::alignedRect(label->layoutDirection(), label->alignment(), size, room)
+                  .intersected(label->rect());
+    } else if (widget->metaObject() != &QWidget::staticMetaObject) {
+        box = widget->rect();
+    }
+    return box.isEmpty() ? QRect() : box.translated(widget->mapTo(root, QPoint(0, 0)));
 }
 
 // The colour that covers most of `area`: a button's fill, or the surface behind a flat button.
@@ -130,6 +217,48 @@ QStringList ScreenChecks::labelsThatDoNotFit(const QWidget *root)
     return offenders;
 }
 
+QStringList ScreenChecks::buttonsThatDoNotFit(const QWidget *root)
+{
+    QStringList offenders;
+    for (const QWidget *widget : visibleWidgets(root)) {
+        const auto *button = qobject_cast<const QAbstractButton *>(widget);
+        if (!button)
+            continue;
+        const int needed = widthForText(button);
+        if (needed > button->width())
+            offenders.append(QStringLiteral("%1 \"%2\": needs %3 px, has %4")
+                                 .arg(describe(button), button->text())
+                                 .arg(needed)
+                                 .arg(button->width()));
+    }
+    return offenders;
+}
+
+QStringList ScreenChecks::contentsThatOverlap(const QWidget *root)
+{
+    QList<std::pair<const QWidget *, QRect>> boxes;
+    for (const QWidget *widget : visibleWidgets(root)) {
+        const QRect box = contentBox(widget, root);
+        if (!box.isEmpty())
+            boxes.append({widget, box});
+    }
+    QStringList offenders;
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+            const QRect shared = boxes[i].second.intersected(boxes[j].second);
+            if (shared.isEmpty())
+                continue;
+            offenders.append(QStringLiteral("%1 and %2 share %3x%4 px at %5,%6")
+                                 .arg(describe(boxes[i].first), describe(boxes[j].first))
+                                 .arg(shared.width())
+                                 .arg(shared.height())
+                                 .arg(shared.x())
+                                 .arg(shared.y()));
+        }
+    }
+    return offenders;
+}
+
 QStringList ScreenChecks::buttonsBelowContrast(QWidget *root, double minimum)
 {
     const QImage image = root->grab().toImage();
@@ -170,10 +299,21 @@ void ScreenChecks::verifyDesign(QWidget *root)
 {
     const QStringList labels = labelsThatDoNotFit(root);
     QVERIFY2(labels.isEmpty(), qPrintable(labels.join('\n')));
+    const QStringList buttons = buttonsThatDoNotFit(root);
+    QVERIFY2(buttons.isEmpty(), qPrintable(buttons.join('\n')));
     const QStringList defaults = widgetsWithDefaultPalette(root);
     QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join('\n')));
     const QStringList dim = buttonsBelowContrast(root, 4.5);
     QVERIFY2(dim.isEmpty(), qPrintable(dim.join('\n')));
+}
+
+void ScreenChecks::verifyMenu(QMenu *menu)
+{
+    verifyDesign(menu);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList covered = contentsThatOverlap(menu);
+    QVERIFY2(covered.isEmpty(), qPrintable(covered.join('\n')));
 }
 
 } // namespace vesk::testsupport

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QImage;
+class QMenu;
 class QWidget;
 
 namespace vesk::testsupport {
@@ -17,12 +18,20 @@ public:
     static QStringList widgetsWithDefaultPalette(const QWidget *root);
     // Visible labels under `root` whose text needs more room than the label has.
     static QStringList labelsThatDoNotFit(const QWidget *root);
+    // Visible push and tool buttons under `root` that show a text the style gives less room than it
+    // needs (beside the button's icon, inside its padding): the text is cut off or elided.
+    static QStringList buttonsThatDoNotFit(const QWidget *root);
+    // Visible labels and drawn widgets under `root` whose content lies over another's: an icon box drawn
+    // over the first letters of a text, two texts on top of each other.
+    static QStringList contentsThatOverlap(const QWidget *root);
     // Visible, enabled buttons under `root` whose polished text colour has less than `minimum` contrast
     // with what lies behind their label as drawn (their own fill, else the surface they sit on).
     static QStringList buttonsBelowContrast(QWidget *root, double minimum);
-    // Fails the running test with every label that does not fit, widget on default colours and button
-    // under 4.5:1 contrast below `root`.
+    // Fails the running test with every label or button text that does not fit, widget on default
+    // colours and button under 4.5:1 contrast below `root`.
     static void verifyDesign(QWidget *root);
+    // verifyDesign on an open menu, and no content of its entries over another's.
+    static void verifyMenu(QMenu *menu);
     // Pixels that are clearly coloured (not grey, not transparent), e.g. of a colour emoji.
     static int colouredPixelCount(const QImage &image);
     // "QLabel 'name'" for messages.

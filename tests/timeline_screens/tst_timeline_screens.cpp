@@ -13,6 +13,7 @@
 #include "features/chat/presentation/widgets/timeline/quick_reaction_picker.h"
 #include "support/chat_test_support.h"
 #include "support/screen_artifacts.h"
+#include "support/screen_checks.h"
 #include "timeline_support/timeline_stack.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_theme.h"
@@ -33,6 +34,7 @@ using namespace vesk;
 using vesk::fakes::HttpFakeServer;
 using vesk::testing::TimelineStack;
 using vesk::testsupport::ScreenArtifacts;
+using vesk::testsupport::ScreenChecks;
 
 namespace {
 
@@ -265,7 +267,8 @@ private Q_SLOTS:
         QMenu *menu = MessageContextMenu::show(&list, scene->stack.cubit, own,
                                                list.mapToGlobal(QPoint(400, 200)), options);
         QVERIFY(menu);
-        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        ScreenChecks::verifyMenu(menu);
         QVERIFY(!ScreenArtifacts::saveScreenshot(menu, QStringLiteral("timeline_context_menu")).isEmpty());
         // The menu of one's own recent text: every entry, editing and deleting included.
         QStringList entries;

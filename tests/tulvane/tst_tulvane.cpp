@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -29,6 +30,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <memory>
 
 using namespace vesk;
@@ -124,6 +127,12 @@ private Q_SLOTS:
     void messageEditPastesPlainTextAndHandsOnImages();
     void messageEditGrowsToFiveLinesThenScrolls();
     void checksCatchOffThemeWidgetsAndClippedLabels();
+    void checksCatchClippedButtonTexts_data();
+    void checksCatchClippedButtonTexts();
+    void checksCatchContentsOverMenuTexts_data();
+    void checksCatchContentsOverMenuTexts();
+    void popupsStayInsideTheirArea_data();
+    void popupsStayInsideTheirArea();
     void buttonsOnTheDialogSurfaceAreReadable();
     void switchTogglesByClickAndSpace();
     void sampleDialogScreenshot();
@@ -693,6 +702,159 @@ void TestTulvane::checksCatchOffThemeWidgetsAndClippedLabels()
     QVERIFY(tooSmall.first().startsWith(QStringLiteral("QLabel 'clipped'")));
     wrapped->resize(120, wrapped->height() - 4);
     QCOMPARE(ScreenChecks::labelsThatDoNotFit(&root).size(), 2);
+}
+
+void TestTulvane::checksCatchClippedButtonTexts_data()
+{
+    QTest::addColumn<bool>("tool");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("withIcon");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("clipped");
+    const QString pill = QStringLiteral("QPushButton { padding: 0 14px; border: 1px solid #334155; }");
+    QTest::newRow("pill with room") << false << "Huddle" << pill << true << 140 << false;
+    // The top bar's "Huddle" at 768 px: 73 px of a pill that needs about 97.
+    QTest::newRow("pill squeezed") << false << "Huddle" << pill << true << 73 << true;
+    QTest::newRow("text fits, not beside the icon") << false << "Huddle" << pill << true << 84 << true;
+    QTest::newRow("padding takes the room") << false << "Entrar"
+                                            << "QPushButton { padding: 0 40px; }" << false << 90 << true;
+    // Fusion widens a text button to 80 px, room a short text does not need.
+    QTest::newRow("short text under 80 px") << false << "OK"
+                                            << "QPushButton { padding: 0 6px; }" << false << 50 << false;
+    QTest::newRow("the theme's padding") << false << "OK" << QString() << false << 50 << true;
+    QTest::newRow("mnemonic marker takes no room") << false << "&&Salvar" << pill << false << 90 << false;
+    QTest::newRow("tool button text") << true << "Anexos" << QString() << false << 90 << false;
+    QTest::newRow("tool button text cut") << true << "Histórico" << QString() << false << 30 << true;
+    QTest::newRow("tool button icon only") << true << "Histórico" << QString() << true << 30 << false;
+    QTest::newRow("emoji glyph in its square") << true << "📢" << QString() << false << 36 << false;
+}
+
+void TestTulvane::checksCatchClippedButtonTexts()
+{
+    QFETCH(bool, tool);
+    QFETCH(QString, text);
+    QFETCH(QString, sheet);
+    QFETCH(bool, withIcon);
+    QFETCH(int, width);
+    QFETCH(bool, clipped);
+    QWidget root;
+    root.resize(400, 120);
+    QAbstractButton *button = nullptr;
+    if (tool) {
+        auto *toolButton = new QToolButton(&root);
+        toolButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button = toolButton;
+    } else {
+        button = new QPushButton(&root);
+    }
+    button->setObjectName(QStringLiteral("fixture"));
+    button->setText(text);
+    button->setStyleSheet(sheet);
+    if (withIcon) {
+        QPixmap icon(16, 16);
+        icon.fill(colors::accent);
+        button->setIcon(QIcon(icon));
+        button->setIconSize(QSize(16, 16));
+    }
+    button->setGeometry(10, 10, width, 34);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    const QStringList offenders = ScreenChecks::buttonsThatDoNotFit(&root);
+    QVERIFY2(offenders.size() == (clipped ? 1 : 0), qPrintable(offenders.join('\n')));
+    if (clipped)
+        QVERIFY2(offenders.first().contains(QStringLiteral("'fixture'")), qPrintable(offenders.first()));
+    // A hidden button is not on screen: nothing to cut.
+    button->hide();
+    QVERIFY(ScreenChecks::buttonsThatDoNotFit(&root).isEmpty());
+}
+
+void TestTulvane::checksCatchContentsOverMenuTexts_data()
+{
+    // A row of a menu's header: an icon (a glyph or a picture in a label), then a text.
+    QTest::addColumn<bool>("pictureIcon");
+    QTest::addColumn<bool>("iconIgnoresItsWidth");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<bool>("covered");
+    QTest::newRow("glyph box beside the text") << false << false << 6 << false;
+    // The contact menu's rows: a 16 px box the layout gave no room, drawn over the text's first letter.
+    QTest::newRow("glyph box over the text") << false << true << 6 << true;
+    QTest::newRow("picture beside the text") << true << false << 6 << false;
+    QTest::newRow("picture over the text") << true << true << 6 << true;
+    QTest::newRow("touching, not overlapping") << false << false << 0 << false;
+}
+
+void TestTulvane::checksCatchContentsOverMenuTexts()
+{
+    QFETCH(bool, pictureIcon);
+    QFETCH(bool, iconIgnoresItsWidth);
+    QFETCH(int, gap);
+    QFETCH(bool, covered);
+    QMenu menu;
+    auto *header = new QWidget(&menu);
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(12, 10, 12, 8);
+    auto *title = new QLabel(QStringLiteral("Bruno Costa"), header);
+    column->addWidget(title);
+    auto *row = new QWidget(header);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(gap);
+    auto *icon = new QLabel(row);
+    icon->setObjectName(QStringLiteral("icon"));
+    if (pictureIcon) {
+        QPixmap picture(14, 14);
+        picture.fill(colors::mutedText);
+        icon->setPixmap(picture);
+    } else {
+        icon->setText(QStringLiteral("✉"));
+    }
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setSizePolicy(iconIgnoresItsWidth ? QSizePolicy::Ignored : QSizePolicy::Fixed,
+                        QSizePolicy::Preferred);
+    icon->setFixedWidth(16);
+    auto *text = new QLabel(QStringLiteral("bruno@vesk.local"), row);
+    text->setObjectName(QStringLiteral("text"));
+    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(icon);
+    line->addWidget(text, 1);
+    column->addWidget(row);
+    header->setFixedWidth(220);
+    auto *action = new QWidgetAction(&menu);
+    action->setDefaultWidget(header);
+    menu.addAction(action);
+    menu.addAction(QStringLiteral("Renomear (só pra você)"));
+    menu.popup(QPoint(100, 100));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    const QStringList offenders = ScreenChecks::contentsThatOverlap(&menu);
+    QCOMPARE(offenders.size(), covered ? 1 : 0);
+    if (covered)
+        QVERIFY2(offenders.first().contains(QStringLiteral("'icon'"))
+                     && offenders.first().contains(QStringLiteral("'text'")),
+                 qPrintable(offenders.first()));
+}
+
+void TestTulvane::popupsStayInsideTheirArea_data()
+{
+    QTest::addColumn<QPoint>("wanted");
+    QTest::addColumn<QPoint>("placed");
+    // Inside (100, 50, 800 x 600), for a 240 x 200 menu.
+    QTest::newRow("room to spare") << QPoint(200, 100) << QPoint(200, 100);
+    QTest::newRow("past the bottom: opens upwards") << QPoint(200, 600) << QPoint(200, 450);
+    QTest::newRow("past the right: opens leftwards") << QPoint(800, 100) << QPoint(660, 100);
+    QTest::newRow("past both") << QPoint(850, 640) << QPoint(660, 450);
+    QTest::newRow("exactly at the edge") << QPoint(660, 450) << QPoint(660, 450);
+    QTest::newRow("above and left of the area") << QPoint(0, 0) << QPoint(100, 50);
+}
+
+void TestTulvane::popupsStayInsideTheirArea()
+{
+    QFETCH(QPoint, wanted);
+    QFETCH(QPoint, placed);
+    const QSize menu(240, 200);
+    QCOMPARE(placeInside(wanted, menu, QRect(100, 50, 800, 600)), placed);
+    // A menu larger than the area keeps its top left corner.
+    QCOMPARE(placeInside(wanted, QSize(900, 700), QRect(100, 50, 800, 600)), QPoint(100, 50));
 }
 
 void TestTulvane::buttonsOnTheDialogSurfaceAreReadable()

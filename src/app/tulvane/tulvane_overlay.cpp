@@ -4,7 +4,10 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QMenu>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace vesk::tulvane {
 
@@ -110,6 +113,27 @@ bool TulvaneOverlay::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+QPoint placeInside(const QPoint &wanted, const QSize &size, const QRect &area)
+{
+    const int x = std::max(area.left(), std::min(wanted.x(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+void popupInsideWindow(QMenu *menu, const QPoint &globalPos, const QWidget *context)
+{
+    // The style sheet decides the menu's padding: its size is known once it is polished.
+    menu->ensurePolished();
+    const QWidget *window = context->window();
+    const QScreen *screen = window->screen();
+    const QRect screenArea = screen ? screen->availableGeometry() : QRect();
+    // A window not shown has no place yet: its screen bounds the menu alone.
+    QRect area = window->isVisible() ? window->geometry() : screenArea;
+    if (!screenArea.isEmpty())
+        area = area.intersected(screenArea);
+    menu->popup(placeInside(globalPos, menu->sizeHint(), area));
 }
 
 } // namespace vesk::tulvane

@@ -6,7 +6,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
+
+class QMenu;
 
 namespace vesk::tulvane {
 
@@ -55,5 +60,14 @@ private:
     QList<QPointer<TulvaneModalLayer>> _layers;
     QPointer<TulvaneSnackbarHost> _snackbars;
 };
+
+// Where a box of `size` wanted with its top left corner at `wanted` goes so that it lies inside `area`:
+// moved up and left only as far as that takes, and never above or left of `area` (a box larger than
+// `area` keeps `area`'s top left corner).
+QPoint placeInside(const QPoint &wanted, const QSize &size, const QRect &area);
+
+// Opens `menu` at `globalPos`, moved by placeInside to stay inside the window of `context` and on its
+// screen: a menu opened near the window's bottom or right edge opens upwards or leftwards.
+void popupInsideWindow(QMenu *menu, const QPoint &globalPos, const QWidget *context);
 
 } // namespace vesk::tulvane

@@ -198,7 +198,7 @@ void PersonalEmailOnboardingModal::checkAndShow(AppScope &scope, QWidget *contex
 void PersonalEmailOnboardingModal::setError(const QString &error)
 {
     _error = error;
-    _field->setErrorText(error.isEmpty() ? QString() : QStringLiteral("ⓘ ") + error);
+    _field->setErrorText(error.isEmpty() ? QString() : QStringLiteral("⚠ ") + error);
 }
 
 void PersonalEmailOnboardingModal::submit()

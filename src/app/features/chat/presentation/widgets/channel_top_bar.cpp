@@ -7,6 +7,7 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/cubit/direct_messages.h"
 #include "member_avatar_stack.h"
+#include "screen_icons.h"
 #include "sidebar_rows.h"
 #include "top_bar_icons.h"
 #include "tulvane/tulvane_colors.h"
@@ -25,6 +26,8 @@ namespace colors = tulvane::colors;
 using tulvane::TulvaneFonts;
 
 namespace {
+
+const QString kHuddle = QStringLiteral("Huddle");
 
 QToolButton *iconButton(const QString &glyph, const QString &tip, const char *name, QWidget *parent)
 {
@@ -63,7 +66,7 @@ ChannelTopBar::ChannelTopBar(AppScope &scope, QWidget *parent)
     , _admin(new QLabel(QStringLiteral("👑 ADMIN"), this))
     , _stack(new MemberAvatarStack(&scope.mediaImageCache(), this))
     , _search(iconButton(QString(), QStringLiteral("Buscar na conversa (⌘F / Ctrl+F)"), "searchToggle", this))
-    , _huddle(new QPushButton(QStringLiteral("🎧 Huddle"), this))
+    , _huddle(new QPushButton(kHuddle, this))
     , _startHuddle(
           iconButton(QStringLiteral("📢"), QStringLiteral("Iniciar Huddle neste canal"), "startHuddle", this))
     , _details(iconButton(QString(), QStringLiteral("Opções e Membros"), "channelDetails", this))
@@ -98,6 +101,9 @@ ChannelTopBar::ChannelTopBar(AppScope &scope, QWidget *parent)
     row->addWidget(_stack);
     row->addWidget(_search);
     _huddle->setObjectName(QStringLiteral("huddleButton"));
+    _huddle->setIcon(ScreenIcons::icon(ScreenIcons::Glyph::Headphones, colors::accent));
+    _huddle->setIconSize(QSize(16, 16));
+    _huddle->setAccessibleName(kHuddle);
     _huddle->setCursor(Qt::PointingHandCursor);
     clickOnEnter(_huddle);
     _huddle->setFixedHeight(34);
@@ -205,20 +211,29 @@ void ChannelTopBar::fitToWidth()
 {
     if (!_model)
         return;
-    // Where the bar is too narrow for everything, the member stack goes first, then the admin badge;
-    // the names elide and the buttons keep their size.
-    const std::pair<QWidget *, bool> droppable[] {
-        {_stack, _model->showStack() && bool(_actions.channelDetails)},
-        {_admin, _model->showAdmin},
+    // Where the bar is too narrow for everything, the member stack goes first, then the admin badge,
+    // then "Huddle" keeps only its icon (never a cut-off text); the names elide and the other buttons
+    // keep their size.
+    _stack->setVisible(_model->showStack() && bool(_actions.channelDetails));
+    _admin->setVisible(_model->showAdmin);
+    showHuddleText(true);
+    const std::function<void()> steps[] {
+        [this] { _stack->setVisible(false); },
+        [this] { _admin->setVisible(false); },
+        [this] { showHuddleText(false); },
     };
-    for (const auto &[widget, wanted] : droppable)
-        widget->setVisible(wanted);
-    for (const auto &entry : droppable) {
+    for (const auto &step : steps) {
         layout()->invalidate();
         if (layout()->minimumSize().width() <= width())
             return;
-        entry.first->setVisible(false);
+        step();
     }
+}
+
+void ChannelTopBar::showHuddleText(bool shown)
+{
+    _huddle->setText(shown ? kHuddle : QString());
+    _huddle->setToolTip(shown ? QString() : kHuddle);
 }
 
 void ChannelTopBar::resizeEvent(QResizeEvent *event)

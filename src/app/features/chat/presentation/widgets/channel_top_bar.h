@@ -64,6 +64,7 @@ protected:
 
 private:
     void fitToWidth();
+    void showHuddleText(bool shown);
     void onTitlePressed(const QPoint &globalPos);
     std::optional<WorkspaceMemberEntity> dmPeer() const;
 

@@ -13,6 +13,7 @@
 #include "sidebar_rows.h"
 #include "tulvane/audio_wave_indicator.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_overlay.h"
 
 #include <QMenu>
 #include <QVBoxLayout>
@@ -238,7 +239,7 @@ void ChannelsSidebar::onContextRequested(int rowIndex, const QPoint &globalPos)
         ChatCubit *chat = &_scope.chatCubit();
         connect(remove, &QAction::triggered, chat, [chat, roomId] { chat->deleteChannel(roomId); });
         _menu = menu;
-        menu->popup(globalPos);
+        tulvane::popupInsideWindow(menu, globalPos, this);
         return;
     }
     case SidebarRowKind::Board:

@@ -6,11 +6,13 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_overlay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -20,6 +22,8 @@ namespace colors = tulvane::colors;
 using tulvane::TulvaneFonts;
 
 namespace {
+
+const char *const kDestructive = "vesk_destructive";
 
 QLabel *line(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -39,7 +43,11 @@ QWidget *detailRow(const QString &icon, const QString &text, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     QLabel *glyph = line(icon, TulvaneFonts::font(12), colors::mutedText, row);
+    // A fixed box: with the text's ignored width policy the layout gave it no room and drew the text
+    // under it.
+    glyph->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     glyph->setFixedWidth(16);
+    glyph->setAlignment(Qt::AlignCenter);
     layout->addWidget(glyph);
     QLabel *label = line(text, TulvaneFonts::font(12), colors::nearWhite, row);
     layout->addWidget(label, 1);
@@ -88,6 +96,41 @@ QWidget *menuHeader(MediaImageCache *cache, const WorkspaceMemberEntity &member,
 
 } // namespace
 
+PointerMenu::PointerMenu(const QString &objectName, QWidget *parent)
+    : QMenu(parent)
+{
+    setObjectName(objectName);
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A style sheet colours all entries alike, whatever their palette: a destructive entry is styled as
+    // the menu's default one (see initStyleOption), a state the sheet can tell apart without a mark.
+    setStyleSheet(QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3;"
+                                 " border-radius: 12px; padding: 4px; }"
+                                 "QMenu::item { padding: 8px 14px; border-radius: 8px; }"
+                                 "QMenu::item:default { color: %4; }"
+                                 "QMenu::item:selected { background-color: %5; }"
+                                 "QMenu::icon { padding-left: 10px; }"
+                                 "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }")
+                      .arg(colors::panel.name(), colors::nearWhite.name(), colors::border.name(),
+                           colors::failureText.name(), colors::page.name()));
+}
+
+void PointerMenu::markDestructive(QAction *action)
+{
+    action->setProperty(kDestructive, true);
+}
+
+bool PointerMenu::isDestructive(const QAction *action)
+{
+    return action->property(kDestructive).toBool();
+}
+
+void PointerMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
+{
+    QMenu::initStyleOption(option, action);
+    if (isDestructive(action) && option->menuItemType == QStyleOptionMenuItem::Normal)
+        option->menuItemType = QStyleOptionMenuItem::DefaultItem;
+}
+
 void closeDrawerIfOpen(QWidget *)
 {
     // The desktop layout opens the sidebar beside the conversation, never as a drawer.
@@ -96,17 +139,7 @@ void closeDrawerIfOpen(QWidget *)
 QMenu *showContactDetailsMenu(QWidget *context, AppScope &scope, const WorkspaceMemberEntity &member,
                               const QPoint &globalPos)
 {
-    auto *menu = new QMenu(context);
-    menu->setObjectName(QStringLiteral("contactDetailsMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(
-        QStringLiteral("QMenu { background-color: %1; border: 1px solid %2; border-radius: 12px;"
-                       " padding: 4px; }"
-                       "QMenu::item { color: %3; padding: 8px 14px; border-radius: 8px; }"
-                       "QMenu::item:selected { background-color: %4; }"
-                       "QMenu::separator { height: 1px; background: %2; margin: 4px 8px; }")
-            .arg(colors::panel.name(), colors::border.name(), colors::failureText.name(),
-                 colors::page.name()));
+    auto *menu = new PointerMenu(QStringLiteral("contactDetailsMenu"), context);
     auto *header = new QWidgetAction(menu);
     header->setDefaultWidget(menuHeader(&scope.mediaImageCache(), member, menu));
     header->setEnabled(false);
@@ -116,6 +149,7 @@ QMenu *showContactDetailsMenu(QWidget *context, AppScope &scope, const Workspace
     rename->setObjectName(QStringLiteral("renameContact"));
     QAction *remove = menu->addAction(QStringLiteral("🚫  Remover contato"));
     remove->setObjectName(QStringLiteral("removeContact"));
+    PointerMenu::markDestructive(remove);
     const QPointer<QWidget> anchor(context);
     ChatCubit *chat = &scope.chatCubit();
     MediaImageCache *cache = &scope.mediaImageCache();
@@ -134,7 +168,7 @@ QMenu *showContactDetailsMenu(QWidget *context, AppScope &scope, const Workspace
                 showRemoveContactDialog(anchor, *chat, member);
         },
         Qt::QueuedConnection);
-    menu->popup(globalPos);
+    tulvane::popupInsideWindow(menu, globalPos, context);
     return menu;
 }
 

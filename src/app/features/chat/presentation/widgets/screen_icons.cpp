@@ -112,6 +112,15 @@ const char *pathOf(ScreenIcons::Glyph glyph)
     case G::Checklist:
         return "M14 10H2v2h12v-2zm0-4H2v2h12V6zM2 16h8v-2H2v2zm19.5-4.5L23 13l-6.99 7-4.51-4.5L13 14l3.01 "
                "3 5.49-5.5z";
+    case G::Person:
+        return "M12 12c2.21 0 4-1.79 4-4s-1.79-4-4-4-4 1.79-4 4 1.79 4 4 4zm0 2c-2.67 0-8 1.34-8 4v2h16v-2c0-"
+               "2.66-5.33-4-8-4z";
+    case G::Tune:
+        return "M3 17v2h6v-2H3zM3 5v2h10V5H3zm10 16v-2h8v-2h-8v-2h-2v6h2zM7 9v2H3v2h4v2h2V9H7zm14 "
+               "4v-2H11v2h10zm-6-4h2V7h4V5h-4V3h-2v6z";
+    case G::Logout:
+        return "M17 7l-1.41 1.41L18.17 11H8v2h10.17l-2.58 2.58L17 17l5-5zM4 5h8V3H4c-1.1 0-2 .9-2 2v14c0 "
+               "1.1.9 2 2 2h8v-2H4V5z";
     }
     return "";
 }

@@ -43,6 +43,9 @@ public:
         Speaker,
         Add,
         Checklist,
+        Person,
+        Tune,
+        Logout,
     };
 
     static QIcon icon(Glyph glyph, const QColor &colour);

@@ -1,14 +1,17 @@
 #include "user_profile_badge.h"
 
 #include "app_scope.h"
+#include "contact_details_menu.h"
 #include "core/services/media_image_cache.h"
 #include "enter_clicks.h"
 #include "features/auth/presentation/auth_cubit.h"
 #include "paint_avatar.h"
+#include "screen_icons.h"
 #include "settings/audio_settings_dialog.h"
 #include "settings/my_profile_dialog.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_overlay.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -72,17 +75,7 @@ void UserProfileBadge::follow()
 
 QMenu *UserProfileBadge::showMenu()
 {
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("profileMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(
-        QStringLiteral("QMenu { background-color: %1; border: 1px solid %2; border-radius: 12px;"
-                       " padding: 4px; }"
-                       "QMenu::item { padding: 8px 14px; border-radius: 8px; color: %3; }"
-                       "QMenu::item:selected { background-color: %4; }"
-                       "QMenu::separator { height: 1px; background: %2; margin: 4px 8px; }")
-            .arg(colors::panel.name(), colors::border.name(), colors::failureText.name(),
-                 colors::page.name()));
+    auto *menu = new PointerMenu(QStringLiteral("profileMenu"), this);
     auto *header = new QWidget(menu);
     header->setObjectName(QStringLiteral("profileMenuHeader"));
     auto *column = new QVBoxLayout(header);
@@ -106,25 +99,30 @@ QMenu *UserProfileBadge::showMenu()
     menu->addAction(headerAction);
     addDialogEntries(menu);
     menu->addSeparator();
-    QAction *logout = menu->addAction(QStringLiteral("⏻  Sair do Vesk"));
+    QAction *logout = menu->addAction(ScreenIcons::icon(ScreenIcons::Glyph::Logout, colors::failureText),
+                                      QStringLiteral("Sair do Vesk"));
     logout->setObjectName(QStringLiteral("logout"));
+    PointerMenu::markDestructive(logout);
     AuthCubit *auth = &_scope.authCubit();
     // Signing out replaces this screen: the call waits until the menu is gone.
     connect(
         logout, &QAction::triggered, auth, [auth] { auth->logout(); }, Qt::QueuedConnection);
     _menu = menu;
-    menu->popup(mapToGlobal(QPoint(56, 0)));
+    // Beside the rail; near the window's foot it opens upwards.
+    tulvane::popupInsideWindow(menu, mapToGlobal(QPoint(56, 0)), this);
     return menu;
 }
 
 void UserProfileBadge::addDialogEntries(QMenu *menu)
 {
     menu->addSeparator();
-    QAction *profile = menu->addAction(QStringLiteral("👤  Meu perfil"));
+    QAction *profile = menu->addAction(ScreenIcons::icon(ScreenIcons::Glyph::Person, colors::mutedText),
+                                       QStringLiteral("Meu perfil"));
     profile->setObjectName(QStringLiteral("my_profile"));
     menu->addSeparator();
     // "&&": a single "&" marks a shortcut letter in a menu and showed as an underlined gap.
-    QAction *devices = menu->addAction(QStringLiteral("🎛  Dispositivos (Áudio && Câmera)"));
+    QAction *devices = menu->addAction(ScreenIcons::icon(ScreenIcons::Glyph::Tune, colors::mutedText),
+                                       QStringLiteral("Dispositivos (Áudio && Câmera)"));
     devices->setObjectName(QStringLiteral("settings"));
     // The dialogs open once the menu has closed.
     connect(

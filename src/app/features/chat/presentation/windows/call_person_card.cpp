@@ -152,8 +152,12 @@ void CallPersonCard::place()
 {
     const int s = int(std::lround(_side));
     const QRect square(0, 0, s, s);
-    if (_camera)
-        _camera->setGeometry(square);
+    // The preview keeps the size it is given as a fixed size: a plain setGeometry would leave a camera
+    // made before the card had its side at 1 x 1.
+    if (_camera) {
+        _camera->setFixedSize(square.size());
+        _camera->move(square.topLeft());
+    }
     _stream->setGeometry(square);
     _mask->setGeometry(square);
     _mask->raise();

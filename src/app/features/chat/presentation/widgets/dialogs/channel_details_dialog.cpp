@@ -353,7 +353,7 @@ void ChannelDetailsDialog::openRowMenu(const QModelIndex &index, const QPoint &g
                                       QStringLiteral("Remover do Grupo"));
     remove->setData(QStringLiteral("remove"));
     connect(remove, &QAction::triggered, this, [this, target, name] { confirmRemoval(target, name); });
-    menu->popup(globalPos);
+    tulvane::popupInsideWindow(menu, globalPos, this);
 }
 
 void ChannelDetailsDialog::cancelInvite(const QModelIndex &index)

@@ -36,6 +36,19 @@ void elidedText(QPainter &painter, const QRect &rect, const QString &text, const
     painter.drawText(rect, int(alignment), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
 }
 
+// A request row is drawn by the sidebar's delegate, inside the side margins of the hub's cards.
+QRect requestRect(const QRect &rect)
+{
+    return rect.adjusted(kSide, 0, -kSide, 0);
+}
+
+QStyleOptionViewItem requestOption(const QStyleOptionViewItem &option)
+{
+    QStyleOptionViewItem inset = option;
+    inset.rect = requestRect(option.rect);
+    return inset;
+}
+
 QString memberTitle(const WorkspaceMemberEntity &member)
 {
     return member.name.isEmpty() ? member.username : member.name;
@@ -111,7 +124,7 @@ HubRowLayout layoutHubRow(const HubRow &row, const QRect &rect)
 HubHit hitHubRow(const HubRow &row, const QRect &rect, const QPoint &point)
 {
     if (row.kind == HubRowKind::Request) {
-        switch (hitSidebarRow(row.request, rect, point)) {
+        switch (hitSidebarRow(row.request, requestRect(rect), point)) {
         case SidebarHit::Accept:
             return HubHit::Accept;
         case SidebarHit::Reject:
@@ -155,7 +168,7 @@ void HubRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     if (!row)
         return;
     if (row->kind == HubRowKind::Request) {
-        _requests->paint(painter, option, index);
+        _requests->paint(painter, requestOption(option), index);
         return;
     }
     painter->save();
@@ -304,7 +317,7 @@ bool HubRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const
     if (!row || event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     if (row->kind == HubRowKind::Request)
-        return _requests->helpEvent(event, view, option, index);
+        return _requests->helpEvent(event, view, requestOption(option), index);
     if (hitHubRow(*row, option.rect, event->pos()) == HubHit::Chat) {
         QToolTip::showText(event->globalPos(), QStringLiteral("Conversar"), view);
         return true;

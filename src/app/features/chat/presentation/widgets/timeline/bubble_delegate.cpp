@@ -1,6 +1,7 @@
 #include "bubble_delegate.h"
 
 #include "features/chat/domain/message_entity.h"
+#include "features/chat/presentation/widgets/screen_icons.h"
 #include "meeting_minutes.h"
 #include "timeline_fonts.h"
 #include "timeline_texts.h"
@@ -152,50 +153,18 @@ void drawChecklist(QPainter &p, const QRectF &r, const QColor &colour)
     p.restore();
 }
 
-// A page with a folded corner: the file tile's icon.
-void drawFileIcon(QPainter &p, const QRectF &r, const QColor &colour, qreal side)
-{
-    const QRectF page(r.center().x() - side * 0.38, r.center().y() - side / 2, side * 0.76, side);
-    const qreal fold = side * 0.3;
-    QPainterPath outline;
-    outline.moveTo(page.topLeft());
-    outline.lineTo(page.right() - fold, page.top());
-    outline.lineTo(page.right(), page.top() + fold);
-    outline.lineTo(page.bottomRight());
-    outline.lineTo(page.bottomLeft());
-    outline.closeSubpath();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawPath(outline);
-    p.setBrush(colour.darker(160));
-    p.drawPolygon(QPolygonF {QPointF(page.right() - fold, page.top()),
-                             QPointF(page.right() - fold, page.top() + fold),
-                             QPointF(page.right(), page.top() + fold)});
-    p.restore();
-}
-
-// Two overlapping sheets: the copy buttons' icon.
-void drawCopyIcon(QPainter &p, const QRectF &r, const QColor &colour, qreal side)
-{
-    const qreal sheet = side * 0.62;
-    const QPointF o(r.center().x() - side / 2, r.center().y() - side / 2);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour, 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(o + QPointF(side - sheet, 0), QSizeF(sheet, sheet)), 2, 2);
-    p.setBrush(colour.darker(400));
-    p.drawRoundedRect(QRectF(o + QPointF(0, side - sheet), QSizeF(sheet, sheet)), 2, 2);
-    p.restore();
-}
-
 void drawGlyph(QPainter &p, const QRect &r, const QString &glyph, qreal px, const QColor &colour)
 {
     p.setFont(TimelineFonts::font(px));
     p.setPen(colour);
     p.drawText(r, Qt::AlignCenter, glyph);
+}
+
+// A drawn icon of `side` px centred in `r`: for symbols no font of the client has.
+void drawIcon(QPainter &p, const QRect &r, ScreenIcons::Glyph icon, int side, const QColor &colour)
+{
+    const QRect box(r.center().x() - side / 2 + 1, r.center().y() - side / 2 + 1, side, side);
+    p.drawPixmap(box, ScreenIcons::pixmap(icon, colour, side));
 }
 
 } // namespace
@@ -483,7 +452,7 @@ void BubbleDelegate::paintFile(QPainter &p, const RowLayout &l) const
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(colors::accent, 0.15));
     p.drawRoundedRect(QRectF(l.fileIcon), 8, 8);
-    drawFileIcon(p, l.fileIcon, colors::accent, 20);
+    drawIcon(p, l.fileIcon, ScreenIcons::Glyph::File, 22, colors::accent);
     drawLabel(p, l.fileName, l.fileNameText, TimelineFonts::font(13, QFont::Bold), colors::white);
     drawLabel(p, l.fileSize, l.fileSizeText, TimelineFonts::font(11), mc::greyText);
     if (!l.download.isNull())
@@ -584,7 +553,7 @@ void BubbleDelegate::paintVoice(QPainter &p, const RowLayout &l, const MessageEn
                   QStringLiteral("✦"), 11, colors::accent);
         drawLabel(p, QRect(l.transcriptBox.left() + 26, l.transcriptBox.top() + 6, 160, 18),
                   QStringLiteral("TRANSCRIÇÃO"), heading, colors::accent);
-        drawCopyIcon(p, l.transcriptCopy, mc::greyText, 12);
+        drawIcon(p, l.transcriptCopy, ScreenIcons::Glyph::Copy, 14, mc::greyText);
         drawText(p, l.transcript, mc::bodyText);
     } else if (!l.transcribeButton.isNull()) {
         p.setBrush(withAlpha(colors::accent, 0.1));
@@ -687,7 +656,7 @@ void BubbleDelegate::paintMinutes(QPainter &p, const RowLayout &l, const Message
                   s.minutesPlaying ? QStringLiteral("Pausar Áudio") : QStringLiteral("Ouvir Reunião"),
                   TimelineFonts::font(13, QFont::DemiBold), colors::accent);
     }
-    drawCopyIcon(p, l.minutesCopy, mc::greyText, 15);
+    drawIcon(p, l.minutesCopy, ScreenIcons::Glyph::Copy, 16, mc::greyText);
 }
 
 void BubbleDelegate::paintChips(QPainter &p, const RowLayout &l) const

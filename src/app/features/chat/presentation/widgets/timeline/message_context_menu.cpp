@@ -3,6 +3,7 @@
 #include "edit_message_dialog.h"
 #include "features/chat/domain/message_entity.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/widgets/screen_icons.h"
 #include "timeline_fonts.h"
 #include "timeline_icons.h"
 #include "tulvane/tulvane_colors.h"
@@ -121,7 +122,7 @@ QMenu *MessageContextMenu::show(QWidget *context, ChatCubit &cubit, const Messag
             break;
         }
         case Entry::copyText:
-            addEntry(menu, TimelineIcons::glyph(QStringLiteral("⧉"), iconColour),
+            addEntry(menu, ScreenIcons::icon(ScreenIcons::Glyph::Copy, iconColour),
                      QStringLiteral("Copiar texto"), [where, message] {
                          QApplication::clipboard()->setText(message.content);
                          if (where)
@@ -156,7 +157,7 @@ QMenu *MessageContextMenu::show(QWidget *context, ChatCubit &cubit, const Messag
             break;
         }
     }
-    menu->popup(globalPos);
+    tulvane::popupInsideWindow(menu, globalPos, context);
     return menu;
 }
 

@@ -400,7 +400,7 @@ void MessageRowController::showEffectsMenu(const QPoint &globalPos)
         const ZorpEffectType type = entry.type;
         connect(action, &QAction::triggered, menu, [this, type] { _cubit.triggerSuperZorp(type); });
     }
-    menu->popup(globalPos);
+    tulvane::popupInsideWindow(menu, globalPos, &_view);
 }
 
 void MessageRowController::hovered(int row)

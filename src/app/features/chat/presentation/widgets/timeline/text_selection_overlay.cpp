@@ -4,6 +4,7 @@
 #include "message_context_menu.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_message_colors.h"
+#include "tulvane/tulvane_overlay.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -63,7 +64,7 @@ void TextSelectionOverlay::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = MessageContextMenu::selectionMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    tulvane::popupInsideWindow(menu, event->globalPos(), this);
 }
 
 void TextSelectionOverlay::focusOutEvent(QFocusEvent *event)

@@ -1,0 +1,148 @@
+// Every character the client writes in a literal has a glyph in one of the fonts the theme asks for
+// (Inter, Noto Color Emoji, DejaVu Sans: the packages the set-up installs). A character none of them has
+// is drawn as an empty box. The app's sources are read where the build found them, so a new icon or
+// emoji is checked as soon as it is written.
+#include "literal_glyphs.h"
+#include "tulvane/tulvane_fonts.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHash>
+#include <QRawFont>
+#include <QTest>
+#include <algorithm>
+
+using namespace vesk;
+using testsupport::LiteralGlyph;
+using testsupport::literalGlyphs;
+
+namespace {
+
+using Codepoints = QList<uint>;
+
+Codepoints codepointsOf(const QList<LiteralGlyph> &glyphs)
+{
+    Codepoints result;
+    for (const LiteralGlyph &glyph : glyphs)
+        result.append(glyph.codepoint);
+    return result;
+}
+
+} // namespace
+
+class TestGlyphs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        tulvane::TulvaneFonts::load();
+        for (const QString &family : tulvane::TulvaneFonts::families()) {
+            QFont font(family);
+            font.setPixelSize(14);
+            const QRawFont raw = QRawFont::fromFont(font);
+            // Not a stand-in the font system picked for a family it does not have.
+            QVERIFY2(raw.isValid() && raw.familyName() == family,
+                     qPrintable(family + QStringLiteral(" is not installed (scripts/setup.sh installs it)")));
+            _fonts.append(raw);
+        }
+    }
+
+    void scannerReadsEveryLiteralForm_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<Codepoints>("expected");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::newRow("string literal") << QStringLiteral("auto s = QStringLiteral(\"⏻  Sair\");")
+                                        << Codepoints {0x23FB} << QList<int> {1};
+        QTest::newRow("emoji beyond 16 bits")
+            << QStringLiteral("u\"🎧 Huddle\"") << Codepoints {0x1F3A7} << QList<int> {1};
+        QTest::newRow("\\u and \\U escapes") << QStringLiteral("\"\\U0001F468\\u200D\\u2764 \\u0041\"")
+                                             << Codepoints {0x1F468, 0x200D, 0x2764} << QList<int> {1, 1, 1};
+        QTest::newRow("UTF-8 bytes in \\x escapes")
+            << QStringLiteral("\"\\xe2\\x9c\\x93 ok\"") << Codepoints {0x2713} << QList<int> {1};
+        QTest::newRow("wide \\x escape")
+            << QStringLiteral("u\"\\x2026\"") << Codepoints {0x2026} << QList<int> {1};
+        QTest::newRow("escaped quote keeps the literal open")
+            << QStringLiteral("\"a\\\"✓\" + \"b\"") << Codepoints {0x2713} << QList<int> {1};
+        QTest::newRow("character literal")
+            << QStringLiteral("QChar c = u'•';") << Codepoints {0x2022} << QList<int> {1};
+        QTest::newRow("digit separators are not quotes")
+            << QStringLiteral("int n = 60'000; auto s = \"✗\"; int m = 1'0;") << Codepoints {0x2717}
+            << QList<int> {1};
+        QTest::newRow("character by number")
+            << QStringLiteral("QChar(0x23FB); char32_t{0x1F6AA}; char16_t(8230); QChar(0x1F);")
+            << Codepoints {0x23FB, 0x1F6AA, 0x2026} << QList<int> {1, 1, 1};
+        QTest::newRow("raw string") << QStringLiteral("R\"x(a \")\" ✓\n★)x\" \"☆\"")
+                                    << Codepoints {0x2713, 0x2605, 0x2606} << QList<int> {1, 2, 2};
+        QTest::newRow("comments are skipped")
+            << QStringLiteral("// ⏻ here\n/* ✓\n ✗ */ \"★\" // \"☆\"") << Codepoints {0x2605}
+            << QList<int> {3};
+        QTest::newRow("a quote inside a comment opens nothing")
+            << QStringLiteral("// it's\n\"⏻\"") << Codepoints {0x23FB} << QList<int> {2};
+        QTest::newRow("plain text outside literals")
+            << QStringLiteral("int número = 1; // ⏻") << Codepoints {} << QList<int> {};
+    }
+
+    void scannerReadsEveryLiteralForm()
+    {
+        QFETCH(QString, source);
+        QFETCH(Codepoints, expected);
+        QFETCH(QList<int>, lines);
+        const QList<LiteralGlyph> found = literalGlyphs(source);
+        QCOMPARE(codepointsOf(found), expected);
+        QList<int> foundLines;
+        for (const LiteralGlyph &glyph : found)
+            foundLines.append(glyph.line);
+        QCOMPARE(foundLines, lines);
+    }
+
+    void everyLiteralGlyphHasAFont_data()
+    {
+        QTest::addColumn<uint>("codepoint");
+        const QDir root(QStringLiteral(VESK_APP_SOURCE_DIR));
+        QHash<uint, QString> firstUse;
+        QList<uint> order;
+        QDirIterator files(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const LiteralGlyph &glyph : literalGlyphs(QString::fromUtf8(file.readAll()))) {
+                if (testsupport::drawsNoGlyph(glyph.codepoint) || firstUse.contains(glyph.codepoint))
+                    continue;
+                firstUse.insert(glyph.codepoint,
+                                root.relativeFilePath(path) + QLatin1Char(':') + QString::number(glyph.line));
+                order.append(glyph.codepoint);
+            }
+        }
+        std::sort(order.begin(), order.end());
+        for (const uint codepoint : std::as_const(order)) {
+            const char32_t character = codepoint;
+            QTest::addRow("U+%04X %s %s", codepoint, qPrintable(QString::fromUcs4(&character, 1)),
+                          qPrintable(firstUse.value(codepoint)))
+                << codepoint;
+        }
+    }
+
+    void everyLiteralGlyphHasAFont()
+    {
+        QFETCH(uint, codepoint);
+        for (const QRawFont &font : std::as_const(_fonts)) {
+            if (font.supportsCharacter(codepoint))
+                return;
+        }
+        QFAIL("no font of the theme has this character: it shows as an empty box");
+    }
+
+private:
+    QList<QRawFont> _fonts;
+};
+
+QTEST_MAIN(TestGlyphs)
+#include "tst_glyphs.moc"
