@@ -100,6 +100,8 @@ struct MessagingParts : vesk::testing::ChatPartStack
                     confirmed << messageId;
                     sender.forgetUploadedClip(messageId);
                 },
+            // No presence here: the parts alone hold none.
+            .applyPresence = {},
         }};
     QList<QMetaObject::Connection> connections = inbox.subscribe();
 };

@@ -630,6 +630,8 @@ private Q_SLOTS:
         QCOMPARE(bar->model()->status.text,
                  online ? QStringLiteral("Online agora") : QStringLiteral("Offline"));
         QCOMPARE(peer().isOnline, online);
+        // The conversation's own mark, which its row in the list shows, agrees too.
+        QCOMPARE(harness.state().currentChannel()->isOnline, online);
     }
 
     void profileBadgeSignsOut()
