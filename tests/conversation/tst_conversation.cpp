@@ -599,13 +599,21 @@ private Q_SLOTS:
         if (created)
             harness.chat().createChannel(QStringLiteral("Lançamentos"), ChannelType::text, {}, false,
                                          std::nullopt);
-        // Nothing is on its way, so the welcome card shows at once rather than a spinner for good.
+        // Nothing is on its way, so the conversation shows what it holds at once rather than a spinner
+        // for good: a new channel its welcome card; the switch's channel (whichever the list names first)
+        // its welcome card, or its messages when some arrived live.
         ChannelTabbedBody *view = body(harness);
-        QVERIFY(QTest::qWaitFor([&] {
+        const auto page = [&] {
             ChannelMessageList *chat = view->list(ChannelTabbedBody::Chat);
-            return chat && chat->page() == ChannelMessageList::Page::welcome;
+            return chat ? chat->page() : ChannelMessageList::Page::nothing;
+        };
+        QVERIFY(QTest::qWaitFor([&] {
+            return page() == ChannelMessageList::Page::welcome
+                || (!created && page() != ChannelMessageList::Page::spinner
+                    && page() != ChannelMessageList::Page::nothing);
         }));
-        QVERIFY(view->list(ChannelTabbedBody::Chat)->findChild<ChannelWelcomeCard *>());
+        if (created)
+            QVERIFY(view->list(ChannelTabbedBody::Chat)->findChild<ChannelWelcomeCard *>());
     }
 
     void welcomeCardFacts_data()

@@ -76,7 +76,7 @@ struct ChatState
     bool isSearchOpen = false;
     QString searchQuery;
     QSet<QString> loadedChannelHistories;
-    // Conversations whose history was asked for and has not arrived yet.
+    // Conversations whose first history was asked for and has not arrived yet.
     QSet<QString> requestedChannelHistories;
     QSet<QString> seenWelcomeChannelIds;
 
