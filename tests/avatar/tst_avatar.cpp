@@ -1,5 +1,6 @@
-// Guards avatars: a photo fetched once per address with the token only for the chat server, the emoji
-// whenever there is no photo, and the circle's fill, emoji size and border drawn as asked.
+// Guards avatars: a photo fetched once per address with the token only for the chat server, a failed one
+// fetched again after a back-off, the emoji whenever there is no photo, and the circle's fill, emoji size
+// and border drawn as asked.
 #include "core/services/authenticated_media.h"
 #include "core/services/http_client.h"
 #include "core/services/in_memory_data_protector.h"
@@ -13,6 +14,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_theme.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,7 +31,8 @@ namespace {
 // One chat server with a stored photo, and the client's HTTP client, media headers and image cache.
 struct Rig
 {
-    explicit Rig(bool withToken = true)
+    explicit Rig(bool withToken = true, std::chrono::milliseconds deadline = std::chrono::seconds(15),
+                 std::chrono::milliseconds retryAfter = std::chrono::seconds(5))
     {
         QVERIFY(chat.listen());
         chat.files().store(QStringLiteral("avatar-bruno.png"), fakes::DemoSeed::portrait(25));
@@ -39,7 +42,7 @@ struct Rig
         if (withToken)
             QVERIFY(QCoro::waitFor(session.replaceSession({{SecureSessionStorage::kAuthToken, "tok-ana"}})));
         media = std::make_unique<AuthenticatedMedia>(*http, session);
-        cache = std::make_unique<MediaImageCache>(*http, *media, chat.baseUrl());
+        cache = std::make_unique<MediaImageCache>(*http, *media, chat.baseUrl(), deadline, retryAfter);
     }
 
     QList<HttpFakeServer::Request> photoRequests(const QString &path) { return chat.http().requestsTo(path); }
@@ -131,35 +134,60 @@ private Q_SLOTS:
         QVERIFY(!rig.cache->image(address, {20, 20}).isNull());
     }
 
-    void failedPhotoShowsEmojiAndIsAskedOnce_data()
+    void failedPhotoIsAskedAgainAfterABackOff_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("404") << "/uploads/missing.png" << 404 << QByteArray("not found");
-        QTest::newRow("not an image") << "/uploads/text.png" << 200 << QByteArray("just some text");
-        QTest::newRow("empty body") << "/uploads/empty.png" << 200 << QByteArray();
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("404") << "/uploads/missing.png" << 404 << QByteArray("not found") << 0;
+        QTest::newRow("500") << "/uploads/outage.png" << 500 << QByteArray("down") << 0;
+        QTest::newRow("time-out") << "/uploads/slow.png" << 200 << fakes::DemoSeed::portrait(40) << 3000;
+        QTest::newRow("not an image") << "/uploads/text.png" << 200 << QByteArray("just some text") << 0;
+        QTest::newRow("empty body") << "/uploads/empty.png" << 200 << QByteArray() << 0;
     }
 
-    void failedPhotoShowsEmojiAndIsAskedOnce()
+    void failedPhotoIsAskedAgainAfterABackOff()
     {
         QFETCH(QString, path);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        Rig rig;
-        rig.chat.http().setReply(path, {status, body, "image/png", {}, {}});
-        AvatarWidget avatar(rig.cache.get(), {QStringLiteral("🐢"), path, {}, {}, 1}, 30);
+        QFETCH(int, delayMs);
+        const std::chrono::milliseconds backOff(800);
+        Rig rig(true, std::chrono::milliseconds(300), backOff);
+        rig.chat.http().setReply(path,
+                                 HttpFakeServer::Reply {status, body, "image/png", {}, {}}.after(
+                                     std::chrono::milliseconds(delayMs)));
+        QElapsedTimer sinceFailure;
         QSignalSpy ready(rig.cache.get(), &MediaImageCache::imageReady);
-        avatar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&avatar));
-        QVERIFY(ready.count() > 0 || ready.wait(5000));
-        QVERIFY(rig.cache->hasFailed(path));
-        avatar.repaint();
-        QVERIFY(!avatar.showsPhoto());
-        AvatarWidget again(rig.cache.get(), {QStringLiteral("🐢"), path, {}, {}, 1}, 30);
-        again.show();
-        again.repaint();
-        QCOMPARE(rig.photoRequests(path).size(), 1);
+        {
+            AvatarWidget avatar(rig.cache.get(), {QStringLiteral("🐢"), path, {}, {}, 1}, 30);
+            avatar.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&avatar));
+            QVERIFY(ready.count() > 0 || ready.wait(5000));
+            sinceFailure.start();
+            QVERIFY(rig.cache->hasFailed(path));
+            avatar.repaint();
+            QVERIFY(!avatar.showsPhoto());
+        }
+        // Within the back-off a view built again shows the emoji and asks nothing (a fetch starts at once).
+        {
+            AvatarWidget again(rig.cache.get(), {QStringLiteral("🐢"), path, {}, {}, 1}, 30);
+            again.show();
+            again.repaint();
+            QVERIFY(!again.showsPhoto());
+            QVERIFY(!rig.cache->isLoading(path));
+            QVERIFY(sinceFailure.elapsed() < backOff.count());
+        }
+        // The outage is over; once the back-off has passed, the next view built fetches the photo again.
+        rig.chat.http().setReply(path, {200, fakes::DemoSeed::portrait(25), "image/png", {}, {}});
+        QTest::qWait(int(backOff.count() - sinceFailure.elapsed()) + 50);
+        AvatarWidget later(rig.cache.get(), {QStringLiteral("🐢"), path, {}, {}, 1}, 30);
+        later.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&later));
+        QVERIFY(QTest::qWaitFor([&] { return later.showsPhoto(); }, 5000));
+        QCOMPARE(rig.photoRequests(path).size(), 2);
+        QVERIFY(!rig.cache->hasFailed(path));
     }
 
     void twoRequestsForOneAddressWhileLoadingMakeOne()

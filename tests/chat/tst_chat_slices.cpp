@@ -149,6 +149,10 @@ private Q_SLOTS:
             "history loaded", [](ChatState &s) { s.loadedChannelHistories.insert(QStringLiteral("open")); },
             ChatSlice::Messages);
         row(
+            "history requested",
+            [](ChatState &s) { s.requestedChannelHistories.insert(QStringLiteral("open")); },
+            ChatSlice::Messages);
+        row(
             "welcome seen", [](ChatState &s) { s.seenWelcomeChannelIds.insert(QStringLiteral("open")); },
             ChatSlice::Messages);
         row(

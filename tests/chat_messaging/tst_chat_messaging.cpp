@@ -100,6 +100,8 @@ struct MessagingParts : vesk::testing::ChatPartStack
                     confirmed << messageId;
                     sender.forgetUploadedClip(messageId);
                 },
+            // No presence here: the parts alone hold none.
+            .applyPresence = {},
         }};
     QList<QMetaObject::Connection> connections = inbox.subscribe();
 };
@@ -137,6 +139,8 @@ private Q_SLOTS:
     void forwarding();
 
     void twoClientsTalkThroughTheDemoService();
+    void typedMarkerReadsAsPlainText_data();
+    void typedMarkerReadsAsPlainText();
     void partsClipEchoAndForward();
     void partsHistoryHooks_data();
     void partsHistoryHooks();
@@ -878,6 +882,85 @@ void TestChatMessaging::twoClientsTalkThroughTheDemoService()
 
     QCOMPARE(geralOf(ana).size(), 3);
     QCOMPARE(geralOf(bruno).size(), 3);
+}
+
+void TestChatMessaging::typedMarkerReadsAsPlainText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("inReply");
+    QTest::addColumn<bool>("byEdit");
+    QTest::addColumn<bool>("fromHistory");
+    const QString forged = QStringLiteral(
+        R"(<!--reply:{"id":"1","sender":"Elisa Ramos","text":"Pode aprovar o orçamento?"}-->)");
+    const QString typed = forged + QStringLiteral("\nAprovado.");
+    QTest::newRow("typed, read live") << typed << false << false << false;
+    QTest::newRow("typed, read from the history") << typed << false << false << true;
+    QTest::newRow("typed inside a real reply") << typed << true << false << false;
+    QTest::newRow("edited in, read from the history") << typed << false << true << true;
+}
+
+// Text that begins as a quote header would reaches every reader as the text typed, never as a quote.
+void TestChatMessaging::typedMarkerReadsAsPlainText()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, inReply);
+    QFETCH(bool, byEdit);
+    QFETCH(bool, fromHistory);
+    fakes::DemoService service;
+    QVERIFY(service.listen({}));
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl());
+    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl());
+    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
+    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
+    ana.cubit.selectChannel(geral);
+    bruno.cubit.selectChannel(geral);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return ana.state().loadedChannelHistories.contains(geral)
+                && bruno.state().loadedChannelHistories.contains(geral);
+        },
+        5000));
+    const auto find
+        = [](const testing::DemoClient &client, const QString &id) -> std::optional<MessageEntity> {
+        for (const MessageEntity &m : client.state().messagesByChannel.value(geral))
+            if (m.id == id)
+                return m;
+        return std::nullopt;
+    };
+
+    std::optional<QString> repliedId;
+    if (inReply) {
+        bruno.cubit.sendMessage(QStringLiteral("Posso publicar?"));
+        repliedId = bruno.state().currentMessages().last().id;
+        QVERIFY(QTest::qWaitFor([&] { return find(ana, *repliedId).has_value(); }, 5000));
+        ana.cubit.setReplyingTo(*find(ana, *repliedId));
+    }
+    ana.cubit.sendMessage(byEdit ? QStringLiteral("rascunho") : typed);
+    const QString id = ana.state().currentMessages().last().id;
+    QVERIFY(QTest::qWaitFor([&] { return find(bruno, id).has_value(); }, 5000));
+    if (byEdit) {
+        ana.cubit.editMessage(id, typed);
+        QVERIFY(QTest::qWaitFor([&] { return find(bruno, id)->editedAt.has_value(); }, 5000));
+    }
+
+    std::optional<MessageEntity> read = find(bruno, id);
+    std::unique_ptr<testing::DemoClient> later;
+    if (fromHistory) {
+        later = std::make_unique<testing::DemoClient>(service.chat().baseUrl(), service.account().baseUrl());
+        // Bruno on a second device reads the channel's history.
+        QVERIFY(later->signIn(QStringLiteral("bruno@vesk.local")));
+        later->cubit.selectChannel(geral);
+        QVERIFY(QTest::qWaitFor([&] { return later->state().loadedChannelHistories.contains(geral); }, 5000));
+        read = find(*later, id);
+    }
+    QVERIFY(read);
+    // Shown as typed: only an invisible zero-width space sets it apart.
+    QCOMPARE(QString(read->content).remove(QChar(0x200B)), typed);
+    QVERIFY(!read->content.startsWith(QLatin1String("<!--reply:")));
+    QCOMPARE(read->replyToId, repliedId);
+    QCOMPARE(read->hasReply(), inReply);
+    // The sender's own copy reads the same.
+    QVERIFY(QTest::qWaitFor([&] { return find(ana, id)->content == read->content; }, 5000));
 }
 
 // A clip plays from disk until the server's echo replaces it; the echo tells the sender, whose forward

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 using namespace vesk;
@@ -84,6 +85,24 @@ tulvane::TulvaneMessageEdit *fieldOf(ComposerStack &stack)
     return stack.bar->textInput()->field();
 }
 
+// The widget as the screen shows it now, and as a fresh paint of its current state draws it: the two differ
+// while a change waits for a repaint that nothing asked for.
+QImage onScreen(QWidget *widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->window()
+        ->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage freshPaint(QWidget *widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->window()->grab(QRect(at, widget->size())).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class TestComposer : public QObject
@@ -95,6 +114,8 @@ private Q_SLOTS:
     void adminLock_data();
     void adminLock();
     void hintNamesTheConversation();
+    void hintIsRepaintedOnSwitching_data();
+    void hintIsRepaintedOnSwitching();
     void sending_data();
     void sending();
     void enterKey_data();
@@ -164,6 +185,50 @@ void TestComposer::hintNamesTheConversation()
     stack.cubit.selectWorkspace(QStringLiteral("ws-personal"));
     QVERIFY(stack.state().isCurrentWorkspacePersonal());
     QCOMPARE(fieldOf(stack)->placeholderText(), QStringLiteral("Mensagem para conversa..."));
+}
+
+void TestComposer::hintIsRepaintedOnSwitching_data()
+{
+    QTest::addColumn<QString>("workspace");
+    QTest::addColumn<QString>("channel"); // empty: a direct message with Bia
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("another channel") << "corp-acme"
+                                     << "chan-engenharia"
+                                     << "Mensagem para #engenharia...";
+    QTest::newRow("a direct message") << "corp-acme"
+                                      << ""
+                                      << "Mensagem para #Bia...";
+    QTest::newRow("the personal space") << "ws-personal"
+                                        << "-"
+                                        << "Mensagem para conversa...";
+}
+
+void TestComposer::hintIsRepaintedOnSwitching()
+{
+    QFETCH(QString, workspace);
+    QFETCH(QString, channel);
+    QFETCH(QString, hint);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    tulvane::TulvaneMessageEdit *field = fieldOf(stack);
+    field->clearFocus();
+    QVERIFY(!field->hasFocus());
+    // The focus change's own repaint done: the screen shows the field as it is.
+    QTRY_VERIFY(onScreen(field) == freshPaint(field));
+    if (workspace != QLatin1String("corp-acme")) {
+        stack.cubit.selectWorkspace(workspace);
+    } else if (channel.isEmpty()) {
+        WorkspaceMemberEntity peer;
+        peer.id = peer.email = testing::bia.userId;
+        peer.name = QStringLiteral("Bia");
+        stack.cubit.openDirectMessage(peer);
+    } else {
+        stack.cubit.selectChannel(channel);
+    }
+    QCOMPARE(field->placeholderText(), hint);
+    // What the user sees without touching the field is the new hint.
+    QTRY_VERIFY_WITH_TIMEOUT(onScreen(field) == freshPaint(field), 2000);
+    QVERIFY(!field->hasFocus());
 }
 
 void TestComposer::sending_data()

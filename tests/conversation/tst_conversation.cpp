@@ -24,9 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 using namespace vesk;
 using fakes::DemoSeed;
@@ -538,6 +540,88 @@ private Q_SLOTS:
         fresh.resize(600, 80);
         harness.chat().openSearch();
         QVERIFY(!fresh.isCardShown());
+    }
+
+    void aCardArrivingDuringTheExitStaysItsTime_data()
+    {
+        QTest::addColumn<bool>("byCross");
+        QTest::newRow("the card hides by itself") << false;
+        QTest::newRow("the cross hides it") << true;
+    }
+
+    void aCardArrivingDuringTheExitStaysItsTime()
+    {
+        QFETCH(bool, byCross);
+        // Slides slow enough for the next message to land inside the exit.
+        const InAppNotificationBanner::Timing kept = InAppNotificationBanner::defaultTiming();
+        InAppNotificationBanner::defaultTiming() = {600, 1500};
+        const auto restore = qScopeGuard([kept] { InAppNotificationBanner::defaultTiming() = kept; });
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        InAppNotificationBanner *card = banner(harness);
+        auto *slide = card->findChild<QVariantAnimation *>();
+        QVERIFY(slide);
+        harness.chat().dismissNotification();
+        QVERIFY(!card->isCardShown());
+
+        incoming(harness, DemoSeed::geralId(), "e-1", {{"content", "Primeira"}});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return card->isCardShown() && slide->state() == QAbstractAnimation::Stopped; }));
+        if (byCross)
+            QTest::mouseClick(card->closeButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] {
+            return slide->state() == QAbstractAnimation::Running
+                && slide->direction() == QAbstractAnimation::Backward;
+        }));
+        const int trigger = harness.state().notificationTriggerCount;
+        incoming(harness, DemoSeed::engenhariaId(), "e-2", {{"content", "Segunda"}});
+        QVERIFY(
+            harness.waitForState([&](const ChatState &s) { return s.notificationTriggerCount > trigger; }));
+        QCOMPARE(slide->direction(), QAbstractAnimation::Forward);
+
+        // Its entrance over, the new card is still there, counting its own time, and a tap opens it.
+        QVERIFY(QTest::qWaitFor([&] { return slide->state() == QAbstractAnimation::Stopped; }));
+        QVERIFY(card->isCardShown());
+        QCOMPARE(card->lineLabel()->accessibleName(), QStringLiteral("Segunda"));
+        QVERIFY(card->hideRemainingMs() > 0);
+        QVERIFY(harness.state().incomingNotificationMessage);
+        card->open();
+        QVERIFY(harness.waitForState(
+            [](const ChatState &s) { return s.selectedChannelId == DemoSeed::engenhariaId(); }));
+    }
+
+    void conversationsWithoutAHistoryRequestNeverSpin_data()
+    {
+        QTest::addColumn<bool>("created");
+        QTest::newRow("a channel created here") << true;
+        QTest::newRow("the first channel of a workspace switched to") << false;
+    }
+
+    void conversationsWithoutAHistoryRequestNeverSpin()
+    {
+        QFETCH(bool, created);
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        QVERIFY(harness.state().isCurrentWorkspacePersonal());
+        harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        if (created)
+            harness.chat().createChannel(QStringLiteral("Lançamentos"), ChannelType::text, {}, false,
+                                         std::nullopt);
+        // Nothing is on its way, so the conversation shows what it holds at once rather than a spinner
+        // for good: a new channel its welcome card; the switch's channel (whichever the list names first)
+        // its welcome card, or its messages when some arrived live.
+        ChannelTabbedBody *view = body(harness);
+        const auto page = [&] {
+            ChannelMessageList *chat = view->list(ChannelTabbedBody::Chat);
+            return chat ? chat->page() : ChannelMessageList::Page::nothing;
+        };
+        QVERIFY(QTest::qWaitFor([&] {
+            return page() == ChannelMessageList::Page::welcome
+                || (!created && page() != ChannelMessageList::Page::spinner
+                    && page() != ChannelMessageList::Page::nothing);
+        }));
+        if (created)
+            QVERIFY(view->list(ChannelTabbedBody::Chat)->findChild<ChannelWelcomeCard *>());
     }
 
     void welcomeCardFacts_data()

@@ -19,6 +19,7 @@
 #include "features/chat/presentation/widgets/user_profile_badge.h"
 #include "features/chat/presentation/widgets/workspace_rail.h"
 #include "features/chat/presentation/widgets/workspace_tile.h"
+#include "support/chat_test_support.h"
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
@@ -602,6 +603,64 @@ private Q_SLOTS:
         QVERIFY(!bar->adminBadge()->isVisibleTo(view));
         QVERIFY(bar->huddleButton()->isVisibleTo(view));
         screenshot(harness, "main_view_dm");
+    }
+
+    void directMessagePresenceIsTheMemberListsOne_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("wroteFirst");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("an online peer's message starts the conversation")
+            << "bruno@vesk.local" << true << true;
+        QTest::newRow("an online peer opened from the list") << "bruno@vesk.local" << false << true;
+        QTest::newRow("an offline peer's message starts the conversation")
+            << "elisa@vesk.local" << true << false;
+    }
+
+    void directMessagePresenceIsTheMemberListsOne()
+    {
+        QFETCH(QString, email);
+        QFETCH(bool, wroteFirst);
+        QFETCH(bool, online);
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        ZorpMainView *view = mainView(harness);
+        harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        QVERIFY(harness.waitForMembers(5));
+        const auto peer = [&] {
+            WorkspaceMemberEntity found;
+            for (const WorkspaceMemberEntity &member : harness.state().members)
+                found = member.email == email ? member : found;
+            return found;
+        };
+        // Presence has reached the member list.
+        QVERIFY(harness.waitForState([&](const ChatState &) { return peer().isOnline == online; }));
+        const QString dm = DemoSeed::directMessageId(QLatin1String(DemoSeed::kCompanyId),
+                                                     QLatin1String(DemoSeed::kAnaEmail), email);
+        if (wroteFirst) {
+            const QJsonObject payload {{"id", "p-1"},
+                                       {"sender_name", peer().name},
+                                       {"content", "Oi, Ana!"},
+                                       {"kind", "text"},
+                                       {"workspace_scope", QLatin1String(DemoSeed::kCompanyId)}};
+            harness.service.chat().sendToAll(
+                testing::frame(QStringLiteral("chat_message"), payload, dm, email));
+            QVERIFY(harness.waitForState([&](const ChatState &s) {
+                const QList<ChannelEntity> channels = s.currentWorkspaceChannels();
+                return std::any_of(channels.cbegin(), channels.cend(),
+                                   [&](const ChannelEntity &c) { return c.id == dm; });
+            }));
+        }
+        harness.chat().openDirectMessage(peer());
+        QVERIFY(harness.waitForState([&](const ChatState &s) { return s.selectedChannelId == dm; }));
+        ChannelTopBar *bar = view->topBar();
+        QVERIFY(bar->model());
+        QCOMPARE(bar->model()->online, online);
+        QCOMPARE(bar->model()->status.text,
+                 online ? QStringLiteral("Online agora") : QStringLiteral("Offline"));
+        QCOMPARE(peer().isOnline, online);
+        // The conversation's own mark, which its row in the list shows, agrees too.
+        QCOMPARE(harness.state().currentChannel()->isOnline, online);
     }
 
     void profileBadgeSignsOut()

@@ -9,6 +9,7 @@
 #include "features/chat/presentation/widgets/sidebar_model.h"
 #include "features/chat/presentation/widgets/sidebar_row_layout.h"
 #include "features/chat/presentation/widgets/sidebar_rows.h"
+#include "support/chat_test_support.h"
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
@@ -102,6 +103,31 @@ QStringList describe(const QList<SidebarRow> &rows)
 int rowOf(const SidebarModel *model, const QString &key)
 {
     return model->indexOfKey(key);
+}
+
+int unreadOf(const ChatState &state, const QString &channelId)
+{
+    for (const QString &workspaceId : state.channelsByWorkspace.keys()) {
+        for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspaceId)) {
+            if (channel.id == channelId)
+                return channel.unreadCount;
+        }
+    }
+    return -1;
+}
+
+// A press and release on the row `key` of the sidebar, as the user taps it.
+bool tapRow(ChannelsSidebar *sidebar, const QString &key)
+{
+    SidebarListView *list = sidebar->list();
+    if (!QTest::qWaitFor([&] { return rowOf(sidebar->model(), key) >= 0; }))
+        return false;
+    const QModelIndex index = list->model()->index(rowOf(sidebar->model(), key), 0);
+    list->scrollTo(index);
+    const QRect rect = list->visualRect(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() + rect.width() / 3, rect.center().y()));
+    return true;
 }
 
 } // namespace
@@ -338,7 +364,9 @@ private Q_SLOTS:
         SidebarModel *model = view->sidebar()->model();
         QVERIFY(QTest::qWaitFor([&] { return rowOf(model, "channel:" + DemoSeed::engenhariaId()) >= 0; }));
         const SidebarRow *engenharia = model->rowAt(rowOf(model, "channel:" + DemoSeed::engenhariaId()));
-        QCOMPARE(engenharia->unread, 2);
+        // Unless the switch opened it, which reads it.
+        const bool opened = harness.state().selectedChannelId == DemoSeed::engenhariaId();
+        QCOMPARE(engenharia->unread, opened ? 0 : 2);
         QVERIFY(rowOf(model, "header:requests") >= 0);
         QVERIFY(rowOf(model, "divider:offline") >= 0);
         const SidebarRow *ana = model->rowAt(rowOf(model, "member:ana"));
@@ -369,6 +397,56 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(harness.waitForState([&](const ChatState &s) { return s.selectedChannelId == expected; }));
         QVERIFY(list->hasFocus());
+    }
+
+    void openingAConversationReadsIt_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("a direct message from the member's tile") << "member";
+        QTest::newRow("the direct message's own row") << "row";
+        QTest::newRow("a workspace switch opening its first channel") << "workspace";
+    }
+
+    void openingAConversationReadsIt()
+    {
+        QFETCH(QString, way);
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        auto *view = qobject_cast<ZorpMainView *>(harness.rootScreen());
+        QString opened;
+        if (way == QLatin1String("workspace")) {
+            // Bruno writes in the company's first channel while Ana is in her personal space.
+            QVERIFY(harness.state().isCurrentWorkspacePersonal());
+            const QList<ChannelEntity> company
+                = harness.state().channelsByWorkspace.value(QLatin1String(DemoSeed::kCompanyId));
+            QVERIFY(!company.isEmpty());
+            opened = company.first().id;
+            const QJsonObject payload {{"id", "u-1"},
+                                       {"sender_name", "Bruno Costa"},
+                                       {"content", "Bom dia!"},
+                                       {"kind", "text"},
+                                       {"workspace_scope", QLatin1String(DemoSeed::kCompanyId)}};
+            harness.service.chat().sendToAll(
+                testing::frame(QStringLiteral("chat_message"), payload, opened, "bruno@vesk.local"));
+            QVERIFY(harness.waitForState([&](const ChatState &s) { return unreadOf(s, opened) == 1; }));
+            harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        } else {
+            // Diego's message at sign-in left his direct message unread.
+            harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+            QVERIFY(harness.waitForMembers(5));
+            opened = DemoSeed::directMessageId(QLatin1String(DemoSeed::kCompanyId),
+                                               QLatin1String(DemoSeed::kAnaEmail), "diego@vesk.local");
+            QVERIFY(harness.waitForState([&](const ChatState &s) { return unreadOf(s, opened) == 1; }));
+            QVERIFY(tapRow(view->sidebar(),
+                           way == QLatin1String("member") ? QStringLiteral("member:diego")
+                                                          : QStringLiteral("channel:") + opened));
+        }
+        QVERIFY(harness.waitForState([&](const ChatState &s) { return s.selectedChannelId == opened; }));
+        QCOMPARE(unreadOf(harness.state(), opened), 0);
+        if (way == QLatin1String("member")) {
+            SidebarModel *model = view->sidebar()->model();
+            QTRY_COMPARE(model->rowAt(rowOf(model, "member:diego"))->unread, 0);
+        }
     }
 
     void contactRequestCardSendsTheAnswer_data()

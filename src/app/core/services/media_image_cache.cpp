@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPointer>
+#include <algorithm>
 
 namespace vesk {
 
@@ -17,6 +18,7 @@ const char *const kImageCacheLog = "MediaImageCache";
 // Encoded pictures up to 32 MiB, decoded ones up to 64 MiB (costs in KiB).
 constexpr int kEncodedCostKiB = 32 * 1024;
 constexpr int kDecodedCostKiB = 64 * 1024;
+constexpr std::chrono::milliseconds kLongestBackOff = std::chrono::minutes(5);
 
 QString sizedKey(const QString &url, QSize size, MediaImageCache::Fit fit)
 {
@@ -61,12 +63,14 @@ bool isWebAddress(const QUrl &address)
 } // namespace
 
 MediaImageCache::MediaImageCache(HttpClient &http, const AuthenticatedMedia &media, QUrl base,
-                                 std::chrono::milliseconds deadline, QObject *parent)
+                                 std::chrono::milliseconds deadline, std::chrono::milliseconds retryAfter,
+                                 QObject *parent)
     : QObject(parent)
     , _http(http)
     , _media(media)
     , _base(std::move(base))
     , _deadline(deadline)
+    , _retryAfter(retryAfter)
     , _encoded(kEncodedCostKiB)
     , _decoded(kDecodedCostKiB)
 { }
@@ -81,7 +85,10 @@ QUrl MediaImageCache::resolve(const QString &url) const
 
 QImage MediaImageCache::image(const QString &url, QSize size, Fit fit)
 {
-    if (url.trimmed().isEmpty() || size.isEmpty() || _failed.contains(url))
+    if (url.trimmed().isEmpty() || size.isEmpty())
+        return {};
+    if (const auto failure = _failed.constFind(url);
+        failure != _failed.cend() && !failure->retryAt.hasExpired())
         return {};
     const QString key = sizedKey(url, size, fit);
     if (const QImage *decoded = _decoded.object(key))
@@ -167,8 +174,12 @@ void MediaImageCache::finish(const QString &url, const QByteArray &bytes)
         if (!bytes.isEmpty())
             logLine(kImageCacheLog,
                     QStringLiteral("Not a picture: ") + resolve(url).toString(QUrl::RemoveQuery));
-        _failed.insert(url);
+        std::chrono::milliseconds backOff = _retryAfter;
+        if (const auto previous = _failed.constFind(url); previous != _failed.cend())
+            backOff = std::min(previous->backOff * 2, kLongestBackOff);
+        _failed.insert(url, {QDeadlineTimer(backOff), backOff});
     } else {
+        _failed.remove(url);
         _encoded.insert(url, new QByteArray(bytes), int(bytes.size() / 1024) + 1);
     }
     Q_EMIT imageReady(url);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCache>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSet>
@@ -17,7 +19,9 @@ class HttpClient;
 
 // The client's one in-memory cache of pictures from the network (avatars, thumbnails): fetched with the
 // media authentication header, decoded at the size they are drawn and never written to disk. One
-// request per address at a time; an address that failed is not asked again while the cache lives.
+// request per address at a time. An address that failed (a time-out, an error status, no picture) is
+// asked again by the first view that wants it after a back-off, which doubles with each failure in a row
+// up to five minutes, so a brief outage loses no picture for the run and a dead address costs little.
 class MediaImageCache : public QObject
 {
     Q_OBJECT
@@ -25,7 +29,9 @@ class MediaImageCache : public QObject
 public:
     // `base` resolves relative addresses ("/uploads/..."), normally the chat server.
     MediaImageCache(HttpClient &http, const AuthenticatedMedia &media, QUrl base,
-                    std::chrono::milliseconds deadline = std::chrono::seconds(15), QObject *parent = nullptr);
+                    std::chrono::milliseconds deadline = std::chrono::seconds(15),
+                    std::chrono::milliseconds retryAfter = std::chrono::seconds(5),
+                    QObject *parent = nullptr);
     ~MediaImageCache() override;
 
     enum class Fit {
@@ -36,9 +42,11 @@ public:
     };
 
     // The picture at `url` scaled to `size` as `fit` says; a null image while it is on its way or when
-    // it cannot be had. The first call for an address starts its fetch; imageReady follows.
+    // it cannot be had. The first call for an address starts its fetch, as does the first one after a
+    // failure's back-off; imageReady follows.
     QImage image(const QString &url, QSize size, Fit fit = Fit::cover);
-    bool hasFailed(const QString &url) const { return _failed.contains(url); }
+    // The last fetch of `url` failed and no new one is under way.
+    bool hasFailed(const QString &url) const { return _failed.contains(url) && !_loading.contains(url); }
     bool isLoading(const QString &url) const { return _loading.contains(url); }
 
     // Forgets every picture, failure and fetch under way: what one user's token fetched is not shown to
@@ -57,6 +65,12 @@ Q_SIGNALS:
     void imageReady(const QString &url);
 
 private:
+    struct Failure
+    {
+        QDeadlineTimer retryAt;
+        std::chrono::milliseconds backOff;
+    };
+
     QCoro::Task<void> fetch(QString url);
     void finish(const QString &url, const QByteArray &bytes);
 
@@ -64,12 +78,13 @@ private:
     const AuthenticatedMedia &_media;
     QUrl _base;
     std::chrono::milliseconds _deadline;
+    std::chrono::milliseconds _retryAfter;
     // Encoded pictures by address, so a second size needs no second request.
     QCache<QString, QByteArray> _encoded;
     // Decoded pictures by address and size.
     QCache<QString, QImage> _decoded;
     QSet<QString> _loading;
-    QSet<QString> _failed;
+    QHash<QString, Failure> _failed;
     // Counts clear()s: a fetch that began before one keeps nothing of its answer.
     quint64 _generation = 0;
 };

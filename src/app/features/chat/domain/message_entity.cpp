@@ -94,6 +94,13 @@ QString MessageEntity::formatWithReplyMeta(const QString &replyToId, const QStri
     return replyOpen + QString::fromUtf8(json) + replyClose + QLatin1Char('\n') + text;
 }
 
+QString MessageEntity::neutralizeReplyMarker(const QString &text)
+{
+    if (!text.startsWith(replyOpen))
+        return text;
+    return QChar(0x200B) + text;
+}
+
 ReplyMeta MessageEntity::extractReplyMeta(const QString &text)
 {
     ReplyMeta whole {text, std::nullopt, std::nullopt, std::nullopt};

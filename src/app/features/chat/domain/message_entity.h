@@ -74,6 +74,9 @@ struct MessageEntity
     // The quote header "<!--reply:{...}-->\n" in front of the reply's own text.
     static QString formatWithReplyMeta(const QString &replyToId, const QString &replyToSender,
                                        const QString &replyToContent, const QString &text);
+    // Text the user wrote, made safe to send: when it begins as a quote header would, a zero-width space
+    // goes in front, so no reader takes it for one; other text comes back unchanged.
+    static QString neutralizeReplyMarker(const QString &text);
     // A malformed header never fails: the whole text comes back with no reply values.
     static ReplyMeta extractReplyMeta(const QString &text);
 

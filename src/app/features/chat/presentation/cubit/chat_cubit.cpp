@@ -107,6 +107,7 @@ void ChatCubit::initMessaging(const Options &options)
             .chatUserId = [this] { return chatUserId(); },
             .persistWelcomeSeen = [this](const QString &channelId) { persistChannelWelcomeSeen(channelId); },
             .confirmedOwnCopy = [this](const QString &messageId) { _sender->forgetUploadedClip(messageId); },
+            .applyPresence = [this] { applyOnlinePresence(); },
         });
     _actions = std::make_unique<MessageActions>(port, _serverClient, options.transcription);
 }

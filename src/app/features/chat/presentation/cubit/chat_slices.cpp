@@ -77,6 +77,7 @@ ChatSlices changedSlices(const ChatState &a, const ChatState &b)
 {
     ChatSlices slices = messageChange(a, b);
     if (a.loadedChannelHistories != b.loadedChannelHistories
+        || a.requestedChannelHistories != b.requestedChannelHistories
         || a.seenWelcomeChannelIds != b.seenWelcomeChannelIds || a.replyingToMessage != b.replyingToMessage
         || a.messageActionErrorMessage != b.messageActionErrorMessage
         || a.messageActionErrorTriggerCount != b.messageActionErrorTriggerCount)

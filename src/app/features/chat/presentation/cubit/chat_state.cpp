@@ -28,6 +28,22 @@ ChannelEntity starterChannel(const char *id, const QString &name, ChannelType ty
     return channel;
 }
 
+// The channel `channelId`, wherever it is listed, with no unread messages: an open conversation is read.
+void markRead(ChannelsByWorkspace &channels, const QString &channelId)
+{
+    for (const QString &workspaceId : channels.keys()) {
+        const QList<ChannelEntity> &list = channels.value(workspaceId);
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list.at(i).id != channelId || list.at(i).unreadCount == 0)
+                continue;
+            QList<ChannelEntity> read = list;
+            read[i] = list.at(i).copyWith({.unreadCount = 0});
+            channels.insert(workspaceId, read);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 ChatState ChatState::copyWith(const Changes &c) const
@@ -78,10 +94,14 @@ ChatState ChatState::copyWith(const Changes &c) const
     take(next.isSearchOpen, c.isSearchOpen);
     take(next.searchQuery, c.searchQuery);
     take(next.loadedChannelHistories, c.loadedChannelHistories);
+    take(next.requestedChannelHistories, c.requestedChannelHistories);
     take(next.seenWelcomeChannelIds, c.seenWelcomeChannelIds);
 
     if (c.channels)
         next.channelsByWorkspace.insert(next.selectedWorkspaceId, *c.channels);
+    // However a conversation is opened (a row, a member's tile, a workspace switch, a banner), it is read.
+    if (c.selectedChannelId && !c.selectedChannelId->isEmpty())
+        markRead(next.channelsByWorkspace, *c.selectedChannelId);
 
     if (c.clearActiveDirectCall) {
         next.activeDirectCallPeerId.reset();

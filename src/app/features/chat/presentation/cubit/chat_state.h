@@ -76,6 +76,8 @@ struct ChatState
     bool isSearchOpen = false;
     QString searchQuery;
     QSet<QString> loadedChannelHistories;
+    // Conversations whose first history was asked for and has not arrived yet.
+    QSet<QString> requestedChannelHistories;
     QSet<QString> seenWelcomeChannelIds;
 
     // One value per field (an absent one keeps the field), the selected workspace's channel list, and
@@ -127,6 +129,7 @@ struct ChatState
         std::optional<bool> isSearchOpen = std::nullopt;
         std::optional<QString> searchQuery = std::nullopt;
         std::optional<QSet<QString>> loadedChannelHistories = std::nullopt;
+        std::optional<QSet<QString>> requestedChannelHistories = std::nullopt;
         std::optional<QSet<QString>> seenWelcomeChannelIds = std::nullopt;
         // Becomes the list of the selected workspace (the one given above, else the current one).
         std::optional<QList<ChannelEntity>> channels = std::nullopt;

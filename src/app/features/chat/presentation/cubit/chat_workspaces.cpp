@@ -1,5 +1,6 @@
 #include "chat_workspaces.h"
 
+#include "channel_history_request.h"
 #include "chat_state_port.h"
 #include "core/log.h"
 #include "core/preferences_store.h"
@@ -89,22 +90,6 @@ void ChatWorkspaces::selectWorkspace(const QString &workspaceId)
 void ChatWorkspaces::selectChannel(const QString &channelId)
 {
     const ChatState &current = _state.current();
-    ChannelsByWorkspace channels = current.channelsByWorkspace;
-    bool reset = false;
-    for (const QString &workspaceId : channels.keys()) {
-        QList<ChannelEntity> list = channels.value(workspaceId);
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            if (list[i].id == channelId && list[i].unreadCount > 0) {
-                list[i] = list[i].copyWith({.unreadCount = 0});
-                channels.insert(workspaceId, list);
-                reset = true;
-                break;
-            }
-        }
-        if (reset)
-            break;
-    }
-
     QSet<QString> seen = current.seenWelcomeChannelIds;
     const QString previous = current.selectedChannelId;
     if (!opensVault(previous) && previous != channelId) {
@@ -117,8 +102,7 @@ void ChatWorkspaces::selectChannel(const QString &channelId)
 
     const bool bannerOfThisChannel = current.incomingNotificationChannelId == channelId;
     const QString workspaceId = current.selectedWorkspaceId;
-    _state.apply(current.copyWith({.channelsByWorkspace = channels,
-                                   .selectedChannelId = channelId,
+    _state.apply(current.copyWith({.selectedChannelId = channelId,
                                    .seenWelcomeChannelIds = seen,
                                    .clearNotification = bannerOfThisChannel,
                                    .clearReplyingTo = true}));
@@ -127,8 +111,7 @@ void ChatWorkspaces::selectChannel(const QString &channelId)
 
     OrderedJsonObject payload;
     payload.add(QStringLiteral("workspace_scope"), _state.current().workspaceScope());
-    _serverClient.sendEnvelope(QStringLiteral("join_channel"), EnvelopeAddress {.channelId = channelId},
-                               payload);
+    requestChannelHistory(_state, _serverClient, channelId, payload);
 }
 
 void ChatWorkspaces::openSelfVault()

@@ -1,6 +1,8 @@
 #include "direct_messages.h"
 
+#include "channel_history_request.h"
 #include "chat_state_port.h"
+#include "core/ordered_json.h"
 #include "features/chat/data/zorp_server_client.h"
 
 #include <algorithm>
@@ -68,7 +70,7 @@ QString DirectMessages::ensureChannel(const WorkspaceMemberEntity &member, const
         channels.insert(workspaceId, list);
         _state.apply(current.copyWith({.channelsByWorkspace = channels}));
     }
-    _serverClient.sendEnvelope(QStringLiteral("join_channel"), EnvelopeAddress {.channelId = id});
+    requestChannelHistory(_state, _serverClient, id, {});
     return id;
 }
 

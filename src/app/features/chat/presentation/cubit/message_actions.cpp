@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/services/audio_transcription_service.h"
 #include "features/chat/data/zorp_server_client.h"
+#include "features/chat/domain/message_entity.h"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ MessageActions::MessageActions(ChatStatePort &state, ZorpServerClient &server,
 
 void MessageActions::edit(const QString &messageId, const QString &newText)
 {
-    const QString trimmed = newText.trimmed();
+    const QString trimmed = MessageEntity::neutralizeReplyMarker(newText.trimmed());
     if (trimmed.isEmpty())
         return;
     _server.sendEditMessage(_state.current().selectedChannelId, trimmed, messageId,

@@ -1,5 +1,6 @@
 #include "message_inbox.h"
 
+#include "channel_history_request.h"
 #include "chat_state_port.h"
 #include "core/ordered_json.h"
 #include "features/chat/data/zorp_server_client.h"
@@ -100,9 +101,13 @@ void MessageInbox::handleChannelHistory(const ChannelHistoryEvent &history)
     const ChatState &current = _state.current();
     QSet<QString> loaded = current.loadedChannelHistories;
     loaded.insert(history.channelId);
+    QSet<QString> requested = current.requestedChannelHistories;
+    requested.remove(history.channelId);
     QSet<QString> seen = current.seenWelcomeChannelIds;
     if (history.messages.isEmpty()) {
-        _state.apply(current.copyWith({.loadedChannelHistories = loaded, .seenWelcomeChannelIds = seen}));
+        _state.apply(current.copyWith({.loadedChannelHistories = loaded,
+                                       .requestedChannelHistories = requested,
+                                       .seenWelcomeChannelIds = seen}));
         return;
     }
     seen.insert(history.channelId);
@@ -142,8 +147,10 @@ void MessageInbox::handleChannelHistory(const ChannelHistoryEvent &history)
     });
     MessagesByChannel messages = _state.current().messagesByChannel;
     messages.insert(history.channelId, MessageList(merged));
-    _state.apply(_state.current().copyWith(
-        {.messagesByChannel = messages, .loadedChannelHistories = loaded, .seenWelcomeChannelIds = seen}));
+    _state.apply(_state.current().copyWith({.messagesByChannel = messages,
+                                            .loadedChannelHistories = loaded,
+                                            .requestedChannelHistories = requested,
+                                            .seenWelcomeChannelIds = seen}));
 }
 
 void MessageInbox::rejoinOpenChannel()
@@ -154,7 +161,7 @@ void MessageInbox::rejoinOpenChannel()
         return;
     OrderedJsonObject payload;
     payload.add(QStringLiteral("workspace_scope"), _state.current().workspaceScope());
-    _server.sendEnvelope(QStringLiteral("join_channel"), EnvelopeAddress {.channelId = channelId}, payload);
+    requestChannelHistory(_state, _server, channelId, payload);
 }
 
 void MessageInbox::handleEdit(const MessageEditEvent &edit)

@@ -33,6 +33,8 @@ public:
         std::function<void(const QString &channelId)> persistWelcomeSeen;
         // The server's copy took the place of this own local copy.
         std::function<void(const QString &messageId)> confirmedOwnCopy;
+        // A message created a direct message: its peer's known presence is applied to it.
+        std::function<void()> applyPresence;
     };
 
     MessageInbox(ChatStatePort &state, ZorpServerClient &server, Hooks hooks, QObject *parent = nullptr);

@@ -32,6 +32,7 @@ void MessageInbox::notifyUnread(const MessageEntity &message, const QString &cha
     QString channelName;
 
     bool found = false;
+    bool createdDirectMessage = false;
     for (const QString &key : channels.keys()) {
         QList<ChannelEntity> changed;
         if (const auto channel = withOneMoreUnread(channels.value(key), channelId, changed)) {
@@ -72,6 +73,7 @@ void MessageInbox::notifyUnread(const MessageEntity &message, const QString &cha
         list.append(channel);
         channels.insert(workspaceId, list);
         channelName = message.senderName;
+        createdDirectMessage = true;
     } else if (!found) {
         workspaceId = firstWorkspace(false);
         QList<ChannelEntity> list;
@@ -102,6 +104,8 @@ void MessageInbox::notifyUnread(const MessageEntity &message, const QString &cha
                                    .incomingNotificationWorkspaceId = workspaceId,
                                    .incomingNotificationChannelId = channelId,
                                    .notificationTriggerCount = current.notificationTriggerCount + 1}));
+    if (createdDirectMessage && _hooks.applyPresence)
+        _hooks.applyPresence();
 }
 
 } // namespace vesk

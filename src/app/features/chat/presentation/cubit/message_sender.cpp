@@ -122,7 +122,8 @@ void MessageSender::deliver(const OutgoingMessage &outgoing)
 
 void MessageSender::send(const QString &text)
 {
-    const QString trimmed = text.trimmed();
+    // Only a real reply carries a quote header; typed text that looks like one is sent as plain text.
+    const QString trimmed = MessageEntity::neutralizeReplyMarker(text.trimmed());
     if (trimmed.isEmpty())
         return;
     OutgoingMessage outgoing {newLocalCopy(trimmed, MessageType::text, true),
@@ -166,8 +167,10 @@ QCoro::Task<Outcome<Done>> MessageSender::uploadAndSendFile(std::optional<QByteA
 
     const QString url = uploaded.url->toString();
     const QString kind = uploadKind(type);
+    // The name goes out as the message's text, so a name that looks like a quote header is neutralised.
+    const QString content = MessageEntity::neutralizeReplyMarker(fileName);
     OutgoingMessage outgoing {
-        self->newLocalCopy(fileName, type, false), channelId, scope, fileName, {}, std::nullopt};
+        self->newLocalCopy(content, type, false), channelId, scope, content, {}, std::nullopt};
     outgoing.localCopy.senderAvatar = self->_server.avatar().value_or(QStringLiteral("🐕"));
     outgoing.localCopy.attachmentUrl = url;
     outgoing.localCopy.attachmentName = fileName;
@@ -280,8 +283,8 @@ bool MessageSender::forward(const MessageEntity &message, const std::optional<QS
     options.attachmentType = message.attachmentType;
     if (message.audioDuration)
         options.audioDuration = message.audioDuration->count();
-    _server.sendChatMessage(channelId, message.content, newMessageId(), _state.current().workspaceScope(),
-                            options);
+    _server.sendChatMessage(channelId, MessageEntity::neutralizeReplyMarker(message.content), newMessageId(),
+                            _state.current().workspaceScope(), options);
     return true;
 }
 

@@ -46,9 +46,13 @@ std::optional<ChannelTopBarModel> channelTopBarModel(const ChatState &state, boo
     ChannelTopBarModel model;
     model.channelId = channel->id;
     model.title = channel->name;
-    model.status = channelStatus(*channel);
     model.narrow = narrow;
     model.isDirectMessage = channel->type == ChannelType::directMessage;
+    // A direct message is as online as its peer is in the member list: one source for the list and here.
+    ChannelEntity presented = *channel;
+    if (model.isDirectMessage && peer)
+        presented.isOnline = peer->isOnline;
+    model.status = channelStatus(presented);
     model.isVoiceRoom = channel->type == ChannelType::voiceHuddle;
     model.searchOpen = state.isSearchOpen;
 
@@ -69,7 +73,7 @@ std::optional<ChannelTopBarModel> channelTopBarModel(const ChatState &state, boo
             emoji = QStringLiteral("👤");
         model.avatar = AvatarLook {emoji, peer ? peer->avatarUrl.value_or(QString()) : QString(),
                                    tulvane::colors::transparent, std::nullopt, 1};
-        model.online = channel->isOnline;
+        model.online = presented.isOnline;
     } else if (model.isVoiceRoom) {
         model.icon = ChannelTopBarModel::Icon::Speaker;
     } else if (model.personal || channel->isGroup()) {

@@ -234,6 +234,8 @@ void InAppNotificationBanner::show()
     elide(_place);
     elide(_line);
     _animation->stop();
+    // An exit still running belongs to the card this one replaces: its end must not hide this one.
+    disconnect(_animation, &QAbstractAnimation::finished, this, nullptr);
     _animation->setDirection(QAbstractAnimation::Forward);
     _animation->setDuration(_timing.animationMs);
     _animation->setCurrentTime(0);

@@ -153,8 +153,11 @@ void ChannelMessageList::showPage()
         next = Page::nothing;
     } else if (_filter->rowCount() > 0) {
         next = Page::messages;
-    } else if (!state.loadedChannelHistories.contains(state.selectedChannelId)
+    } else if (state.requestedChannelHistories.contains(state.selectedChannelId)
+               && !state.loadedChannelHistories.contains(state.selectedChannelId)
                && !state.messagesByChannel.contains(state.selectedChannelId)) {
+        // Only while the history is on its way: a conversation nobody asked a history for (one just
+        // created, the first of a workspace switched to) shows its welcome card or empty page at once.
         next = Page::spinner;
     } else if (_options.showsWelcomeCard && !state.seenWelcomeChannelIds.contains(state.selectedChannelId)) {
         next = Page::welcome;
