@@ -1022,6 +1022,18 @@ void CallUiTest::startHuddleDialogSelection()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(result.has_value());
     QVERIFY(!result->has_value());
+
+    // The window goes with the dialog open: the wait ends with nothing all the same.
+    result.reset();
+    auto *doomed = new HostWindow;
+    QVERIFY(doomed->showActive());
+    QObject waiter;
+    QCoro::connect(showStartChannelHuddleDialog(doomed, stack.cubit, channel, testing::ana.email), &waiter,
+                   [&result](std::optional<QStringList> emails) { result = emails; });
+    QTRY_VERIFY(doomed->findChild<StartChannelHuddleDialog *>());
+    delete doomed;
+    QTRY_VERIFY(result.has_value());
+    QVERIFY(!result->has_value());
 }
 
 // ---- HuddleInviteOverlay ----

@@ -415,6 +415,7 @@ void TestCameraCapture::closingGivesNothingAndReleasesTheCamera_data()
     QTest::newRow("Esc") << "escape";
     QTest::newRow("click outside") << "barrier";
     QTest::newRow("close while recording") << "recording";
+    QTest::newRow("the window goes") << "window";
 }
 
 void TestCameraCapture::closingGivesNothingAndReleasesTheCamera()
@@ -432,6 +433,8 @@ void TestCameraCapture::closingGivesNothingAndReleasesTheCamera()
         QTest::keyClick(dialog, Qt::Key_Escape);
     else if (how == QLatin1String("barrier"))
         QTest::mouseClick(tulvane::TulvaneModalLayer::enclosing(dialog), Qt::LeftButton, {}, QPoint(5, 5));
+    else if (how == QLatin1String("window"))
+        delete rig.window();
     else
         click(dialog, "cameraClose");
     QTRY_VERIFY(rig.finished());

@@ -3,13 +3,14 @@
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/widgets/enter_clicks.h"
+#include "features/chat/presentation/widgets/settings/layer_outcome.h"
 #include "huddle_candidates.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_elided_label.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -320,7 +321,7 @@ QCoro::Task<std::optional<QStringList>> showStartChannelHuddleDialog(QWidget *co
     auto result = std::make_shared<std::optional<QStringList>>();
     QPointer<tulvane::TulvaneModalLayer> layer = openDialog(context, chat, channel, myUserId, result);
     if (layer && !layer->isFinished())
-        co_await qCoro(layer.data(), &tulvane::TulvaneModalLayer::finished);
+        co_await LayerOutcome::wait(layer);
     co_return *result;
 }
 

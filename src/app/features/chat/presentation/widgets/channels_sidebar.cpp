@@ -15,6 +15,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_overlay.h"
 
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -136,30 +137,30 @@ QString ChannelsSidebar::directMessageId(const QString &email)
 
 void ChannelsSidebar::placeWaveIndicator()
 {
-    QString activeKey;
-    for (const SidebarRow &row : _model->rows()) {
-        if (row.kind == SidebarRowKind::Room && row.active)
-            activeKey = row.key;
+    QModelIndex active;
+    for (int i = 0; i < _model->rowCount(); ++i) {
+        const SidebarRow *row = _model->rowAt(i);
+        if (row->kind == SidebarRowKind::Room && row->active)
+            active = _model->index(i);
     }
-    const int row = _model->indexOfKey(activeKey);
-    if (activeKey == _waveKey && (_wave || row < 0))
-        return;
-    if (_wave)
-        _wave->parentWidget()->deleteLater();
-    _waveKey = activeKey;
-    if (row < 0)
+    // The view owns the holder: it is taken off through the view, which forgets it before deleting
+    // it (a holder deleted behind the view's back is later shown from freed memory). A reset of the
+    // rows drops every holder in the view and clears `_waveRow`.
+    if (_waveRow.isValid() && _waveRow != active)
+        _list->setIndexWidget(_waveRow, nullptr);
+    _waveRow = active;
+    if (!active.isValid() || _list->indexWidget(active))
         return;
     // The indicator lives at the row's right end as the row's index widget.
     auto *holder = new QWidget;
     holder->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 12, 0);
-    layout->addStretch(1);
-    _wave = new tulvane::AudioWaveIndicator(3, colors::accent, 16, holder);
-    _wave->setObjectName(QStringLiteral("activeRoomWave"));
-    layout->addWidget(_wave, 0, Qt::AlignTop);
     layout->setContentsMargins(0, 11, 12, 0);
-    _list->setIndexWidget(_model->index(row), holder);
+    layout->addStretch(1);
+    auto *wave = new tulvane::AudioWaveIndicator(3, colors::accent, 16, holder);
+    wave->setObjectName(QStringLiteral("activeRoomWave"));
+    layout->addWidget(wave, 0, Qt::AlignTop);
+    _list->setIndexWidget(active, holder);
 }
 
 void ChannelsSidebar::onTapped(int rowIndex, int partValue)

@@ -4,6 +4,7 @@
 #include "features/chat/presentation/cubit/chat_state.h"
 
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,9 +16,6 @@ class AppScope;
 class SidebarHeader;
 class SidebarListView;
 class SidebarModel;
-namespace tulvane {
-class AudioWaveIndicator;
-}
 
 // The column beside the workspace rail: the workspace header and one list of the contacts, contact
 // requests, voice rooms, boards, channels and direct messages of the selected workspace. It follows the
@@ -74,8 +72,8 @@ private:
     SidebarHeader *_header;
     SidebarListView *_list;
     SidebarModel *_model;
-    QPointer<tulvane::AudioWaveIndicator> _wave;
-    QString _waveKey;
+    // The row whose index widget holds the active room's wave indicator; a reset of the rows clears it.
+    QPersistentModelIndex _waveRow;
     QPointer<QMenu> _menu;
     std::optional<Inputs> _inputs;
     QString _selectedChannelId;

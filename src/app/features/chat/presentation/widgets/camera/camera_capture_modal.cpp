@@ -5,17 +5,18 @@
 #include "core/log.h"
 #include "features/chat/presentation/widgets/composer/composer_icons.h"
 #include "features/chat/presentation/widgets/composer/round_icon_button.h"
+#include "features/chat/presentation/widgets/settings/layer_outcome.h"
 #include "runtime/engine.h"
 #include "runtime/multi_window.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_role.h"
 #include "windows_media_camera/camera_preview_view.h"
 #include "windows_media_camera/windows_camera_controller.h"
 
 #include <QComboBox>
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QFileInfo>
@@ -74,8 +75,7 @@ QPushButton *actionButton(const QString &text, ComposerIcons::Glyph glyph, const
     return button;
 }
 
-// The layer's end is the dialog's `closed`, which its destructor also emits when the window goes first.
-void openLayer(QWidget *context, CameraCaptureModal *modal, RoundIconButton *initialFocus)
+TulvaneModalLayer *openLayer(QWidget *context, CameraCaptureModal *modal, RoundIconButton *initialFocus)
 {
     TulvaneLayerOptions options;
     options.bareContent = true;
@@ -83,8 +83,7 @@ void openLayer(QWidget *context, CameraCaptureModal *modal, RoundIconButton *ini
     options.shadow = false;
     options.cornerRadius = 24;
     options.initialFocus = initialFocus;
-    TulvaneModalLayer *layer = TulvaneOverlay::of(context).showDialog(modal, options);
-    QObject::connect(layer, &TulvaneModalLayer::finished, modal, &CameraCaptureModal::closed);
+    return TulvaneOverlay::of(context).showDialog(modal, options);
 }
 
 } // namespace
@@ -109,8 +108,8 @@ QCoro::Task<std::optional<CameraCaptureResult>> CameraCaptureModal::show(QWidget
 {
     auto *modal = new CameraCaptureModal(engine, mode, options);
     const std::shared_ptr<std::optional<CameraCaptureResult>> outcome = modal->outcome();
-    openLayer(context, modal, modal->_shutter);
-    co_await qCoro(modal, &CameraCaptureModal::closed);
+    // The layer ends by finishing, or with the window that holds it.
+    co_await LayerOutcome::wait(openLayer(context, modal, modal->_shutter));
     co_return *outcome;
 }
 
@@ -126,7 +125,6 @@ CameraCaptureModal::CameraCaptureModal(Engine &engine, CameraCaptureMode mode, C
     setObjectName(QStringLiteral("cameraCaptureModal"));
     setAccessibleName(QStringLiteral("Câmera"));
     connect(_tick, &QTimer::timeout, this, &CameraCaptureModal::onTick);
-    connect(this, &CameraCaptureModal::closed, this, [this] { _closedEmitted = true; });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
@@ -149,8 +147,6 @@ CameraCaptureModal::~CameraCaptureModal()
     _tick->stop();
     // Released here; the live view's own release after it is then a no-op.
     _controller->dispose();
-    if (!_closedEmitted)
-        Q_EMIT closed();
 }
 
 QWidget *CameraCaptureModal::buildHeader()

@@ -73,10 +73,6 @@ public:
     void send();
     void closeDialog();
 
-Q_SIGNALS:
-    // Once: the dialog's layer finished, or the dialog went with its window.
-    void closed();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -119,7 +115,6 @@ private:
     std::optional<QByteArray> _photo;
     bool _busy = false;
     std::optional<QString> _errorText;
-    bool _closedEmitted = false;
 
     QLabel *_headerIcon = nullptr;
     QLabel *_title = nullptr;
