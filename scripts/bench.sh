@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark; each prints its figures and its ratio against a baseline measured
-# in the same run.
+# Builds and runs every benchmark; each checks that what it times has run, then prints its figures and
+# its ratio against a baseline measured in the same run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VESK_BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# A bench whose subject did not run says so and fails; the others still run, and the script fails at
+# the end naming it.
+failed=()
 for bench in "$build"/bin/bench_*; do
     echo "== $(basename "$bench")"
-    "$bench"
+    "$bench" || failed+=("$(basename "$bench")")
 done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "not measured: ${failed[*]}" >&2
+    exit 1
+fi

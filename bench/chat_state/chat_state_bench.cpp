@@ -1,6 +1,7 @@
 // Chat state growth: a main window holding 50 channels receives one channel's history, then single new
 // messages for that channel while another channel is open (the unread and banner path). Measured at
-// 1 000 and at 10 000 messages held, in the same run, through the controller's real handlers.
+// 1 000 and at 10 000 messages held, in the same run, through the controller's real handlers. The
+// holder must keep every message, and the presence frames must change it, or the bench fails.
 //
 //   bench_chat_state      (goal: a new message under 100 µs at 10 000 held, growing at most linearly)
 
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <optional>
 
 using namespace vesk;
 
@@ -40,8 +42,9 @@ struct Cost
     double perMessageUs;
 };
 
-// The history's cost, and microseconds per new message with `held` messages already in the busy channel.
-Cost measure(int held)
+// The history's cost, and microseconds per new message with `held` messages already in the busy
+// channel; nothing when the holder did not keep every message.
+std::optional<Cost> measure(int held)
 {
     Stack stack;
     // 50 channels in one corporate workspace; the busy one is not open.
@@ -64,6 +67,8 @@ Cost measure(int held)
     historyTimer.start();
     Q_EMIT stack.client.onChannelHistory(history);
     const double historyMs = double(historyTimer.nsecsElapsed()) / 1e6;
+    if (stack.cubit.state().messagesByChannel.value(kChannel).size() != held)
+        return std::nullopt;
 
     QList<MessageEntity> singles;
     for (int i = 0; i < kSingles; ++i)
@@ -74,8 +79,8 @@ Cost measure(int held)
         Q_EMIT stack.client.onMessage(m);
     const double micros = double(timer.nsecsElapsed()) / 1000.0 / kSingles;
     if (stack.cubit.state().messagesByChannel.value(kChannel).size() != held + kSingles)
-        std::fprintf(stderr, "messages lost at %d held\n", held);
-    return {historyMs, micros};
+        return std::nullopt;
+    return Cost {historyMs, micros};
 }
 
 struct PresenceCost
@@ -130,8 +135,12 @@ PresenceCost measurePresence(int held)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const Cost small = measure(1000);
-    const Cost large = measure(10000);
+    const std::optional<Cost> smallRun = measure(1000);
+    const std::optional<Cost> largeRun = measure(10000);
+    if (!smallRun || !largeRun)
+        return notMeasured("bench_chat_state", "the holder did not keep every message it was given");
+    const Cost &small = *smallRun;
+    const Cost &large = *largeRun;
     std::printf("history of  1 000 applied:    %8.1f ms\n", small.historyMs);
     std::printf("history of 10 000 applied:    %8.1f ms\n", large.historyMs);
     std::printf("new message with  1 000 held: %8.1f us\n", small.perMessageUs);
@@ -141,6 +150,8 @@ int main(int argc, char **argv)
     std::printf("growth 1 000 -> 10 000 held:  %8.2fx  (linear would be 10x)%s\n", growth,
                 verdict(growth <= 10));
     const PresenceCost presence = measurePresence(10000);
+    if (presence.changes == 0)
+        return notMeasured("bench_chat_state", "no presence frame changed the holder");
     const bool quiet = !(presence.slices & ChatSlice::Messages) && presence.changes == kSingles;
     std::printf("presence frame, 10 000 held:  %8.1f us   (goal < 50 us)%s, %d changes, messages %s%s\n",
                 presence.perFrameUs, verdict(presence.perFrameUs < 50), presence.changes,

@@ -1,10 +1,13 @@
 // Effect frame cost: each effect stepped through its whole run at 60 frames per second and painted
-// into a 1280 × 720 image over a busy background; then an idle effects overlay watched for 1 s.
+// into a 1280 × 720 image over a busy background; then an idle effects overlay watched for 1 s. Every
+// frame must paint the effect, and the overlay must have been painted once before it is watched, or
+// the bench fails.
 //
 //   bench_effects      (goals: p95 under 4 ms per frame for every effect; 0 animations and 0 paint
 //                       events while idle)
 
 #include "../bench_chat_stack.h"
+#include "../bench_verdict.h"
 #include "features/chat/presentation/widgets/fx/bite_fx_widget.h"
 #include "features/chat/presentation/widgets/fx/bugs_fx_widget.h"
 #include "features/chat/presentation/widgets/fx/fire_fx_widget.h"
@@ -26,6 +29,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace vesk;
@@ -56,47 +61,7 @@ QImage busyBackground()
     return image;
 }
 
-struct Figures
-{
-    double mean;
-    double p95;
-    double max;
-};
-
-Figures measure(const std::function<FxView *(QWidget *)> &make, int durationMs, const QImage &background)
-{
-    QWidget host;
-    host.resize(kFrame);
-    FxView *view = make(&host);
-    view->setGeometry(host.rect());
-    host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.show();
-    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
-    const int frames = int(durationMs / ManualFxTime::kFrameMs + 0.5);
-    std::vector<double> costs;
-    costs.reserve(size_t(frames));
-    for (int i = 1; i <= frames; ++i) {
-        {
-            QPainter painter(&frame);
-            painter.drawImage(0, 0, background);
-        }
-        QElapsedTimer timer;
-        timer.start();
-        view->advanceTo(qMin(1.0, i / double(frames)));
-        QPainter painter(&frame);
-        host.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        painter.end();
-        costs.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::vector<double> sorted = costs;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0;
-    for (double c : costs)
-        sum += c;
-    return {sum / double(costs.size()), sorted[size_t(double(sorted.size() - 1) * 0.95)], sorted.back()};
-}
-
-// Paint events anywhere in one window.
+// Counts the paint events of the widgets it is installed on.
 class PaintCounter : public QObject
 {
 public:
@@ -110,6 +75,54 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+struct Figures
+{
+    double mean;
+    double p95;
+    double max;
+};
+
+// Nothing when a frame did not paint the effect.
+std::optional<Figures> measure(const std::function<FxView *(QWidget *)> &make, int durationMs,
+                               const QImage &background)
+{
+    QWidget host;
+    host.resize(kFrame);
+    FxView *view = make(&host);
+    view->setGeometry(host.rect());
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.show();
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    const int frames = int(durationMs / ManualFxTime::kFrameMs + 0.5);
+    std::vector<double> costs;
+    costs.reserve(size_t(frames));
+    for (int i = 1; i <= frames; ++i) {
+        {
+            QPainter painter(&frame);
+            painter.drawImage(0, 0, background);
+        }
+        const int paintedBefore = counter.paints;
+        QElapsedTimer timer;
+        timer.start();
+        view->advanceTo(qMin(1.0, i / double(frames)));
+        QPainter painter(&frame);
+        host.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        costs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (counter.paints == paintedBefore)
+            return std::nullopt;
+    }
+    std::vector<double> sorted = costs;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double c : costs)
+        sum += c;
+    return Figures {sum / double(costs.size()), sorted[size_t(double(sorted.size() - 1) * 0.95)],
+                    sorted.back()};
+}
 
 } // namespace
 
@@ -142,7 +155,11 @@ int main(int argc, char **argv)
     };
     double worst = 0;
     for (const Effect &effect : effects) {
-        const Figures f = measure(effect.make, effect.durationMs, background);
+        const std::optional<Figures> measured = measure(effect.make, effect.durationMs, background);
+        if (!measured)
+            return notMeasured("bench_effects",
+                               (std::string(effect.name) + ": a frame did not paint the effect").c_str());
+        const Figures &f = *measured;
         worst = std::max(worst, f.p95);
         std::printf("%-10s mean %.2f ms, p95 %.2f ms%s, max %.2f ms per frame (goal p95 < %.0f ms)\n",
                     effect.name, f.mean, f.p95, f.p95 > kBudgetMs ? " MISSED" : "", f.max, kBudgetMs);
@@ -154,11 +171,17 @@ int main(int argc, char **argv)
     auto *page = new QLabel(QStringLiteral("Conversa"));
     auto *overlay = new ZorpFxOverlay(page, stack.cubit, {}, &window);
     overlay->setGeometry(window.rect());
+    // The window must have been on screen, painted once, for a quiet second to mean anything.
+    PaintCounter shown;
+    overlay->installEventFilter(&shown);
     window.show();
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    overlay->removeEventFilter(&shown);
+    if (shown.paints == 0)
+        return notMeasured("bench_effects", "the idle overlay was never painted");
     PaintCounter counter;
     for (QWidget *widget : window.findChildren<QWidget *>())
         widget->installEventFilter(&counter);

@@ -9,9 +9,10 @@
 //   (d) JSON-lines request round trip to the fake engine through CallBridge (median, p99), against
 //       the same request written to the same engine on a bare QProcess.
 // The load generators run on their own threads with blocking sockets, so they do not share the
-// measured event loop.
+// measured event loop. A part whose frames or answers do not all arrive fails the bench.
 
 #include "../bench_verdict.h"
+#include "core/outcome.h"
 #include "engine/call_bridge.h"
 #include "engine/camera_push_socket.h"
 #include "engine/remote_screen_socket.h"
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 using namespace vesk;
 
@@ -155,13 +157,15 @@ void waitUntil(const std::function<bool()> &done, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// Runs a task to its end without the fixed sleeps of the test helpers, which would swamp a round trip.
-template<typename T> void runTask(QCoro::Task<T> task)
+// Runs a task to its end without the fixed sleeps of the test helpers, which would swamp a round trip;
+// nothing when it did not end within 15 s.
+template<typename T> std::optional<T> runTask(QCoro::Task<T> task)
 {
     QObject context;
-    bool done = false;
-    QCoro::connect(std::move(task), &context, [&done](const T &) { done = true; });
-    waitUntil([&done] { return done; }, 15000);
+    std::optional<T> result;
+    QCoro::connect(std::move(task), &context, [&result](const T &value) { result = value; });
+    waitUntil([&result] { return result.has_value(); }, 15000);
+    return result;
 }
 
 void printRatio(const char *label, double value, const char *unit, double baseline, const char *goal,
@@ -171,8 +175,8 @@ void printRatio(const char *label, double value, const char *unit, double baseli
                 baseline > 0 ? value / baseline : 0.0, goal, verdict(met));
 }
 
-// Bytes per second of a bare socket reading `frames` raw frames.
-double bareRead(const QByteArray &payload, int frames)
+// Bytes per second of a bare socket reading `frames` raw frames; nothing when not all of them came.
+std::optional<double> bareRead(const QByteArray &payload, int frames)
 {
     FrameWriter writer(payload, frames);
     QTcpSocket socket;
@@ -183,12 +187,15 @@ double bareRead(const QByteArray &payload, int frames)
     socket.connectToHost(QHostAddress::LocalHost, writer.port());
     const qint64 total = qint64(frames) * (payload.size() + 4);
     waitUntil([&] { return received >= total; }, 60000);
+    if (received < total)
+        return std::nullopt;
     return received / (timer.nsecsElapsed() / 1e9);
 }
 
-// Frames per second through RemoteScreenSocket; `onFrame` sees every payload.
-double framedRead(const QByteArray &payload, int frames,
-                  const std::function<void(const QByteArray &)> &onFrame)
+// Frames per second through RemoteScreenSocket, `onFrame` seeing every payload; nothing when not all of
+// them came.
+std::optional<double> framedRead(const QByteArray &payload, int frames,
+                                 const std::function<void(const QByteArray &)> &onFrame)
 {
     FrameWriter writer(payload, frames);
     RemoteScreenSocket socket;
@@ -199,8 +206,11 @@ double framedRead(const QByteArray &payload, int frames,
     });
     QElapsedTimer timer;
     timer.start();
-    vesk::fakes::waitTask(socket.connectToPort(writer.port()));
+    if (vesk::fakes::waitTask(socket.connectToPort(writer.port())) != true)
+        return std::nullopt;
     waitUntil([&] { return received >= frames; }, 120000);
+    if (received < frames)
+        return std::nullopt;
     return received / (timer.nsecsElapsed() / 1e9);
 }
 
@@ -232,17 +242,24 @@ QByteArray jpegFrame()
     return bytes;
 }
 
-void framing()
+// Each part answers why it measured nothing, or nullptr.
+const char *framing()
 {
     const QByteArray frame = rawFrame();
     const int frames = 120;
-    const double bare = bareRead(frame, frames) / 1e6;
-    const double fps = framedRead(frame, frames, [](const QByteArray &) {});
-    printRatio("(a) framing, 1280x720 RGBA frames", fps * (frame.size() + 4) / 1e6, "MB/s", bare,
-               "goal ratio >= 0.8", bare > 0 && fps * (frame.size() + 4) / 1e6 / bare >= 0.8);
+    const std::optional<double> bare = bareRead(frame, frames);
+    if (!bare)
+        return "(a) the bare socket did not receive every frame";
+    const std::optional<double> fps = framedRead(frame, frames, [](const QByteArray &) {});
+    if (!fps)
+        return "(a) RemoteScreenSocket did not deliver every frame";
+    const double rate = *fps * (frame.size() + 4) / 1e6;
+    printRatio("(a) framing, 1280x720 RGBA frames", rate, "MB/s", *bare / 1e6, "goal ratio >= 0.8",
+               rate / (*bare / 1e6) >= 0.8);
+    return nullptr;
 }
 
-void remoteScreen()
+const char *remoteScreen()
 {
     const QByteArray jpeg = jpegFrame();
     const int frames = 300;
@@ -252,11 +269,16 @@ void remoteScreen()
         QImage::fromData(jpeg, "JPEG");
     const double decodeOnly = frames / (timer.nsecsElapsed() / 1e9);
     int bad = 0;
-    const double fps = framedRead(
+    const std::optional<double> fps = framedRead(
         jpeg, frames, [&bad](const QByteArray &payload) { bad += QImage::fromData(payload).isNull(); });
-    std::printf("    JPEG frame %lld bytes, undecodable frames: %d\n", qlonglong(jpeg.size()), bad);
-    printRatio("(b) remote screen, JPEG reassembled+decoded", fps, "fps", decodeOnly,
-               "goal >= 60 fps on 2 cores", fps >= 60);
+    if (!fps)
+        return "(b) RemoteScreenSocket did not deliver every JPEG frame";
+    if (bad > 0)
+        return "(b) a reassembled JPEG frame did not decode";
+    std::printf("    JPEG frame %lld bytes, every frame decoded\n", qlonglong(jpeg.size()));
+    printRatio("(b) remote screen, JPEG reassembled+decoded", *fps, "fps", decodeOnly,
+               "goal >= 60 fps on 2 cores", *fps >= 60);
+    return nullptr;
 }
 
 double pushFor(int durationMs, const std::function<bool(const QByteArray &)> &push, const FrameReader &reader,
@@ -278,7 +300,7 @@ double pushFor(int durationMs, const std::function<bool(const QByteArray &)> &pu
     return frames / (timer.nsecsElapsed() / 1e9);
 }
 
-void cameraPush()
+const char *cameraPush()
 {
     const int durationMs = 3000;
     qint64 bareSkipped = 0;
@@ -303,14 +325,20 @@ void cameraPush()
     {
         FrameReader reader;
         CameraPushSocket socket;
-        vesk::fakes::waitTask(socket.connectToPort(reader.port()));
+        if (vesk::fakes::waitTask(socket.connectToPort(reader.port())) != true)
+            return "(c) CameraPushSocket did not connect";
         fps = pushFor(
             durationMs, [&socket](const QByteArray &frame) { return socket.pushFrame(frame); }, reader,
             &skipped);
     }
+    if (bare <= 0)
+        return "(c) the bare socket delivered no frame";
+    if (fps <= 0)
+        return "(c) CameraPushSocket delivered no frame";
     std::printf("    skipped by back-pressure: %lld (bare socket held back %lld)\n", qlonglong(skipped),
                 qlonglong(bareSkipped));
     printRatio("(c) camera push, raw 1280x720 frames", fps, "fps", bare, "back-pressure on");
+    return nullptr;
 }
 
 struct Percentiles
@@ -325,7 +353,19 @@ Percentiles percentiles(std::vector<double> samples)
     return {samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
 }
 
-void roundTrip()
+// The id of the engine's response on `line`, or nothing for any other line.
+QByteArray responseId(const QByteArray &line)
+{
+    if (!line.contains("\"type\":\"response\""))
+        return {};
+    const qsizetype at = line.indexOf("\"id\":\"");
+    if (at < 0)
+        return {};
+    const qsizetype from = at + 6;
+    return line.mid(from, line.indexOf('"', from) - from);
+}
+
+const char *roundTrip()
 {
     const int requests = 2000;
     const QString engine = QStringLiteral(VESK_BIN_DIR) + QStringLiteral("/corvanek_call_engine_linux_amd64");
@@ -333,22 +373,31 @@ void roundTrip()
     {
         QProcess process;
         process.start(engine, {});
-        process.waitForStarted(5000);
+        if (!process.waitForStarted(5000))
+            return "(d) the engine did not start";
         QByteArray buffer;
         int lines = 0;
+        QByteArray answered;
         QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
             buffer += process.readAllStandardOutput();
-            lines += int(buffer.count('\n'));
-            buffer = buffer.mid(buffer.lastIndexOf('\n') + 1);
+            const qsizetype end = buffer.lastIndexOf('\n');
+            for (const QByteArray &line : buffer.left(end).split('\n')) {
+                ++lines;
+                if (const QByteArray id = responseId(line); !id.isEmpty())
+                    answered = id;
+            }
+            buffer = buffer.mid(end + 1);
         });
         waitUntil([&] { return lines >= 1; }, 5000);
         for (int i = 0; i < requests; ++i) {
-            const int before = lines;
+            const QByteArray id = QByteArray::number(i);
             QElapsedTimer timer;
             timer.start();
-            process.write("{\"id\":\"" + QByteArray::number(i)
+            process.write("{\"id\":\"" + id
                           + "\",\"type\":\"request\",\"method\":\"screen.stop\",\"payload\":{}}\n");
-            waitUntil([&] { return lines > before; }, 5000);
+            waitUntil([&] { return answered == id; }, 5000);
+            if (answered != id)
+                return "(d) the engine did not answer a request written to it";
             bare.push_back(timer.nsecsElapsed() / 1e3);
         }
         process.closeWriteChannel();
@@ -359,11 +408,14 @@ void roundTrip()
         CallBridge::Options options;
         options.executableDir = QStringLiteral(VESK_BIN_DIR);
         CallBridge bridge(options);
-        runTask(bridge.boot());
+        if (runTask(bridge.boot()) != true)
+            return "(d) CallBridge did not start the engine";
         for (int i = 0; i < requests; ++i) {
             QElapsedTimer timer;
             timer.start();
-            runTask(bridge.stopScreenCapture());
+            const std::optional<Outcome<Done>> outcome = runTask(bridge.stopScreenCapture());
+            if (!outcome || !outcome->ok())
+                return "(d) the engine did not answer a request sent through CallBridge";
             bridged.push_back(timer.nsecsElapsed() / 1e3);
         }
     }
@@ -371,6 +423,7 @@ void roundTrip()
     const Percentiles m = percentiles(bridged);
     printRatio("(d) request round trip, median", m.median, "us", b.median, "lower is better");
     printRatio("(d) request round trip, p99", m.p99, "us", b.p99, "lower is better");
+    return nullptr;
 }
 
 } // namespace
@@ -381,9 +434,9 @@ int main(int argc, char **argv)
     // Keep the engine's own log lines out of the figures.
     qSetMessagePattern(QStringLiteral("%{if-critical}%{message}%{endif}"));
     std::printf("bench_frames on %d cores\n", QThread::idealThreadCount());
-    framing();
-    remoteScreen();
-    cameraPush();
-    roundTrip();
+    for (const auto part : {framing, remoteScreen, cameraPush, roundTrip}) {
+        if (const char *why = part())
+            return notMeasured("bench_frames", why);
+    }
     return 0;
 }

@@ -1,7 +1,8 @@
 // Message ingest: 100 000 "chat_message" lines decoded and dispatched into typed messages, against bare
 // QJsonDocument::fromJson of the same lines, both measured here in the same run. The end-to-end figure
 // sends the same lines through the chat-server fake and a connected client, frames of 1000 lines each,
-// and counts the messages its onMessage signal delivers.
+// and counts the messages its onMessage signal delivers. Every line must come out as a message on both
+// paths, or the bench fails.
 //
 //   bench_ingest [lines]      (goal: decode + dispatch at least 0.5 of bare parsing speed)
 
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 using namespace vesk;
@@ -52,19 +54,20 @@ double rate(qsizetype count, qint64 ns)
     return ns > 0 ? double(count) * 1e9 / double(ns) : 0;
 }
 
-// Frames of many lines through a real socket into the client's signal.
-double endToEnd(const QByteArrayList &lines)
+// Frames of many lines through a real socket into the client's signal; nothing when the client did
+// not connect or not every message came out.
+std::optional<double> endToEnd(const QByteArrayList &lines)
 {
     fakes::FakeChatServer server;
     server.addToken(
         QStringLiteral("bench"),
         {QStringLiteral("ana@vesk.test"), QStringLiteral("ana@vesk.test"), QStringLiteral("Ana")});
     if (!server.listen())
-        return 0;
+        return std::nullopt;
     ZorpServerClient client([] { return std::optional<QString>(QStringLiteral("bench")); }, server.baseUrl(),
                             {});
     if (!QCoro::waitFor(client.connect(std::nullopt, QStringLiteral("ana@vesk.test"), QStringLiteral("Ana"))))
-        return 0;
+        return std::nullopt;
     QCoreApplication::processEvents();
     QStringList frames;
     constexpr int perFrame = 1000;
@@ -80,6 +83,8 @@ double endToEnd(const QByteArrayList &lines)
         server.sendToAll(frame);
     while (received < lines.size() && timer.elapsed() < 60'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (received != lines.size())
+        return std::nullopt;
     return rate(received, timer.nsecsElapsed());
 }
 
@@ -115,14 +120,18 @@ int main(int argc, char **argv)
         }
         decoded = std::max(decoded, rate(messages, timer.nsecsElapsed()));
     }
-    const double delivered = endToEnd(lines);
+    if (messages != count)
+        return notMeasured("bench_ingest", "the decoder did not dispatch every line as a message");
+    const std::optional<double> delivered = endToEnd(lines);
+    if (!delivered)
+        return notMeasured("bench_ingest", "the connected client did not deliver every message");
 
     std::printf("bench_ingest: %d chat_message lines\n", count);
     std::printf("  bare QJsonDocument::fromJson   %10.0f msgs/s\n", bare);
     const double ratio = bare > 0 ? decoded / bare : 0;
     std::printf("  decode + dispatch              %10.0f msgs/s   ratio %.2f (goal >= 0.50)%s\n", decoded,
                 ratio, verdict(ratio >= 0.5));
-    std::printf("  socket to onMessage, 1000/frame %9.0f msgs/s   ratio %.2f\n", delivered,
-                bare > 0 ? delivered / bare : 0);
-    return messages == count ? 0 : 1;
+    std::printf("  socket to onMessage, 1000/frame %9.0f msgs/s   ratio %.2f\n", *delivered,
+                bare > 0 ? *delivered / bare : 0);
+    return 0;
 }

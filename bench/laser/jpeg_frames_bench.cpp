@@ -75,12 +75,6 @@ int windowEntry(Engine *engine, int, const char *const *)
     return runAppEntry(*engine);
 }
 
-int fail(const char *what)
-{
-    std::fprintf(stderr, "JPEG frames bench: %s\n", what);
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,7 +88,7 @@ int main(int argc, char **argv)
     for (int round = 0; round < 4; ++round) {
         for (const QByteArray &payload : payloads) {
             if (FrameStreamRendering::decode(payload).isNull())
-                return fail("a frame did not decode");
+                return notMeasured("bench_jpeg_frames", "a frame did not decode");
         }
     }
     const double decodeMs = (threadCpuMs() - decodeStart) / (4 * payloads.size());
@@ -109,7 +103,7 @@ int main(int argc, char **argv)
         server, [server, &port] { port = server->listen() ? server->port() : 0; },
         Qt::BlockingQueuedConnection);
     if (!port)
-        return fail("the frame server could not listen");
+        return notMeasured("bench_jpeg_frames", "the frame server could not listen");
 
     Engine mainWindow(1, QString());
     MultiWindowPlugin::registerWith(PluginRegistrar(mainWindow, QStringLiteral("MultiWindowPlugin")));
@@ -123,10 +117,10 @@ int main(int argc, char **argv)
     Engine *engine = MultiWindowPlugin::instance().engine(id);
     auto *viewer = engine ? engine->findChild<RemoteScreenWindowApp *>() : nullptr;
     if (!viewer)
-        return fail("the viewer did not open");
+        return notMeasured("bench_jpeg_frames", "the viewer did not open");
     MultiWindowPlugin::instance().show(id);
     if (!QTest::qWaitFor([&] { return server->clientCount() == 1; }, 5000))
-        return fail("the viewer did not connect");
+        return notMeasured("bench_jpeg_frames", "the viewer did not connect");
 
     // Painted frames are counted at the view's paint events after each decode.
     FrameStreamView *view = viewer->frames();
@@ -181,7 +175,7 @@ int main(int argc, char **argv)
     delete engine->topLevelWindow();
 
     if (shown == 0)
-        return fail("no frame was painted");
+        return notMeasured("bench_jpeg_frames", "no frame was painted");
     const double perFrame = guiMs / shown;
     const double ratio = perFrame / decodeMs;
     const double fps = shown / seconds;

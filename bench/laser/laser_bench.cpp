@@ -1,7 +1,8 @@
 // Laser painting cost: 1000 points in 10 strokes painted by LaserCanvasOverlay on a 960 × 600 canvas,
-// p95 of one full paint (fully visible, and half-way through the fade), against a plain polyline of the same
-// points painted the same way (antialiased, one pen) in the same run. Goal: p95 < 4 ms. The stroke's trip
-// between two clients is laser_trip_bench.cpp's.
+// p95 of one full paint (fully visible, and half-way through the fade), against a plain polyline of
+// the same points painted the same way (antialiased, one pen) in the same run. Goal: p95 < 4 ms. A
+// canvas that draws nothing fails the bench. The stroke's trip between two clients is
+// laser_trip_bench.cpp's.
 
 #include "../bench_verdict.h"
 #include "features/call/domain/laser_stroke.h"
@@ -34,6 +35,19 @@ QList<LaserStroke> strokes(qint64 now)
         list.append(stroke);
     }
     return list;
+}
+
+// Whether anything was drawn into the transparent image.
+bool drewSomething(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 double p95(QList<double> samples)
@@ -70,8 +84,12 @@ int main(int argc, char **argv)
         return ms;
     };
     const QList<double> canvasMs = paintRounds();
+    if (!drewSomething(target))
+        return notMeasured("bench_laser", "the canvas drew none of the strokes");
     clock = now + LaserStroke::kDefaultFadeMs * 7 / 10;
     const QList<double> fadingMs = paintRounds();
+    if (!drewSomething(target))
+        return notMeasured("bench_laser", "the canvas drew none of the fading strokes");
 
     QList<QPolygonF> polylines;
     for (const LaserStroke &stroke : list) {

@@ -39,12 +39,6 @@ CallControlWindowModel *modelOf(const ChatCubit &chat)
     return id ? testing::callControlModelOf(*id) : nullptr;
 }
 
-int fail(const char *what)
-{
-    std::fprintf(stderr, "laser trip bench: %s\n", what);
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -53,7 +47,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     fakes::DemoService service;
     if (!service.listen({}))
-        return fail("the demo service could not listen");
+        return notMeasured("bench_laser_trip", "the demo service could not listen");
     Engine anaWindow(1, QString());
     Engine brunoWindow(2, QString());
     MultiWindowPlugin::registerWith(PluginRegistrar(anaWindow, QStringLiteral("MultiWindowPlugin")));
@@ -66,7 +60,7 @@ int main(int argc, char **argv)
     testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(),
                               testing::mainWindowOptions(2), engine);
     if (!ana.signIn(QStringLiteral("ana@vesk.local")) || !bruno.signIn(QStringLiteral("bruno@vesk.local")))
-        return fail("sign-in failed");
+        return notMeasured("bench_laser_trip", "sign-in failed");
     WorkspaceMemberEntity peer;
     peer.id = *bruno.client.userId();
     peer.email = peer.id;
@@ -74,12 +68,12 @@ int main(int argc, char **argv)
     peer.isOnline = true;
     if (!ana.cubit.initiateDirectCall(peer)
         || !QTest::qWaitFor([&] { return bruno.state().incomingCallPeerId.has_value(); }, 5000))
-        return fail("the call did not ring");
+        return notMeasured("bench_laser_trip", "the call did not ring");
     bruno.cubit.acceptDirectCall();
     if (!QTest::qWaitFor(
             [&] { return ana.state().activeDirectCallPeerId && modelOf(ana.cubit) && modelOf(bruno.cubit); },
             5000))
-        return fail("the call-control windows did not open");
+        return notMeasured("bench_laser_trip", "the call-control windows did not open");
     CallControlWindowModel &from = *modelOf(ana.cubit);
     CallControlWindowModel &to = *modelOf(bruno.cubit);
 
@@ -97,7 +91,7 @@ int main(int argc, char **argv)
         while (to.strokes().size() == before && timer.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         if (to.strokes().size() == before)
-            return fail("a stroke never arrived");
+            return notMeasured("bench_laser_trip", "a stroke never arrived");
         tripMs.append(timer.nsecsElapsed() / 1e6);
     }
     std::sort(tripMs.begin(), tripMs.end());

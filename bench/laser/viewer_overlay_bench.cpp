@@ -63,12 +63,6 @@ bool wait(const std::function<bool()> &done)
     return QTest::qWaitFor(done, 5000);
 }
 
-int fail(const char *what)
-{
-    std::fprintf(stderr, "viewer to overlay bench: %s\n", what);
-    return 1;
-}
-
 QString newest(const PresenterOverlayWindowApp &overlay)
 {
     return overlay.strokes().isEmpty() ? QString() : overlay.strokes().last().id;
@@ -117,7 +111,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     fakes::DemoService service;
     if (!service.listen({}))
-        return fail("the demo service could not listen");
+        return notMeasured("bench_viewer_overlay", "the demo service could not listen");
     Engine anaWindow(1, QString());
     Engine brunoWindow(2, QString());
     MultiWindowPlugin::registerWith(PluginRegistrar(anaWindow, QStringLiteral("MultiWindowPlugin")));
@@ -133,7 +127,7 @@ int main(int argc, char **argv)
     testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(),
                               testing::mainWindowOptions(2), engine);
     if (!ana.signIn(QStringLiteral("ana@vesk.local")) || !bruno.signIn(QStringLiteral("bruno@vesk.local")))
-        return fail("sign-in failed");
+        return notMeasured("bench_viewer_overlay", "sign-in failed");
     WorkspaceMemberEntity peer;
     peer.id = *bruno.client.userId();
     peer.email = peer.id;
@@ -141,34 +135,34 @@ int main(int argc, char **argv)
     peer.isOnline = true;
     if (!ana.cubit.initiateDirectCall(peer)
         || !wait([&] { return bruno.state().incomingCallPeerId.has_value(); }))
-        return fail("the call did not ring");
+        return notMeasured("bench_viewer_overlay", "the call did not ring");
     bruno.cubit.acceptDirectCall();
     if (!wait([&] { return ana.state().activeDirectCallPeerId && callWindowOf(ana) && callWindowOf(bruno); }))
-        return fail("the call-control windows did not open");
+        return notMeasured("bench_viewer_overlay", "the call-control windows did not open");
 
     // Ana shares her first display, chosen in the bar's menu.
     QTest::mouseClick(callWindowOf(ana)->content().bar()->shareButton(), Qt::LeftButton);
     if (!wait([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }))
-        return fail("the share menu did not open");
+        return notMeasured("bench_viewer_overlay", "the share menu did not open");
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
     PresenterOverlayWindowManager &overlays = ana.cubit.callControlWindowDriver()->presenterOverlay();
     if (!wait([&] { return appOf<PresenterOverlayWindowApp>(overlays.windowId()) != nullptr; }))
-        return fail("the presenter overlay did not open");
+        return notMeasured("bench_viewer_overlay", "the presenter overlay did not open");
     PresenterOverlayWindowApp *overlay = appOf<PresenterOverlayWindowApp>(overlays.windowId());
 
     // Ana's share reaches Bruno's engine over the engines' own link; he opens it larger.
     ScreenPreview *preview = callWindowOf(bruno)->content().preview()->screenPreview();
     if (!wait([&] { return preview->frames()->hasFrame(); }))
-        return fail("no frame reached the preview");
+        return notMeasured("bench_viewer_overlay", "no frame reached the preview");
     QTest::mouseClick(preview->expandButton(), Qt::LeftButton);
     RemoteScreenWindowManager &viewers = bruno.call.remoteScreenWindowManager();
     if (!wait([&] {
             auto *viewer = appOf<RemoteScreenWindowApp>(viewers.windowId());
             return viewer && viewer->frames()->hasFrame();
         }))
-        return fail("the viewer showed no frame");
+        return notMeasured("bench_viewer_overlay", "the viewer showed no frame");
     LaserCanvasOverlay *canvas = appOf<RemoteScreenWindowApp>(viewers.windowId())->canvas();
 
     PaintWatch painted(*overlay);
@@ -189,7 +183,7 @@ int main(int argc, char **argv)
         while (!painted.paintedMs && waited.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         if (!painted.paintedMs)
-            return fail("a stroke never reached the overlay's screen");
+            return notMeasured("bench_viewer_overlay", "a stroke never reached the overlay's screen");
         tripMs.append(*painted.paintedMs);
     }
     std::sort(tripMs.begin(), tripMs.end());

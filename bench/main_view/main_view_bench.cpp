@@ -1,13 +1,16 @@
 // Main view responsiveness: the signed-in window with 2 workspaces, 200 channels and 500 colleagues
 // (through the chat and account fakes) selects a channel, switches workspace and receives the member
-// list, each followed by a finished synchronous repaint of the window, 200 times. A plain repaint of the
-// same window is the baseline. The member list's figure includes its loopback request and decoding, and
-// the in-process account fake's own work; it waits on the holder's changes, not in QTest's 10 ms naps.
-// Beside the wall-clock figures, the GUI thread's own CPU time per step: on a busy machine the wall
-// clock also counts the time other processes held the core.
+// list, each followed by a finished synchronous repaint of the window, 200 times. A full repaint of
+// the same window (every shown widget painted) is the baseline. The member list's figure includes its
+// loopback request and decoding, and the in-process account fake's own work; it waits on the holder's
+// changes, not in QTest's 10 ms naps. Beside the wall-clock figures, the GUI thread's own CPU time per
+// step: on a busy machine the wall clock also counts the time other processes held the core. Every
+// round must change what it names (the channel, the workspace, the member count) and deliver a paint
+// event to the window, or the bench fails instead of timing no work.
 //
 //   bench_main_view      (goal: ratio = worst p95 / 16.7 ms under 1)
 
+#include "../bench_verdict.h"
 #include "fakes/demo_seed.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "support/main_window_harness.h"
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 
 using namespace vesk;
 using fakes::DemoSeed;
@@ -76,18 +80,49 @@ void settle()
         QApplication::processEvents();
 }
 
-Samples measure(QWidget &window, const std::function<void(int)> &step)
+// Paint events delivered to any widget of one window.
+class WindowPaints : public QObject
 {
+public:
+    explicit WindowPaints(QWidget &window)
+        : _window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    int count() const { return _count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == &_window)
+            ++_count;
+        return false;
+    }
+
+private:
+    QWidget &_window;
+    int _count = 0;
+};
+
+// Each round's step and its repaint; nothing when a round painted nothing or its step failed (false),
+// since its time would then be that of no work.
+std::optional<Samples> measure(QWidget &window, const std::function<bool(int)> &step)
+{
+    const WindowPaints paints(window);
     Samples samples;
     for (int i = 0; i < kRounds; ++i) {
         settle();
+        const int paintedBefore = paints.count();
         const double cpuStart = threadCpuMs();
         QElapsedTimer timer;
         timer.start();
-        step(i);
+        const bool stepped = step(i);
         window.repaint();
         samples.wall.append(double(timer.nsecsElapsed()) / 1e6);
         samples.cpu.append(threadCpuMs() - cpuStart);
+        if (!stepped || paints.count() == paintedBefore)
+            return std::nullopt;
     }
     return samples;
 }
@@ -148,34 +183,52 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     MainWindowHarness harness;
     seed(harness);
-    if (!harness.start()) {
-        std::fprintf(stderr, "bench_main_view: the signed-in window did not start\n");
-        return 1;
-    }
+    if (!harness.start())
+        return notMeasured("bench_main_view", "the signed-in window did not start");
     ChatCubit &chat = harness.chat();
     chat.selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
     if (!harness.waitForMembers(kMembers, 20000)
         || !harness.waitForState(
-            [](const ChatState &s) { return s.currentWorkspaceChannels().size() >= kChannels; }, 20000)) {
-        std::fprintf(stderr, "bench_main_view: the demo data did not arrive\n");
-        return 1;
-    }
+            [](const ChatState &s) { return s.currentWorkspaceChannels().size() >= kChannels; }, 20000))
+        return notMeasured("bench_main_view", "the demo data did not arrive");
     QWidget &window = harness.window();
     const QList<ChannelEntity> channels = chat.state().currentWorkspaceChannels();
     std::printf("bench_main_view: %d workspaces, %d channels, %d members\n",
                 int(chat.state().workspaces.size()), int(channels.size()), int(chat.state().members.size()));
 
-    const Figures baseline = figuresOf(measure(window, [](int) {}));
-    const Figures select = figuresOf(
-        measure(window, [&](int i) { chat.selectChannel(channels[(i * 7) % channels.size()].id); }));
-    const Figures workspace = figuresOf(measure(window, [&](int i) {
-        chat.selectWorkspace(i % 2 == 0 ? ChatState::kPersonalWorkspaceId
-                                        : QLatin1String(DemoSeed::kCompanyId));
-    }));
+    // window.repaint() alone paints only the window's own area that no opaque child covers, here
+    // none: the baseline marks every shown widget first, so that the repaint draws the whole window.
+    const std::optional<Samples> baseline = measure(window, [&window](int) {
+        for (QWidget *widget : window.findChildren<QWidget *>()) {
+            if (widget->isVisible())
+                widget->update();
+        }
+        return true;
+    });
+    if (!baseline)
+        return notMeasured("bench_main_view", "a full repaint of the window painted nothing");
+    const std::optional<Samples> select = measure(window, [&](int i) {
+        // Another channel each round: choosing the open one again would change nothing.
+        QString id = channels[(i * 7 + 1) % channels.size()].id;
+        if (id == chat.state().selectedChannelId)
+            id = channels[(i * 7 + 2) % channels.size()].id;
+        chat.selectChannel(id);
+        return chat.state().selectedChannelId == id;
+    });
+    if (!select)
+        return notMeasured("bench_main_view", "a channel was not selected or not painted");
+    const std::optional<Samples> workspace = measure(window, [&](int i) {
+        const QString id
+            = i % 2 == 0 ? ChatState::kPersonalWorkspaceId : QString::fromLatin1(DemoSeed::kCompanyId);
+        chat.selectWorkspace(id);
+        return chat.state().selectedWorkspaceId == id;
+    });
+    if (!workspace)
+        return notMeasured("bench_main_view", "a workspace was not selected or not painted");
     chat.selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
     harness.waitForMembers(kMembers, 20000);
     int added = 0;
-    const Figures arrival = figuresOf(measure(window, [&](int) {
+    const std::optional<Samples> arrival = measure(window, [&](int) {
         // One more colleague each round, so every answer changes the list.
         fakes::FakeAccountServer::User user;
         user.id = QStringLiteral("u-new%1").arg(added);
@@ -185,15 +238,20 @@ int main(int argc, char **argv)
         harness.service.account().addUser(user);
         const int expected = kMembers + ++added;
         chat.fetchWorkspaceMembers();
-        if (!awaitMembers(chat, expected))
-            std::fprintf(stderr, "bench_main_view: the member list did not arrive\n");
-    }));
+        return awaitMembers(chat, expected);
+    });
+    if (!arrival)
+        return notMeasured("bench_main_view", "the member list did not arrive or was not painted");
 
-    print("plain repaint", baseline);
-    print("selectChannel", select);
-    print("selectWorkspace", workspace);
-    print("member arrival", arrival);
-    const double worst = std::max({select.p95, workspace.p95, arrival.p95});
-    std::printf("ratio %.3f (worst p95 / 16.7 ms; goal under 1)\n", worst / 16.7);
+    const Figures base = figuresOf(*baseline);
+    const Figures selecting = figuresOf(*select);
+    const Figures switching = figuresOf(*workspace);
+    const Figures arriving = figuresOf(*arrival);
+    print("full repaint", base);
+    print("selectChannel", selecting);
+    print("selectWorkspace", switching);
+    print("member arrival", arriving);
+    const double worst = std::max({selecting.p95, switching.p95, arriving.p95});
+    std::printf("ratio %.3f (worst p95 / 16.7 ms; goal under 1)%s\n", worst / 16.7, verdict(worst < 16.7));
     return 0;
 }

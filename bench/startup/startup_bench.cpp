@@ -1,5 +1,6 @@
 // Start-up of the client against a bare Qt window, both measured here in the same run: the time from
-// process start to the first painted frame of the main window, and the idle resident memory.
+// process start to the first painted frame of the main window, and the idle resident memory. A start
+// that paints no frame or reports no memory fails the bench.
 //
 //   bench_startup [runs]      (offscreen unless QT_QPA_PLATFORM says otherwise)
 
@@ -14,6 +15,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -50,7 +52,8 @@ private:
     bool _reported = false;
 };
 
-Sample measure(const QString &program, const QStringList &args, const QString &home)
+// One start of `program`; nothing when it painted no first frame or reported no memory within 30 s.
+std::optional<Sample> measure(const QString &program, const QStringList &args, const QString &home)
 {
     QProcess process;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -59,21 +62,25 @@ Sample measure(const QString &program, const QStringList &args, const QString &h
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
-    Sample sample;
+    std::optional<double> firstFrameMs;
     QElapsedTimer timer;
     timer.start();
     process.start(program, args);
     QByteArray out;
-    while (process.state() != QProcess::NotRunning || process.bytesAvailable()) {
+    while ((process.state() != QProcess::NotRunning || process.bytesAvailable()) && timer.elapsed() < 30000) {
         process.waitForReadyRead(50);
         out += process.readAllStandardOutput();
-        if (sample.ms == 0 && out.contains("first-frame"))
-            sample.ms = timer.nsecsElapsed() / 1e6;
+        if (!firstFrameMs && out.contains("first-frame"))
+            firstFrameMs = timer.nsecsElapsed() / 1e6;
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(3000);
     }
     const int at = out.indexOf("rss-kb ");
-    if (at >= 0)
-        sample.rssKb = out.mid(at + 7).split('\n').value(0).toLongLong();
-    return sample;
+    if (!firstFrameMs || at < 0)
+        return std::nullopt;
+    return Sample {*firstFrameMs, out.mid(at + 7).split('\n').value(0).toLongLong()};
 }
 
 Sample median(std::vector<Sample> samples)
@@ -100,10 +107,17 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
     QTemporaryDir home;
     std::vector<Sample> bare, client;
+    const QString clientPath = QStringLiteral(VESK_BIN_DIR "/corvanek_vesk");
     for (int i = 0; i < runs; ++i) {
-        bare.push_back(
-            measure(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")}, home.path()));
-        client.push_back(measure(QStringLiteral(VESK_BIN_DIR "/corvanek_vesk"), {}, home.path()));
+        const std::optional<Sample> bareRun
+            = measure(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")}, home.path());
+        if (!bareRun)
+            return notMeasured("bench_startup", "the bare window painted no first frame");
+        bare.push_back(*bareRun);
+        const std::optional<Sample> clientRun = measure(clientPath, {}, home.path());
+        if (!clientRun)
+            return notMeasured("bench_startup", "corvanek_vesk painted no first frame or reported no memory");
+        client.push_back(*clientRun);
     }
     const Sample b = median(bare), c = median(client);
     std::printf("startup: bare window   %8.1f ms  %7.1f MB RSS\n", b.ms, b.rssKb / 1024.0);

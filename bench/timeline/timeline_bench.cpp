@@ -1,9 +1,14 @@
-// Message timeline: a conversation of 10 000 mixed messages opened in the list (offscreen), scrolled
-// and appended to, through the real chat controller's handlers. Printed, never a pass/fail test.
+// Message timeline: a conversation of 10 000 mixed messages opened in the list (an 890 x 720 window,
+// offscreen), scrolled and appended to, through the real chat controller's handlers. Open ends when a
+// paint has drawn the channel's last rows; every scroll step must move the rows and paint them, and the
+// appended messages must all be rows, the newest painted at the end, or the bench fails instead of
+// timing an empty page. The
+// goals are printed beside the figures, not enforced.
 //
 //   bench_timeline   (goals: open < 100 ms, scroll step < 8 ms, new message < 1 ms, RSS <= 120 MB)
 
 #include "../bench_chat_stack.h"
+#include "../bench_verdict.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "tulvane/tulvane_theme.h"
@@ -11,15 +16,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <cstdio>
+#include <optional>
 
 using namespace vesk;
 
 namespace {
 
 const QString kChannel = QStringLiteral("chan-busy");
+const QString kWorkspace = QStringLiteral("corp-bench");
+// The conversation column of the main window at 1280 px.
+constexpr QSize kWindow(890, 720);
 
 MessageEntity message(int index, const QDateTime &base)
 {
@@ -77,15 +86,18 @@ MessageEntity message(int index, const QDateTime &base)
     return m;
 }
 
+// The channel is in a company workspace that is selected, so the list shows its rows.
 struct Stack : BenchChatStack
 {
-
     explicit Stack(int held)
     {
+        cubit.addCorporateWorkspace(QStringLiteral("Equipe"), kWorkspace);
         ChannelEntity channel;
         channel.id = kChannel;
         channel.name = QStringLiteral("geral");
+        channel.scope = kWorkspace;
         Q_EMIT client.onChannelList({channel});
+        cubit.selectWorkspace(kWorkspace);
         cubit.selectChannel(kChannel);
         ChannelHistoryEvent history {kChannel, {}};
         const QDateTime base = QDateTime::currentDateTime().addDays(-20);
@@ -107,35 +119,127 @@ double rssMb()
     return 0;
 }
 
+// The paint events of the list's viewport, each delivered from here so that its end is known: how
+// many came, and when one first drew the list's last row.
+class PaintProbe : public QObject
+{
+public:
+    PaintProbe(MessageListView &view, const QElapsedTimer &clock)
+        : _view(view)
+        , _clock(clock)
+    {
+        view.viewport()->installEventFilter(this);
+    }
+
+    int paints() const { return _paints; }
+
+    // Turns the loop until a paint from now on has drawn the last row; the clock's time at the end of
+    // that paint, or nothing after 5 s.
+    std::optional<qint64> waitForLastRow()
+    {
+        _lastRowAtNs.reset();
+        QElapsedTimer waited;
+        waited.start();
+        while (!_lastRowAtNs && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        return _lastRowAtNs;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || _inPaint)
+            return false;
+        const QRect area = static_cast<QPaintEvent *>(event)->rect();
+        _inPaint = true;
+        QCoreApplication::sendEvent(watched, event);
+        _inPaint = false;
+        ++_paints;
+        const int last = _view.rowCount() - 1;
+        const int top = _view.scrollValue() + area.top();
+        const int bottom = _view.scrollValue() + area.bottom();
+        // Only the first: a later paint of a small part (a spinner) draws no last row.
+        if (!_lastRowAtNs && last >= 0 && _view.rowTop(last) <= bottom
+            && _view.rowTop(last) + _view.rowHeight(last) > top)
+            _lastRowAtNs = _clock.nsecsElapsed();
+        return true;
+    }
+
+private:
+    MessageListView &_view;
+    const QElapsedTimer &_clock;
+    int _paints = 0;
+    std::optional<qint64> _lastRowAtNs;
+    bool _inPaint = false;
+};
+
 struct Result
 {
     double openMs = 0;
     double scrollMs = 0;
     double appendMs = 0;
+    int openPaints = 0;
+    int scrollPaints = 0;
+    int appendPaints = 0;
 };
 
-Result run(int held)
+// Measures the list holding `held` messages; nothing (and a line saying why) when the list did not
+// draw what is timed.
+std::optional<Result> run(int held)
 {
     Stack stack(held);
+    if (!stack.cubit.state().currentChannel() || stack.cubit.state().currentChannel()->id != kChannel) {
+        std::fprintf(stderr, "bench_timeline: the channel is not the open one\n");
+        return std::nullopt;
+    }
     Result result;
     QElapsedTimer timer;
     timer.start();
     ChannelMessageList list(stack.cubit, {});
-    list.resize(900, 720);
+    PaintProbe probe(*list.view(), timer);
+    list.resize(kWindow);
     list.show();
-    list.view()->viewport()->repaint();
-    result.openMs = double(timer.nsecsElapsed()) / 1e6;
+    const std::optional<qint64> openedAtNs = probe.waitForLastRow();
+    if (!openedAtNs) {
+        std::fprintf(stderr,
+                     "bench_timeline: the list never painted the channel's last rows (page %d, %d rows, "
+                     "%d paints, view %dx%d)\n",
+                     int(list.page()), list.view()->rowCount(), probe.paints(), list.view()->width(),
+                     list.view()->height());
+        return std::nullopt;
+    }
+    result.openMs = double(*openedAtNs) / 1e6;
+    result.openPaints = probe.paints();
+    if (list.page() != ChannelMessageList::Page::messages || list.view()->rowCount() != held) {
+        std::fprintf(stderr, "bench_timeline: the list shows page %d with %d rows, not %d messages\n",
+                     int(list.page()), list.view()->rowCount(), held);
+        return std::nullopt;
+    }
 
-    // Wheel-sized steps upwards, each repainted at once.
+    // Wheel-sized steps upwards, each moving the rows and repainted at once.
     constexpr int kSteps = 60;
+    QScrollBar *bar = list.view()->verticalScrollBar();
+    const int paintsBefore = probe.paints();
     timer.restart();
     for (int i = 0; i < kSteps; ++i) {
-        list.view()->verticalScrollBar()->setValue(list.view()->verticalScrollBar()->value() - 120);
+        const int from = bar->value();
+        const int painted = probe.paints();
+        bar->setValue(from - 120);
         list.view()->viewport()->repaint();
+        if (bar->value() == from || probe.paints() == painted) {
+            std::fprintf(stderr, "bench_timeline: scroll step %d %s\n", i,
+                         bar->value() == from ? "did not move the list" : "painted nothing");
+            return std::nullopt;
+        }
     }
     result.scrollMs = double(timer.nsecsElapsed()) / 1e6 / kSteps;
+    result.scrollPaints = probe.paints() - paintsBefore;
 
     list.view()->jumpToBottom();
+    if (!probe.waitForLastRow()) {
+        std::fprintf(stderr, "bench_timeline: the list did not come back to its last rows\n");
+        return std::nullopt;
+    }
     QList<MessageEntity> fresh;
     const QDateTime now = QDateTime::currentDateTime();
     for (int i = 0; i < 200; ++i) {
@@ -150,8 +254,25 @@ Result run(int held)
     for (const MessageEntity &m : fresh)
         Q_EMIT stack.client.onMessage(m);
     result.appendMs = double(timer.nsecsElapsed()) / 1e6 / fresh.size();
-    if (list.view()->rowCount() != held + fresh.size())
-        std::fprintf(stderr, "rows lost at %d held\n", held);
+    if (list.view()->rowCount() != held + fresh.size()) {
+        std::fprintf(stderr, "bench_timeline: %d rows after appending %d to %d\n", list.view()->rowCount(),
+                     int(fresh.size()), held);
+        return std::nullopt;
+    }
+    // A burst this long outruns the list's following of the end (it follows only within 350 px of
+    // it), so the newest row is brought into view before it must paint.
+    const int paintsBeforeAppend = probe.paints();
+    list.view()->jumpToBottom();
+    if (!probe.waitForLastRow()) {
+        std::fprintf(
+            stderr,
+            "bench_timeline: the appended messages never reached the screen (%d rows, scrolled to %d "
+            "of %d, %d paints)\n",
+            list.view()->rowCount(), list.view()->scrollValue(), list.view()->maxScroll(),
+            probe.paints() - paintsBeforeAppend);
+        return std::nullopt;
+    }
+    result.appendPaints = probe.paints() - paintsBeforeAppend;
     return result;
 }
 
@@ -162,16 +283,27 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     tulvane::TulvaneTheme::install();
-    run(200); // warm-up: fonts and glyph caches
-    const Result small = run(1000);
-    const Result large = run(10000);
+    // Warm-up: fonts and glyph caches.
+    const std::optional<Result> warm = run(200);
+    const std::optional<Result> small = warm ? run(1000) : std::nullopt;
+    const std::optional<Result> large = small ? run(10000) : std::nullopt;
+    if (!large)
+        return notMeasured("bench_timeline",
+                           "the list did not show the channel's rows, so nothing was timed");
     const double rss = rssMb();
-    std::printf("open   1 000: %7.2f ms   10 000: %7.2f ms\n", small.openMs, large.openMs);
-    std::printf("scroll 1 000: %7.2f ms   10 000: %7.2f ms per step\n", small.scrollMs, large.scrollMs);
-    std::printf("append 1 000: %7.3f ms   10 000: %7.3f ms   ratio %.2fx\n", small.appendMs, large.appendMs,
-                large.appendMs / small.appendMs);
+    std::printf("a %dx%d list, shown and painted down to its last rows\n", kWindow.width(), kWindow.height());
+    std::printf("open   1 000: %7.2f ms   10 000: %7.2f ms  (goal < 100 ms)%s   paints %d, %d\n",
+                small->openMs, large->openMs, verdict(large->openMs < 100), small->openPaints,
+                large->openPaints);
+    std::printf("scroll 1 000: %7.2f ms   10 000: %7.2f ms per step  (goal < 8 ms)%s   paints %d, %d\n",
+                small->scrollMs, large->scrollMs, verdict(large->scrollMs < 8), small->scrollPaints,
+                large->scrollPaints);
+    std::printf(
+        "append 1 000: %7.3f ms   10 000: %7.3f ms  (goal < 1 ms)%s   ratio %.2fx, then paints %d, %d\n",
+        small->appendMs, large->appendMs, verdict(large->appendMs < 1), large->appendMs / small->appendMs,
+        small->appendPaints, large->appendPaints);
     std::printf("open_ms=%.1f scroll_ms=%.2f append_ms=%.3f rss_mb=%.0f  goals: open_ms<100 scroll_ms<8 "
-                "append_ms<1 rss_mb<=120\n",
-                large.openMs, large.scrollMs, large.appendMs, rss);
+                "append_ms<1 rss_mb<=120%s\n",
+                large->openMs, large->scrollMs, large->appendMs, rss, verdict(rss <= 120));
     return 0;
 }

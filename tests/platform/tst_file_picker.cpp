@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace vesk;
 using vesk::fakes::waitTask;
@@ -41,16 +41,29 @@ private Q_SLOTS:
 
 void TestFilePicker::dialogAnswersWithoutBlocking_data()
 {
+    QTest::addColumn<FilePicker::Filter>("filter");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("accept");
-    QTest::newRow("chosen") << true;
-    QTest::newRow("cancelled") << false;
+    QTest::newRow("photo chosen") << FilePicker::Filter::Images << QStringLiteral("*.png")
+                                  << QStringLiteral("foto.png") << true;
+    QTest::newRow("document chosen") << FilePicker::Filter::AnyFile << QStringLiteral("(*)")
+                                     << QStringLiteral("relatorio.pdf") << true;
+    QTest::newRow("cancelled") << FilePicker::Filter::Images << QStringLiteral("*.png")
+                               << QStringLiteral("foto.png") << false;
 }
 
+// Answers the real dialog as a user does, once it is up and holds the keyboard: the file's path in
+// the name field, then Enter or Escape. The name field has the focus then, and the dialog keeps what
+// is typed there over a selectFile() call, so only typing answers it whatever the timing.
 void TestFilePicker::dialogAnswersWithoutBlocking()
 {
+    QFETCH(FilePicker::Filter, filter);
+    QFETCH(QString, offered);
+    QFETCH(QString, fileName);
     QFETCH(bool, accept);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("foto.png"));
+    const QString path = dir.filePath(fileName);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("12345");
@@ -59,26 +72,26 @@ void TestFilePicker::dialogAnswersWithoutBlocking()
     QWidget window;
     window.resize(800, 600);
     window.show();
-    // The loop keeps turning while the dialog is up: the timer fires and answers it.
-    bool loopRan = false;
-    QTimer::singleShot(50, [&] {
-        loopRan = true;
-        QFileDialog *dialog = openDialog();
-        QVERIFY(dialog);
-        QVERIFY(dialog->nameFilters().join(QString()).contains(QStringLiteral("*.png")));
-        if (accept) {
-            dialog->selectFile(path);
-            static_cast<QDialog *>(dialog)->accept();
-        } else {
-            dialog->reject();
-        }
-    });
-    const auto picked = waitTask(FilePicker::instance().pickFile(&window, FilePicker::Filter::Images));
+    auto task = FilePicker::instance().pickFile(&window, filter);
+    // The pick has handed the loop back with the dialog still up.
+    QVERIFY(!task.isReady());
+    QTRY_VERIFY(openDialog());
+    QFileDialog *dialog = openDialog();
+    QCOMPARE(dialog->parentWidget(), &window);
+    QVERIFY(dialog->nameFilters().join(QString()).contains(offered));
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto *name = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(name);
+    QCOMPARE(name->window(), dialog);
+    // A cancel after typing a name still gives nothing.
+    name->setText(path);
+    QTest::keyClick(name, accept ? Qt::Key_Return : Qt::Key_Escape);
+    const auto picked = waitTask(std::move(task));
     QVERIFY(picked.has_value());
-    QVERIFY(loopRan);
+    QVERIFY(!openDialog());
     if (accept) {
         QVERIFY(picked->has_value());
-        QCOMPARE((*picked)->name, QStringLiteral("foto.png"));
+        QCOMPARE((*picked)->name, fileName);
         QCOMPARE((*picked)->path, QFileInfo(path).absoluteFilePath());
         QCOMPARE((*picked)->size, qint64(5));
     } else {

@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <algorithm>
 
 using namespace vesk;
 using testsupport::ScreenArtifacts;
@@ -511,8 +512,13 @@ void TestSignIn::pairingCodeSignsInAndSavesCode()
     QVERIFY(page->enterButton()->isBusy());
     QTRY_COMPARE(harness.gate().view(), View::SignedIn);
     QTRY_COMPARE(harness.navigator().depth(), 1);
-    QCOMPARE(harness.account.received().first().variables.value(QStringLiteral("code")).toString(),
-             QStringLiteral("ABC12DEF"));
+    // The round trip above is on record too: the redeem is looked up by its name.
+    const QList<fakes::FakeAccountServer::Request> received = harness.account.received();
+    const auto redeem = std::find_if(received.cbegin(), received.cend(), [](const auto &request) {
+        return request.operation == QLatin1String("RedeemPairingCode");
+    });
+    QVERIFY(redeem != received.cend());
+    QCOMPARE(redeem->variables.value(QStringLiteral("code")).toString(), QStringLiteral("ABC12DEF"));
     QCOMPARE(LoginPreferenceStorage(harness.scope().preferences()).read(), LoginPreferenceStorage::kCode);
     QCOMPARE(harness.scope().authCubit().state().session->id, QStringLiteral("u-vovo"));
 }

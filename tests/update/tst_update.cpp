@@ -307,7 +307,9 @@ void TestUpdate::verifiedInstallerStartsAndExits()
     HttpFakeServer::StreamedReply plan;
     plan.chunkSize = 32 * 1024;
     plan.interval = std::chrono::milliseconds(5);
-    _site->setInstaller(bytes, _signer->sign(bytes), plan);
+    const QByteArray signature = _signer->sign(bytes);
+    QVERIFY2(!signature.isEmpty(), qPrintable(_signer->error()));
+    _site->setInstaller(bytes, signature, plan);
     // A file of the same name is replaced.
     QFile old(QDir(_downloads->path()).filePath(QStringLiteral("vesk-installer.run")));
     QVERIFY(old.open(QIODevice::WriteOnly));
