@@ -149,6 +149,8 @@ private Q_SLOTS:
 
     void safeFileName_data();
     void safeFileName();
+    void clipExtension_data();
+    void clipExtension();
     void privateFoldersAre0700();
     void privateDirRefusesALink();
     void recordingsDirContainment_data();
@@ -391,6 +393,25 @@ void TestCore::orderedJsonNestedRecords()
     QCOMPARE(repeated.toJson(), QByteArray(R"({"type":"b","id":1})"));
     QVERIFY(OrderedJsonObject().isEmpty());
     QCOMPARE(OrderedJsonObject().toJson(), QByteArray("{}"));
+}
+
+void TestCore::clipExtension_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("own name") << QStringLiteral("/tmp/rec/voz.ogg") << QStringLiteral("ogg");
+    QTest::newRow("no extension") << QStringLiteral("/tmp/rec/gravacao") << QStringLiteral("m4a");
+    // A dot in a folder above says nothing of the file.
+    QTest::newRow("dotted folder") << QStringLiteral("/tmp/run.x7/rec/gravacao") << QStringLiteral("m4a");
+    QTest::newRow("unsafe extension") << QStringLiteral("/tmp/a.m 4/a") << QStringLiteral("m4a");
+    QTest::newRow("odd characters") << QStringLiteral("/tmp/clip.m4a?x") << QStringLiteral("m4a_x");
+}
+
+void TestCore::clipExtension()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, extension);
+    QCOMPARE(AppPaths::clipExtension(path), extension);
 }
 
 void TestCore::safeFileName_data()

@@ -87,6 +87,14 @@ bool AppPaths::isInRecordingsDir(const QString &path)
     return !root.isEmpty() && !file.isEmpty() && file.startsWith(root + QLatin1Char('/'));
 }
 
+QString AppPaths::clipExtension(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!name.contains(QLatin1Char('.')))
+        return QStringLiteral("m4a");
+    return safeFileName(name.section(QLatin1Char('.'), -1));
+}
+
 QString AppPaths::safeFileName(const QString &outsideName)
 {
     QString name = outsideName.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);

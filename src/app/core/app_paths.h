@@ -23,6 +23,9 @@ public:
     // A file name made from outside input: its last path segment reduced to [A-Za-z0-9._-], no leading
     // dot, at most 100 characters; a hash of the input when nothing usable is left.
     static QString safeFileName(const QString &outsideName);
+    // The extension a voice clip is stored under: what follows the last "." of the file's own name
+    // (never of a folder above it), made safe; "m4a" when the name has none.
+    static QString clipExtension(const QString &path);
 
     // Creates `path` (and its parents) with mode 0700; false when it cannot be made private.
     static bool ensurePrivateDir(const QString &path);

@@ -201,11 +201,9 @@ QCoro::Task<QString> AudioTranscriptionService::uploadLocalClip(QString path, st
     const QFileInfo info(path);
     if (!info.isFile() || info.size() <= 0 || !_http)
         co_return QString();
-    QString extension = QStringLiteral("m4a");
-    if (info.fileName().contains(QLatin1Char('.')))
-        extension = AppPaths::safeFileName(info.fileName().section(QLatin1Char('.'), -1));
-    const QString name
-        = QStringLiteral("ptt_tx_%1.%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(extension);
+    const QString name = QStringLiteral("ptt_tx_%1.%2")
+                             .arg(QDateTime::currentMSecsSinceEpoch())
+                             .arg(AppPaths::clipExtension(path));
     QList<MultipartPart> parts {MultipartPart::file(QStringLiteral("file"), name, path, "audio/mp4")};
     const QPointer<AudioTranscriptionService> self(this);
     const UploadResult result = co_await UploadRequest::send(*_http, _chatServer, token, parts);

@@ -1,6 +1,7 @@
 #include "message_sender.h"
 
 #include "chat_state_port.h"
+#include "core/app_paths.h"
 #include "core/log.h"
 #include "core/services/upload_request.h"
 #include "features/chat/data/chat_uploader.h"
@@ -195,11 +196,8 @@ QCoro::Task<Outcome<Done>> MessageSender::sendAudioPtt(QString path, std::chrono
 
     ChatUploader::Outcome uploaded;
     if (!path.isEmpty()) {
-        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-        QString extension = QStringLiteral("m4a");
-        if (dot >= 0)
-            extension = path.mid(dot + 1);
-        const QString storedName = QStringLiteral("ptt_") + id + QLatin1Char('.') + extension;
+        const QString storedName
+            = QStringLiteral("ptt_") + id + QLatin1Char('.') + AppPaths::clipExtension(path);
         QList<MultipartPart> parts;
         // A clip whose file is gone is still posted; the server decides what that is worth.
         if (QFileInfo::exists(path))
