@@ -91,8 +91,13 @@ public:
         join();
     }
 
-    // The window goes first: an open dialog's answer still finds this rig.
-    ~CameraWindow() { delete _engine->view(); }
+    // The window goes first, and an open dialog's answer is taken before the rig goes.
+    ~CameraWindow()
+    {
+        delete _engine->view();
+        if (!QTest::qWaitFor([this] { return _finished; }))
+            qWarning("CameraWindow: the open dialog never answered");
+    }
 
     QWidget *window() const { return _engine->view(); }
     Engine &engine() const { return *_engine; }
@@ -164,7 +169,8 @@ private:
     QStringList _calls;
     MethodChannel::ResultCallback _heldInitialize;
     std::optional<CameraCaptureResult> _answer;
-    bool _finished = false;
+    // No dialog open waits for its answer.
+    bool _finished = true;
 };
 
 QCoro::Task<void> captureInto(QWidget *window, ZorpCameraModeEnum mode, std::optional<Answer> *answer,
