@@ -5,7 +5,7 @@
 # developer's desktop left behind (stored sessions, preferences, the file dialog's remembered state).
 # Usage: fresh_home.sh <program> [arguments...]
 set -eu
-root=$(mktemp -d "${TMPDIR:-/tmp}/vesk-suite.XXXXXX")
+root=$(mktemp -d "${TMPDIR:-/tmp}/vesk-suite-XXXXXX")
 trap 'rm -rf "$root"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
