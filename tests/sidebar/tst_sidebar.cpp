@@ -421,6 +421,8 @@ private Q_SLOTS:
                 = harness.state().channelsByWorkspace.value(QLatin1String(DemoSeed::kCompanyId));
             QVERIFY(!company.isEmpty());
             opened = company.first().id;
+            // Which channel comes first varies between runs, and some hold unread messages already.
+            const int before = unreadOf(harness.state(), opened);
             const QJsonObject payload {{"id", "u-1"},
                                        {"sender_name", "Bruno Costa"},
                                        {"content", "Bom dia!"},
@@ -428,7 +430,8 @@ private Q_SLOTS:
                                        {"workspace_scope", QLatin1String(DemoSeed::kCompanyId)}};
             harness.service.chat().sendToAll(
                 testing::frame(QStringLiteral("chat_message"), payload, opened, "bruno@vesk.local"));
-            QVERIFY(harness.waitForState([&](const ChatState &s) { return unreadOf(s, opened) == 1; }));
+            QVERIFY(
+                harness.waitForState([&](const ChatState &s) { return unreadOf(s, opened) == before + 1; }));
             harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
         } else {
             // Diego's message at sign-in left his direct message unread.
