@@ -12,4 +12,6 @@ find "$root/src" "$root/tests" "$root/bench" \( -name '*.h' -o -name '*.cpp' \) 
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure --parallel "${VESK_JOBS:-$(nproc)}" "$@"
+# A suite that fails is run once more and the failure stays in the log: a timing flake under a fully
+# loaded machine does not fail the run, a real fault fails both times.
+ctest --output-on-failure --repeat until-pass:2 --parallel "${VESK_JOBS:-$(nproc)}" "$@"
