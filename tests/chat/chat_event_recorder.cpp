@@ -1,5 +1,7 @@
 #include "chat_event_recorder.h"
 
+#include "features/chat/data/zorp_inbound_decoder.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,6 +129,50 @@ QJsonArray describe(const QList<ServerContactRecord> &contacts)
     return array;
 }
 
+QJsonObject describe(const SignalingEvent &e)
+{
+    QJsonObject json {{QStringLiteral("type"), ZorpInboundDecoder::typeName(e.kind)},
+                      {QStringLiteral("sender_id"), textOrNull(e.senderId)}};
+    addIf(json, "channel_id", e.channelId);
+    addIf(json, "sdp", e.sdp);
+    addIf(json, "candidate", e.candidate);
+    addIf(json, "sdp_mid", e.sdpMid);
+    if (e.sdpMLineIndex)
+        json.insert(QStringLiteral("sdp_mline_index"), *e.sdpMLineIndex);
+    if (e.kind == SignalingKind::sfuCameraState)
+        json.insert(QStringLiteral("active"), e.cameraActive);
+    if (e.kind == SignalingKind::cameraLayoutChange)
+        json.insert(QStringLiteral("overlay_on_screen"), e.overlayOnScreen);
+    if (e.kind == SignalingKind::screenAnnotation)
+        json.insert(QStringLiteral("stroke"), QJsonObject::fromVariantMap(e.stroke));
+    return json;
+}
+
+QJsonObject describe(const CallControlEvent &e)
+{
+    QJsonObject json {{QStringLiteral("type"), ZorpInboundDecoder::typeName(e.kind)},
+                      {QStringLiteral("sender_id"), textOrNull(e.senderId)}};
+    addIf(json, "caller_name", e.callerName);
+    addIf(json, "caller_avatar", e.callerAvatar);
+    addIf(json, "channel_id", e.channelId);
+    addIf(json, "channel_name", e.channelName);
+    addIf(json, "inviter_name", e.inviterName);
+    addIf(json, "inviter_avatar", e.inviterAvatar);
+    addIf(json, "workspace_scope", e.workspaceScope);
+    return json;
+}
+
+QJsonObject describe(const HuddleRecordingStateEvent &e)
+{
+    return {{QStringLiteral("is_recording"), e.isRecording},
+            {QStringLiteral("recorded_by"), textOrNull(e.recordedBy)}};
+}
+
+QJsonObject describe(const HuddleRecordDeniedEvent &e)
+{
+    return {{QStringLiteral("reason"), textOrNull(e.reason)}};
+}
+
 } // namespace
 
 QJsonValue ChatEventRecorder::describe(const MessageEntity &message)
@@ -188,14 +234,10 @@ ChatEventRecorder::ChatEventRecorder(ZorpServerClient *client)
     typed(&ZorpServerClient::onContactResponse, "onContactResponse");
     typed(&ZorpServerClient::onContactRequestResult, "onContactRequestResult");
     typed(&ZorpServerClient::onContactsList, "onContactsList");
-    // The call families go on as the server sent them.
-    const auto map = [this, client](auto signal, const char *name) {
-        connect(client, signal, this, [this, name](const QJsonObject &value) { record(name, value); });
-    };
-    map(&ZorpServerClient::onSignaling, "onSignaling");
-    map(&ZorpServerClient::onCallControl, "onCallControl");
-    map(&ZorpServerClient::onHuddleRecordingState, "onHuddleRecordingState");
-    map(&ZorpServerClient::onHuddleRecordDenied, "onHuddleRecordDenied");
+    typed(&ZorpServerClient::onSignaling, "onSignaling");
+    typed(&ZorpServerClient::onCallControl, "onCallControl");
+    typed(&ZorpServerClient::onHuddleRecordingState, "onHuddleRecordingState");
+    typed(&ZorpServerClient::onHuddleRecordDenied, "onHuddleRecordDenied");
     connect(client, &ZorpServerClient::onChannelList, this, [this](const QList<ChannelEntity> &channels) {
         QJsonArray array;
         for (const ChannelEntity &channel : channels)

@@ -791,9 +791,9 @@ void TestChatClient::fakeStampsTheSendersAvatar_data()
         client.sendContactResponse(true, ana.userId, ana.name, bia.userId);
     }) << "onContactResponse" << QStringList {"responder_avatar"};
     QTest::newRow("call") << toBia("call_invite", "caller_avatar") << "onCallControl"
-                          << QStringList {"data", "caller_avatar"};
+                          << QStringList {"caller_avatar"};
     QTest::newRow("huddle") << toBia("huddle_invite", "inviter_avatar") << "onCallControl"
-                            << QStringList {"data", "inviter_avatar"};
+                            << QStringList {"inviter_avatar"};
 }
 
 // Whatever avatar a client announces, the server shows the one it keeps for the sender.

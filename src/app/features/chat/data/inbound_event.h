@@ -5,7 +5,6 @@
 #include "features/chat/domain/message_entity.h"
 #include "inbound_records.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <variant>
@@ -43,12 +42,12 @@ enum class InboundFamily {
 // One decoded envelope: its family and the typed value its signal carries.
 struct InboundEvent
 {
-    // QJsonObject: the call families, whose payloads go on to the call layer as they came.
-    using Value = std::variant<QJsonObject, MessageEntity, QList<ChannelEntity>, ChannelEntity, QString,
+    using Value = std::variant<MessageEntity, QList<ChannelEntity>, ChannelEntity, QString,
                                ChannelHistoryEvent, ReactionEvent, MessageEditEvent, MessageDeleteEvent,
                                MessageActionResultEvent, NudgeEvent, HuddleUpdateEvent, PresenceEvent,
                                AvatarChangeEvent, GroupInviteEvent, ContactRequestEvent, ContactResponseEvent,
-                               ContactLookupResult, QList<ServerContactRecord>>;
+                               ContactLookupResult, QList<ServerContactRecord>, SignalingEvent,
+                               CallControlEvent, HuddleRecordingStateEvent, HuddleRecordDeniedEvent>;
 
     InboundFamily family = InboundFamily::message;
     Value value;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
 // The typed records of the inbound families the controller acts on. The decoder has checked every
@@ -119,6 +120,81 @@ struct ServerContactRecord
     QString contactName;
     QString contactAvatar;
     std::optional<QString> avatarUrl;
+};
+
+// The media signalling of a call: between the two peers of a direct call or a huddle of two, between
+// this client and the media server of a huddle, and the presenter's strokes and camera layout.
+enum class SignalingKind {
+    webrtcOffer,
+    webrtcAnswer,
+    webrtcIce,
+    sfuOffer,
+    sfuAnswer,
+    sfuIce,
+    sfuCameraState,
+    screenAnnotation,
+    cameraLayoutChange,
+};
+
+struct SignalingEvent
+{
+    SignalingKind kind = SignalingKind::webrtcOffer;
+    std::optional<QString> senderId;
+    // The huddle a media-server message is about; none for the other kinds.
+    std::optional<QString> channelId;
+    // Offers and answers.
+    std::optional<QString> sdp;
+    // Candidates.
+    std::optional<QString> candidate;
+    std::optional<QString> sdpMid;
+    std::optional<qint64> sdpMLineIndex;
+    // The sender's camera is on (a media-server camera state).
+    bool cameraActive = false;
+    // The presenter shows their camera over the shared screen (a layout change).
+    bool overlayOnScreen = false;
+    // A stroke as it came; LaserStroke bounds it when it is read.
+    QVariantMap stroke;
+};
+
+// Ringing, answering and ending a direct call, and inviting to a huddle.
+enum class CallControlKind {
+    callInvite,
+    callAccept,
+    callDecline,
+    callCancel,
+    callEnd,
+    huddleInvite,
+    huddleInviteDeclined,
+};
+
+// The names and pictures are shown only: one of another JSON type is left out and the screen's default
+// stands. The room of an invitation is not: one that is not a text fails the line.
+struct CallControlEvent
+{
+    CallControlKind kind = CallControlKind::callInvite;
+    std::optional<QString> senderId;
+    // A call invitation.
+    std::optional<QString> callerName;
+    std::optional<QString> callerAvatar;
+    // A huddle invitation.
+    std::optional<QString> channelId;
+    std::optional<QString> channelName;
+    std::optional<QString> inviterName;
+    std::optional<QString> inviterAvatar;
+    std::optional<QString> workspaceScope;
+};
+
+// Whether the room's huddle is being recorded, and by whom.
+struct HuddleRecordingStateEvent
+{
+    bool isRecording = false;
+    std::optional<QString> recordedBy;
+};
+
+// The server refused this client's recording.
+struct HuddleRecordDeniedEvent
+{
+    std::optional<QString> reason;
 };
 
 } // namespace vesk

@@ -1,6 +1,5 @@
 #include "zorp_inbound_decoder.h"
 
-#include "core/json_values.h"
 #include "features/chat/domain/json_field_reader.h"
 #include "features/chat/domain/json_text_form.h"
 
@@ -184,13 +183,6 @@ Result contactsList(Envelope &envelope)
         contacts.append(contact);
     }
     return Result {event(InboundFamily::contactsList, contacts), {}, {}};
-}
-
-Result passObject(Envelope &envelope, InboundFamily family)
-{
-    if (!envelope.payload.isObject())
-        return {};
-    return Result {event(family, envelope.payloadObject()), {}, {}};
 }
 
 Result channelList(Envelope &envelope)
@@ -440,21 +432,134 @@ Result contactRequestResult(Envelope &envelope)
     return Result {event(InboundFamily::contactRequestResult, lookup), {}, {}};
 }
 
-Result signalingOrCall(Envelope &envelope, InboundFamily family, bool withChannel)
+// A text that is only shown: of another JSON type it is left out, and the screen's default stands.
+std::optional<QString> shownText(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+bool isTrue(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)) == QJsonValue(true);
+}
+
+const QHash<QString, SignalingKind> &signalingKinds()
+{
+    static const QHash<QString, SignalingKind> kinds {
+        {QStringLiteral("webrtc_offer"), SignalingKind::webrtcOffer},
+        {QStringLiteral("webrtc_answer"), SignalingKind::webrtcAnswer},
+        {QStringLiteral("webrtc_ice"), SignalingKind::webrtcIce},
+        {QStringLiteral("sfu_offer"), SignalingKind::sfuOffer},
+        {QStringLiteral("sfu_answer"), SignalingKind::sfuAnswer},
+        {QStringLiteral("sfu_ice"), SignalingKind::sfuIce},
+        {QStringLiteral("sfu_camera_state"), SignalingKind::sfuCameraState},
+        {QStringLiteral("screen_annotation"), SignalingKind::screenAnnotation},
+        {QStringLiteral("camera_layout_change"), SignalingKind::cameraLayoutChange},
+    };
+    return kinds;
+}
+
+const QHash<QString, CallControlKind> &callControlKinds()
+{
+    static const QHash<QString, CallControlKind> kinds {
+        {QStringLiteral("call_invite"), CallControlKind::callInvite},
+        {QStringLiteral("call_accept"), CallControlKind::callAccept},
+        {QStringLiteral("call_decline"), CallControlKind::callDecline},
+        {QStringLiteral("call_cancel"), CallControlKind::callCancel},
+        {QStringLiteral("call_end"), CallControlKind::callEnd},
+        {QStringLiteral("huddle_invite"), CallControlKind::huddleInvite},
+        {QStringLiteral("huddle_invite_declined"), CallControlKind::huddleInviteDeclined},
+    };
+    return kinds;
+}
+
+bool fromMediaServer(SignalingKind kind)
+{
+    return kind == SignalingKind::sfuOffer || kind == SignalingKind::sfuAnswer
+        || kind == SignalingKind::sfuIce || kind == SignalingKind::sfuCameraState;
+}
+
+// The session descriptions and candidates are what the call engine is handed: one of another JSON type
+// fails the line rather than reaching it.
+Result signaling(Envelope &envelope)
 {
     if (!envelope.payload.isObject())
         return {};
-    QJsonObject map;
-    map.insert(QLatin1String("type"), envelope.type);
-    map.insert(QLatin1String("data"), envelope.payload);
-    map.insert(QLatin1String("sender_id"),
-               orNull(envelope.envelopeReader.optionalText(QLatin1String("sender_id"))));
-    if (withChannel)
-        map.insert(QLatin1String("channel_id"),
-                   orNull(envelope.envelopeReader.optionalText(QLatin1String("channel_id"))));
-    if (!envelope.envelopeReader.ok())
-        return failed(envelope.envelopeReader.error());
-    return Result {event(family, map), {}, {}};
+    const QJsonObject object = envelope.payloadObject();
+    JsonFieldReader payload(object);
+    SignalingEvent signal;
+    signal.kind = signalingKinds().value(envelope.type);
+    signal.senderId = envelope.envelopeReader.optionalText(QLatin1String("sender_id"));
+    if (fromMediaServer(signal.kind))
+        signal.channelId = envelope.envelopeReader.optionalText(QLatin1String("channel_id"));
+    switch (signal.kind) {
+    case SignalingKind::webrtcOffer:
+    case SignalingKind::webrtcAnswer:
+    case SignalingKind::sfuOffer:
+    case SignalingKind::sfuAnswer:
+        signal.sdp = payload.optionalText(QLatin1String("sdp"));
+        break;
+    case SignalingKind::webrtcIce:
+    case SignalingKind::sfuIce:
+        signal.candidate = payload.optionalText(QLatin1String("candidate"));
+        signal.sdpMid = payload.optionalText(QLatin1String("sdp_mid"));
+        signal.sdpMLineIndex = payload.optionalInteger(QLatin1String("sdp_mline_index"));
+        break;
+    case SignalingKind::sfuCameraState:
+        signal.cameraActive = isTrue(object, "active");
+        break;
+    case SignalingKind::screenAnnotation:
+        signal.stroke = object.toVariantMap();
+        break;
+    case SignalingKind::cameraLayoutChange:
+        signal.overlayOnScreen = isTrue(object, "overlay_on_screen");
+        break;
+    }
+    return fromReaders(event(InboundFamily::signaling, std::move(signal)), payload, envelope);
+}
+
+Result callControl(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    const QJsonObject object = envelope.payloadObject();
+    JsonFieldReader payload(object);
+    CallControlEvent control;
+    control.kind = callControlKinds().value(envelope.type);
+    control.senderId = envelope.envelopeReader.optionalText(QLatin1String("sender_id"));
+    if (control.kind == CallControlKind::callInvite) {
+        control.callerName = shownText(object, "caller_name");
+        control.callerAvatar = shownText(object, "caller_avatar");
+    } else if (control.kind == CallControlKind::huddleInvite) {
+        control.channelId = payload.optionalText(QLatin1String("channel_id"));
+        control.channelName = shownText(object, "channel_name");
+        control.inviterName = shownText(object, "inviter_name");
+        control.inviterAvatar = shownText(object, "inviter_avatar");
+        control.workspaceScope = shownText(object, "workspace_scope");
+    }
+    return fromReaders(event(InboundFamily::callControl, control), payload, envelope);
+}
+
+Result huddleRecordingState(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    const QJsonObject object = envelope.payloadObject();
+    HuddleRecordingStateEvent state;
+    // Only the JSON literal counts: a text "true" is no recording.
+    state.isRecording = isTrue(object, "is_recording");
+    state.recordedBy = shownText(object, "recorded_by");
+    return Result {event(InboundFamily::huddleRecordingState, state), {}, {}};
+}
+
+Result huddleRecordDenied(Envelope &envelope)
+{
+    if (!envelope.payload.isObject())
+        return {};
+    HuddleRecordDeniedEvent denial;
+    denial.reason = shownText(envelope.payloadObject(), "reason");
+    return Result {event(InboundFamily::huddleRecordDenied, denial), {}, {}};
 }
 
 Result serverError(Envelope &envelope)
@@ -479,10 +584,8 @@ const QHash<QString, Handler> &handlers()
         {QStringLiteral("chat_nudge"), chatNudge},
         {QStringLiteral("contacts_list"), contactsList},
         {QStringLiteral("huddle_update"), huddleUpdate},
-        {QStringLiteral("huddle_recording_state"),
-         [](Envelope &e) { return passObject(e, InboundFamily::huddleRecordingState); }},
-        {QStringLiteral("huddle_record_denied"),
-         [](Envelope &e) { return passObject(e, InboundFamily::huddleRecordDenied); }},
+        {QStringLiteral("huddle_recording_state"), huddleRecordingState},
+        {QStringLiteral("huddle_record_denied"), huddleRecordDenied},
         {QStringLiteral("channel_list"), channelList},
         {QStringLiteral("create_channel"),
          [](Envelope &e) { return singleChannel(e, InboundFamily::channelCreated); }},
@@ -499,26 +602,6 @@ const QHash<QString, Handler> &handlers()
         {QStringLiteral("contact_request_result"), contactRequestResult},
         {QStringLiteral("error"), serverError},
     };
-    return table;
-}
-
-const QHash<QString, Handler> &signalingHandlers()
-{
-    static const QHash<QString, Handler> table = [] {
-        QHash<QString, Handler> built;
-        for (const char *type :
-             {"webrtc_offer", "webrtc_answer", "webrtc_ice", "screen_annotation", "camera_layout_change"})
-            built.insert(QLatin1String(type),
-                         [](Envelope &e) { return signalingOrCall(e, InboundFamily::signaling, false); });
-        for (const char *type : {"sfu_offer", "sfu_answer", "sfu_ice", "sfu_camera_state"})
-            built.insert(QLatin1String(type),
-                         [](Envelope &e) { return signalingOrCall(e, InboundFamily::signaling, true); });
-        for (const char *type : {"call_invite", "call_accept", "call_decline", "call_cancel", "call_end",
-                                 "huddle_invite", "huddle_invite_declined"})
-            built.insert(QLatin1String(type),
-                         [](Envelope &e) { return signalingOrCall(e, InboundFamily::callControl, false); });
-        return built;
-    }();
     return table;
 }
 
@@ -561,9 +644,21 @@ ZorpInboundDecoder::Result ZorpInboundDecoder::decodeLine(QByteArrayView line, c
                        JsonFieldReader(object)};
     if (const auto handler = handlers().value(envelope.type))
         return handler(envelope);
-    if (const auto handler = signalingHandlers().value(envelope.type))
-        return handler(envelope);
+    if (signalingKinds().contains(envelope.type))
+        return signaling(envelope);
+    if (callControlKinds().contains(envelope.type))
+        return callControl(envelope);
     return {};
+}
+
+QString ZorpInboundDecoder::typeName(SignalingKind kind)
+{
+    return signalingKinds().key(kind);
+}
+
+QString ZorpInboundDecoder::typeName(CallControlKind kind)
+{
+    return callControlKinds().key(kind);
 }
 
 } // namespace vesk

@@ -27,6 +27,9 @@ public:
     // One envelope per line; lines are trimmed and blank ones skipped. The views point into the frame.
     static QList<QByteArrayView> splitFrame(QByteArrayView frame);
     static Result decodeLine(QByteArrayView line, const ChatIdentity &identity);
+    // The envelope type a kind of call message came under.
+    static QString typeName(SignalingKind kind);
+    static QString typeName(CallControlKind kind);
 };
 
 } // namespace vesk

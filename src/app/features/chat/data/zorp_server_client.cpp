@@ -408,7 +408,6 @@ void ZorpServerClient::handleFrame(const QString &frame)
 
 void ZorpServerClient::dispatch(const InboundEvent &event)
 {
-    const auto map = [&event] { return std::get<QJsonObject>(event.value); };
     switch (event.family) {
     case InboundFamily::message:
         confirm({std::get<MessageEntity>(event.value)});
@@ -439,10 +438,10 @@ void ZorpServerClient::dispatch(const InboundEvent &event)
         Q_EMIT onAvatarChanged(std::get<AvatarChangeEvent>(event.value));
         break;
     case InboundFamily::signaling:
-        Q_EMIT onSignaling(map());
+        Q_EMIT onSignaling(std::get<SignalingEvent>(event.value));
         break;
     case InboundFamily::callControl:
-        Q_EMIT onCallControl(map());
+        Q_EMIT onCallControl(std::get<CallControlEvent>(event.value));
         break;
     case InboundFamily::channelList: {
         QPointer<ZorpServerClient> self(this);
@@ -480,10 +479,10 @@ void ZorpServerClient::dispatch(const InboundEvent &event)
         Q_EMIT onContactsList(std::get<QList<ServerContactRecord>>(event.value));
         break;
     case InboundFamily::huddleRecordingState:
-        Q_EMIT onHuddleRecordingState(map());
+        Q_EMIT onHuddleRecordingState(std::get<HuddleRecordingStateEvent>(event.value));
         break;
     case InboundFamily::huddleRecordDenied:
-        Q_EMIT onHuddleRecordDenied(map());
+        Q_EMIT onHuddleRecordDenied(std::get<HuddleRecordDeniedEvent>(event.value));
         break;
     case InboundFamily::authError:
         logLine(logName, QStringLiteral("Server error: ") + std::get<QString>(event.value));

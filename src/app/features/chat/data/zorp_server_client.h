@@ -119,8 +119,8 @@ Q_SIGNALS:
     void onPresence(const vesk::PresenceEvent &presence);
     // senderId: the envelope's server-stamped sender, empty when it has none.
     void onAvatarChanged(const vesk::AvatarChangeEvent &change);
-    void onSignaling(const QJsonObject &signal);
-    void onCallControl(const QJsonObject &control);
+    void onSignaling(const vesk::SignalingEvent &signal);
+    void onCallControl(const vesk::CallControlEvent &control);
     void onChannelList(const QList<vesk::ChannelEntity> &channels);
     void onChannelCreated(const vesk::ChannelEntity &channel);
     void onChannelUpdated(const vesk::ChannelEntity &channel);
@@ -131,8 +131,8 @@ Q_SIGNALS:
     void onContactResponse(const vesk::ContactResponseEvent &response);
     void onContactRequestResult(const vesk::ContactLookupResult &result);
     void onContactsList(const QList<vesk::ServerContactRecord> &contacts);
-    void onHuddleRecordingState(const QJsonObject &state);
-    void onHuddleRecordDenied(const QJsonObject &denial);
+    void onHuddleRecordingState(const vesk::HuddleRecordingStateEvent &state);
+    void onHuddleRecordDenied(const vesk::HuddleRecordDeniedEvent &denial);
     void onAuthError(const QString &error);
     // A connection after the first one since connect() is authenticated (the open channel joins again).
     void onReconnected();

@@ -7,6 +7,7 @@
 #include "core/services/authenticated_media.h"
 #include "features/call/domain/laser_stroke.h"
 #include "features/call/presentation/call_cubit.h"
+#include "features/chat/data/zorp_inbound_decoder.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/windows/call_control_window_manager.h"
 #include "features/chat/presentation/windows/presenter_overlay_window_manager.h"
@@ -435,24 +436,23 @@ bool CallControlWindowDriver::isCallParty(const QString &sender) const
                        [&who](const QString &id) { return normalised(id) == who; });
 }
 
-void CallControlWindowDriver::handleSignaling(const QJsonObject &signal)
+void CallControlWindowDriver::handleSignaling(const SignalingEvent &signal)
 {
-    const QString type = signal.value(QStringLiteral("type")).toString();
-    const bool annotation = type == QLatin1String("screen_annotation");
-    if (!annotation && type != QLatin1String("camera_layout_change"))
+    const bool annotation = signal.kind == SignalingKind::screenAnnotation;
+    if (!annotation && signal.kind != SignalingKind::cameraLayoutChange)
         return;
-    const QString sender = signal.value(QStringLiteral("sender_id")).toString();
+    const QString sender = signal.senderId.value_or(QString());
     // Anyone else could draw on the presenter's screen under any name.
     if (!isCallParty(sender)) {
         logLine(kWindowDriverLog,
-                QStringLiteral("%1 from %2 ignored: not a party of the call").arg(type, sender));
+                QStringLiteral("%1 from %2 ignored: not a party of the call")
+                    .arg(ZorpInboundDecoder::typeName(signal.kind), sender));
         return;
     }
-    const QJsonObject data = signal.value(QStringLiteral("data")).toObject();
     if (annotation) {
         // Bounded once here, so an oversized stroke is not copied into every window first.
         const QVariantMap stroke
-            = LaserStroke::fromJson(data, QDateTime::currentMSecsSinceEpoch()).toVariantMap();
+            = LaserStroke::fromVariantMap(signal.stroke, QDateTime::currentMSecsSinceEpoch()).toVariantMap();
         // The presenter's overlay first: it is where the stroke is drawn over the shared screen.
         if (_presenterOverlayWindow)
             _presenterOverlayWindow->pushAnnotation(stroke);
@@ -460,8 +460,7 @@ void CallControlWindowDriver::handleSignaling(const QJsonObject &signal)
         _call.remoteScreenWindowManager().pushAnnotation(stroke);
         return;
     }
-    _callControlWindow->pushPresenterCameraLayout(
-        data.value(QStringLiteral("overlay_on_screen")).toBool(false));
+    _callControlWindow->pushPresenterCameraLayout(signal.overlayOnScreen);
 }
 
 } // namespace vesk

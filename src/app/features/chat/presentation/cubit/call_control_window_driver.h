@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/outcome.h"
+#include "features/chat/data/inbound_records.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -69,7 +70,7 @@ public:
     // a participant of the joined huddle is heard).
     void sendStroke(const QVariantMap &stroke);
     void sendCameraLayout(bool overlayOnScreen);
-    void handleSignaling(const QJsonObject &signal);
+    void handleSignaling(const SignalingEvent &signal);
 
 private:
     void initCallListeners();

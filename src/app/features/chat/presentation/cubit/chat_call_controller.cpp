@@ -4,6 +4,7 @@
 #include "chat_cubit.h"
 #include "core/log.h"
 #include "features/call/presentation/call_cubit.h"
+#include "features/chat/data/zorp_inbound_decoder.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "huddle_recording_controller.h"
 
@@ -162,24 +163,24 @@ void ChatCallController::sendCallLogMessage(const QString &peerId, const QString
                             options);
 }
 
-void ChatCallController::handleIncomingCallControl(const QJsonObject &record)
+void ChatCallController::handleIncomingCallControl(const CallControlEvent &control)
 {
-    const QJsonValue senderValue = record.value(QLatin1String("sender_id"));
-    if (!senderValue.isString())
+    if (!control.senderId)
         return;
-    const QString sender = senderValue.toString();
-    const QString type = record.value(QLatin1String("type")).toString();
-    const QJsonObject data = record.value(QLatin1String("data")).toObject();
+    const QString &sender = *control.senderId;
     logLine(kCallControllerLog,
-            QStringLiteral("incoming call control: ") + type + QStringLiteral(" from ") + sender);
+            QStringLiteral("incoming call control: ") + ZorpInboundDecoder::typeName(control.kind)
+                + QStringLiteral(" from ") + sender);
     // The peer a record must come from, compared as offers are: trimmed and lower-cased.
     const auto from = [&sender](const std::optional<QString> &expected) {
         return expected && expected->trimmed().toLower() == sender.trimmed().toLower();
     };
 
-    if (type == QLatin1String("call_invite")) {
-        handleIncomingInvite(sender, data);
-    } else if (type == QLatin1String("call_accept")) {
+    switch (control.kind) {
+    case CallControlKind::callInvite:
+        handleIncomingInvite(sender, control);
+        break;
+    case CallControlKind::callAccept:
         if (from(state().outgoingCallPeerId))
             handleCallAccepted(*state().outgoingCallPeerId);
         else
@@ -187,27 +188,34 @@ void ChatCallController::handleIncomingCallControl(const QJsonObject &record)
                     QStringLiteral("ignoring call_accept from ") + sender
                         + QStringLiteral(" — outgoingCallPeerId is ")
                         + textOrNullWord(state().outgoingCallPeerId));
-    } else if (type == QLatin1String("call_decline")) {
+        break;
+    case CallControlKind::callDecline:
         if (from(state().outgoingCallPeerId)) {
             _timers.dial->stop();
             _alerts.stop();
             emitState(state().copyWith({.clearOutgoingCall = true}));
         }
-    } else if (type == QLatin1String("call_cancel")) {
+        break;
+    case CallControlKind::callCancel:
         if (from(state().incomingCallPeerId)) {
             _timers.ring->stop();
             _alerts.stop();
             emitState(state().copyWith({.clearIncomingCall = true}));
         }
-    } else if (type == QLatin1String("call_end")) {
+        break;
+    case CallControlKind::callEnd:
         if (from(state().activeDirectCallPeerId))
             endDirectCall(false, false);
-    } else if (type == QLatin1String("huddle_invite")) {
-        handleIncomingHuddleInvite(data, sender);
+        break;
+    case CallControlKind::huddleInvite:
+        handleIncomingHuddleInvite(control, sender);
+        break;
+    case CallControlKind::huddleInviteDeclined:
+        break;
     }
 }
 
-void ChatCallController::handleIncomingInvite(const QString &sender, const QJsonObject &data)
+void ChatCallController::handleIncomingInvite(const QString &sender, const CallControlEvent &invite)
 {
     if (isBusy()) {
         logLine(kCallControllerLog,
@@ -217,13 +225,11 @@ void ChatCallController::handleIncomingInvite(const QString &sender, const QJson
         sendTo(QStringLiteral("call_decline"), sender);
         return;
     }
-    const QJsonValue name = data.value(QLatin1String("caller_name"));
-    const QJsonValue avatar = data.value(QLatin1String("caller_avatar"));
-    const QString callerName = name.isString() ? name.toString() : QStringLiteral("Contato");
-    emitState(state().copyWith(
-        {.incomingCallPeerId = sender,
-         .incomingCallPeerName = callerName,
-         .incomingCallPeerAvatar = avatar.isString() ? avatar.toString() : QStringLiteral("👤")}));
+    const QString callerName = invite.callerName.value_or(QStringLiteral("Contato"));
+    emitState(
+        state().copyWith({.incomingCallPeerId = sender,
+                          .incomingCallPeerName = callerName,
+                          .incomingCallPeerAvatar = invite.callerAvatar.value_or(QStringLiteral("👤"))}));
     _alerts.startRinging(callerName);
     _alerts.showWindow();
     _ringingFor = sender;

@@ -2,6 +2,7 @@
 
 #include "chat_state.h"
 #include "core/ordered_json.h"
+#include "features/chat/data/inbound_records.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -96,12 +97,12 @@ private:
     void sendTo(const QString &type, const QString &peer, const OrderedJsonObject &payload = {});
     void sendCallLogMessage(const QString &peerId, const QString &result, qint64 seconds);
 
-    void handleIncomingCallControl(const QJsonObject &record);
-    void handleIncomingInvite(const QString &sender, const QJsonObject &data);
+    void handleIncomingCallControl(const CallControlEvent &control);
+    void handleIncomingInvite(const QString &sender, const CallControlEvent &invite);
     // By value: accepting replaces the state the caller's id is read from.
     void handleCallAccepted(QString sender);
-    void handleIncomingHuddleInvite(const QJsonObject &data, const QString &sender);
-    void handleIncomingSignaling(const QJsonObject &record);
+    void handleIncomingHuddleInvite(const CallControlEvent &invite, const QString &sender);
+    void handleIncomingSignaling(const SignalingEvent &signal);
     void handleOffer(const QString &sender, const QString &sdp);
     void handleLocalCandidate(const QJsonObject &payload);
     void handleCallState();

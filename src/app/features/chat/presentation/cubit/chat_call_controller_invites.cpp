@@ -7,16 +7,6 @@
 
 namespace vesk {
 
-namespace {
-
-QString textOr(const QJsonObject &data, const char *key, const QString &fallback)
-{
-    const QJsonValue value = data.value(QLatin1String(key));
-    return value.isString() ? value.toString() : fallback;
-}
-
-} // namespace
-
 void ChatCallController::startChannelHuddle(const ChannelEntity &channel, const QStringList &memberEmails)
 {
     if (state().activeHuddleChannelId != channel.id)
@@ -37,25 +27,22 @@ void ChatCallController::startChannelHuddle(const ChannelEntity &channel, const 
         sendTo(QStringLiteral("huddle_invite"), email, payload);
 }
 
-void ChatCallController::handleIncomingHuddleInvite(const QJsonObject &data, const QString &sender)
+void ChatCallController::handleIncomingHuddleInvite(const CallControlEvent &invite, const QString &sender)
 {
     if (isBusy()) {
         sendTo(QStringLiteral("huddle_invite_declined"), sender);
         return;
     }
-    const QJsonValue channelId = data.value(QLatin1String("channel_id"));
-    if (!channelId.isString())
+    if (!invite.channelId)
         return;
-    const QString inviterName = textOr(data, "inviter_name", QStringLiteral("Alguém"));
+    const QString inviterName = invite.inviterName.value_or(QStringLiteral("Alguém"));
     ChatState next = state().copyWith(
         {.incomingHuddleInviteInviterId = sender,
          .incomingHuddleInviteInviterName = inviterName,
-         .incomingHuddleInviteInviterAvatar = textOr(data, "inviter_avatar", QStringLiteral("👤")),
-         .incomingHuddleInviteChannelId = channelId.toString(),
-         .incomingHuddleInviteChannelName = textOr(data, "channel_name", QStringLiteral("Huddle"))});
-    const QJsonValue scope = data.value(QLatin1String("workspace_scope"));
-    next.incomingHuddleInviteWorkspaceScope
-        = scope.isString() ? std::optional<QString>(scope.toString()) : std::nullopt;
+         .incomingHuddleInviteInviterAvatar = invite.inviterAvatar.value_or(QStringLiteral("👤")),
+         .incomingHuddleInviteChannelId = *invite.channelId,
+         .incomingHuddleInviteChannelName = invite.channelName.value_or(QStringLiteral("Huddle"))});
+    next.incomingHuddleInviteWorkspaceScope = invite.workspaceScope;
     emitState(std::move(next));
     _alerts.startRinging(inviterName);
     _alerts.showWindow();

@@ -6,7 +6,6 @@
 #include "features/chat/data/zorp_server_client.h"
 #include "huddle_recording_controller.h"
 
-#include <QJsonArray>
 #include <QPointer>
 #include <algorithm>
 
@@ -31,14 +30,6 @@ bool containsId(const QStringList &ids, const QString &id)
 bool sameId(const std::optional<QString> &a, const QString &b)
 {
     return a && normalized(*a) == normalized(b);
-}
-
-std::optional<QString> textIn(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
 }
 
 OrderedJsonObject candidatePayload(const QJsonObject &source)
@@ -108,44 +99,49 @@ void ChatCallController::handleCallState()
     }
 }
 
-void ChatCallController::handleIncomingSignaling(const QJsonObject &record)
+void ChatCallController::handleIncomingSignaling(const SignalingEvent &signal)
 {
-    const QString type = record.value(QLatin1String("type")).toString();
-    const QJsonObject data = record.value(QLatin1String("data")).toObject();
-    const std::optional<QString> sender = textIn(record, "sender_id");
-    const std::optional<QString> channelId = textIn(record, "channel_id");
-    const std::optional<QString> sdp = textIn(data, "sdp");
+    const std::optional<QString> &sender = signal.senderId;
+    const std::optional<QString> &sdp = signal.sdp;
     // Media-server messages count only for the huddle this client joined through the media server.
-    const bool fromMediaServer = channelId && _callHuddleId && !_callPeerId && *channelId == *_callHuddleId;
+    const bool fromMediaServer
+        = signal.channelId && _callHuddleId && !_callPeerId && *signal.channelId == *_callHuddleId;
 
-    if (type == QLatin1String("webrtc_offer")) {
+    switch (signal.kind) {
+    case SignalingKind::webrtcOffer:
         if (sdp && sender)
             handleOffer(*sender, *sdp);
-    } else if (type == QLatin1String("webrtc_answer")) {
+        break;
+    case SignalingKind::webrtcAnswer:
         if (sdp && sender && sameId(_callPeerId, *sender))
             _call.acceptRemoteAnswer(*sdp);
-    } else if (type == QLatin1String("sfu_answer")) {
+        break;
+    case SignalingKind::sfuAnswer:
         if (sdp && fromMediaServer)
             _call.acceptRemoteAnswer(*sdp);
-    } else if (type == QLatin1String("sfu_offer")) {
+        break;
+    case SignalingKind::sfuOffer:
         if (sdp && fromMediaServer)
-            renegotiate(*channelId, *sdp);
-    } else if (type == QLatin1String("webrtc_ice") || type == QLatin1String("sfu_ice")) {
-        const std::optional<QString> candidate = textIn(data, "candidate");
-        const bool fromPeer
-            = type == QLatin1String("webrtc_ice") ? sender && sameId(_callPeerId, *sender) : fromMediaServer;
-        if (!candidate || !fromPeer)
-            return;
-        const QJsonValue index = data.value(QLatin1String("sdp_mline_index"));
-        std::optional<qint64> mLineIndex;
-        if (index.isDouble())
-            mLineIndex = index.toInteger();
-        _call.addRemoteICECandidate(*candidate, mLineIndex, textIn(data, "sdp_mid"));
-    } else if (type == QLatin1String("sfu_camera_state")) {
+            renegotiate(*signal.channelId, *sdp);
+        break;
+    case SignalingKind::webrtcIce:
+    case SignalingKind::sfuIce: {
+        const bool fromPeer = signal.kind == SignalingKind::webrtcIce ? sender && sameId(_callPeerId, *sender)
+                                                                      : fromMediaServer;
+        if (signal.candidate && fromPeer)
+            _call.addRemoteICECandidate(*signal.candidate, signal.sdpMLineIndex, signal.sdpMid);
+        break;
+    }
+    case SignalingKind::sfuCameraState:
         if (!sender)
             return;
-        _sfuCameraStates.insert(*sender, data.value(QLatin1String("active")) == QJsonValue(true));
+        _sfuCameraStates.insert(*sender, signal.cameraActive);
         Q_EMIT mediaPeerChanged();
+        break;
+    case SignalingKind::screenAnnotation:
+    case SignalingKind::cameraLayoutChange:
+        // The call-control window's driver draws these.
+        break;
     }
 }
 

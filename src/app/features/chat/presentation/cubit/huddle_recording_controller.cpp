@@ -205,28 +205,24 @@ void HuddleRecordingController::reportUpload(int status, const QByteArray &body,
     Q_EMIT minutesUploadFinished(status);
 }
 
-void HuddleRecordingController::handleRecordingState(const QJsonObject &event)
+void HuddleRecordingController::handleRecordingState(const HuddleRecordingStateEvent &event)
 {
-    const bool recording = event.value(QLatin1String("is_recording")) == QJsonValue(true);
-    const QJsonValue by = event.value(QLatin1String("recorded_by"));
     // The server ended the recording while this client records: finish and upload it, or the
     // microphone would go on into a file nobody sees.
-    if (!recording && _recorder.isRecording())
+    if (!event.isRecording && _recorder.isRecording())
         finishAndUpload(_recordingChannelId, recordingScope());
-    ChatState next = _chat.state().copyWith({.isHuddleRecording = recording});
-    next.huddleRecordedBy = by.isString() ? std::optional<QString>(by.toString()) : std::nullopt;
+    ChatState next = _chat.state().copyWith({.isHuddleRecording = event.isRecording});
+    next.huddleRecordedBy = event.recordedBy;
     _hooks.emit(std::move(next));
 }
 
-void HuddleRecordingController::handleDenied(const QJsonObject &event)
+void HuddleRecordingController::handleDenied(const HuddleRecordDeniedEvent &event)
 {
     // A refused recording is not kept: no audio goes to disk for a recording the server refused.
     stopFeeding();
     _recorder.discard();
-    const QJsonValue reason = event.value(QLatin1String("reason"));
-    const QString text
-        = reason.isString() ? reason.toString() : QStringLiteral("Permissão de gravação negada.");
-    _hooks.emit(refusedRecording(_chat.state(), text));
+    _hooks.emit(refusedRecording(_chat.state(),
+                                 event.reason.value_or(QStringLiteral("Permissão de gravação negada."))));
 }
 
 } // namespace vesk

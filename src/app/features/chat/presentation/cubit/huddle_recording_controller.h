@@ -1,8 +1,8 @@
 #pragma once
 
 #include "chat_state.h"
+#include "features/chat/data/inbound_records.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -60,8 +60,8 @@ private:
     std::optional<QString> recordingScope() const;
     void onChunk(const QByteArray &chunk);
     void stopFeeding();
-    void handleRecordingState(const QJsonObject &event);
-    void handleDenied(const QJsonObject &event);
+    void handleRecordingState(const HuddleRecordingStateEvent &event);
+    void handleDenied(const HuddleRecordDeniedEvent &event);
     // Stops the recorder and uploads its file for the huddle `channelId`.
     void finishAndUpload(const QString &channelId, const std::optional<QString> &scope);
     QCoro::Task<void> upload(QString path, QString channelId, std::optional<QString> scope, QString token,
