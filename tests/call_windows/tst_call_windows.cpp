@@ -20,6 +20,7 @@
 #include "plugins/windows_media_camera/windows_media_camera_plugin.h"
 #include "runtime/engine.h"
 #include "runtime/multi_window.h"
+#include "support/call_part_stack.h"
 #include "support/call_windows/call_window_rig.h"
 #include "support/call_windows/recording_test_window.h"
 #include "support/chat_test_support.h"
@@ -155,6 +156,7 @@ private Q_SLOTS:
     void windowFollowsTheMediaPeer_data();
     void windowFollowsTheMediaPeer();
     void strokeCrossesBetweenTwoClients();
+    void driverWithoutTheController();
 
 private:
     MainWindow *_main = nullptr;
@@ -898,6 +900,65 @@ void TestCallWindows::strokeCrossesBetweenTwoClients()
         QVERIFY(!modelOf(*id)->snapshot().contains(QStringLiteral("peerName")));
         QVERIFY(!modelOf(*id)->screenSocket() && !modelOf(*id)->cameraSocket());
     }
+}
+
+// The driver stands on the chat server's client, the call holder, the call part and a state port: the
+// peer's strokes and layout reach the window, a stranger's do not, and the window's hang-up ends the
+// call, with no chat controller built.
+void TestCallWindows::driverWithoutTheController()
+{
+    _main = new MainWindow(1000);
+    testing::CallPartStack part;
+    QVERIFY(part.connect());
+    ChatState inCall;
+    inCall.activeDirectCallPeerId = testing::bia.userId;
+    inCall.activeDirectCallPeerName = testing::bia.name;
+    part.state.set(inCall);
+    CallControlWindowDriver &driver = part.windowDriver(1000);
+    driver.sync();
+    const auto windowId = driver.callControlWindow().windowId();
+    _created << windowId;
+    QVERIFY(windowId);
+    CallControlWindowModel &model = *modelOf(*windowId);
+    QVERIFY(windowOf(*windowId)->isVisible());
+    QTRY_COMPARE(model.peerName(), testing::bia.name);
+
+    QVERIFY(part.deliver({testing::frame(QStringLiteral("camera_layout_change"),
+                                         QJsonObject {{QStringLiteral("overlay_on_screen"), true}}, {},
+                                         testing::bia.userId)}));
+    QTRY_VERIFY(model.overlayOnScreen());
+    const QJsonArray points {QJsonObject {{QStringLiteral("x"), 0.25}, {QStringLiteral("y"), 0.5}}};
+    fakes::LogCapture logs;
+    QVERIFY(
+        part.deliver({testing::frame(QStringLiteral("screen_annotation"),
+                                     QJsonObject {{QStringLiteral("user_name"), QStringLiteral("Intrusa")},
+                                                  {QStringLiteral("points"), points}},
+                                     {}, QStringLiteral("mallory@vesk.test")),
+                      testing::frame(QStringLiteral("screen_annotation"),
+                                     QJsonObject {{QStringLiteral("user_name"), testing::bia.name},
+                                                  {QStringLiteral("points"), points}},
+                                     {}, testing::bia.userId)}));
+    QVERIFY(logs.contains(QStringLiteral("screen_annotation from mallory@vesk.test ignored")));
+    // Bia's stroke came after the stranger's: by the time it is drawn, the stranger's would have been.
+    QTRY_COMPARE(model.strokes().size(), 1);
+    QCOMPARE(model.strokes().first().userName, testing::bia.name);
+    QCOMPARE(model.strokes().first().points, (QList<LaserPoint> {{0.25, 0.5}}));
+
+    model.hangup();
+    QTRY_VERIFY(!part.state.current().activeDirectCallPeerId);
+    QVERIFY(part.flush());
+    QCOMPARE(part.sent(QStringLiteral("call_end")).size(), 1);
+    QCOMPARE(part.sent(QStringLiteral("call_end")).first().value(QLatin1String("target_id")).toString(),
+             testing::bia.userId);
+
+    // In a huddle the window's hang-up leaves the room, which is the chat controller's to do.
+    ChatState inHuddle;
+    inHuddle.activeHuddleChannelId = room;
+    part.state.set(inHuddle);
+    driver.sync();
+    QTRY_COMPARE(model.peerName(), QStringLiteral("Aguardando alguém entrar..."));
+    model.hangup();
+    QTRY_COMPARE(part.hookCalls, QStringList {QStringLiteral("leaveHuddle")});
 }
 
 QTEST_MAIN(TestCallWindows)

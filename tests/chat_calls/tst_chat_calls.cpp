@@ -16,11 +16,13 @@
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_call_controller.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "support/call_part_stack.h"
 #include "support/chat_stack.h"
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
 #include "support/sentinel_barrier.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -209,6 +211,8 @@ private Q_SLOTS:
     void invitations();
     void joiningAnotherRoomLeavesTheFirst();
     void twoClientsCallAndHuddleThroughTheDemoService();
+    void callPartsWithoutTheController_data();
+    void callPartsWithoutTheController();
 
 private:
     // Silent microphones for the calls: a huddle recording needs one that opened.
@@ -894,6 +898,102 @@ void TestChatCalls::twoClientsCallAndHuddleThroughTheDemoService()
         [&] { return ana.engineRequests(QStringLiteral("call.hangup")).size() > anaHangups; }, 5000));
     QVERIFY(!ana.cubit.calls().callHuddleId());
     QVERIFY(!bruno.cubit.calls().callHuddleId());
+}
+
+void TestChatCalls::callPartsWithoutTheController_data()
+{
+    using Setup = std::function<void(testing::CallPartStack &)>;
+    using Reached = std::function<bool(testing::CallPartStack &)>;
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<Reached>("reached");
+    const Setup nothing = [](testing::CallPartStack &) {};
+    const QString huddle = QStringLiteral("hud-1");
+
+    QTest::newRow("a call invitation rings")
+        << nothing
+        << frame(QStringLiteral("call_invite"),
+                 QJsonObject {{QStringLiteral("caller_name"), bia.name},
+                              {QStringLiteral("caller_avatar"), QStringLiteral("🐱")}},
+                 {}, bia.userId)
+        << Reached([](testing::CallPartStack &part) {
+               const ChatState &s = part.state.current();
+               return s.incomingCallPeerId == bia.userId && s.incomingCallPeerName == bia.name
+                   && s.incomingCallPeerAvatar == QStringLiteral("🐱") && part.ringTimer.isActive();
+           });
+    QTest::newRow("the call peer's offer is answered")
+        << Setup([](testing::CallPartStack &part) {
+               ChatState inCall;
+               inCall.activeDirectCallPeerId = bia.userId;
+               part.state.set(inCall);
+               fakes::waitVoidTask(part.call.bootEngine());
+           })
+        << frame(QStringLiteral("webrtc_offer"),
+                 QJsonObject {{QStringLiteral("sdp"), QStringLiteral("v=0 bia")}}, {}, bia.userId)
+        << Reached([](testing::CallPartStack &part) {
+               const QList<QJsonObject> answers = part.sent(QStringLiteral("webrtc_answer"));
+               return part.calls.callPeerId() == bia.userId && answers.size() == 1
+                   && answers.first().value(QLatin1String("target_id")).toString() == bia.userId;
+           });
+    QTest::newRow("a huddle invitation names its room")
+        << nothing
+        << frame(QStringLiteral("huddle_invite"),
+                 QJsonObject {{QStringLiteral("channel_id"), huddle},
+                              {QStringLiteral("channel_name"), QStringLiteral("geral")},
+                              {QStringLiteral("workspace_scope"), QStringLiteral("corp-acme")}},
+                 {}, bia.userId)
+        << Reached([huddle](testing::CallPartStack &part) {
+               const ChatState &s = part.state.current();
+               return s.incomingHuddleInviteInviterId == bia.userId
+                   && s.incomingHuddleInviteChannelId == huddle
+                   && s.incomingHuddleInviteChannelName == QStringLiteral("geral")
+                   && s.incomingHuddleInviteWorkspaceScope == QStringLiteral("corp-acme");
+           });
+    QTest::newRow("a participant's camera state")
+        << nothing
+        << frame(QStringLiteral("sfu_camera_state"), QJsonObject {{QStringLiteral("active"), true}}, huddle,
+                 bia.userId)
+        << Reached(
+               [](testing::CallPartStack &part) { return part.calls.sfuCameraStates().value(bia.userId); });
+    QTest::newRow("the server's recording state")
+        << nothing
+        << frame(QStringLiteral("huddle_recording_state"),
+                 QJsonObject {{QStringLiteral("is_recording"), true},
+                              {QStringLiteral("recorded_by"), bia.name}},
+                 huddle)
+        << Reached([](testing::CallPartStack &part) {
+               const ChatState &s = part.state.current();
+               return s.isHuddleRecording && s.huddleRecordedBy == bia.name;
+           });
+    QTest::newRow("a refused recording is discarded")
+        << Setup([huddle](testing::CallPartStack &part) {
+               ChatState inHuddle;
+               inHuddle.activeHuddleChannelId = huddle;
+               part.state.set(inHuddle);
+               part.recorder.start();
+           })
+        << frame(QStringLiteral("huddle_record_denied"),
+                 QJsonObject {{QStringLiteral("reason"), QStringLiteral("Só o dono grava.")}}, huddle)
+        << Reached([](testing::CallPartStack &part) {
+               const ChatState &s = part.state.current();
+               const QStringList files = QDir(part.dir.path()).entryList({QStringLiteral("*.wav")});
+               return !part.recorder.isRecording() && files.isEmpty() && !s.isHuddleRecording
+                   && s.messageActionErrorMessage == QStringLiteral("Só o dono grava.");
+           });
+}
+
+// The call and recording parts stand on the chat server's client, the call holder and a state port: the
+// server's frames reach them and their answers go out with no chat controller built.
+void TestChatCalls::callPartsWithoutTheController()
+{
+    QFETCH(std::function<void(testing::CallPartStack &)>, setup);
+    QFETCH(QString, line);
+    QFETCH(std::function<bool(testing::CallPartStack &)>, reached);
+    testing::CallPartStack part;
+    QVERIFY(part.connect());
+    setup(part);
+    QVERIFY(part.deliver({line}));
+    QVERIFY(QTest::qWaitFor([&] { return reached(part); }, 8000));
 }
 
 QTEST_MAIN(TestChatCalls)

@@ -1,7 +1,7 @@
 #include "call_control_window_driver.h"
 
 #include "call_control_snapshot.h"
-#include "chat_cubit.h"
+#include "chat_state_port.h"
 #include "core/log.h"
 #include "core/ordered_json.h"
 #include "core/services/authenticated_media.h"
@@ -59,12 +59,12 @@ OrderedJsonObject orderedStroke(const QJsonObject &stroke)
 
 } // namespace
 
-CallControlWindowDriver::CallControlWindowDriver(ChatCubit &chat, CallCubit &call, ZorpServerClient &server,
-                                                 qint64 mainWindowId,
+CallControlWindowDriver::CallControlWindowDriver(ChatStatePort &state, CallCubit &call,
+                                                 ZorpServerClient &server, qint64 mainWindowId,
                                                  std::shared_ptr<AuthenticatedMedia> media, Hooks hooks,
                                                  QObject *parent)
     : QObject(parent)
-    , _chat(chat)
+    , _state(state)
     , _call(call)
     , _server(server)
     , _mainWindowId(mainWindowId)
@@ -76,10 +76,12 @@ CallControlWindowDriver::CallControlWindowDriver(ChatCubit &chat, CallCubit &cal
     actions.toggleScreenShare = [this] { _call.toggleScreenShare(); };
     actions.toggleCameraVideo = [this] { _call.toggleCameraVideo(); };
     actions.hangup = [this] {
-        if (_chat.state().activeHuddleChannelId)
-            _chat.leaveHuddle();
-        else if (_hooks.endDirectCall)
+        if (_state.current().activeHuddleChannelId) {
+            if (_hooks.leaveHuddle)
+                _hooks.leaveHuddle();
+        } else if (_hooks.endDirectCall) {
             _hooks.endDirectCall();
+        }
     };
     actions.expandScreenView = [this] { _call.expandScreenView(myUserId(), myUserName()); };
     actions.drawStroke = [this](const QVariantMap &stroke) { sendStroke(stroke); };
@@ -115,7 +117,6 @@ PresenterOverlayWindowManager &CallControlWindowDriver::presenterOverlay()
 void CallControlWindowDriver::initCallListeners()
 {
     // Direct: the window follows each state as it is emitted, never a later one.
-    connect(&_chat, &ChatCubit::changed, this, &CallControlWindowDriver::sync, Qt::DirectConnection);
     connect(&_call, &CallCubit::changed, this, &CallControlWindowDriver::sync, Qt::DirectConnection);
     connect(&_call, &CallCubit::onFrameStats, this, [this](const QJsonObject &payload) {
         _frameStats = payload;
@@ -171,7 +172,7 @@ QString CallControlWindowDriver::myUserName() const
 
 void CallControlWindowDriver::sync()
 {
-    const ChatState &state = _chat.state();
+    const ChatState &state = _state.current();
     const bool inHuddle = state.activeHuddleChannelId.has_value();
     const bool inDirectCall = state.activeDirectCallPeerId.has_value();
     if (inHuddle || inDirectCall) {
@@ -218,7 +219,7 @@ void CallControlWindowDriver::sync()
 
 void CallControlWindowDriver::showAgain()
 {
-    const ChatState &state = _chat.state();
+    const ChatState &state = _state.current();
     const bool inHuddle = state.activeHuddleChannelId.has_value();
     if (!inHuddle && !state.activeDirectCallPeerId)
         return;
@@ -229,7 +230,7 @@ void CallControlWindowDriver::showAgain()
 QVariantMap CallControlWindowDriver::buildSnapshot(bool inHuddle) const
 {
     CallControlSnapshotInputs in;
-    in.chat = &_chat.state();
+    in.chat = &_state.current();
     in.inHuddle = inHuddle;
     in.session = _call.state().session;
     in.callPeerId = callPeerId();
@@ -257,7 +258,7 @@ QVariantMap CallControlWindowDriver::buildSnapshot(bool inHuddle) const
 
 void CallControlWindowDriver::resolvePeerAvatar()
 {
-    const ChatState &state = _chat.state();
+    const ChatState &state = _state.current();
     std::optional<QString> peer = callPeerId();
     if (!peer)
         peer = state.activeDirectCallPeerId;
@@ -282,7 +283,7 @@ void CallControlWindowDriver::onAvatarFile(const QString &forPeer, std::optional
 {
     std::optional<QString> current = callPeerId();
     if (!current)
-        current = _chat.state().activeDirectCallPeerId;
+        current = _state.current().activeDirectCallPeerId;
     if (!path || current != forPeer)
         return;
     _peerAvatarPath = path;
@@ -311,7 +312,7 @@ void CallControlWindowDriver::onMyAvatarFile(std::optional<QString> path)
 
 void CallControlWindowDriver::resolveGroupAvatars()
 {
-    const ChatState &state = _chat.state();
+    const ChatState &state = _state.current();
     const QString me = _server.userId().value_or(QString());
     for (const QString &id : state.activeHuddleParticipantIds) {
         if (id == me || _groupAvatarRequested.contains(id))
@@ -330,7 +331,7 @@ void CallControlWindowDriver::resolveGroupAvatars()
 
 void CallControlWindowDriver::onGroupAvatarFile(const QString &participant, std::optional<QString> path)
 {
-    if (!path || !_chat.state().activeHuddleParticipantIds.contains(participant))
+    if (!path || !_state.current().activeHuddleParticipantIds.contains(participant))
         return;
     _groupAvatarPaths.insert(participant, *path);
     sync();
@@ -394,7 +395,7 @@ QCoro::Task<void> CallControlWindowDriver::startScreenShareFromFloatingWindow(QS
 
 void CallControlWindowDriver::sendToCall(const QString &type, const QJsonObject &payload)
 {
-    const ChatState &state = _chat.state();
+    const ChatState &state = _state.current();
     EnvelopeAddress address;
     address.channelId = state.activeHuddleChannelId.value_or(state.selectedChannelId);
     std::optional<QString> target = callPeerId();
@@ -425,7 +426,7 @@ bool CallControlWindowDriver::isCallParty(const QString &sender) const
     const QString who = normalised(sender);
     if (who.isEmpty())
         return false;
-    const ChatState &state = _chat.state();
+    const ChatState &state = _state.current();
     if (const auto peer = callPeerId(); peer && normalised(*peer) == who)
         return true;
     if (state.activeDirectCallPeerId && normalised(*state.activeDirectCallPeerId) == who)

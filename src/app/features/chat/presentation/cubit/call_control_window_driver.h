@@ -19,7 +19,7 @@ namespace vesk {
 class AuthenticatedMedia;
 class CallCubit;
 class CallControlWindowManager;
-class ChatCubit;
+class ChatStatePort;
 class PresenterOverlayWindowManager;
 class ZorpServerClient;
 
@@ -39,19 +39,22 @@ public:
         std::function<std::optional<QString>()> callPeerId;
         // Camera flags other huddle participants announced.
         std::function<QHash<QString, bool>()> sfuCameraStates;
+        // The window's hang-up: the direct call ends, or the huddle's room is left.
         std::function<void()> endDirectCall;
+        std::function<void()> leaveHuddle;
         std::function<void()> toggleHuddleRecording;
         std::function<std::optional<QString>()> sessionEmail;
         // The main window's size in logical pixels; none when there is no view.
         std::function<std::optional<QSizeF>()> mainWindowSize;
     };
 
-    CallControlWindowDriver(ChatCubit &chat, CallCubit &call, ZorpServerClient &server, qint64 mainWindowId,
-                            std::shared_ptr<AuthenticatedMedia> media, Hooks hooks,
+    CallControlWindowDriver(ChatStatePort &state, CallCubit &call, ZorpServerClient &server,
+                            qint64 mainWindowId, std::shared_ptr<AuthenticatedMedia> media, Hooks hooks,
                             QObject *parent = nullptr);
     ~CallControlWindowDriver() override;
 
-    // The sync rule, run on every chat state change and on the call holder's streams.
+    // The sync rule, run on the call holder's streams and, by the chat controller, on every chat
+    // state change.
     void sync();
     // Shows the window again during a call after the user closed (hid) it.
     void showAgain();
@@ -86,7 +89,7 @@ private:
     QString myUserName() const;
     void sendToCall(const QString &type, const QJsonObject &payload);
 
-    ChatCubit &_chat;
+    ChatStatePort &_state;
     CallCubit &_call;
     ZorpServerClient &_server;
     qint64 _mainWindowId;

@@ -1,7 +1,7 @@
 #include "chat_call_controller.h"
 
 #include "call_alerts.h"
-#include "chat_cubit.h"
+#include "chat_state_port.h"
 #include "core/log.h"
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_inbound_decoder.h"
@@ -24,11 +24,11 @@ QString textOrNullWord(const std::optional<QString> &value)
 
 } // namespace
 
-ChatCallController::ChatCallController(ChatCubit &chat, ZorpServerClient &server, CallCubit &call,
+ChatCallController::ChatCallController(ChatStatePort &state, ZorpServerClient &server, CallCubit &call,
                                        CallAlerts &alerts, HuddleRecordingController &recording,
                                        Timers timers, Hooks hooks, QObject *parent)
     : QObject(parent)
-    , _chat(chat)
+    , _state(state)
     , _server(server)
     , _call(call)
     , _alerts(alerts)
@@ -46,12 +46,12 @@ ChatCallController::~ChatCallController() = default;
 
 const ChatState &ChatCallController::state() const
 {
-    return _chat.state();
+    return _state.current();
 }
 
 void ChatCallController::emitState(ChatState next)
 {
-    _hooks.emit(std::move(next));
+    _state.apply(std::move(next));
 }
 
 QString ChatCallController::ownName(const QString &fallback) const
@@ -158,7 +158,7 @@ void ChatCallController::sendCallLogMessage(const QString &peerId, const QString
     ChatMessageOptions options;
     options.kind = QStringLiteral("call_log");
     options.audioDuration = seconds;
-    _server.sendChatMessage(_chat.getDirectMessageChannelId(peerId), QStringLiteral("call:") + result,
+    _server.sendChatMessage(_hooks.directMessageChannelId(peerId), QStringLiteral("call:") + result,
                             QUuid::createUuid().toString(QUuid::WithoutBraces), state().workspaceScope(),
                             options);
 }
@@ -270,7 +270,7 @@ void ChatCallController::endAllActivity()
     endDirectCall(true, true);
     declineHuddleInvite();
     if (state().activeHuddleChannelId)
-        _chat.leaveHuddle();
+        _hooks.leaveHuddle();
     _alerts.stop();
 }
 

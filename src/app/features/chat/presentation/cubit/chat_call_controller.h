@@ -20,15 +20,15 @@ namespace vesk {
 
 class CallAlerts;
 class CallCubit;
-class ChatCubit;
+class ChatStatePort;
 class HuddleRecordingController;
 class ZorpServerClient;
 enum class CallStatus;
 
 // The call side of the chat controller: one-to-one calls (ringing, busy rule, call logs), the media
 // signalling between the chat server and the call holder (offers, answers, candidates, the huddle's
-// mesh of two or media-server connection) and huddle invitations. It reads the chat state through the
-// controller and changes it only through the `emit` hook.
+// mesh of two or media-server connection) and huddle invitations. It sees the chat state through its
+// port and reaches the rooms and conversations only through its hooks.
 class ChatCallController : public QObject
 {
     Q_OBJECT
@@ -36,9 +36,15 @@ class ChatCallController : public QObject
 public:
     struct Hooks
     {
-        std::function<void(ChatState)> emit;
         // Epoch milliseconds: call start times and lengths.
         std::function<qint64()> clock;
+        // The direct conversation with a person, where the call logs go.
+        std::function<QString(const QString &peerId)> directMessageChannelId;
+        // The rooms and conversations an invitation or a sign-out moves between.
+        std::function<void(const QString &workspaceId)> selectWorkspace;
+        std::function<void(const QString &channelId)> selectChannel;
+        std::function<void(const QString &channelId)> toggleHuddle;
+        std::function<void()> leaveHuddle;
     };
     // One-shot timers owned by the chat controller (its close() stops them), already timed.
     struct Timers
@@ -48,7 +54,7 @@ public:
         QTimer *dial = nullptr;
     };
 
-    ChatCallController(ChatCubit &chat, ZorpServerClient &server, CallCubit &call, CallAlerts &alerts,
+    ChatCallController(ChatStatePort &state, ZorpServerClient &server, CallCubit &call, CallAlerts &alerts,
                        HuddleRecordingController &recording, Timers timers, Hooks hooks,
                        QObject *parent = nullptr);
     ~ChatCallController() override;
@@ -119,7 +125,7 @@ private:
     QCoro::Task<void> joinMediaServer(QString huddleId, QString scope);
     QCoro::Task<void> renegotiate(QString channelId, QString sdp);
 
-    ChatCubit &_chat;
+    ChatStatePort &_state;
     ZorpServerClient &_server;
     CallCubit &_call;
     CallAlerts &_alerts;

@@ -1,6 +1,6 @@
 #include "call_alerts.h"
 #include "chat_call_controller.h"
-#include "chat_cubit.h"
+#include "chat_state_port.h"
 #include "features/chat/data/zorp_server_client.h"
 
 #include <QTimer>
@@ -10,7 +10,7 @@ namespace vesk {
 void ChatCallController::startChannelHuddle(const ChannelEntity &channel, const QStringList &memberEmails)
 {
     if (state().activeHuddleChannelId != channel.id)
-        _chat.toggleHuddle(channel.id);
+        _hooks.toggleHuddle(channel.id);
     QString scope = channel.scope;
     if (scope.isEmpty()) {
         scope = state().isCurrentWorkspacePersonal()
@@ -62,12 +62,12 @@ void ChatCallController::acceptHuddleInvite()
         const QString workspaceId
             = scope->startsWith(QLatin1String("personal")) ? ChatState::kPersonalWorkspaceId : *scope;
         if (workspaceId != state().selectedWorkspaceId)
-            _chat.selectWorkspace(workspaceId);
+            _hooks.selectWorkspace(workspaceId);
     }
     const QString channelId = *invitation.incomingHuddleInviteChannelId;
-    _chat.selectChannel(channelId);
+    _hooks.selectChannel(channelId);
     if (state().activeHuddleChannelId != channelId)
-        _chat.toggleHuddle(channelId);
+        _hooks.toggleHuddle(channelId);
 }
 
 void ChatCallController::declineHuddleInvite()

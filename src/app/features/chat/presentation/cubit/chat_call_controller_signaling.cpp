@@ -1,5 +1,5 @@
 #include "chat_call_controller.h"
-#include "chat_cubit.h"
+#include "chat_state_port.h"
 #include "core/log.h"
 #include "features/call/domain/call_repository.h"
 #include "features/call/presentation/call_cubit.h"

@@ -12,15 +12,20 @@ void ChatCubit::initCallControlWindow(const Options &options)
     std::shared_ptr<AuthenticatedMedia> media;
     if (options.http && options.session)
         media = std::make_shared<AuthenticatedMedia>(*options.http, *options.session);
+    ChatStatePort &port = *this;
     CallControlWindowDriver::Hooks hooks;
     hooks.sessionEmail = [this] { return _sessionEmail; };
     hooks.callPeerId = [this] { return calls().callPeerId(); };
     hooks.sfuCameraStates = [this] { return calls().sfuCameraStates(); };
     hooks.endDirectCall = [this] { endDirectCall(); };
+    hooks.leaveHuddle = [this] { leaveHuddle(); };
     hooks.toggleHuddleRecording = [this] { toggleHuddleRecording(); };
     hooks.mainWindowSize = options.mainWindowSize;
-    _callControlWindow = new CallControlWindowDriver(*this, _callCubit, _serverClient, *options.mainWindowId,
+    _callControlWindow = new CallControlWindowDriver(port, _callCubit, _serverClient, *options.mainWindowId,
                                                      std::move(media), std::move(hooks), this);
+    // Direct: the window follows each state as it is emitted, never a later one.
+    connect(this, &ChatCubit::changed, _callControlWindow, &CallControlWindowDriver::sync,
+            Qt::DirectConnection);
     // The peer and the cameras live in the call part, outside the chat state: a change there reaches
     // the window only through this.
     connect(&calls(), &ChatCallController::mediaPeerChanged, _callControlWindow,

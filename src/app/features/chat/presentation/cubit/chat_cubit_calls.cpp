@@ -11,19 +11,27 @@ namespace vesk {
 
 void ChatCubit::initCalls(const Options &options)
 {
-    const auto emitter = [this](ChatState next) { emit(std::move(next)); };
+    ChatStatePort &port = *this;
     const auto clock = [ids = _ids.get()] { return ids->now(); };
     _recorder
         = std::make_unique<HuddleAudioRecorder>(HuddleAudioRecorder::Options {options.recordingsDir, clock});
     _alerts = std::make_unique<CallAlerts>(options.ringtone, options.notifier, options.tray);
     _recording = std::make_unique<HuddleRecordingController>(
-        *this, _serverClient, _callCubit, *_recorder, options.http, options.chatServer,
-        HuddleRecordingController::Hooks {emitter, [this] { return _sessionToken; }, clock});
+        port, _serverClient, _callCubit, *_recorder, options.http, options.chatServer,
+        HuddleRecordingController::Hooks {[this] { return _sessionToken; }, clock});
     const ChatCallController::Timers timers {ownTimer(int(options.ringTimeout.count())),
                                              ownTimer(int(options.inviteTimeout.count())),
                                              ownTimer(int(options.dialTimeout.count()))};
-    _calls = std::make_unique<ChatCallController>(*this, _serverClient, _callCubit, *_alerts, *_recording,
-                                                  timers, ChatCallController::Hooks {emitter, clock});
+    ChatCallController::Hooks hooks;
+    hooks.clock = clock;
+    hooks.directMessageChannelId
+        = [this](const QString &peerId) { return getDirectMessageChannelId(peerId); };
+    hooks.selectWorkspace = [this](const QString &workspaceId) { selectWorkspace(workspaceId); };
+    hooks.selectChannel = [this](const QString &channelId) { selectChannel(channelId); };
+    hooks.toggleHuddle = [this](const QString &channelId) { toggleHuddle(channelId); };
+    hooks.leaveHuddle = [this] { leaveHuddle(); };
+    _calls = std::make_unique<ChatCallController>(port, _serverClient, _callCubit, *_alerts, *_recording,
+                                                  timers, std::move(hooks));
     for (const QMetaObject::Connection &connection : _recording->subscribe())
         own(connection);
     for (const QMetaObject::Connection &connection : _calls->subscribe())

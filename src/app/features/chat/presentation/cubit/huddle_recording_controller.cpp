@@ -1,6 +1,6 @@
 #include "huddle_recording_controller.h"
 
-#include "chat_cubit.h"
+#include "chat_state_port.h"
 #include "core/log.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
@@ -53,12 +53,12 @@ HttpRequestOptions withToken(const QString &token)
 
 } // namespace
 
-HuddleRecordingController::HuddleRecordingController(ChatCubit &chat, ZorpServerClient &server,
+HuddleRecordingController::HuddleRecordingController(ChatStatePort &state, ZorpServerClient &server,
                                                      CallCubit &call, HuddleAudioRecorder &recorder,
                                                      HttpClient *http, QUrl chatServer, Hooks hooks,
                                                      QObject *parent)
     : QObject(parent)
-    , _chat(chat)
+    , _state(state)
     , _server(server)
     , _call(call)
     , _recorder(recorder)
@@ -91,7 +91,7 @@ bool HuddleRecordingController::isRecordingHere() const
 
 std::optional<QString> HuddleRecordingController::recordingScope() const
 {
-    const std::optional<WorkspaceEntity> workspace = _chat.state().currentWorkspace();
+    const std::optional<WorkspaceEntity> workspace = _state.current().currentWorkspace();
     if (!workspace)
         return std::nullopt;
     if (workspace->isPersonal)
@@ -101,9 +101,9 @@ std::optional<QString> HuddleRecordingController::recordingScope() const
 
 void HuddleRecordingController::toggle()
 {
-    if (!_chat.state().activeHuddleChannelId)
+    if (!_state.current().activeHuddleChannelId)
         return;
-    if (_chat.state().isHuddleRecording)
+    if (_state.current().isHuddleRecording)
         stop();
     else
         start();
@@ -111,7 +111,7 @@ void HuddleRecordingController::toggle()
 
 void HuddleRecordingController::start()
 {
-    const std::optional<QString> channelId = _chat.state().activeHuddleChannelId;
+    const std::optional<QString> channelId = _state.current().activeHuddleChannelId;
     if (!channelId)
         return;
     // Without the microphone the file would hold nothing, and minutes would be made of the silence.
@@ -119,8 +119,8 @@ void HuddleRecordingController::start()
         logLine(kRecordingLog,
                 QStringLiteral("recording not started: the microphone could not be opened (") + *failure
                     + u')');
-        _hooks.emit(refusedRecording(
-            _chat.state(), QStringLiteral("A gravação não começou: o microfone não pôde ser aberto.")));
+        _state.apply(refusedRecording(
+            _state.current(), QStringLiteral("A gravação não começou: o microfone não pôde ser aberto.")));
         return;
     }
     _server.startHuddleRecording(*channelId, recordingScope());
@@ -128,9 +128,9 @@ void HuddleRecordingController::start()
     _recordingChannelId = *channelId;
     stopFeeding();
     _chunks = connect(&_call, &CallCubit::onMicPcmChunk, this, &HuddleRecordingController::onChunk);
-    _hooks.emit(
-        _chat.state().copyWith({.isHuddleRecording = true,
-                                .huddleRecordedBy = _server.userName().value_or(QStringLiteral("Você"))}));
+    _state.apply(
+        _state.current().copyWith({.isHuddleRecording = true,
+                                   .huddleRecordedBy = _server.userName().value_or(QStringLiteral("Você"))}));
 }
 
 void HuddleRecordingController::onChunk(const QByteArray &chunk)
@@ -151,15 +151,15 @@ void HuddleRecordingController::stopFeeding()
 
 void HuddleRecordingController::stop()
 {
-    const std::optional<QString> channelId = _chat.state().activeHuddleChannelId;
+    const std::optional<QString> channelId = _state.current().activeHuddleChannelId;
     if (!channelId)
         return;
     const std::optional<QString> scope = recordingScope();
     _server.stopHuddleRecording(*channelId, scope);
-    ChatState next = _chat.state().copyWith({.isHuddleRecording = false});
+    ChatState next = _state.current().copyWith({.isHuddleRecording = false});
     next.huddleRecordedBy.reset();
     finishAndUpload(*channelId, scope);
-    _hooks.emit(std::move(next));
+    _state.apply(std::move(next));
 }
 
 void HuddleRecordingController::finishAndUpload(const QString &channelId, const std::optional<QString> &scope)
@@ -170,7 +170,7 @@ void HuddleRecordingController::finishAndUpload(const QString &channelId, const 
     if (!path || !QFileInfo::exists(*path) || !_http)
         return;
     const qint64 seconds = startedAt ? std::max<qint64>(0, (_hooks.clock() - *startedAt) / 1000) : 0;
-    QStringList participants = _chat.state().activeHuddleParticipantIds;
+    QStringList participants = _state.current().activeHuddleParticipantIds;
     if (participants.isEmpty())
         participants << _server.userName().value_or(QStringLiteral("Participante"));
     const QString participantsJson = QString::fromUtf8(
@@ -211,9 +211,9 @@ void HuddleRecordingController::handleRecordingState(const HuddleRecordingStateE
     // microphone would go on into a file nobody sees.
     if (!event.isRecording && _recorder.isRecording())
         finishAndUpload(_recordingChannelId, recordingScope());
-    ChatState next = _chat.state().copyWith({.isHuddleRecording = event.isRecording});
+    ChatState next = _state.current().copyWith({.isHuddleRecording = event.isRecording});
     next.huddleRecordedBy = event.recordedBy;
-    _hooks.emit(std::move(next));
+    _state.apply(std::move(next));
 }
 
 void HuddleRecordingController::handleDenied(const HuddleRecordDeniedEvent &event)
@@ -221,8 +221,8 @@ void HuddleRecordingController::handleDenied(const HuddleRecordDeniedEvent &even
     // A refused recording is not kept: no audio goes to disk for a recording the server refused.
     stopFeeding();
     _recorder.discard();
-    _hooks.emit(refusedRecording(_chat.state(),
-                                 event.reason.value_or(QStringLiteral("Permissão de gravação negada."))));
+    _state.apply(refusedRecording(_state.current(),
+                                  event.reason.value_or(QStringLiteral("Permissão de gravação negada."))));
 }
 
 } // namespace vesk

@@ -15,7 +15,7 @@
 namespace vesk {
 
 class CallCubit;
-class ChatCubit;
+class ChatStatePort;
 class HttpClient;
 class HuddleAudioRecorder;
 class ZorpServerClient;
@@ -30,14 +30,13 @@ class HuddleRecordingController : public QObject
 public:
     struct Hooks
     {
-        std::function<void(ChatState)> emit;
         // The signed-in session's token, read when a recording stops.
         std::function<QString()> token;
         // Epoch milliseconds: the recording's length.
         std::function<qint64()> clock;
     };
 
-    HuddleRecordingController(ChatCubit &chat, ZorpServerClient &server, CallCubit &call,
+    HuddleRecordingController(ChatStatePort &state, ZorpServerClient &server, CallCubit &call,
                               HuddleAudioRecorder &recorder, HttpClient *http, QUrl chatServer, Hooks hooks,
                               QObject *parent = nullptr);
     ~HuddleRecordingController() override;
@@ -68,7 +67,7 @@ private:
                              QString participants, qint64 seconds);
     void reportUpload(int status, const QByteArray &body, const QString &failure);
 
-    ChatCubit &_chat;
+    ChatStatePort &_state;
     ZorpServerClient &_server;
     CallCubit &_call;
     HuddleAudioRecorder &_recorder;
