@@ -398,7 +398,7 @@ private Q_SLOTS:
         for (int y = int((origin.y() + 5) * ratio); y < int((origin.y() + pill.height() - 5) * ratio); ++y) {
             for (int x = int((origin.x() + 12) * ratio); x < int((origin.x() + 30) * ratio); ++x) {
                 const auto [off, along] = offTheBlend(picture.pixelColor(x, y), ground, colour);
-                QVERIFY2(off < 24,
+                QVERIFY2(off < 8,
                          qPrintable(QStringLiteral("%1 at %2,%3 is %4 off the blend of %5 and %6")
                                         .arg(picture.pixelColor(x, y).name())
                                         .arg(x)
@@ -449,7 +449,7 @@ private Q_SLOTS:
             }
         }
         const auto [off, along] = offTheBlend(ink, ground, entries.at(entry).colour);
-        QVERIFY2(off < 24 && along > 0.6,
+        QVERIFY2(off < 12 && along > 0.6,
                  qPrintable(QStringLiteral("ink %1 over %2 for %3: %4 off the blend, %5 along")
                                 .arg(ink.name(), ground.name(), entries.at(entry).colour.name())
                                 .arg(off)
