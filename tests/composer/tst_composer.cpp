@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace vesk;
 using vesk::testing::frame;
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void replyPreviews();
     void focusFollowsANewReplyTargetOnly();
     void tabRunsThroughTheRow();
+    void sendAndMicrophoneCrossFade_data();
+    void sendAndMicrophoneCrossFade();
     void screenshots();
 };
 
@@ -474,6 +477,55 @@ void TestComposer::tabRunsThroughTheRow()
     QCOMPARE(visited, expected);
 }
 
+void TestComposer::sendAndMicrophoneCrossFade_data()
+{
+    // What the field holds before and after; the button shown after.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("microphone to send") << ""
+                                        << "oi"
+                                        << "send_btn";
+    QTest::newRow("send to microphone") << "oi"
+                                        << ""
+                                        << "mic_btn";
+}
+
+void TestComposer::sendAndMicrophoneCrossFade()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, shown);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    RoundIconButton *button = stack.bar->audioInput()->actionButton();
+    fieldOf(stack)->setPlainText(before);
+    QVERIFY(QTest::qWaitFor([button] { return !button->isSwapping(); }, 5000));
+    const QImage first = button->grab().toImage();
+
+    fieldOf(stack)->setPlainText(after);
+    QCOMPARE(button->objectName(), shown);
+    auto *swap = button->findChild<QVariantAnimation *>(QStringLiteral("swapAnimation"));
+    QVERIFY(swap);
+    QCOMPARE(swap->duration(), 200);
+    QVERIFY(button->isSwapping());
+    // Half-way both looks show, each half faded and half its size.
+    swap->pause();
+    swap->setCurrentTime(100);
+    const QImage middle = button->grab().toImage();
+    swap->resume();
+    QVERIFY(QTest::qWaitFor([button] { return !button->isSwapping(); }, 5000));
+    const QImage last = button->grab().toImage();
+    QVERIFY(first != last);
+    QVERIFY(middle != first);
+    QVERIFY(middle != last);
+    // Near the rim the send button's disc is whole at rest and gone at half its size.
+    const QPoint rim = QPoint(4, button->height() / 2) * button->devicePixelRatioF();
+    const QImage &bare = shown == QLatin1String("send_btn") ? first : last;
+    QVERIFY(first.pixelColor(rim) != last.pixelColor(rim));
+    QCOMPARE(middle.pixelColor(rim), bare.pixelColor(rim));
+}
+
 void TestComposer::screenshots()
 {
     ComposerStack stack;
@@ -487,11 +539,15 @@ void TestComposer::screenshots()
     // The field has grown to two lines before the picture.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCOMPARE(fieldOf(stack)->visibleLines(), 2);
+    // The send button has finished taking the microphone's place.
+    RoundIconButton *button = stack.bar->audioInput()->actionButton();
+    QVERIFY(QTest::qWaitFor([button] { return !button->isSwapping(); }, 5000));
     QVERIFY(!ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_text")).isEmpty());
 
     fieldOf(stack)->clear();
     stack.cubit.setReplyingTo(biaSays(QStringLiteral(
         "Alguém pode revisar o relatório trimestral antes da reunião de sexta-feira à tarde?")));
+    QVERIFY(QTest::qWaitFor([button] { return !button->isSwapping(); }, 5000));
     QTest::qWait(20);
     QVERIFY(ScreenChecks::labelsThatDoNotFit(&stack.window).isEmpty());
     QVERIFY(!ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_reply")).isEmpty());

@@ -7,6 +7,7 @@
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/widgets/composer/round_icon_button.h"
 #include "features/chat/presentation/widgets/settings/complete_profile_dialog.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
@@ -220,6 +221,10 @@ bool MainWindowHarness::waitAtRest(bool keepBanner)
         if (!keepBanner && banner && banner->isVisible())
             return false;
         if (screen->findChild<QWidget *>(QStringLiteral("bodyCrossFade")))
+            return false;
+        const QList<RoundIconButton *> buttons = screen->findChildren<RoundIconButton *>();
+        if (std::any_of(buttons.cbegin(), buttons.cend(),
+                        [](const RoundIconButton *b) { return b->isSwapping(); }))
             return false;
         const QList<ChannelMessageList *> lists = screen->findChildren<ChannelMessageList *>();
         return std::none_of(lists.cbegin(), lists.cend(), [](const ChannelMessageList *list) {

@@ -75,8 +75,8 @@ public:
     // check that something was not sent.
     bool flush();
     // Waits until the window is at rest for a picture: the announcement banner dismissed and gone
-    // (unless `keepBanner`), the conversation's cross-fade over, and every shown message list past its
-    // spinner and done scrolling. False (with a warning) when it does not settle.
+    // (unless `keepBanner`), the conversation's cross-fade over, no composer button mid-swap, and every
+    // shown message list past its spinner and done scrolling. False (with a warning) when it does not settle.
     bool waitAtRest(bool keepBanner = false);
 
 private:

@@ -2,9 +2,11 @@
 // the quick reactions and the full picture view, saved as screenshots and checked for clipped rows.
 
 #include "core/services/authenticated_media.h"
+#include "features/chat/presentation/widgets/fx/zorp_effect_catalog.h"
 #include "features/chat/presentation/widgets/paint_avatar.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/edit_message_dialog.h"
+#include "features/chat/presentation/widgets/timeline/effects_menu.h"
 #include "features/chat/presentation/widgets/timeline/hover_action_bar.h"
 #include "features/chat/presentation/widgets/timeline/image_full_view.h"
 #include "features/chat/presentation/widgets/timeline/message_context_menu.h"
@@ -15,10 +17,12 @@
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
 #include "timeline_support/timeline_stack.h"
+#include "tulvane/tulvane_message_colors.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QMenu>
@@ -29,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
+#include <utility>
 
 using namespace vesk;
 using vesk::fakes::HttpFakeServer;
@@ -72,6 +78,32 @@ QCoro::Task<void> loadPicture(AuthenticatedMedia *media, QString url, QPointer<Q
             image = decoded;
     }
     done(image);
+}
+
+// The effects of a company workspace as the bubble's menu lists them: all but the shake.
+QList<EffectMenuEntry> menuEffects()
+{
+    QList<EffectMenuEntry> entries;
+    for (const ZorpEffectCatalogItem &item : effectsForWorkspace(false)) {
+        if (item.type != ZorpEffectType::shake)
+            entries.append({item.type, item.emoji, item.name, item.color});
+    }
+    return entries;
+}
+
+// How far `ink` lies from the line between `ground` and `colour` (0: a blend of the two), and how far
+// along it, 0 at `ground` and 1 at `colour`.
+std::pair<qreal, qreal> offTheBlend(const QColor &ink, const QColor &ground, const QColor &colour)
+{
+    const qreal d[3] {qreal(colour.red() - ground.red()), qreal(colour.green() - ground.green()),
+                      qreal(colour.blue() - ground.blue())};
+    const qreal v[3] {qreal(ink.red() - ground.red()), qreal(ink.green() - ground.green()),
+                      qreal(ink.blue() - ground.blue())};
+    const qreal along = (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    qreal off = 0;
+    for (int i = 0; i < 3; ++i)
+        off += (v[i] - along * d[i]) * (v[i] - along * d[i]);
+    return {std::sqrt(off), along};
 }
 
 QJsonObject entry(const QString &id, const QString &senderId, const QString &sender, qint64 at,
@@ -284,11 +316,31 @@ private Q_SLOTS:
         QCOMPARE(scene->forwarded, QStringList {own.id});
         menu->close();
 
-        auto *picker = QuickReactionPicker::show(&list, list.mapToGlobal(QPoint(400, 300)), {}, {});
-        QTRY_VERIFY(picker->isVisible());
+        // The hover bar has come to rest since the menu closed.
+        const auto *barFade
+            = qobject_cast<QGraphicsOpacityEffect *>(list.rows()->hoverBar()->graphicsEffect());
+        QVERIFY(barFade);
         QVERIFY(
-            !ScreenArtifacts::saveScreenshot(picker, QStringLiteral("timeline_quick_reactions")).isEmpty());
+            QTest::qWaitFor([barFade] { return barFade->opacity() == 0.0 || barFade->opacity() == 1.0; }));
+        // Near the right edge the strip opens to the left of the point.
+        auto *picker = QuickReactionPicker::show(&list, list.mapToGlobal(QPoint(760, 300)), {}, {});
+        QTRY_VERIFY(picker->isVisible());
+        QVERIFY(!ScreenArtifacts::saveWithPopup(&list, picker, QStringLiteral("timeline_quick_reactions"))
+                     .isEmpty());
         picker->close();
+
+        EffectsMenu *effects
+            = EffectsMenu::show(&list, menuEffects(), list.mapToGlobal(QPoint(400, 200)), {});
+        QVERIFY(QTest::qWaitForWindowExposed(effects));
+        ScreenChecks::verifyMenu(effects);
+        // Every name whole, none cut with an ellipsis.
+        for (QAction *action : effects->actions())
+            QCOMPARE(QFontMetrics(effects->font())
+                         .elidedText(action->text(), Qt::ElideRight, effects->nameRect(action).width()),
+                     action->text());
+        QVERIFY(!ScreenArtifacts::saveWithPopup(&list, effects, QStringLiteral("timeline_effects_menu"))
+                     .isEmpty());
+        effects->close();
 
         tulvane::TulvaneModalLayer *dialog = EditMessageDialog::show(&list, scene->stack.cubit, own);
         auto *editor = qobject_cast<EditMessageDialog *>(dialog->content());
@@ -316,6 +368,93 @@ private Q_SLOTS:
         QVERIFY(!ScreenArtifacts::saveScreenshot(&list, QStringLiteral("timeline_image_view")).isEmpty());
         QTest::mouseClick(close, Qt::LeftButton);
         QTRY_VERIFY(!full || full->isFinished());
+    }
+
+    void callLogIconsInTheirColour_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("answered: green phone") << "c1" << tulvane::messageColors::callGreen;
+        QTest::newRow("missed: grey hang-up") << "t6" << tulvane::messageColors::greyText;
+    }
+    void callLogIconsInTheirColour()
+    {
+        QFETCH(QString, id);
+        QFETCH(QColor, colour);
+        QVERIFY(build());
+        ChannelMessageList &list = *scene->list;
+        list.resize(900, 700);
+        MessageListView *view = list.view();
+        const int row = list.filtered()->rowOf(id);
+        view->centreRow(row, 0);
+        QTRY_VERIFY(!view->isScrollAnimating());
+        const QRect pill = view->layoutFor(row).pill;
+        const QImage picture = view->viewport()->grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        const QPoint origin = view->toViewport(row, pill.topLeft());
+        const QColor ground = picture.pixelColor((origin + QPoint(6, pill.height() / 2)) * ratio);
+        // Every pixel of the icon is the pill's ground, the icon's colour or a blend of the two.
+        qreal inked = 0;
+        for (int y = int((origin.y() + 5) * ratio); y < int((origin.y() + pill.height() - 5) * ratio); ++y) {
+            for (int x = int((origin.x() + 12) * ratio); x < int((origin.x() + 30) * ratio); ++x) {
+                const auto [off, along] = offTheBlend(picture.pixelColor(x, y), ground, colour);
+                QVERIFY2(off < 8,
+                         qPrintable(QStringLiteral("%1 at %2,%3 is %4 off the blend of %5 and %6")
+                                        .arg(picture.pixelColor(x, y).name())
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(off)
+                                        .arg(ground.name(), colour.name())));
+                inked = std::max(inked, along);
+            }
+        }
+        QVERIFY2(inked > 0.6, qPrintable(QString::number(inked)));
+    }
+
+    void effectNamesInTheirColours_data()
+    {
+        QTest::addColumn<int>("entry");
+        const QList<EffectMenuEntry> entries = menuEffects();
+        for (int i = 0; i < entries.size(); ++i)
+            QTest::addRow("%s", qPrintable(entries.at(i).name)) << i;
+    }
+    void effectNamesInTheirColours()
+    {
+        QFETCH(int, entry);
+        tulvane::TulvaneTheme::install();
+        QWidget host;
+        host.resize(700, 500);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QList<EffectMenuEntry> entries = menuEffects();
+        QPointer<EffectsMenu> menu = EffectsMenu::show(&host, entries, host.mapToGlobal(QPoint(20, 20)), {});
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(!menu->activeAction());
+        const QImage picture = menu->grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        const QRect name = menu->nameRect(menu->actions().at(entry));
+        const QColor ground = picture.pixelColor(QPoint(name.left() - 2, name.top() + 2) * ratio);
+        // The name's strongest ink is the entry's colour over the menu's ground.
+        QColor ink = ground;
+        int strongest = 0;
+        for (int y = int(name.top() * ratio); y < int((name.bottom() + 1) * ratio); ++y) {
+            for (int x = int(name.left() * ratio); x < int((name.right() + 1) * ratio); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                const int strength = qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green())
+                    + qAbs(c.blue() - ground.blue());
+                if (strength > strongest) {
+                    strongest = strength;
+                    ink = c;
+                }
+            }
+        }
+        const auto [off, along] = offTheBlend(ink, ground, entries.at(entry).colour);
+        QVERIFY2(off < 12 && along > 0.6,
+                 qPrintable(QStringLiteral("ink %1 over %2 for %3: %4 off the blend, %5 along")
+                                .arg(ink.name(), ground.name(), entries.at(entry).colour.name())
+                                .arg(off)
+                                .arg(along)));
+        menu->close();
     }
 };
 

@@ -21,10 +21,12 @@
 #include <QJsonArray>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace vesk;
 using vesk::testing::bia;
@@ -163,6 +165,51 @@ private Q_SLOTS:
         QTRY_VERIFY(screen.stack.state().currentMessages().last().isDeletedForEveryone);
         QVERIFY(!screen.view()->isScrollAnimating());
         QCOMPARE(screen.view()->scrollValue(), 100);
+    }
+
+    void glidesToANewMessage_data()
+    {
+        // How far above the end the view rests (0: at the end) and whose the new message is.
+        QTest::addColumn<int>("above");
+        QTest::addColumn<bool>("own");
+        QTest::newRow("at the end, from Bia") << 0 << false;
+        QTest::newRow("at the end, own") << 0 << true;
+        QTest::newRow("near the end, from Bia") << 200 << false;
+        QTest::newRow("far up, own") << 1500 << true;
+    }
+    void glidesToANewMessage()
+    {
+        QFETCH(int, above);
+        QFETCH(bool, own);
+        Screen screen;
+        QVERIFY(screen.stack.signInAndOpen());
+        QVERIFY(screen.show());
+        deliverHistory(screen.stack, 60);
+        QVERIFY(screen.stack.waitCount(60));
+        QTRY_VERIFY(screen.view()->isAtBottom());
+        screen.view()->refineAll();
+        QTRY_VERIFY(!screen.view()->isScrollAnimating());
+        screen.scrollTo(screen.view()->maxScroll() - above);
+        const int start = screen.view()->scrollValue();
+        QList<int> seen;
+        connect(screen.view()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [&seen](int value) { seen.append(value); });
+
+        if (own)
+            QVERIFY(!screen.stack.postOwn(QStringLiteral("a caminho")).isEmpty());
+        else
+            screen.stack.incoming(QStringLiteral("n1"), QStringLiteral("a caminho"));
+        QVERIFY(screen.stack.waitCount(61));
+        QVERIFY(QTest::qWaitFor([&] { return !screen.view()->isScrollAnimating(); }, 5000));
+        const int end = screen.view()->maxScroll();
+        QCOMPARE(screen.view()->scrollValue(), end);
+        // Through the positions between, not in one step.
+        QStringList path;
+        for (const int value : seen)
+            path << QString::number(value);
+        QVERIFY2(
+            std::any_of(seen.cbegin(), seen.cend(), [&](int v) { return v > start && v < end; }),
+            qPrintable(QStringLiteral("from %1 to %2 through: %3").arg(start).arg(end).arg(path.join(u' '))));
     }
 
     void spinnerUntilHistoryThenOneJump()
@@ -342,6 +389,43 @@ private Q_SLOTS:
                      .value(QLatin1String("emoji"))
                      .toString(),
                  QStringLiteral("\u2764\uFE0F"));
+    }
+
+    void quickReactionsOpenAtThePoint_data()
+    {
+        // A 278 x 48 strip in an 800 x 600 window whose corner is at (100, 50); the point and where the
+        // strip's top-left corner lands (all global).
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QPoint>("corner");
+        QTest::newRow("centre: grows right") << QPoint(500, 350) << QPoint(500, 350);
+        QTest::newRow("left half: grows right") << QPoint(200, 300) << QPoint(200, 300);
+        QTest::newRow("right half: grows left") << QPoint(800, 300) << QPoint(522, 300);
+        QTest::newRow("at the left edge") << QPoint(102, 300) << QPoint(108, 300);
+        QTest::newRow("at the right edge") << QPoint(898, 300) << QPoint(614, 300);
+        QTest::newRow("at the bottom edge") << QPoint(300, 640) << QPoint(300, 594);
+        QTest::newRow("top-left corner") << QPoint(100, 50) << QPoint(108, 58);
+        QTest::newRow("bottom-right corner") << QPoint(899, 649) << QPoint(614, 594);
+    }
+    void quickReactionsOpenAtThePoint()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(QPoint, corner);
+        const QRect window(100, 50, 800, 600);
+        QCOMPARE(QuickReactionPicker::placement(point, QSize(278, 48), window), corner);
+
+        // The strip shown in such a window lands there too, whole and inside it.
+        tulvane::TulvaneTheme::install();
+        QWidget host;
+        host.setGeometry(window);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QRect shownWindow(host.mapToGlobal(QPoint(0, 0)), host.size());
+        const QPoint at = point - window.topLeft() + shownWindow.topLeft();
+        QPointer<QuickReactionPicker> picker = QuickReactionPicker::show(&host, at, {}, {});
+        QVERIFY(picker);
+        QCOMPARE(picker->pos(), QuickReactionPicker::placement(at, picker->size(), shownWindow));
+        QVERIFY(shownWindow.adjusted(8, 8, -8, -8).contains(picker->geometry()));
+        picker->close();
     }
 
     void menuEntriesPerCase_data()

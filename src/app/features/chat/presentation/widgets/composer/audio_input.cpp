@@ -114,8 +114,12 @@ void AudioInput::setFocused(bool focused)
 
 void AudioInput::refreshButton()
 {
+    // Send and microphone cross-fade when one takes the other's place; the first look does not.
+    const QString shown = _hasText ? QStringLiteral("send_btn") : QStringLiteral("mic_btn");
+    if (!_action->objectName().isEmpty() && _action->objectName() != shown)
+        _action->beginSwap();
+    _action->setObjectName(shown);
     if (_hasText) {
-        _action->setObjectName(QStringLiteral("send_btn"));
         _action->setGlyph(ComposerIcons::Glyph::ArrowUp, colors::black);
         _action->setGradient(true);
         _action->setToolTip(QStringLiteral("Enviar mensagem (Enter)"));
@@ -123,7 +127,6 @@ void AudioInput::refreshButton()
         return;
     }
     const bool inCall = _controller->inCall();
-    _action->setObjectName(QStringLiteral("mic_btn"));
     _action->setGradient(false);
     _action->setDisc(colors::transparent);
     _action->setGlyph(ComposerIcons::Glyph::Mic, inCall ? colors::greyIcon : colors::accent);

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
+class QVariantAnimation;
+
 namespace vesk {
 
 // A circular button with one icon: a filled disc (or an accent gradient) behind it, a ring while it has
@@ -21,6 +23,10 @@ public:
     void setDisc(const QColor &disc);
     // The accent gradient of the send button in place of the disc.
     void setGradient(bool gradient);
+    // The look is about to change to another button's: the old look fades and shrinks away while the
+    // new one fades and grows in, over 200 ms.
+    void beginSwap();
+    bool isSwapping() const;
     ComposerIcons::Glyph glyph() const { return _glyph; }
     QColor iconColour() const { return _iconColour; }
 
@@ -32,6 +38,9 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    // The disc (or gradient) and the icon, without hover and focus.
+    void paintLook(QPainter &painter) const;
+
     ComposerIcons::Glyph _glyph;
     QColor _iconColour;
     QColor _disc;
@@ -39,6 +48,9 @@ private:
     bool _hovered = false;
     int _diameter;
     QPixmap _pixmap;
+    QPixmap _previous;
+    QVariantAnimation *_swap;
+    qreal _swapProgress = 1;
 };
 
 } // namespace vesk

@@ -1,5 +1,6 @@
 #include "bubble_delegate.h"
 
+#include "features/call/presentation/widgets/call_icons.h"
 #include "features/chat/domain/message_entity.h"
 #include "features/chat/presentation/widgets/screen_icons.h"
 #include "meeting_minutes.h"
@@ -315,8 +316,10 @@ void BubbleDelegate::paintSpecial(QPainter &p, const RowLayout &l, const Message
         p.setBrush(withAlpha(colour, 0.12));
         p.setPen(QPen(withAlpha(colour, 0.45), 1));
         p.drawRoundedRect(pill, 15, 15);
-        drawGlyph(p, QRect(l.pill.left() + 12, l.pill.top(), 18, l.pill.height()),
-                  answered ? QStringLiteral("✆") : QStringLiteral("☎"), 14, colour);
+        // Drawn, not a font's phone: the emoji font's would come out in its own colours.
+        const QRect slot(l.pill.left() + 12, l.pill.top(), 18, l.pill.height());
+        CallIcons::paint(p, answered ? CallIcons::Kind::phone : CallIcons::Kind::hangUp,
+                         QRectF(slot.center().x() - 7.5, slot.center().y() - 7.5, 16, 16), colour);
         drawLabel(p, l.pill.adjusted(14 + 16 + 8, 0, -12, 0), l.pillText,
                   TimelineFonts::font(12.5, QFont::DemiBold), colour);
         return;

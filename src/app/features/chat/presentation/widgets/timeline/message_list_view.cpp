@@ -450,8 +450,19 @@ void MessageListView::animateToBottom(bool forced, int threshold)
 {
     settleVisible();
     const int distance = maxScroll() - scrollValue();
-    if (!forced && distance >= threshold)
+    if (isGlidingToEnd() || (!forced && distance >= threshold))
         return;
+    glideToEnd();
+}
+
+bool MessageListView::isGlidingToEnd() const
+{
+    return _scrollAnimation->state() == QAbstractAnimation::Running && _centredRow < 0
+        && _scrollAnimation->endValue().toInt() >= maxScroll() - 1;
+}
+
+void MessageListView::glideToEnd()
+{
     _scrollAnimation->stop();
     _centredRow = -1;
     _scrollAnimation->setDuration(220);
@@ -567,6 +578,8 @@ void MessageListView::rowsInserted(const QModelIndex &parent, int start, int end
         return;
     }
     const Anchor kept = anchor();
+    // A view at its end (or on its way there) follows rows added below with a short animation.
+    const bool following = kept.atBottom || isGlidingToEnd();
     const int width = contentWidth();
     for (int row = start; row <= end; ++row) {
         _heights.append(BubbleLayout::estimateHeight(inputFor(row), width));
@@ -576,7 +589,11 @@ void MessageListView::rowsInserted(const QModelIndex &parent, int start, int end
         measure(row);
     }
     rebuildOffsets(start);
-    restore(kept);
+    updateScrollRange();
+    if (following && maxScroll() > scrollValue())
+        glideToEnd();
+    else
+        restore(kept);
     settleVisible();
     viewport()->update();
 }

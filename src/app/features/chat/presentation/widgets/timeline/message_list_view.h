@@ -75,7 +75,8 @@ public:
     bool isAtBottom() const { return scrollValue() >= maxScroll() - 1; }
     bool isScrollAnimating() const;
     void jumpToBottom();
-    // Animates to the end (220 ms, ease-out) when forced or within `threshold` px of it.
+    // Animates to the end (220 ms, ease-out) when forced or within `threshold` px of it. A view already
+    // on its way there keeps its animation.
     void animateToBottom(bool forced, int threshold = 350);
     // Brings the row to the middle of the view, animated over `ms`.
     void centreRow(int row, int ms = 320);
@@ -178,6 +179,9 @@ private:
     void setScroll(int value);
     // The scroll value that puts the row in the middle of the view.
     int centredScroll(int row) const;
+    // A running animation heads for the end.
+    bool isGlidingToEnd() const;
+    void glideToEnd();
     void updateHover(const QPoint &pos);
     void clearHover();
     int hoverableRowAt(const QPoint &pos);

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/services/audio_transcription_service.h"
 #include "core/services/authenticated_media.h"
+#include "effects_menu.h"
 #include "features/chat/domain/message_entity.h"
 #include "features/chat/domain/resolve_display_name.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
@@ -26,7 +27,6 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QTextLayout>
 #include <QToolButton>
@@ -385,22 +385,13 @@ void MessageRowController::showEffectsMenu(const QPoint &globalPos)
 {
     if (!_services.hooks.effects)
         return;
-    auto *menu = new QMenu(&_view);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(
-        QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; "
-                       "padding: 6px; } QMenu::item { min-height: 48px; padding: 0 18px 0 10px; "
-                       "border-radius: 8px; } QMenu::item:selected { background: %2; }")
-            .arg(tulvane::colors::panel.name(), tulvane::colors::border.name()));
-    for (const EffectMenuEntry &entry :
-         _services.hooks.effects(_cubit.state().isCurrentWorkspacePersonal())) {
-        if (entry.type == ZorpEffectType::shake)
-            continue;
-        QAction *action = menu->addAction(entry.emoji + QStringLiteral("   ") + entry.name);
-        const ZorpEffectType type = entry.type;
-        connect(action, &QAction::triggered, menu, [this, type] { _cubit.triggerSuperZorp(type); });
-    }
-    tulvane::popupInsideWindow(menu, globalPos, &_view);
+    QList<EffectMenuEntry> entries = _services.hooks.effects(_cubit.state().isCurrentWorkspacePersonal());
+    entries.removeIf([](const EffectMenuEntry &entry) { return entry.type == ZorpEffectType::shake; });
+    const QPointer<ChatCubit> cubit(&_cubit);
+    EffectsMenu::show(&_view, entries, globalPos, [cubit](ZorpEffectType type) {
+        if (cubit)
+            cubit->triggerSuperZorp(type);
+    });
 }
 
 void MessageRowController::hovered(int row)

@@ -4,6 +4,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_message_colors.h"
+#include "tulvane/tulvane_overlay.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -64,17 +65,21 @@ QuickReactionPicker *QuickReactionPicker::show(QWidget *context, const QPoint &g
                                                MorePicker more)
 {
     auto *picker = new QuickReactionPicker(context, std::move(chosen), std::move(more));
-    // Kept inside the window: the strip opens at the point, moved back where it would stick out.
-    QRect area = context ? QRect(context->window()->mapToGlobal(QPoint(0, 0)), context->window()->size())
-                         : QRect(globalPos, picker->size());
-    QRect placed(globalPos - QPoint(picker->width() / 2, picker->height() + 8), picker->size());
-    placed.moveLeft(std::clamp(placed.left(), area.left() + 8,
-                               std::max(area.left() + 8, area.right() - placed.width() - 8)));
-    placed.moveTop(std::clamp(placed.top(), area.top() + 8,
-                              std::max(area.top() + 8, area.bottom() - placed.height() - 8)));
-    picker->move(placed.topLeft());
+    const QRect window = context
+        ? QRect(context->window()->mapToGlobal(QPoint(0, 0)), context->window()->size())
+        : QRect(globalPos, picker->size());
+    picker->move(placement(globalPos, picker->size(), window));
     picker->QWidget::show();
     return picker;
+}
+
+QPoint QuickReactionPicker::placement(const QPoint &point, const QSize &size, const QRect &window)
+{
+    constexpr int kEdge = 8;
+    // Nearer the right edge than the left, the strip grows to the left of the point.
+    const bool growsLeft = point.x() - window.left() > window.left() + window.width() - point.x();
+    const QPoint wanted(growsLeft ? point.x() - size.width() : point.x(), point.y());
+    return tulvane::placeInside(wanted, size, window.adjusted(kEdge, kEdge, -kEdge, -kEdge));
 }
 
 void QuickReactionPicker::finish(const QString &value)

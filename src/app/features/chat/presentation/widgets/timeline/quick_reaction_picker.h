@@ -22,6 +22,10 @@ public:
     // Opens at the global position, kept inside the window of `context`.
     static QuickReactionPicker *show(QWidget *context, const QPoint &globalPos, Chosen chosen,
                                      MorePicker more);
+    // The top-left corner of a strip of `size` opened at `point` in `window` (both global): its top at
+    // the point, growing right from it on the window's left half and left from it on the right half,
+    // then moved back to stay 8 px inside the window.
+    static QPoint placement(const QPoint &point, const QSize &size, const QRect &window);
 
 Q_SIGNALS:
     // Emitted once when the strip closes: an emoji, moreValue(), or empty (closed outside).
