@@ -243,9 +243,13 @@ HttpDownloadOptions UpdateInstallFlow::downloadOptions(qint64 maxBytes, bool wit
 QCoro::Task<bool> UpdateInstallFlow::fetchSignature(QUrl address)
 {
     address.setPath(address.path() + QLatin1String(".sig"));
-    _signaturePath
-        = QDir(AppPaths::tempDir()).filePath(QFileInfo(_targetPath).fileName() + QLatin1String(".sig"));
-    QFile::remove(_signaturePath);
+    _signatureDir = std::make_unique<QTemporaryDir>(
+        QDir(AppPaths::tempDir()).filePath(QStringLiteral("update-XXXXXX")));
+    if (!_signatureDir->isValid()) {
+        failDownload(_signatureDir->errorString());
+        co_return false;
+    }
+    _signaturePath = _signatureDir->filePath(QFileInfo(_targetPath).fileName() + QLatin1String(".sig"));
     QFile signature(_signaturePath);
     if (!signature.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         failDownload(signature.errorString());
