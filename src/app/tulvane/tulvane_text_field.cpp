@@ -13,8 +13,8 @@ namespace vesk::tulvane {
 
 namespace {
 
-constexpr int kPaddingX = 16;
-constexpr int kPaddingY = 12;
+constexpr int kFieldPaddingX = 16;
+constexpr int kFieldPaddingY = 12;
 constexpr int kFieldRadius = 12;
 constexpr int kInputPixelSize = 16;
 constexpr int kSmallPixelSize = 12;
@@ -91,7 +91,7 @@ bool TulvaneTextField::isLabelFloating() const
 
 int TulvaneTextField::outlineHeight() const
 {
-    return kPaddingY * 2 + QFontMetrics(inputFont(font())).height() + 4;
+    return kFieldPaddingY * 2 + QFontMetrics(inputFont(font())).height() + 4;
 }
 
 int TulvaneTextField::errorLineHeight() const
@@ -115,7 +115,7 @@ QSize TulvaneTextField::sizeHint() const
 QSize TulvaneTextField::minimumSizeHint() const
 {
     const int labelWidth = QFontMetrics(smallFont(font())).horizontalAdvance(_label);
-    return {labelWidth + 2 * kPaddingX + 2 * kLabelGapPadding, sizeHint().height()};
+    return {labelWidth + 2 * kFieldPaddingX + 2 * kLabelGapPadding, sizeHint().height()};
 }
 
 void TulvaneTextField::syncHint()
@@ -135,7 +135,8 @@ bool TulvaneTextField::eventFilter(QObject *watched, QEvent *event)
 void TulvaneTextField::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    _edit->setGeometry(outlineRect().adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY));
+    _edit->setGeometry(
+        outlineRect().adjusted(kFieldPaddingX, kFieldPaddingY, -kFieldPaddingX, -kFieldPaddingY));
 }
 
 void TulvaneTextField::changeEvent(QEvent *event)
@@ -174,7 +175,7 @@ void TulvaneTextField::paintEvent(QPaintEvent *)
     QRectF gap;
     if (floating && !_label.isEmpty()) {
         const int labelWidth = smallMetrics.horizontalAdvance(_label);
-        gap = QRectF(kPaddingX - kLabelGapPadding, 0, labelWidth + 2 * kLabelGapPadding, box.top() + 3);
+        gap = QRectF(kFieldPaddingX - kLabelGapPadding, 0, labelWidth + 2 * kLabelGapPadding, box.top() + 3);
     }
     painter.save();
     if (!gap.isNull()) {
@@ -198,7 +199,7 @@ void TulvaneTextField::paintEvent(QPaintEvent *)
     painter.setPen(labelColour);
     if (floating) {
         painter.setFont(small);
-        painter.drawText(QRect(kPaddingX, 0, width() - 2 * kPaddingX, smallMetrics.height()),
+        painter.drawText(QRect(kFieldPaddingX, 0, width() - 2 * kFieldPaddingX, smallMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, _label);
     } else {
         painter.setFont(inputFont(font()));
@@ -208,7 +209,7 @@ void TulvaneTextField::paintEvent(QPaintEvent *)
     if (failed) {
         painter.setFont(small);
         painter.setPen(_scheme.error);
-        const QRect errorRect(kPaddingX, box.bottom() + 1 + kErrorGap, width() - 2 * kPaddingX,
+        const QRect errorRect(kFieldPaddingX, box.bottom() + 1 + kErrorGap, width() - 2 * kFieldPaddingX,
                               smallMetrics.height());
         painter.drawText(errorRect, Qt::AlignLeft | Qt::AlignVCenter,
                          smallMetrics.elidedText(_error, Qt::ElideRight, errorRect.width()));

@@ -21,7 +21,7 @@ namespace vesk {
 namespace {
 
 using Icon = CallIcons::Kind;
-namespace colors = tulvane::call;
+namespace callColors = tulvane::call;
 
 constexpr int kButton = 38;
 
@@ -39,9 +39,9 @@ QLabel *speakerBadge(QWidget *parent)
     auto *badge = new QLabel(parent);
     badge->setFixedSize(36, 36);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(CallIcons::icon(Icon::speaker, colors::speakerIcon).pixmap(20, 20));
-    badge->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 18px;").arg(colors::css(colors::speakerBadge)));
+    badge->setPixmap(CallIcons::icon(Icon::speaker, callColors::speakerIcon).pixmap(20, 20));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;")
+                             .arg(callColors::css(callColors::speakerBadge)));
     return badge;
 }
 
@@ -61,8 +61,9 @@ CallControlBar::CallControlBar(CallControlWindowModel &model, QWidget *parent)
                                  "QToolButton { border: none; border-radius: 19px; background: transparent; }"
                                  "QToolButton:hover { background: %2; }"
                                  "QToolButton:focus { border: 2px solid %3; }")
-                      .arg(colors::css(colors::barBackground), colors::css(colors::controlHover),
-                           colors::css(colors::controlFocus)));
+                      .arg(callColors::css(callColors::barBackground),
+                           callColors::css(callColors::controlHover),
+                           callColors::css(callColors::controlFocus)));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
@@ -73,20 +74,20 @@ CallControlBar::CallControlBar(CallControlWindowModel &model, QWidget *parent)
     column->setSpacing(2);
     _title->setObjectName(QStringLiteral("callTitle"));
     _title->setFont(tulvane::TulvaneFonts::font(15, QFont::DemiBold));
-    _title->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::title)));
+    _title->setStyleSheet(QStringLiteral("color: %1;").arg(callColors::css(callColors::title)));
     _title->setMinimumWidth(24);
     column->addWidget(_title);
     _statusRow->setSpacing(8);
     _elapsed->setObjectName(QStringLiteral("callTime"));
     _elapsed->setFont(tulvane::TulvaneFonts::font(12));
-    _elapsed->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::secondaryText)));
+    _elapsed->setStyleSheet(QStringLiteral("color: %1;").arg(callColors::css(callColors::secondaryText)));
     _statusRow->addWidget(_elapsed);
     _recording->setObjectName(QStringLiteral("recordingBadge"));
     _recording->setTextFormat(Qt::PlainText);
     _recording->setFont(tulvane::TulvaneFonts::font(11, QFont::DemiBold));
     _recording->setStyleSheet(
         QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
-            .arg(colors::css(colors::recordingText), colors::css(colors::recordingBadge)));
+            .arg(callColors::css(callColors::recordingText), callColors::css(callColors::recordingBadge)));
     _statusRow->addWidget(_recording);
     _statusRow->addStretch(1);
     column->addLayout(_statusRow);
@@ -151,34 +152,34 @@ void CallControlBar::refresh(bool showShare)
 
     const bool recording = snapshot.value(QStringLiteral("isHuddleRecording")).toBool();
     if (recording)
-        setState(_record, CallIcons::icon(Icon::recordRing, colors::controlAlarm),
+        setState(_record, CallIcons::icon(Icon::recordRing, callColors::controlAlarm),
                  QStringLiteral("Parar gravação e gerar Ata por IA"));
     else
-        setState(_record, CallIcons::icon(Icon::recordOutline, colors::controlActive),
+        setState(_record, CallIcons::icon(Icon::recordOutline, callColors::controlActive),
                  QStringLiteral("Gravar Huddle (Ata por IA)"));
 
     if (snapshot.value(QStringLiteral("isMicMuted")).toBool())
-        setState(_mic, CallIcons::icon(Icon::micOff, colors::controlAlarm), QStringLiteral("Desmutar"));
+        setState(_mic, CallIcons::icon(Icon::micOff, callColors::controlAlarm), QStringLiteral("Desmutar"));
     else
-        setState(_mic, CallIcons::icon(Icon::mic, colors::controlActive), QStringLiteral("Mutar"));
+        setState(_mic, CallIcons::icon(Icon::mic, callColors::controlActive), QStringLiteral("Mutar"));
 
     _share->setVisible(showShare);
     if (_model.isScreenSharing())
-        setState(_share, CallIcons::icon(Icon::stopShare, colors::controlSharing),
+        setState(_share, CallIcons::icon(Icon::stopShare, callColors::controlSharing),
                  QStringLiteral("Parar Tela"));
     else
-        setState(_share, CallIcons::icon(Icon::screenShare, colors::controlIdle),
+        setState(_share, CallIcons::icon(Icon::screenShare, callColors::controlIdle),
                  QStringLiteral("Compartilhar Tela (escolher tela ou janela)"));
 
     if (snapshot.value(QStringLiteral("isCameraOn")).toBool())
-        setState(_camera, CallIcons::icon(Icon::camera, colors::controlActive),
+        setState(_camera, CallIcons::icon(Icon::camera, callColors::controlActive),
                  QStringLiteral("Desligar câmera"));
     else
-        setState(_camera, CallIcons::icon(Icon::cameraOff, colors::controlIdle),
+        setState(_camera, CallIcons::icon(Icon::cameraOff, callColors::controlIdle),
                  QStringLiteral("Ligar câmera"));
 
     setState(_stats, bugIcon(_model.showStats()), QStringLiteral("Stats for Nerds"));
-    setState(_hangup, CallIcons::icon(Icon::hangUp, colors::controlAlarm), QStringLiteral("Encerrar"));
+    setState(_hangup, CallIcons::icon(Icon::hangUp, callColors::controlAlarm), QStringLiteral("Encerrar"));
 }
 
 bool CallControlBar::eventFilter(QObject *watched, QEvent *event)

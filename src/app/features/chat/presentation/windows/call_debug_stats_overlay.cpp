@@ -18,11 +18,11 @@ namespace vesk {
 
 namespace {
 
-namespace colors = tulvane::call;
+namespace callColors = tulvane::call;
 
 QString labelStyle(const QColor &colour)
 {
-    return QStringLiteral("color: %1; background: transparent;").arg(colors::css(colour));
+    return QStringLiteral("color: %1; background: transparent;").arg(callColors::css(colour));
 }
 
 QVariant statsOf(const QVariant &frameStats, const QString &kind)
@@ -48,7 +48,7 @@ CallDebugStatsOverlay::CallDebugStatsOverlay(std::shared_ptr<const DiagnosticLog
     column->setSpacing(4);
     auto *header = new QLabel(QStringLiteral("🐞 Stats for Nerds"), this);
     header->setFont(tulvane::TulvaneFonts::font(13, QFont::DemiBold));
-    header->setStyleSheet(labelStyle(colors::title));
+    header->setStyleSheet(labelStyle(callColors::title));
     column->addWidget(header);
     for (QLabel *line : {_screen, _camera, _audio})
         column->addWidget(line);
@@ -59,8 +59,9 @@ CallDebugStatsOverlay::CallDebugStatsOverlay(std::shared_ptr<const DiagnosticLog
                                         " border-radius: 8px; }"
                                         "QPushButton:focus { border: 2px solid %2; }"
                                         "QPushButton:disabled { border-color: %3; }")
-                             .arg(colors::css(colors::controlActive), colors::css(colors::title),
-                                  colors::css(colors::statsBorder)));
+                             .arg(callColors::css(callColors::controlActive),
+                                  callColors::css(callColors::title),
+                                  callColors::css(callColors::statsBorder)));
     auto *inside = new QHBoxLayout(_send);
     inside->setContentsMargins(10, 6, 10, 6);
     _sendLabel->setWordWrap(true);
@@ -109,10 +110,10 @@ void CallDebugStatsOverlay::render()
     const QVariant audio = statsOf(_current, QStringLiteral("audio"));
     _audio->setText(CallStatsText::audioLine(
         audio, CallStatsText::bitrateKbps(QStringLiteral("audio"), _current, _previous)));
-    _screen->setStyleSheet(labelStyle(colors::statsText));
-    _camera->setStyleSheet(labelStyle(colors::statsText));
+    _screen->setStyleSheet(labelStyle(callColors::statsText));
+    _camera->setStyleSheet(labelStyle(callColors::statsText));
     _audio->setStyleSheet(
-        labelStyle(CallStatsText::audioHasErrors(audio) ? colors::statsError : colors::statsText));
+        labelStyle(CallStatsText::audioHasErrors(audio) ? callColors::statsError : callColors::statsText));
 
     QString label = QStringLiteral("Enviar log pra VPS");
     if (_sending)
@@ -122,7 +123,8 @@ void CallDebugStatsOverlay::render()
     _sendLabel->setText(label);
     _send->setAccessibleName(label);
     _send->setEnabled(!_email.isEmpty());
-    _sendLabel->setStyleSheet(labelStyle(_email.isEmpty() ? colors::secondaryText : colors::controlActive));
+    _sendLabel->setStyleSheet(
+        labelStyle(_email.isEmpty() ? callColors::secondaryText : callColors::controlActive));
     _sendLabel->setMaximumHeight(2 * _sendLabel->fontMetrics().lineSpacing() + 2);
 }
 
@@ -162,8 +164,8 @@ void CallDebugStatsOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colors::statsBorder, 1));
-    painter.setBrush(colors::statsPanel);
+    painter.setPen(QPen(callColors::statsBorder, 1));
+    painter.setBrush(callColors::statsPanel);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 

@@ -20,7 +20,7 @@ using tulvane::mix;
 
 namespace {
 
-namespace colors = tulvane::call;
+namespace callColors = tulvane::call;
 constexpr int kCaptionGap = 4;
 constexpr int kCaptionHeight = 20;
 constexpr int kLayoutButton = 26;
@@ -32,7 +32,7 @@ CallPersonCard::CallPersonCard(Engine &engine, Style style, QWidget *parent)
     , _engine(engine)
     , _style(style)
     , _stream(new FrameStreamView(FrameStreamView::Fit::cover, 14, this))
-    , _mask(new CornerMask(14, colors::panel, this))
+    , _mask(new CornerMask(14, callColors::panel, this))
     , _layout(new QToolButton(this))
     , _caption(new tulvane::TulvaneElidedLabel(this))
     , _sizeAnimation(new QVariantAnimation(this))
@@ -41,14 +41,15 @@ CallPersonCard::CallPersonCard(Engine &engine, Style style, QWidget *parent)
     _stream->hide();
     _caption->setAlignment(Qt::AlignCenter);
     _caption->setFont(tulvane::TulvaneFonts::font(13, QFont::Medium));
-    _caption->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::title)));
+    _caption->setStyleSheet(QStringLiteral("color: %1;").arg(callColors::css(callColors::title)));
     _layout->setFixedSize(kLayoutButton, kLayoutButton);
     _layout->setIconSize(QSize(16, 16));
     _layout->setFocusPolicy(Qt::StrongFocus);
     _layout->setCursor(Qt::PointingHandCursor);
-    _layout->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 13px; border: none; }"
-                                          "QToolButton:focus { border: 2px solid %2; }")
-                               .arg(colors::css(colors::roundButton), colors::css(colors::controlFocus)));
+    _layout->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border-radius: 13px; border: none; }"
+                       "QToolButton:focus { border: 2px solid %2; }")
+            .arg(callColors::css(callColors::roundButton), callColors::css(callColors::controlFocus)));
     _layout->hide();
     connect(_layout, &QToolButton::clicked, this, &CallPersonCard::layoutToggled);
 
@@ -138,10 +139,10 @@ void CallPersonCard::setLayoutControl(bool shown, bool overlayOnScreen)
 {
     _layout->setVisible(shown);
     if (overlayOnScreen) {
-        _layout->setIcon(CallIcons::icon(CallIcons::Kind::sidebar, colors::cyan));
+        _layout->setIcon(CallIcons::icon(CallIcons::Kind::sidebar, callColors::cyan));
         _layout->setToolTip(QStringLiteral("Fixar na barra lateral"));
     } else {
-        _layout->setIcon(CallIcons::icon(CallIcons::Kind::pictureInPicture, colors::roundButtonIcon));
+        _layout->setIcon(CallIcons::icon(CallIcons::Kind::pictureInPicture, callColors::roundButtonIcon));
         _layout->setToolTip(QStringLiteral("Flutuar sobre a apresentação"));
     }
     _layout->setAccessibleName(_layout->toolTip());
@@ -170,11 +171,12 @@ void CallPersonCard::restyle()
 {
     _mask->setRound(isRound());
     if (_style == Style::card) {
-        _mask->setBorder(isLive() ? colors::liveBorder : colors::cardBorder, 1);
+        _mask->setBorder(isLive() ? callColors::liveBorder : callColors::cardBorder, 1);
         return;
     }
-    _mask->setBorder(mix(colors::cardBorder, colors::speaking, _speakProgress), 1 + 2 * _speakProgress);
-    QColor glow = colors::speakingGlow;
+    _mask->setBorder(mix(callColors::cardBorder, callColors::speaking, _speakProgress),
+                     1 + 2 * _speakProgress);
+    QColor glow = callColors::speakingGlow;
     glow.setAlphaF(glow.alphaF() * _speakProgress);
     _mask->setGlow(glow);
 }
@@ -186,7 +188,7 @@ void CallPersonCard::paintEvent(QPaintEvent *)
     const QRectF square(0, 0, s, s);
     if (isLive())
         return;
-    painter.fillRect(square, colors::cardGround);
+    painter.fillRect(square, callColors::cardGround);
     if (!_picture.isNull()) {
         const QSizeF crop = square.size().scaled(QSizeF(_picture.size()), Qt::KeepAspectRatio);
         const QRectF source(
@@ -197,7 +199,7 @@ void CallPersonCard::paintEvent(QPaintEvent *)
     }
     const double iconSide = (_style == Style::card ? 0.3 : 0.4) * s;
     const QRectF iconBox(square.center() - QPointF(iconSide / 2, iconSide / 2), QSizeF(iconSide, iconSide));
-    CallIcons::icon(CallIcons::Kind::person, colors::personIcon).paint(&painter, iconBox.toRect());
+    CallIcons::icon(CallIcons::Kind::person, callColors::personIcon).paint(&painter, iconBox.toRect());
 }
 
 } // namespace vesk

@@ -17,7 +17,7 @@ namespace vesk {
 
 namespace {
 
-namespace colors = tulvane::call;
+namespace callColors = tulvane::call;
 using Icon = CallIcons::Kind;
 
 QLabel *liveDot(QWidget *parent)
@@ -25,7 +25,7 @@ QLabel *liveDot(QWidget *parent)
     auto *dot = new QLabel(parent);
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 5px;").arg(colors::css(colors::liveDot)));
+        QStringLiteral("background: %1; border-radius: 5px;").arg(callColors::css(callColors::liveDot)));
     return dot;
 }
 
@@ -52,7 +52,7 @@ PresenterBroadcastingCard::PresenterBroadcastingCard(QWidget *parent)
     live->addWidget(liveDot(this));
     auto *onAir = new QLabel(QStringLiteral("AO VIVO"), this);
     onAir->setFont(tulvane::TulvaneFonts::font(12, QFont::Bold));
-    onAir->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::liveDot)));
+    onAir->setStyleSheet(QStringLiteral("color: %1;").arg(callColors::css(callColors::liveDot)));
     live->addWidget(onAir);
     _chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     _chip->setIconSize(QSize(16, 16));
@@ -70,7 +70,7 @@ PresenterBroadcastingCard::PresenterBroadcastingCard(QWidget *parent)
     target->addWidget(_targetIcon);
     _target->setObjectName(QStringLiteral("presenterTarget"));
     _target->setFont(tulvane::TulvaneFonts::font(16, QFont::DemiBold));
-    _target->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::title)));
+    _target->setStyleSheet(QStringLiteral("color: %1;").arg(callColors::css(callColors::title)));
     _target->setMinimumWidth(40);
     target->addWidget(_target, 0);
     target->addStretch(1);
@@ -79,24 +79,25 @@ PresenterBroadcastingCard::PresenterBroadcastingCard(QWidget *parent)
     _hint->setFullText(QStringLiteral("Os rabiscos dos colegas aparecem diretamente no seu monitor."));
     _hint->setAlignment(Qt::AlignCenter);
     _hint->setFont(tulvane::TulvaneFonts::font(12));
-    _hint->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::secondaryText)));
+    _hint->setStyleSheet(QStringLiteral("color: %1;").arg(callColors::css(callColors::secondaryText)));
     _hint->setMinimumWidth(40);
     column->addWidget(_hint);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    _swap->setIcon(CallIcons::icon(Icon::swap, colors::cyan));
+    _swap->setIcon(CallIcons::icon(Icon::swap, callColors::cyan));
     _swap->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
                        " border-radius: 8px; padding: 6px 14px; }"
                        "QPushButton:focus { border: 2px solid %2; }")
-            .arg(colors::css(colors::cyan), colors::css(colors::title)));
-    _stop->setIcon(CallIcons::icon(Icon::stop, colors::onStop));
-    _stop->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
-                                        " border-radius: 8px; padding: 6px 14px; }"
-                                        "QPushButton:focus { border: 2px solid %1; }")
-                             .arg(colors::css(colors::onStop), colors::css(colors::stopFill)));
+            .arg(callColors::css(callColors::cyan), callColors::css(callColors::title)));
+    _stop->setIcon(CallIcons::icon(Icon::stop, callColors::onStop));
+    _stop->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                       " border-radius: 8px; padding: 6px 14px; }"
+                       "QPushButton:focus { border: 2px solid %1; }")
+            .arg(callColors::css(callColors::onStop), callColors::css(callColors::stopFill)));
     for (QPushButton *button : {_swap, _stop}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(tulvane::TulvaneFonts::font(13, QFont::DemiBold));
@@ -112,19 +113,19 @@ PresenterBroadcastingCard::PresenterBroadcastingCard(QWidget *parent)
 void PresenterBroadcastingCard::refresh(const QVariantMap &snapshot, bool overlayOnScreen)
 {
     _chip->setVisible(snapshot.value(QStringLiteral("isCameraOn")).toBool());
-    const QColor chipColour = overlayOnScreen ? colors::cyan : colors::controlIdle;
+    const QColor chipColour = overlayOnScreen ? callColors::cyan : callColors::controlIdle;
     _chip->setText(overlayOnScreen ? QStringLiteral("Câmera sobre a tela")
                                    : QStringLiteral("Câmera na lateral"));
     _chip->setIcon(CallIcons::icon(overlayOnScreen ? Icon::pictureInPicture : Icon::sidebar, chipColour));
     _chip->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 1px solid %1; border-radius: 11px;"
                                         " padding: 2px 8px; background: transparent; }"
                                         "QToolButton:focus { border: 2px solid %2; }")
-                             .arg(colors::css(chipColour), colors::css(colors::title)));
+                             .arg(callColors::css(chipColour), callColors::css(callColors::title)));
     _chip->setAccessibleName(_chip->text());
 
     _targetIsWindow = CallControlLayout::presenterTargetIsWindow(snapshot);
     _targetIcon->setPixmap(
-        CallIcons::icon(_targetIsWindow ? Icon::window : Icon::monitor, colors::cyan).pixmap(22, 22));
+        CallIcons::icon(_targetIsWindow ? Icon::window : Icon::monitor, callColors::cyan).pixmap(22, 22));
     _target->setFullText(CallControlLayout::presenterTarget(snapshot));
 }
 
@@ -133,11 +134,11 @@ void PresenterBroadcastingCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
-    painter.setPen(QPen(colors::cyanGlow, 6));
+    painter.setPen(QPen(callColors::cyanGlow, 6));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, 14, 14);
-    painter.setPen(QPen(colors::cyan, 1.5));
-    painter.setBrush(colors::panel);
+    painter.setPen(QPen(callColors::cyan, 1.5));
+    painter.setBrush(callColors::panel);
     painter.drawRoundedRect(box, 14, 14);
 }
 

@@ -17,7 +17,7 @@ namespace vesk {
 
 namespace {
 
-namespace colors = tulvane::call;
+namespace callColors = tulvane::call;
 constexpr int kRoundButton = 30;
 constexpr int kEdge = 6;
 
@@ -28,7 +28,7 @@ ScreenPreview::ScreenPreview(CallControlWindowModel &model, QWidget *parent)
     , _model(model)
     , _frames(new FrameStreamView(FrameStreamView::Fit::letterbox, 18, this))
     , _canvas(new LaserCanvasOverlay(this))
-    , _corners(new CornerMask(14, colors::panel, this))
+    , _corners(new CornerMask(14, callColors::panel, this))
     , _location(roundButton())
     , _expand(roundButton())
     , _ownBubble(new CameraOverlayBubble(this))
@@ -37,7 +37,7 @@ ScreenPreview::ScreenPreview(CallControlWindowModel &model, QWidget *parent)
 {
     setObjectName(QStringLiteral("screenPreview"));
     _canvas->setImageAspectRatio(16.0 / 9.0);
-    _expand->setIcon(CallIcons::icon(CallIcons::Kind::expand, colors::roundButtonIcon));
+    _expand->setIcon(CallIcons::icon(CallIcons::Kind::expand, callColors::roundButtonIcon));
     _expand->setToolTip(QStringLiteral("Ver em tela maior"));
     _expand->setAccessibleName(_expand->toolTip());
     _ownBubble->hide();
@@ -65,9 +65,10 @@ QToolButton *ScreenPreview::roundButton()
     button->setIconSize(QSize(16, 16));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 15px; border: none; }"
-                                         "QToolButton:focus { border: 2px solid %2; }")
-                              .arg(colors::css(colors::roundButton), colors::css(colors::controlFocus)));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border-radius: 15px; border: none; }"
+                       "QToolButton:focus { border: 2px solid %2; }")
+            .arg(callColors::css(callColors::roundButton), callColors::css(callColors::controlFocus)));
     return button;
 }
 
@@ -87,7 +88,7 @@ void ScreenPreview::refresh(std::optional<quint16> ownCameraPort, RemoteScreenSo
     const bool overlay = _model.overlayOnScreen();
     _anyCamera = ownCameraPort || remoteCamera;
     _location->setIcon(CallIcons::icon(overlay ? CallIcons::Kind::sidebar : CallIcons::Kind::pictureInPicture,
-                                       colors::roundButtonIcon));
+                                       callColors::roundButtonIcon));
     _location->setToolTip(overlay ? QStringLiteral("Fixar câmeras na barra lateral")
                                   : QStringLiteral("Flutuar câmeras sobre a apresentação"));
     _location->setAccessibleName(_location->toolTip());
