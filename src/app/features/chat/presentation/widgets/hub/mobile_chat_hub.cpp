@@ -97,10 +97,7 @@ MobileChatHub::MobileChatHub(AppScope &scope, Callbacks callbacks, QWidget *pare
     , _list(new HubListView(_model, this))
 {
     setObjectName(QStringLiteral("mobileChatHub"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colors::page);
-    setPalette(palette);
+    screenStyle::fillBackground(this, colors::page);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
