@@ -36,7 +36,7 @@ QString statusFailure(const HttpResponse &response)
     return QStringLiteral("HTTP %1").arg(response.status);
 }
 
-bool isWebAddress(const QUrl &url)
+bool isDownloadAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty()
@@ -127,7 +127,7 @@ UpdateDownloadState UpdateInstallFlow::failed(const QString &statusText) const
 
 std::optional<QString> UpdateInstallFlow::prepareTarget(const QUrl &address)
 {
-    if (!isWebAddress(address))
+    if (!isDownloadAddress(address))
         return QStringLiteral("endereço do instalador inválido");
     const QString folder = downloadsFolder(_environment.downloadFolder);
     QString name = address.fileName(QUrl::FullyDecoded);
