@@ -2,6 +2,7 @@
 
 #include "app_scope.h"
 #include "core/log.h"
+#include "core/services/authenticated_media.h"
 #include "core/services/media_image_cache.h"
 #include "core/update/update_service.h"
 #include "core/window_lifecycle_observer.h"
@@ -120,9 +121,11 @@ void ZorpAuthGate::followSignIn()
 void ZorpAuthGate::signedOut()
 {
     _scope.chatCubit().resetSession();
-    // Pictures fetched with the last user's token are not the next user's to see.
+    // Pictures and files fetched with the last user's token are not the next user's to see.
     if (_scope.has<MediaImageCache>())
         _scope.mediaImageCache().clear();
+    if (_scope.has<AuthenticatedMedia>())
+        _scope.authenticatedMedia().clearSessionFiles();
 }
 
 void ZorpAuthGate::rebuild()

@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 using namespace vesk;
 using vesk::fakes::LogCapture;
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void preferredMicrophone();
 
 private:
+    bool stallUntil(const std::function<bool()> &done, int ms);
+
     vesk::fakes::PrivatePulseAudio _pulse;
     QString _skipReason;
 };
@@ -126,6 +129,19 @@ void TestCallMic::initTestCase()
         found = found || device.id.contains(QStringLiteral("vesk_mic_a"));
     if (!found)
         _skipReason = QStringLiteral("the private PulseAudio's microphones are not visible to Qt");
+}
+
+// Stalls the audio server for `ms` until `done`. A stall that falls on a watchdog restart already under
+// way ends inside that restart's start, which waits for the server, so the watchdog never sees it: then
+// the next stall does.
+bool TestCallMic::stallUntil(const std::function<bool()> &done, int ms)
+{
+    for (int stall = 0; stall < 5 && !done(); ++stall) {
+        if (!_pulse.freezeFor(ms))
+            return false;
+        (void)QTest::qWaitFor(done, ms + 3000);
+    }
+    return done();
 }
 
 void TestCallMic::init()
@@ -207,15 +223,18 @@ void TestCallMic::watchdogRestartsSilentMicrophone()
     if (muted)
         stack.cubit.toggleMic();
     const QString restart = QStringLiteral("mic watchdog: no chunk in 3s+ — forcing restart");
-    QVERIFY(_pulse.freezeFor(1200));
+    const QString started = QStringLiteral("_startMicStreaming: stream started");
+    // A first chunk slow to come on a loaded machine may have made the watchdog restart already.
+    const int restartsBefore = log.count(restart);
+    const int startsBefore = log.count(started);
     if (muted) {
+        QVERIFY(_pulse.freezeFor(1200));
         // Past the watchdog ticks that would have seen the accepted silence run out.
         QVERIFY(passTimersOf(std::chrono::milliseconds(400)));
-        QCOMPARE(log.count(restart), 0);
+        QCOMPARE(log.count(restart), restartsBefore);
     } else {
-        QVERIFY(QTest::qWaitFor([&] { return log.count(restart) > 0; }, 5000));
-        QVERIFY(QTest::qWaitFor(
-            [&] { return log.count(QStringLiteral("_startMicStreaming: stream started")) >= 2; }, 5000));
+        QVERIFY(stallUntil([&] { return log.count(restart) > restartsBefore; }, 1200));
+        QVERIFY(QTest::qWaitFor([&] { return log.count(started) > startsBefore; }, 5000));
     }
     // After the stall the microphone delivers again.
     QVERIFY(stack.waitChunks(2));
@@ -273,13 +292,14 @@ void TestCallMic::switchDuringRestartKeepsStreaming()
     // The switch comes in right behind the restart's start, while that start is still under way.
     std::optional<QCoro::Task<void>> switching;
     const auto switchNow = [&] { switching = stack.cubit.switchMicDevice(*target); };
+    const auto switched = [&switching] { return switching.has_value(); };
     switch (restart) {
     case MicRestart::none:
         switchNow();
         break;
     case MicRestart::watchdog:
         log.whenLogged(QStringLiteral("mic watchdog: no chunk in 3s+"), switchNow);
-        QVERIFY(_pulse.freezeFor(600));
+        QVERIFY(stallUntil(switched, 600));
         break;
     case MicRestart::unplug:
         // The microphones go away: the watchdog's restarts fail until they are back; the switch comes
@@ -292,10 +312,10 @@ void TestCallMic::switchDuringRestartKeepsStreaming()
             QTest::qWaitFor([&] { return stack.device(QStringLiteral("vesk_mic_b")).has_value(); }, 5000));
         log.clear();
         log.whenLogged(QStringLiteral("mic watchdog: no chunk in 3s+"), switchNow);
-        QVERIFY(_pulse.freezeFor(600));
+        QVERIFY(stallUntil(switched, 600));
         break;
     }
-    QVERIFY(QTest::qWaitFor([&] { return switching.has_value(); }, 5000));
+    QVERIFY(switching);
     QVERIFY(waitVoidTask(std::move(*switching)));
     QCOMPARE(stack.cubit.selectedMicDevice(), target);
     QVERIFY(!stack.cubit.state().session.isMicMuted);
@@ -303,7 +323,7 @@ void TestCallMic::switchDuringRestartKeepsStreaming()
                          + QStringLiteral(", starting stream")));
     // Chunks flow from the new device, and keep flowing past the watchdog's silence limit.
     QVERIFY(stack.waitChunks(5));
-    QTest::qWait(400);
+    QVERIFY(passTimersOf(std::chrono::milliseconds(300)));
     QVERIFY(stack.waitChunks(5));
 }
 

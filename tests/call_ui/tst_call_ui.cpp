@@ -150,6 +150,8 @@ private Q_SLOTS:
 
     void shareTargetMarks_data();
     void shareTargetMarks();
+    void shareTargetLabels_data();
+    void shareTargetLabels();
     void shareMenuStartsOnlyWhenIdle();
     void micMenuMarksAndSwitches();
     void micMenuWithoutMicrophonesOpensNothing();
@@ -550,6 +552,44 @@ void CallUiTest::shareTargetMarks()
     for (const DevicePickerEntry &entry : entries)
         selected << entry.selected;
     QCOMPARE(selected, marks);
+}
+
+void CallUiTest::shareTargetLabels_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("owner and title") << "Editor"
+                                     << "Relatório"
+                                     << "🪟 Editor — Relatório";
+    QTest::newRow("no owner") << ""
+                              << "Terminal"
+                              << "🪟 Terminal";
+    QTest::newRow("blank owner") << "  "
+                                 << "Terminal"
+                                 << "🪟 Terminal";
+    QTest::newRow("no title") << "Editor"
+                              << ""
+                              << "🪟 Editor";
+    QTest::newRow("spaces around both") << " Editor "
+                                        << " Relatório "
+                                        << "🪟 Editor — Relatório";
+    QTest::newRow("a dash inside the title is kept") << ""
+                                                     << "a — b"
+                                                     << "🪟 a — b";
+    QTest::newRow("%1 in a title is text") << "Editor"
+                                           << "100%1"
+                                           << "🪟 Editor — 100%1";
+}
+
+void CallUiTest::shareTargetLabels()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, title);
+    QFETCH(QString, label);
+    const WindowInfo window {9, title, owner, 640, 480};
+    QCOMPARE(shareTargetLabel(window), label);
+    QCOMPARE(shareTargetEntries({window}, std::nullopt, std::nullopt).first().label, label);
 }
 
 void CallUiTest::shareMenuStartsOnlyWhenIdle()

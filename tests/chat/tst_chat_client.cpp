@@ -97,6 +97,25 @@ bool connectSettled(Harness &harness, ZorpServerClient &client, const FakeChatUs
     return settled;
 }
 
+// Ana and Bia signed in to one fake, each with a recorder of what her client reports after sign-in.
+struct AnaAndBia
+{
+    bool signIn()
+    {
+        if (!connectSettled(harness, *anaClient, ana) || !connectSettled(harness, *biaClient, bia))
+            return false;
+        anaEvents.events.clear();
+        biaEvents.events.clear();
+        return true;
+    }
+
+    Harness harness;
+    std::unique_ptr<ZorpServerClient> anaClient = harness.makeClient(QStringLiteral("tok-ana"));
+    std::unique_ptr<ZorpServerClient> biaClient = harness.makeClient(QStringLiteral("tok-bia"));
+    ChatEventRecorder anaEvents {anaClient.get()};
+    ChatEventRecorder biaEvents {biaClient.get()};
+};
+
 QString compact(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -692,13 +711,9 @@ void TestChatClient::queueIsDroppedOnDisconnectAndOnUserChange()
 
 void TestChatClient::messagesReachEveryMemberThroughTheFake()
 {
-    Harness harness;
-    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
-    auto biaClient = harness.makeClient(QStringLiteral("tok-bia"));
-    QVERIFY(connectSettled(harness, *anaClient, ana));
-    QVERIFY(connectSettled(harness, *biaClient, bia));
-    ChatEventRecorder anaEvents(anaClient.get());
-    ChatEventRecorder biaEvents(biaClient.get());
+    AnaAndBia two;
+    QVERIFY(two.signIn());
+    auto &[harness, anaClient, biaClient, anaEvents, biaEvents] = two;
     const auto messages = [](const ChatEventRecorder &recorder) {
         QJsonArray found;
         for (const auto &[signal, value] : recorder.events) {
@@ -730,13 +745,9 @@ void TestChatClient::messagesReachEveryMemberThroughTheFake()
 
 void TestChatClient::contactsAndCallsAreRelayedWithTheStampedSender()
 {
-    Harness harness;
-    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
-    auto biaClient = harness.makeClient(QStringLiteral("tok-bia"));
-    QVERIFY(connectSettled(harness, *anaClient, ana));
-    QVERIFY(connectSettled(harness, *biaClient, bia));
-    ChatEventRecorder anaEvents(anaClient.get());
-    ChatEventRecorder biaEvents(biaClient.get());
+    AnaAndBia two;
+    QVERIFY(two.signIn());
+    auto &[harness, anaClient, biaClient, anaEvents, biaEvents] = two;
 
     anaClient->sendContactRequest(std::nullopt, ana.userId, ana.name, bia.email);
     QVERIFY(
@@ -803,13 +814,10 @@ void TestChatClient::fakeStampsTheSendersAvatar()
     QFETCH(Send, send);
     QFETCH(QString, signal);
     QFETCH(QStringList, path);
-    Harness harness;
-    harness.server.setAvatarOf(ana.userId, QStringLiteral("🦊"));
-    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
-    auto biaClient = harness.makeClient(QStringLiteral("tok-bia"));
-    QVERIFY(connectSettled(harness, *anaClient, ana));
-    QVERIFY(connectSettled(harness, *biaClient, bia));
-    ChatEventRecorder biaEvents(biaClient.get());
+    AnaAndBia two;
+    two.harness.server.setAvatarOf(ana.userId, QStringLiteral("🦊"));
+    QVERIFY(two.signIn());
+    auto &[harness, anaClient, biaClient, anaEvents, biaEvents] = two;
 
     send(*anaClient);
     QJsonValue value = awaitEvent(biaEvents, signal);
@@ -822,15 +830,11 @@ void TestChatClient::fakeStampsTheSendersAvatar()
 // with every member's avatar, while the others see the acceptance as an update.
 void TestChatClient::fakeBringsInvitedPeopleIntoGroups()
 {
-    Harness harness;
-    harness.server.setAvatarOf(ana.userId, QStringLiteral("🦊"));
-    harness.server.setAvatarOf(bia.userId, QStringLiteral("🐱"));
-    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
-    auto biaClient = harness.makeClient(QStringLiteral("tok-bia"));
-    QVERIFY(connectSettled(harness, *anaClient, ana));
-    QVERIFY(connectSettled(harness, *biaClient, bia));
-    ChatEventRecorder anaEvents(anaClient.get());
-    ChatEventRecorder biaEvents(biaClient.get());
+    AnaAndBia two;
+    two.harness.server.setAvatarOf(ana.userId, QStringLiteral("🦊"));
+    two.harness.server.setAvatarOf(bia.userId, QStringLiteral("🐱"));
+    QVERIFY(two.signIn());
+    auto &[harness, anaClient, biaClient, anaEvents, biaEvents] = two;
     const auto create = [&](const QString &id, const QStringList &invited) {
         anaClient->createChannel(id, invited, true, id, GroupPrivacySettings {}, std::nullopt,
                                  QStringLiteral("text"), QStringLiteral("personal"));
@@ -873,13 +877,9 @@ void TestChatClient::fakeBringsInvitedPeopleIntoGroups()
 // empty history for a channel nobody wrote in. A deleted message can be neither edited nor deleted again.
 void TestChatClient::fakeHistoryKeepsWhatWasLeft()
 {
-    Harness harness;
-    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
-    auto biaClient = harness.makeClient(QStringLiteral("tok-bia"));
-    QVERIFY(connectSettled(harness, *anaClient, ana));
-    QVERIFY(connectSettled(harness, *biaClient, bia));
-    ChatEventRecorder anaEvents(anaClient.get());
-    ChatEventRecorder biaEvents(biaClient.get());
+    AnaAndBia two;
+    QVERIFY(two.signIn());
+    auto &[harness, anaClient, biaClient, anaEvents, biaEvents] = two;
     const QString dm = QStringLiteral("dm_personal::ana@vesk.test::bia@vesk.test");
     for (const char *id : {"m1", "m2", "m3"})
         anaClient->sendChatMessage(dm, QStringLiteral("texto %1").arg(QLatin1String(id)), QLatin1String(id),
@@ -981,12 +981,9 @@ void TestChatClient::fakeKeepsAnInvitationUntilItIsAnswered()
 // A huddle update names the room's people for the sidebar beside their ids for the call.
 void TestChatClient::fakeNamesTheHuddlesPeople()
 {
-    Harness harness;
-    auto anaClient = harness.makeClient(QStringLiteral("tok-ana"));
-    auto biaClient = harness.makeClient(QStringLiteral("tok-bia"));
-    QVERIFY(connectSettled(harness, *anaClient, ana));
-    QVERIFY(connectSettled(harness, *biaClient, bia));
-    ChatEventRecorder biaEvents(biaClient.get());
+    AnaAndBia two;
+    QVERIFY(two.signIn());
+    auto &[harness, anaClient, biaClient, anaEvents, biaEvents] = two;
     anaClient->sendEnvelope("huddle_join",
                             EnvelopeAddress {QStringLiteral("hud-1"), std::nullopt, std::nullopt});
     QCOMPARE(awaitEvent(biaEvents, "onHuddleUpdate").toObject(),

@@ -813,26 +813,41 @@ void TestChatMessaging::forwarding()
     QCOMPARE(stack.state(), before);
 }
 
+namespace {
+
+// Ana and Bruno signed in to the local service, each in a window of their own, both in "chan-geral" with
+// its history loaded.
+struct TwoInGeral
+{
+    bool open()
+    {
+        if (!listening || !ana.signIn(QStringLiteral("ana@vesk.local"))
+            || !bruno.signIn(QStringLiteral("bruno@vesk.local")))
+            return false;
+        ana.cubit.selectChannel(geral);
+        bruno.cubit.selectChannel(geral);
+        return QTest::qWaitFor(
+            [this] {
+                return ana.state().loadedChannelHistories.contains(geral)
+                    && bruno.state().loadedChannelHistories.contains(geral);
+            },
+            5000);
+    }
+
+    fakes::DemoService service;
+    bool listening = service.listen({});
+    testing::DemoClient ana {service.chat().baseUrl(), service.account().baseUrl()};
+    testing::DemoClient bruno {service.chat().baseUrl(), service.account().baseUrl()};
+};
+
+} // namespace
+
 // Two windows signed in as two demo accounts through the local service talk in "chan-geral".
 void TestChatMessaging::twoClientsTalkThroughTheDemoService()
 {
-    fakes::DemoService service;
-    QVERIFY(service.listen({}));
-    const QUrl chatUrl = service.chat().baseUrl();
-    const QUrl accountUrl = service.account().baseUrl();
-
-    testing::DemoClient ana(chatUrl, accountUrl);
-    testing::DemoClient bruno(chatUrl, accountUrl);
-    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
-    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
-    ana.cubit.selectChannel(geral);
-    bruno.cubit.selectChannel(geral);
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return ana.cubit.state().loadedChannelHistories.contains(geral)
-                && bruno.cubit.state().loadedChannelHistories.contains(geral);
-        },
-        5000));
+    TwoInGeral two;
+    QVERIFY(two.open());
+    auto &[service, listening, ana, bruno] = two;
 
     const auto geralOf = [](const testing::DemoClient &client) {
         return client.state().messagesByChannel.value(geral).toList();
@@ -906,20 +921,9 @@ void TestChatMessaging::typedMarkerReadsAsPlainText()
     QFETCH(bool, inReply);
     QFETCH(bool, byEdit);
     QFETCH(bool, fromHistory);
-    fakes::DemoService service;
-    QVERIFY(service.listen({}));
-    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl());
-    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl());
-    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
-    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
-    ana.cubit.selectChannel(geral);
-    bruno.cubit.selectChannel(geral);
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return ana.state().loadedChannelHistories.contains(geral)
-                && bruno.state().loadedChannelHistories.contains(geral);
-        },
-        5000));
+    TwoInGeral two;
+    QVERIFY(two.open());
+    auto &[service, listening, ana, bruno] = two;
     const auto find
         = [](const testing::DemoClient &client, const QString &id) -> std::optional<MessageEntity> {
         for (const MessageEntity &m : client.state().messagesByChannel.value(geral))

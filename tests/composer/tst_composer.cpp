@@ -181,13 +181,13 @@ void TestComposer::hintNamesTheConversation()
     // Before any channel: never locked, and the hint names "conversa".
     stack.makeComposer();
     QVERIFY(!stack.bar->isLocked());
-    QCOMPARE(fieldOf(stack)->placeholderText(), QStringLiteral("Mensagem para #conversa..."));
+    QCOMPARE(fieldOf(stack)->hint(), QStringLiteral("Mensagem para #conversa..."));
 
     QVERIFY(stack.signInAndOpen());
-    QCOMPARE(fieldOf(stack)->placeholderText(), QStringLiteral("Mensagem para #geral..."));
+    QCOMPARE(fieldOf(stack)->hint(), QStringLiteral("Mensagem para #geral..."));
     stack.cubit.selectWorkspace(QStringLiteral("ws-personal"));
     QVERIFY(stack.state().isCurrentWorkspacePersonal());
-    QCOMPARE(fieldOf(stack)->placeholderText(), QStringLiteral("Mensagem para conversa..."));
+    QCOMPARE(fieldOf(stack)->hint(), QStringLiteral("Mensagem para conversa..."));
 }
 
 void TestComposer::hintIsRepaintedOnSwitching_data()
@@ -228,7 +228,7 @@ void TestComposer::hintIsRepaintedOnSwitching()
     } else {
         stack.cubit.selectChannel(channel);
     }
-    QCOMPARE(field->placeholderText(), hint);
+    QCOMPARE(field->hint(), hint);
     // What the user sees without touching the field is the new hint.
     QTRY_VERIFY_WITH_TIMEOUT(onScreen(field) == freshPaint(field), 2000);
     QVERIFY(!field->hasFocus());

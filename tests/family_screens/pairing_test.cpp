@@ -84,6 +84,18 @@ PairDependentView *openPairing(MainWindowHarness &harness)
     return qobject_cast<PairDependentView *>(topPage(harness));
 }
 
+// The pairing page with a code made for a new dependent called `name`, on its QR step; nothing when the
+// page did not open or the code never came.
+PairDependentView *pairingCodeFor(MainWindowHarness &harness, const QString &name)
+{
+    PairDependentView *page = openPairing(harness);
+    if (!page)
+        return nullptr;
+    page->nameField()->setText(name);
+    click(page->generateButton());
+    return QTest::qWaitFor([page] { return page->isQrStep(); }, 5000) ? page : nullptr;
+}
+
 QCoro::Task<> logoutTask(AuthCubit &auth)
 {
     co_await auth.logout();
@@ -273,11 +285,8 @@ private Q_SLOTS:
     {
         MainWindowHarness harness;
         QVERIFY(harness.start());
-        PairDependentView *page = openPairing(harness);
+        PairDependentView *page = pairingCodeFor(harness, QStringLiteral("Bia"));
         QVERIFY(page);
-        page->nameField()->setText("Bia");
-        click(page->generateButton());
-        QTRY_VERIFY(page->isQrStep());
         // The code under the QR reads as the entry field announces it, and can be selected and copied.
         QLabel *text = page->codeText();
         QVERIFY(text->isVisible());
@@ -306,11 +315,8 @@ private Q_SLOTS:
     {
         MainWindowHarness harness;
         QVERIFY(harness.start());
-        PairDependentView *page = openPairing(harness);
+        PairDependentView *page = pairingCodeFor(harness, QStringLiteral("Bia"));
         QVERIFY(page);
-        page->nameField()->setText("Bia");
-        click(page->generateButton());
-        QTRY_VERIFY(page->isQrStep());
         const QString code = page->qrCode()->text();
         QVERIFY(!code.isEmpty());
 

@@ -24,6 +24,7 @@
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_message_edit.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 
@@ -234,11 +235,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("narrow");
-        // With the widest sidebar: whether "Huddle" keeps its text or only its icon.
+        // With the widest sidebar: whether "Huddle" keeps its text or only its icon, and whether the
+        // composer's hint shows whole or elided on its one line.
         QTest::addColumn<bool>("huddleText");
-        QTest::newRow("767") << 767 << true << false;
-        QTest::newRow("768") << 768 << false << false;
-        QTest::newRow("1280") << 1280 << false << true;
+        QTest::addColumn<bool>("wholeHint");
+        QTest::newRow("767") << 767 << true << false << false;
+        QTest::newRow("768") << 768 << false << false << false;
+        QTest::newRow("1280") << 1280 << false << true << true;
     }
 
     void layoutFollowsTheWidth()
@@ -246,6 +249,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, narrow);
         QFETCH(bool, huddleText);
+        QFETCH(bool, wholeHint);
         MainWindowHarness harness;
         QVERIFY(harness.start(QLatin1String(MainWindowHarness::kAna), {width, 720}));
         ZorpMainView *view = mainView(harness);
@@ -281,6 +285,15 @@ private Q_SLOTS:
             QCOMPARE(huddle->text(), huddleText ? QStringLiteral("Huddle") : QString());
             QCOMPARE(huddle->toolTip(), huddleText ? QString() : QStringLiteral("Huddle"));
             QCOMPARE(huddle->accessibleName(), QStringLiteral("Huddle"));
+            // The hint is never cut to its first words (the picture's checks fail on that).
+            auto *field = view->findChild<tulvane::TulvaneMessageEdit *>(QStringLiteral("messageField"));
+            QVERIFY(field && field->isVisible());
+            QCOMPARE(field->hint(), QStringLiteral("Mensagem para #geral..."));
+            QCOMPARE(field->placeholderText() == field->hint(), wholeHint);
+            if (!wholeHint)
+                QVERIFY2(field->placeholderText().startsWith(QStringLiteral("Mensagem para #"))
+                             && field->placeholderText().endsWith(QChar(0x2026)),
+                         qPrintable(field->placeholderText()));
             screenshot(harness, "main_view_widest_sidebar_" + QString::number(width));
             // Once the window has room again, the chosen width shows.
             harness.resize({1400, 720});

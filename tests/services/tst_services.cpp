@@ -6,6 +6,7 @@
 #include "fakes/task_wait.h"
 #include "service_fixture.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -63,6 +64,15 @@ struct MediaFixture : ServiceFixture
     {
         chat.http().setReply(path, HttpFakeServer::Reply {200, content, "application/octet-stream", {}, {}});
     }
+    // Every file kept in the cache, in whichever session's folder.
+    QStringList cachedFiles() const
+    {
+        QStringList files;
+        QDirIterator it(dir.filePath(QStringLiteral("media")), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
 };
 
 } // namespace
@@ -85,6 +95,9 @@ private Q_SLOTS:
     void mediaTokenGoesOnlyToTheChatServer();
     void mediaCacheIsReusedUnlessEmpty();
     void mediaSameFileNameAtTwoAddresses();
+    void mediaCacheBelongsToItsSession();
+    void mediaAnswerAfterTheSessionChangedIsNotKept_data();
+    void mediaAnswerAfterTheSessionChangedIsNotKept();
     void mediaDeadline();
     void mediaFailuresYieldNothing_data();
     void mediaFailuresYieldNothing();
@@ -294,13 +307,67 @@ void TestServices::mediaSameFileNameAtTwoAddresses()
     QCOMPARE(readFile(*b), QByteArray("from b"));
 }
 
+void TestServices::mediaCacheBelongsToItsSession()
+{
+    MediaFixture f;
+    const QString path = QStringLiteral("/uploads/Plano.pdf");
+    f.serve(path, "plano");
+    f.setToken(QStringLiteral("tok-ana"));
+    AuthenticatedMedia media = f.media();
+    const auto anas
+        = QCoro::waitFor(media.downloadToCache(f.chatUrl(path).toString(), QStringLiteral("download")));
+    QVERIFY(anas);
+    // Someone else signs in: the address is fetched again, with their token, into another file.
+    f.setToken(QStringLiteral("tok-carla"));
+    const auto carlas
+        = QCoro::waitFor(media.downloadToCache(f.chatUrl(path).toString(), QStringLiteral("download")));
+    QVERIFY(carlas && *carlas != *anas);
+    const QList<HttpFakeServer::Request> requests = f.chat.http().requestsTo(path);
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).header("X-Auth-Token"), QByteArray("tok-ana"));
+    QCOMPARE(requests.at(1).header("X-Auth-Token"), QByteArray("tok-carla"));
+    // Within one session the copy is reused.
+    QCOMPARE(QCoro::waitFor(media.downloadToCache(f.chatUrl(path).toString(), QStringLiteral("download"))),
+             carlas);
+    QCOMPARE(f.chat.http().requestsTo(path).size(), 2);
+    // Signing out removes what was kept.
+    media.clearSessionFiles();
+    QCOMPARE(f.cachedFiles(), QStringList());
+}
+
+void TestServices::mediaAnswerAfterTheSessionChangedIsNotKept_data()
+{
+    QTest::addColumn<std::optional<QString>>("next");
+    QTest::newRow("signed out") << std::optional<QString>();
+    QTest::newRow("someone else signed in") << std::optional<QString>(QStringLiteral("tok-carla"));
+}
+
+void TestServices::mediaAnswerAfterTheSessionChangedIsNotKept()
+{
+    QFETCH(std::optional<QString>, next);
+    MediaFixture f;
+    const QString path = QStringLiteral("/uploads/slow.png");
+    f.chat.http().setReply(path, HttpFakeServer::Reply {200, "png", "image/png", {}, {}}.after(2s));
+    f.setToken(QStringLiteral("tok-ana"));
+    AuthenticatedMedia media = f.media();
+    std::optional<std::optional<QString>> result;
+    QObject context;
+    QCoro::connect(media.downloadToCache(f.chatUrl(path).toString(), QStringLiteral("download")), &context,
+                   [&result](std::optional<QString> file) { result = std::move(file); });
+    QTRY_COMPARE(f.chat.http().requestsTo(path).size(), 1);
+    f.setToken(next);
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, std::nullopt);
+    QCOMPARE(f.cachedFiles(), QStringList());
+}
+
 void TestServices::mediaDeadline()
 {
     MediaFixture f;
     const QString path = QStringLiteral("/uploads/slow.png");
     f.chat.http().setReply(path, HttpFakeServer::Reply {200, "late", "image/png", {}, {}}.after(3s));
     QVERIFY(!f.download(f.chatUrl(path), QStringLiteral("cache"), 100ms));
-    QCOMPARE(QDir(f.dir.filePath(QStringLiteral("media"))).entryList(QDir::Files), QStringList());
+    QCOMPARE(f.cachedFiles(), QStringList());
 }
 
 void TestServices::mediaFailuresYieldNothing_data()
@@ -328,7 +395,7 @@ void TestServices::mediaFailuresYieldNothing()
     }
     QVERIFY(!QCoro::waitFor(f.media().downloadToCache(address.toString(), QStringLiteral("download"))));
     QCOMPARE(f.chat.http().requests().size(), status != 0 ? 1 : 0);
-    QCOMPARE(QDir(f.dir.filePath(QStringLiteral("media"))).entryList(QDir::Files), QStringList());
+    QCOMPARE(f.cachedFiles(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestServices)

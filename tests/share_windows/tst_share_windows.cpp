@@ -622,6 +622,26 @@ QStringList linkedEngine(const QString &name)
     return fakes::fakeEngineEnvironment() << QStringLiteral("VESK_FAKE_ENGINE_NAME=") + name;
 }
 
+// Ana and Bruno signed in to one local service, each in a main window of their own, with two fake engines:
+// what one sends reaches the other over their own loopback link.
+struct LinkedPair
+{
+    bool signIn()
+    {
+        return listening && ana.signIn(QStringLiteral("ana@vesk.local"))
+            && bruno.signIn(QStringLiteral("bruno@vesk.local"));
+    }
+
+    testing::MainWindowEngine anaMain {1000};
+    testing::MainWindowEngine brunoMain {1001};
+    fakes::DemoService service;
+    bool listening = service.listen({});
+    testing::DemoClient ana {service.chat().baseUrl(), service.account().baseUrl(),
+                             testing::mainWindowOptions(1000), linkedEngine(QStringLiteral("Ana"))};
+    testing::DemoClient bruno {service.chat().baseUrl(), service.account().baseUrl(),
+                               testing::mainWindowOptions(1001), linkedEngine(QStringLiteral("Bruno"))};
+};
+
 // Whether the frames a socket read are whole 1280 x 720 JPEG pictures that change from one to the next.
 void checkMovingPictures(const QSignalSpy &frames)
 {
@@ -638,17 +658,9 @@ void checkMovingPictures(const QSignalSpy &frames)
 
 void TestShareWindows::wholeShareBetweenTwoClients()
 {
-    testing::MainWindowEngine anaMain(1000);
-    testing::MainWindowEngine brunoMain(1001);
-    fakes::DemoService service;
-    QVERIFY(service.listen({}));
-    // Two fake engines: what one sends reaches the other over their own loopback link.
-    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(),
-                            testing::mainWindowOptions(1000), linkedEngine(QStringLiteral("Ana")));
-    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(),
-                              testing::mainWindowOptions(1001), linkedEngine(QStringLiteral("Bruno")));
-    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
-    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
+    LinkedPair pair;
+    QVERIFY(pair.signIn());
+    auto &[anaMain, brunoMain, service, listening, ana, bruno] = pair;
     const QString brunoId = *bruno.client.userId();
 
     // Ana calls Bruno; Bruno accepts: both call-control windows open at 80 % of the main window.
@@ -788,16 +800,9 @@ void TestShareWindows::wholeShareBetweenTwoClients()
 
 void TestShareWindows::huddleOfTwoCarriesTheScreen()
 {
-    testing::MainWindowEngine anaMain(1000);
-    testing::MainWindowEngine brunoMain(1001);
-    fakes::DemoService service;
-    QVERIFY(service.listen({}));
-    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(),
-                            testing::mainWindowOptions(1000), linkedEngine(QStringLiteral("Ana")));
-    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(),
-                              testing::mainWindowOptions(1001), linkedEngine(QStringLiteral("Bruno")));
-    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
-    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
+    LinkedPair pair;
+    QVERIFY(pair.signIn());
+    auto &[anaMain, brunoMain, service, listening, ana, bruno] = pair;
 
     // Both in the room: the mesh of two links their engines.
     const QString room = fakes::DemoSeed::voiceRoomId();

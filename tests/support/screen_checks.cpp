@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -217,6 +218,24 @@ QStringList ScreenChecks::labelsThatDoNotFit(const QWidget *root)
     return offenders;
 }
 
+QStringList ScreenChecks::hintsThatDoNotFit(const QWidget *root)
+{
+    QStringList offenders;
+    for (const QWidget *widget : visibleWidgets(root)) {
+        const auto *field = qobject_cast<const QPlainTextEdit *>(widget);
+        if (!field || field->placeholderText().isEmpty() || !field->document()->isEmpty())
+            continue;
+        const QWidget *room = field->viewport();
+        const int needed = room->fontMetrics().horizontalAdvance(field->placeholderText());
+        if (needed > room->width())
+            offenders.append(QStringLiteral("%1 hint \"%2\": needs %3 px, has %4")
+                                 .arg(describe(field), field->placeholderText())
+                                 .arg(needed)
+                                 .arg(room->width()));
+    }
+    return offenders;
+}
+
 QStringList ScreenChecks::buttonsThatDoNotFit(const QWidget *root)
 {
     QStringList offenders;
@@ -301,6 +320,8 @@ void ScreenChecks::verifyDesign(QWidget *root)
     QVERIFY2(labels.isEmpty(), qPrintable(labels.join('\n')));
     const QStringList buttons = buttonsThatDoNotFit(root);
     QVERIFY2(buttons.isEmpty(), qPrintable(buttons.join('\n')));
+    const QStringList hints = hintsThatDoNotFit(root);
+    QVERIFY2(hints.isEmpty(), qPrintable(hints.join('\n')));
     const QStringList defaults = widgetsWithDefaultPalette(root);
     QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join('\n')));
     const QStringList dim = buttonsBelowContrast(root, 4.5);

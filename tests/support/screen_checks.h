@@ -21,13 +21,16 @@ public:
     // Visible push and tool buttons under `root` that show a text the style gives less room than it
     // needs (beside the button's icon, inside its padding): the text is cut off or elided.
     static QStringList buttonsThatDoNotFit(const QWidget *root);
+    // Visible empty multi-line fields under `root` whose hint is wider than the field: the toolkit wraps
+    // it, and a field one line high shows only its first words.
+    static QStringList hintsThatDoNotFit(const QWidget *root);
     // Visible labels and drawn widgets under `root` whose content lies over another's: an icon box drawn
     // over the first letters of a text, two texts on top of each other.
     static QStringList contentsThatOverlap(const QWidget *root);
     // Visible, enabled buttons under `root` whose polished text colour has less than `minimum` contrast
     // with what lies behind their label as drawn (their own fill, else the surface they sit on).
     static QStringList buttonsBelowContrast(QWidget *root, double minimum);
-    // Fails the running test with every label or button text that does not fit, widget on default
+    // Fails the running test with every label, button text or hint that does not fit, widget on default
     // colours and button under 4.5:1 contrast below `root`.
     static void verifyDesign(QWidget *root);
     // verifyDesign on an open menu, and no content of its entries over another's.

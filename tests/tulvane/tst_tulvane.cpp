@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void checksCatchOffThemeWidgetsAndClippedLabels();
     void checksCatchClippedButtonTexts_data();
     void checksCatchClippedButtonTexts();
+    void messageEditHintFitsOnItsLine_data();
+    void messageEditHintFitsOnItsLine();
     void checksCatchContentsOverMenuTexts_data();
     void checksCatchContentsOverMenuTexts();
     void popupsStayInsideTheirArea_data();
@@ -767,6 +770,55 @@ void TestTulvane::checksCatchClippedButtonTexts()
     // A hidden button is not on screen: nothing to cut.
     button->hide();
     QVERIFY(ScreenChecks::buttonsThatDoNotFit(&root).isEmpty());
+}
+
+void TestTulvane::messageEditHintFitsOnItsLine_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<bool>("clipped");
+    QTest::newRow("room for the whole hint") << false << 420 << QString() << true << false;
+    QTest::newRow("narrow: elided on its line") << false << 150 << QString() << false << false;
+    QTest::newRow("narrower than the ellipsis") << false << 4 << QString() << false << false;
+    QTest::newRow("a toolkit field wraps and cuts it") << true << 150 << QString() << true << true;
+    QTest::newRow("typed text: no hint shown") << true << 150 << QStringLiteral("oi") << true << false;
+}
+
+void TestTulvane::messageEditHintFitsOnItsLine()
+{
+    QFETCH(bool, plain);
+    QFETCH(int, width);
+    QFETCH(QString, text);
+    QFETCH(bool, whole);
+    QFETCH(bool, clipped);
+    const QString hint = QStringLiteral("Mensagem para #planejamento-trimestral...");
+    Window window;
+    QPlainTextEdit *field = nullptr;
+    if (plain) {
+        field = new QPlainTextEdit(&window.widget);
+        field->setPlaceholderText(hint);
+    } else {
+        auto *edit = new TulvaneMessageEdit(&window.widget);
+        edit->setHint(hint);
+        QCOMPARE(edit->hint(), hint);
+        field = edit;
+    }
+    field->setObjectName(QStringLiteral("fixture"));
+    field->setPlainText(text);
+    field->setGeometry(24, 100, width, 40);
+    field->show();
+    QCOMPARE(field->placeholderText() == hint, whole);
+    if (!whole)
+        QVERIFY(field->placeholderText().isEmpty() || field->placeholderText().endsWith(QChar(0x2026)));
+    const QStringList offenders = ScreenChecks::hintsThatDoNotFit(&window.widget);
+    QVERIFY2(offenders.size() == (clipped ? 1 : 0), qPrintable(offenders.join('\n')));
+    // Widened again, the whole hint is back.
+    if (!plain) {
+        field->resize(420, field->height());
+        QCOMPARE(field->placeholderText(), hint);
+    }
 }
 
 void TestTulvane::checksCatchContentsOverMenuTexts_data()

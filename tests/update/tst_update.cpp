@@ -1,5 +1,6 @@
 // Guards the update path: a wrong version comparison, a manifest misread, a download that hangs or
 // reports success falsely, and above all an installer started without a valid signature.
+#include "core/app_paths.h"
 #include "core/constants/app_constants.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void installerIsNeverRunUnverified_data();
     void installerIsNeverRunUnverified();
     void failedStartKeepsTheClientOpen();
+    void twoDownloadsKeepTheirOwnSignatures();
     void progressWithoutDeclaredLength();
     void stalledDownloadFails();
     void closingTheDialogCancelsTheDownload();
@@ -414,6 +416,38 @@ void TestUpdate::failedStartKeepsTheClientOpen()
     QVERIFY(dialog()->buttons()->openButton()->isVisible());
     QCOMPARE(_recorder->launched.size(), 1);
     QCOMPARE(_recorder->exits, 0);
+}
+
+void TestUpdate::twoDownloadsKeepTheirOwnSignatures()
+{
+    // Two clients of one user fetch an installer of the same name, each from its own site into its own
+    // folder; the first one's "Abrir Instalador" comes after the second has fetched its signature.
+    const QByteArray firstBytes = installerBytes(30 * 1024);
+    _site->setInstaller(firstBytes, _signer->sign(firstBytes));
+    FakeDownloadSite otherSite;
+    QVERIFY(otherSite.listen());
+    const QByteArray secondBytes = installerBytes(20 * 1024);
+    otherSite.setInstaller(secondBytes, _signer->sign(secondBytes));
+    QTemporaryDir otherDownloads;
+    UpdateEnvironment otherEnvironment = environment();
+    otherEnvironment.downloadFolder = otherDownloads.path();
+    UpdateInfo otherInfo = offered();
+    otherInfo.downloads.insert(QStringLiteral("linux"), otherSite.installerUrl().toString());
+    {
+        UpdateInstallFlow first(*_http, offered(), environment());
+        UpdateInstallFlow second(*_http, otherInfo, otherEnvironment);
+        QCoro::waitFor(first.startUpdate());
+        QCoro::waitFor(second.startUpdate());
+        QCOMPARE(_recorder->launched.size(), 2);
+        QCoro::waitFor(first.openInstaller());
+        QVERIFY2(!first.state().failed, qPrintable(first.state().statusText));
+        QCOMPARE(_recorder->launched.size(), 3);
+        QCOMPARE(_recorder->launched.last(),
+                 QDir(_downloads->path()).filePath(QStringLiteral("vesk-installer.run")));
+    }
+    // Each signature went with its flow.
+    QCOMPARE(QDir(AppPaths::tempDir()).entryList({QStringLiteral("update-*")}, QDir::AllEntries),
+             QStringList());
 }
 
 void TestUpdate::progressWithoutDeclaredLength()

@@ -3,9 +3,11 @@
 // deletion reaching both sides, a received file or picture opened, and signing out and in as someone else
 // in the same window.
 #include "core/page_navigator.h"
+#include "core/services/authenticated_media.h"
 #include "core/services/media_image_cache.h"
 #include "fakes/demo_seed.h"
 #include "fakes/http_fake_server.h"
+#include "fakes/task_wait.h"
 #include "features/auth/presentation/views/email_login_view.h"
 #include "features/auth/presentation/views/zorp_login_view.h"
 #include "features/auth/presentation/widgets/login_method_tile.h"
@@ -50,6 +52,7 @@
 using namespace vesk;
 using fakes::DemoSeed;
 using fakes::HttpFakeServer;
+using fakes::waitTask;
 
 namespace {
 
@@ -485,6 +488,18 @@ private Q_SLOTS:
         QTRY_VERIFY(body(harness)->composer()->replyBanner()->isVisible());
         const QString brunosPhoto = DemoSeed::photoPath(QStringLiteral("bruno"));
         QVERIFY(!harness.scope().mediaImageCache().image(brunosPhoto, QSize(32, 32)).isNull());
+        // She has a file kept on the chat server opened (fetched into the download cache).
+        const QString filePath = QStringLiteral("/uploads/Plano-Q3.pdf");
+        harness.service.chat().http().setReply(
+            filePath, HttpFakeServer::Reply {200, "%PDF-1.4 plano", "application/pdf", {}, {}});
+        const QString fileUrl = harness.service.chat().baseUrl().resolved(QUrl(filePath)).toString();
+        const auto openFile = [&harness, &fileUrl] {
+            return waitTask(harness.scope().authenticatedMedia().downloadToCache(fileUrl,
+                                                                                 QStringLiteral("download")))
+                .value_or(std::nullopt);
+        };
+        const std::optional<QString> anasCopy = openFile();
+        QVERIFY(anasCopy && QFile::exists(*anasCopy));
 
         // "Sair do Vesk" from the profile menu.
         UserProfileBadge *badge = mainView(harness)->rail()->profileBadge();
@@ -539,6 +554,15 @@ private Q_SLOTS:
                      qPrintable(row.text));
         QVERIFY2(harness.scope().mediaImageCache().image(brunosPhoto, QSize(32, 32)).isNull(),
                  "Bruno's photo, fetched with Ana's token, is still kept");
+        // Ana's copy of the file is gone; the same address is fetched again, with Carla's token.
+        QVERIFY2(!QFile::exists(*anasCopy), "Ana's downloaded file is still kept");
+        const std::optional<QString> carlasCopy = openFile();
+        QVERIFY(carlasCopy && *carlasCopy != *anasCopy);
+        const QList<HttpFakeServer::Request> fetches = harness.service.chat().http().requestsTo(filePath);
+        QCOMPARE(fetches.size(), 2);
+        const QString carlasToken = harness.service.chat().handshakeUrls().last().query().section('=', 1);
+        QCOMPARE(fetches.last().header("X-Auth-Token"), carlasToken.toUtf8());
+        QVERIFY(fetches.first().header("X-Auth-Token") != fetches.last().header("X-Auth-Token"));
     }
 };
 

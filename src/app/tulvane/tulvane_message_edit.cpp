@@ -51,6 +51,22 @@ TulvaneMessageEdit::TulvaneMessageEdit(QWidget *parent)
     fitToText();
 }
 
+void TulvaneMessageEdit::setHint(const QString &hint)
+{
+    _hint = hint;
+    placeHint();
+}
+
+void TulvaneMessageEdit::placeHint()
+{
+    const QString shown = viewport()->fontMetrics().elidedText(_hint, Qt::ElideRight, viewport()->width());
+    if (shown == placeholderText())
+        return;
+    setPlaceholderText(shown);
+    // The field repaints its placeholder when it appears or goes, not when only its words change.
+    viewport()->update();
+}
+
 void TulvaneMessageEdit::setMaxLines(int lines)
 {
     _maxLines = qMax(1, lines);
@@ -113,6 +129,7 @@ void TulvaneMessageEdit::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
     fitToText();
+    placeHint();
 }
 
 void TulvaneMessageEdit::keyPressEvent(QKeyEvent *event)

@@ -14,6 +14,11 @@ class TulvaneMessageEdit : public QPlainTextEdit
 public:
     explicit TulvaneMessageEdit(QWidget *parent = nullptr);
 
+    // The hint shown while the field is empty, on one line: elided at the end when the field is too
+    // narrow for it (the toolkit's own placeholder wraps, and the field's single line cut it off).
+    void setHint(const QString &hint);
+    const QString &hint() const { return _hint; }
+
     void setMaxLines(int lines);
     int maxLines() const { return _maxLines; }
     // Lines shown without scrolling right now (1 to maxLines).
@@ -42,7 +47,9 @@ private:
     int lineHeight() const;
     int heightFor(int lines) const;
     void fitToText();
+    void placeHint();
 
+    QString _hint;
     int _maxLines = 5;
     int _lines = 1;
 };

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kWindowMargin = 16;
 constexpr int kMaxWidth = 720;
-constexpr int kPaddingX = 16;
-constexpr int kPaddingY = 14;
+constexpr int kSnackbarPaddingX = 16;
+constexpr int kSnackbarPaddingY = 14;
 constexpr qreal kRadius = 12;
 constexpr qreal kElevation = 6;
 constexpr int kSpinnerGap = 12;
@@ -38,7 +38,7 @@ TulvaneSnackbarHost::TulvaneSnackbarHost(QWidget *window)
     palette.setColor(QPalette::WindowText, colors::white);
     _label->setPalette(palette);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
+    layout->setContentsMargins(kSnackbarPaddingX, kSnackbarPaddingY, kSnackbarPaddingX, kSnackbarPaddingY);
     layout->setSpacing(kSpinnerGap);
     layout->addWidget(_spinner, 0, Qt::AlignVCenter);
     layout->addWidget(_label, 1);
@@ -108,8 +108,8 @@ void TulvaneSnackbarHost::relayout()
         return;
     const int w = qMin(window->width() - 2 * kWindowMargin, kMaxWidth);
     const int spinnerWidth = _current && _current->spinner ? kSpinnerSide + kSpinnerGap : 0;
-    const int textHeight = _label->heightForWidth(w - 2 * kPaddingX - spinnerWidth);
-    const int h = qMax(textHeight, _label->sizeHint().height()) + 2 * kPaddingY;
+    const int textHeight = _label->heightForWidth(w - 2 * kSnackbarPaddingX - spinnerWidth);
+    const int h = qMax(textHeight, _label->sizeHint().height()) + 2 * kSnackbarPaddingY;
     const int left = (window->width() - w) / 2;
     setGeometry(left, floorFor(left, left + w) - h, w, h);
 }

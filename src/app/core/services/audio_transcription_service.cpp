@@ -22,7 +22,7 @@ QString preferencesKey(const QString &cacheKey)
     return QStringLiteral("corvanek_audio_tx_") + cacheKey;
 }
 
-bool isWebAddress(const QString &audio)
+bool isAudioWebAddress(const QString &audio)
 {
     return audio.startsWith(QLatin1String("http://")) || audio.startsWith(QLatin1String("https://"));
 }
@@ -150,7 +150,7 @@ bool AudioTranscriptionService::isChatServerAddress(const QUrl &url) const
 
 bool AudioTranscriptionService::isAdmissible(const QString &audio, bool ownClip) const
 {
-    if (isWebAddress(audio))
+    if (isAudioWebAddress(audio))
         return isChatServerAddress(QUrl(audio, QUrl::StrictMode));
     // A local path: only the user's own recording, never a file a peer's message names.
     return ownClip && AppPaths::isInRecordingsDir(audio);
@@ -179,7 +179,7 @@ AudioTranscriptionService::transcribeAudio(QString audio, int durationSeconds, Q
         token = stored;
 
     QString address = audio;
-    if (!isWebAddress(audio)) {
+    if (!isAudioWebAddress(audio)) {
         address = co_await uploadLocalClip(audio, token);
         if (!self)
             co_return AudioTranscriptionResult::unavailable();

@@ -5,6 +5,7 @@
 #include "core/services/http_response.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -62,6 +63,15 @@ QCoro::Task<AuthenticatedMedia::Headers> AuthenticatedMedia::mediaAuthHeaders(QU
     co_return headers;
 }
 
+QString AuthenticatedMedia::sessionFolderName(const std::optional<QString> &token)
+{
+    if (!token)
+        return QStringLiteral("anonymous");
+    return QStringLiteral("session-")
+        + QString::fromLatin1(
+               QCryptographicHash::hash(token->toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
 QCoro::Task<std::optional<QString>> AuthenticatedMedia::downloadToCache(QString url, QString prefix) const
 {
     const QUrl address(url.trimmed(), QUrl::StrictMode);
@@ -69,29 +79,44 @@ QCoro::Task<std::optional<QString>> AuthenticatedMedia::downloadToCache(QString 
     if (!address.isValid() || address.host().isEmpty()
         || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
         co_return std::nullopt;
-    const QString folder = cacheDir();
-    if (!AppPaths::ensurePrivateDir(folder))
+    // Everything of this object is copied before the first wait: it may be gone after it.
+    const QString root = cacheDir();
+    const std::shared_ptr<QSet<QString>> folders = _sessionFolders;
+    Download download {_http, _session, _deadline, address, {}, std::nullopt};
+    const std::optional<QString> stored = co_await download.session.read(SecureSessionStorage::kAuthToken);
+    download.token = storedToken(stored);
+    const QString folder = root + QLatin1Char('/') + sessionFolderName(download.token);
+    if (!AppPaths::ensurePrivateDir(root) || !AppPaths::ensurePrivateDir(folder))
         co_return std::nullopt;
-    const QString filePath = folder + QLatin1Char('/') + cacheFileName(address, prefix);
-    if (QFileInfo(filePath).size() > 0)
-        co_return filePath;
-    Download download {_http, _session, _deadline, address, filePath};
+    folders->insert(folder);
+    download.filePath = folder + QLatin1Char('/') + cacheFileName(address, prefix);
+    if (QFileInfo(download.filePath).size() > 0)
+        co_return download.filePath;
     co_return co_await fetch(std::move(download));
+}
+
+void AuthenticatedMedia::clearSessionFiles()
+{
+    for (const QString &folder : std::as_const(*_sessionFolders))
+        QDir(folder).removeRecursively();
+    _sessionFolders->clear();
 }
 
 QCoro::Task<std::optional<QString>> AuthenticatedMedia::fetch(Download download)
 {
-    const std::optional<QString> stored = co_await download.session.read(SecureSessionStorage::kAuthToken);
-    const std::optional<QString> token = storedToken(stored);
     if (!download.http)
         co_return std::nullopt;
     HttpRequestOptions options;
-    options.token = token;
+    options.token = download.token;
     options.deadline = download.deadline;
     // Pictures, clips and videos: larger than any this client sends, small enough to hold in memory.
     options.maxAnswerBytes = 256ll * 1024 * 1024;
     const HttpResponse response = co_await download.http->get(download.url, options);
     if (response.status != 200 || response.body.isEmpty())
+        co_return std::nullopt;
+    // Signed out (or in as someone else) meanwhile: the answer was for a session that is over.
+    const std::optional<QString> now = co_await download.session.read(SecureSessionStorage::kAuthToken);
+    if (storedToken(now) != download.token)
         co_return std::nullopt;
     // Written whole or not at all: a reader never finds half a file under the cache name.
     QSaveFile file(download.filePath);

@@ -5,9 +5,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <utility>
@@ -34,7 +36,12 @@ public:
     // The local copy of the file at `url` (http or https), fetched once and reused while the cached
     // file is not empty; nothing when it could not be had (no answer in time, a status other than 200,
     // an empty body, a file that cannot be written). `prefix` names the use ("download", "cache", ...).
+    // Each session keeps its copies in a folder of its own, named after its token: a copy fetched for
+    // one user is never handed to the next one, and a download that ends after the session changed
+    // keeps nothing.
     QCoro::Task<std::optional<QString>> downloadToCache(QString url, QString prefix) const;
+    // Sign-out: removes the session folders this object has filled.
+    void clearSessionFiles();
 
     // The cache file's name: prefix, "_", a hash of the whole address, and the address's extension when
     // it is a plain one, so two addresses that end in the same name never share a file.
@@ -49,13 +56,17 @@ private:
         std::chrono::milliseconds deadline;
         QUrl url;
         QString filePath;
+        std::optional<QString> token;
     };
     static QCoro::Task<std::optional<QString>> fetch(Download download);
+    static QString sessionFolderName(const std::optional<QString> &token);
 
     QPointer<HttpClient> _http;
     SecureSessionStorage _session;
     QString _cacheDir;
     std::chrono::milliseconds _deadline;
+    // Shared with the downloads under way, which may outlive this object.
+    std::shared_ptr<QSet<QString>> _sessionFolders = std::make_shared<QSet<QString>>();
 };
 
 } // namespace vesk

@@ -27,7 +27,7 @@ int effectivePort(const QUrl &url)
     return url.port(scheme == QLatin1String("https") || scheme == QLatin1String("wss") ? 443 : 80);
 }
 
-bool sameOrigin(const QUrl &a, const QUrl &b)
+bool isSameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
         && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
@@ -103,7 +103,7 @@ HttpClient::~HttpClient()
 bool HttpClient::isTrustedOrigin(const QUrl &url) const
 {
     return std::any_of(_trustedOrigins.cbegin(), _trustedOrigins.cend(),
-                       [&url](const QUrl &trusted) { return sameOrigin(url, trusted); });
+                       [&url](const QUrl &trusted) { return isSameOrigin(url, trusted); });
 }
 
 QNetworkRequest HttpClient::prepare(const QUrl &url, const HttpRequestOptions &options) const

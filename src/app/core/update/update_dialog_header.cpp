@@ -12,7 +12,7 @@ namespace colors = tulvane::colors;
 
 namespace {
 
-constexpr int kGap = 14;
+constexpr int kHeaderGap = 14;
 constexpr int kBadgePadX = 8;
 
 } // namespace
@@ -66,7 +66,7 @@ void UpdateDialogHeader::paintEvent(QPaintEvent *)
     painter.setPen(colors::white);
     painter.drawText(square, Qt::AlignCenter, QStringLiteral("🚀"));
 
-    const int textLeft = side + kGap;
+    const int textLeft = side + kHeaderGap;
     const int textWidth = width() - textLeft;
     QFont titleFont = font();
     titleFont.setBold(true);

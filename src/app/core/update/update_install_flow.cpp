@@ -36,7 +36,7 @@ QString statusFailure(const HttpResponse &response)
     return QStringLiteral("HTTP %1").arg(response.status);
 }
 
-bool isWebAddress(const QUrl &url)
+bool isDownloadAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty()
@@ -127,7 +127,7 @@ UpdateDownloadState UpdateInstallFlow::failed(const QString &statusText) const
 
 std::optional<QString> UpdateInstallFlow::prepareTarget(const QUrl &address)
 {
-    if (!isWebAddress(address))
+    if (!isDownloadAddress(address))
         return QStringLiteral("endereço do instalador inválido");
     const QString folder = downloadsFolder(_environment.downloadFolder);
     QString name = address.fileName(QUrl::FullyDecoded);
@@ -243,9 +243,13 @@ HttpDownloadOptions UpdateInstallFlow::downloadOptions(qint64 maxBytes, bool wit
 QCoro::Task<bool> UpdateInstallFlow::fetchSignature(QUrl address)
 {
     address.setPath(address.path() + QLatin1String(".sig"));
-    _signaturePath
-        = QDir(AppPaths::tempDir()).filePath(QFileInfo(_targetPath).fileName() + QLatin1String(".sig"));
-    QFile::remove(_signaturePath);
+    _signatureDir = std::make_unique<QTemporaryDir>(
+        QDir(AppPaths::tempDir()).filePath(QStringLiteral("update-XXXXXX")));
+    if (!_signatureDir->isValid()) {
+        failDownload(_signatureDir->errorString());
+        co_return false;
+    }
+    _signaturePath = _signatureDir->filePath(QFileInfo(_targetPath).fileName() + QLatin1String(".sig"));
     QFile signature(_signaturePath);
     if (!signature.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         failDownload(signature.errorString());

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -85,6 +87,9 @@ private:
     bool _refreshed = false;
     QString _targetPath;
     QString _partPath;
+    // The signature lives in a folder of this flow's own, removed with it: another download of the
+    // same installer (a second client of the user) never writes or reads this one's signature.
+    std::unique_ptr<QTemporaryDir> _signatureDir;
     QString _signaturePath;
 };
 

@@ -16,6 +16,15 @@ std::optional<WindowInfo> WindowInfo::fromJson(const QJsonObject &json)
     return info;
 }
 
+QString WindowInfo::nameOf(const QString &ownerName, const QString &title)
+{
+    const QString owner = ownerName.trimmed();
+    const QString shown = title.trimmed();
+    if (owner.isEmpty() || shown.isEmpty())
+        return owner.isEmpty() ? shown : owner;
+    return owner + QStringLiteral(" — ") + shown;
+}
+
 QJsonObject WindowInfo::toJson() const
 {
     return {{QStringLiteral("id"), id},

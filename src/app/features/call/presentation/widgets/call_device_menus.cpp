@@ -18,18 +18,6 @@ bool stillShown(const QPointer<QWidget> &anchor)
     return anchor && anchor->isVisible();
 }
 
-QString targetLabel(const ShareTarget &target)
-{
-    if (const auto *display = std::get_if<DisplayInfo>(&target)) {
-        return QStringLiteral("🖥️ %1 (%2x%3)")
-            .arg(display->name)
-            .arg(display->width)
-            .arg(display->height);
-    }
-    const WindowInfo &window = std::get<WindowInfo>(target);
-    return QStringLiteral("🪟 %1 — %2").arg(window.ownerName, window.title);
-}
-
 QList<ShareTarget> targetsOf(const QList<DisplayInfo> &displays, const QList<WindowInfo> &windows)
 {
     QList<ShareTarget> targets;
@@ -54,6 +42,17 @@ QCoro::Task<void> applyShareTarget(CallCubit &call, ShareTarget target)
 }
 
 } // namespace
+
+QString shareTargetLabel(const ShareTarget &target)
+{
+    if (const auto *display = std::get_if<DisplayInfo>(&target)) {
+        return QStringLiteral("🖥️ %1 (%2x%3)")
+            .arg(display->name)
+            .arg(display->width)
+            .arg(display->height);
+    }
+    return QStringLiteral("🪟 ") + std::get<WindowInfo>(target).name();
+}
 
 QList<DevicePickerEntry> micPickerEntries(const QList<AudioInputDevice> &devices,
                                           const std::optional<AudioInputDevice> &selected)
@@ -93,7 +92,7 @@ QList<DevicePickerEntry> shareTargetEntries(const QList<ShareTarget> &targets,
         else
             chosen = selectedWindow && selectedWindow->id == std::get<WindowInfo>(target).id;
         entries.append(
-            DevicePickerEntry {targetLabel(target), chosen,
+            DevicePickerEntry {shareTargetLabel(target), chosen,
                                chosen ? CallIcons::icon(CallIcons::Kind::checkCircle, colors::accent)
                                       : CallIcons::icon(CallIcons::Kind::emptyCircle, colors::mutedText)});
     }

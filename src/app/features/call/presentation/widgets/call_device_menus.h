@@ -26,6 +26,9 @@ QCoro::Task<void> showMicPicker(QWidget *anchor, CallCubit &call);
 // both are empty, or the anchor went away.
 QCoro::Task<void> showShareTargetPicker(QWidget *anchor, CallCubit &call);
 
+// A target as the menus name it: "🖥️ name (WxH)" or "🪟 owner — title".
+QString shareTargetLabel(const ShareTarget &target);
+
 // The menus' rows, split out so their texts and marks can be checked without a menu.
 QList<DevicePickerEntry> micPickerEntries(const QList<AudioInputDevice> &devices,
                                           const std::optional<AudioInputDevice> &selected);

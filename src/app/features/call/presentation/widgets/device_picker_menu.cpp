@@ -13,7 +13,7 @@ namespace vesk {
 
 namespace {
 
-constexpr int kRowHeight = 48;
+constexpr int kPickerRowHeight = 48;
 constexpr int kMaxLabelWidth = 320;
 constexpr qreal kLabelPointSize = 12.5;
 
@@ -23,12 +23,12 @@ QPointer<QMenu> &currentMenu()
     return menu;
 }
 
-QString menuStyle()
+QString pickerMenuStyle()
 {
     // The row height is the item's: padding around a 16 px icon and one line of text.
     return QStringLiteral("QMenu::item { padding: 0px 18px 0px 12px; height: %1px; }"
                           "QMenu::icon { padding-left: 10px; }")
-        .arg(kRowHeight);
+        .arg(kPickerRowHeight);
 }
 
 // Resumes once the menu has closed and a triggered action (which Qt reports after the close) is known,
@@ -70,7 +70,7 @@ QMenu *buildMenu(QWidget *anchor, const QList<DevicePickerEntry> &entries)
 {
     auto *menu = new QMenu(anchor->window());
     menu->setObjectName(QStringLiteral("devicePickerMenu"));
-    menu->setStyleSheet(menuStyle());
+    menu->setStyleSheet(pickerMenuStyle());
     menu->setMinimumWidth(anchor->width());
     QFont font = menu->font();
     font.setPointSizeF(kLabelPointSize);

@@ -25,14 +25,14 @@ using tulvane::TulvaneFonts;
 namespace {
 
 constexpr int kButton = 36;
-constexpr int kIcon = 20;
+constexpr int kHuddleBarIcon = 20;
 
 QToolButton *barButton(const char *name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setFixedSize(kButton, kButton);
-    button->setIconSize(QSize(kIcon, kIcon));
+    button->setIconSize(QSize(kHuddleBarIcon, kHuddleBarIcon));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setStyleSheet(

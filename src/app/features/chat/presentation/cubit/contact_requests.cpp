@@ -25,7 +25,7 @@ std::optional<QString> optionalText(const QJsonObject &record, const char *key)
     return jsonTextForm(record.value(QLatin1String(key)));
 }
 
-QString textOf(const QJsonObject &record, const char *key)
+QString recordText(const QJsonObject &record, const char *key)
 {
     return optionalText(record, key).value_or(QString());
 }
@@ -33,7 +33,7 @@ QString textOf(const QJsonObject &record, const char *key)
 // Drops the records whose `key` holds `value`; whether any was dropped.
 bool removeRecords(QList<QJsonObject> &records, const char *key, const QString &value)
 {
-    return records.removeIf([key, &value](const QJsonObject &r) { return textOf(r, key) == value; }) > 0;
+    return records.removeIf([key, &value](const QJsonObject &r) { return recordText(r, key) == value; }) > 0;
 }
 
 // Replaces the first entry with the address or the handle, or appends.
@@ -97,7 +97,7 @@ void ContactRequests::handleRequest(const ContactRequestEvent &request)
         return;
     QList<QJsonObject> pending = _state.current().pendingContactRequests;
     const bool known = std::any_of(pending.cbegin(), pending.cend(), [&sender](const QJsonObject &r) {
-        return textOf(r, "sender_email") == sender;
+        return recordText(r, "sender_email") == sender;
     });
     if (known)
         return;
@@ -107,7 +107,7 @@ void ContactRequests::handleRequest(const ContactRequestEvent &request)
 
 QCoro::Task<void> ContactRequests::accept(QJsonObject request)
 {
-    const QString sender = textOf(request, "sender_email");
+    const QString sender = recordText(request, "sender_email");
     if (sender.isEmpty())
         co_return;
     QList<QJsonObject> pending = _state.current().pendingContactRequests;
@@ -129,7 +129,7 @@ void ContactRequests::sendAcceptance(const QString &sender)
 
 void ContactRequests::reject(const QJsonObject &request)
 {
-    const QString sender = textOf(request, "sender_email");
+    const QString sender = recordText(request, "sender_email");
     if (sender.isEmpty())
         return;
     _client.sendContactResponse(false, chatUserId(), _client.userName().value_or(QStringLiteral("Contato")),

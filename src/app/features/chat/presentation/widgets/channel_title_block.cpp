@@ -16,8 +16,8 @@ using tulvane::TulvaneFonts;
 
 namespace {
 
-constexpr int kIcon = 26;
-constexpr int kGap = 10;
+constexpr int kTitleIcon = 26;
+constexpr int kTitleGap = 10;
 
 QFont titleFont()
 {
@@ -66,19 +66,19 @@ QSize ChannelTitleBlock::sizeHint() const
     const int name = QFontMetrics(titleFont()).horizontalAdvance(_model.title);
     const int status = QFontMetrics(statusFont()).horizontalAdvance(_model.status.text)
         + (_model.status.dot == StatusDot::None ? 0 : 12);
-    return {kIcon + kGap + qMax(name, status) + 8, 44};
+    return {kTitleIcon + kTitleGap + qMax(name, status) + 8, 44};
 }
 
 QSize ChannelTitleBlock::minimumSizeHint() const
 {
-    return {kIcon + kGap + 48, 44};
+    return {kTitleIcon + kTitleGap + 48, 44};
 }
 
 void ChannelTitleBlock::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF icon(0, (height() - kIcon) / 2.0, kIcon, kIcon);
+    const QRectF icon(0, (height() - kTitleIcon) / 2.0, kTitleIcon, kTitleIcon);
     using Icon = ChannelTopBarModel::Icon;
     if (_model.icon == Icon::Avatar) {
         paintAvatar(painter, icon, _model.avatar, _cache);
@@ -116,7 +116,7 @@ void ChannelTitleBlock::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
     }
 
-    const qreal left = icon.right() + kGap;
+    const qreal left = icon.right() + kTitleGap;
     const qreal room = width() - left - 4;
     const bool withStatus = !_model.status.text.isEmpty();
     const QFont name = titleFont();

@@ -18,7 +18,7 @@ using tulvane::TulvaneFonts;
 
 namespace {
 
-QString textOr(const QJsonObject &invite, const char *key, const QString &fallback)
+QString inviteField(const QJsonObject &invite, const char *key, const QString &fallback)
 {
     const QJsonValue value = invite.value(QLatin1String(key));
     return value.isString() ? value.toString() : fallback;
@@ -71,8 +71,8 @@ QWidget *GroupInviteBanners::banner(const QJsonObject &invite)
     auto *icon = new QLabel(QStringLiteral("📩"), banner);
     icon->setFont(TulvaneFonts::font(16));
     row->addWidget(icon);
-    const QString inviter = textOr(invite, "inviter_name", QStringLiteral("Alguém"));
-    const QString group = textOr(invite, "channel_name", QStringLiteral("Grupo"));
+    const QString inviter = inviteField(invite, "inviter_name", QStringLiteral("Alguém"));
+    const QString group = inviteField(invite, "channel_name", QStringLiteral("Grupo"));
     // Names from outside are escaped before they take part in the bold text.
     auto *text
         = new QLabel(QStringLiteral("<b>%1</b> convidou você para o grupo <b style=\"color:%3\">%2</b>")
@@ -100,7 +100,7 @@ QWidget *GroupInviteBanners::banner(const QJsonObject &invite)
     clickOnEnter(accept);
     row->addWidget(refuse);
     row->addWidget(accept);
-    const QString channelId = textOr(invite, "channel_id", QString());
+    const QString channelId = inviteField(invite, "channel_id", QString());
     connect(refuse, &QPushButton::clicked, this,
             [this, channelId] { _chat.respondToGroupInvite(channelId, false); });
     connect(accept, &QPushButton::clicked, this,

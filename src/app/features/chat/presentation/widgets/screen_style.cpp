@@ -6,7 +6,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
+#include <QWidget>
 
 namespace vesk::screenStyle {
 
@@ -49,6 +51,14 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QC
     label->setFont(tulvane::TulvaneFonts::font(pixelSize, weight));
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(colour.name()));
     return label;
+}
+
+void fillBackground(QWidget *widget, const QColor &colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
 }
 
 void fillButton(QPushButton *button, const QColor &fill, const QColor &ink)

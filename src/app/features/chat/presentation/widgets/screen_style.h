@@ -20,6 +20,8 @@ QWidget *pill(const QString &text, const QColor &tone, const QPixmap &icon, QWid
 // A plain-text label in the given size, weight and colour.
 QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour,
               QWidget *parent);
+// `widget` fills its own background with `colour`, so nothing of the window behind shows through.
+void fillBackground(QWidget *widget, const QColor &colour);
 // A filled button in `fill` with `text` in `ink`, rounded, with a focus ring.
 void fillButton(QPushButton *button, const QColor &fill, const QColor &ink);
 

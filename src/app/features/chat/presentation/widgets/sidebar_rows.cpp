@@ -9,7 +9,7 @@ namespace vesk {
 
 namespace {
 
-QString memberKey(const WorkspaceMemberEntity &member)
+QString rowMemberKey(const WorkspaceMemberEntity &member)
 {
     if (!member.username.isEmpty())
         return member.username.toLower();
@@ -92,7 +92,7 @@ QList<WorkspaceMemberEntity> uniqueMembers(const QList<WorkspaceMemberEntity> &m
     QList<WorkspaceMemberEntity> kept;
     QSet<QString> seen;
     for (const WorkspaceMemberEntity &member : members) {
-        const QString key = memberKey(member);
+        const QString key = rowMemberKey(member);
         if (seen.contains(key))
             continue;
         seen.insert(key);
@@ -147,7 +147,7 @@ QList<SidebarRow> buildSidebarRows(const ChatState &state, const SidebarViewer &
     for (const WorkspaceMemberEntity &member : members) {
         SidebarRow row;
         row.kind = SidebarRowKind::Member;
-        row.key = QStringLiteral("member:") + memberKey(member);
+        row.key = QStringLiteral("member:") + rowMemberKey(member);
         row.member = member;
         row.text = member.name;
         row.isOwn = isOwnMember(member, viewer.sessionEmail, viewer.sessionUserId);

@@ -23,7 +23,7 @@ namespace {
 using Icon = CallIcons::Kind;
 namespace callColors = tulvane::call;
 
-constexpr int kButton = 38;
+constexpr int kBarButton = 38;
 
 QIcon bugIcon(bool opaque)
 {
@@ -122,7 +122,7 @@ CallControlBar::CallControlBar(CallControlWindowModel &model, QWidget *parent)
 QToolButton *CallControlBar::control()
 {
     auto *button = new QToolButton(this);
-    button->setFixedSize(kButton, kButton);
+    button->setFixedSize(kBarButton, kBarButton);
     button->setIconSize(QSize(22, 22));
     button->setFocusPolicy(Qt::StrongFocus);
     button->setCursor(Qt::PointingHandCursor);

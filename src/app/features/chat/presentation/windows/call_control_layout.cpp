@@ -1,5 +1,7 @@
 #include "call_control_layout.h"
 
+#include "features/call/domain/window_info.h"
+
 #include <algorithm>
 
 namespace vesk {
@@ -56,9 +58,8 @@ bool CallControlLayout::presenterTargetIsWindow(const QVariantMap &snapshot)
 QString CallControlLayout::presenterTarget(const QVariantMap &snapshot)
 {
     if (presenterTargetIsWindow(snapshot)) {
-        const QString title = text(snapshot, QStringLiteral("selectedWindowTitle"));
-        const QString owner = text(snapshot, QStringLiteral("selectedWindowOwner"));
-        return owner.isEmpty() ? title : owner + QStringLiteral(" — ") + title;
+        return WindowInfo::nameOf(text(snapshot, QStringLiteral("selectedWindowOwner")),
+                                  text(snapshot, QStringLiteral("selectedWindowTitle")));
     }
     const QVariant display = snapshot.value(QStringLiteral("selectedDisplayTitle"));
     return display.typeId() == QMetaType::QString ? display.toString() : QStringLiteral("Monitor Principal");

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/method_call_awaiter.h"
 #include "engine/remote_screen_socket.h"
+#include "features/call/presentation/widgets/call_device_menus.h"
 #include "features/call/presentation/widgets/call_icons.h"
 #include "features/call/presentation/widgets/device_picker_menu.h"
 #include "runtime/engine.h"
@@ -58,7 +59,7 @@ QList<DevicePickerEntry> pickerEntries(const FloatingShareTargets &targets)
     QList<DevicePickerEntry> entries;
     for (const FloatingShareTarget &target : targets.items) {
         const bool selected = targets.isSelected(target);
-        entries.append({targets.labelOf(target), selected,
+        entries.append({shareTargetLabel(target), selected,
                         selected
                             ? CallIcons::icon(CallIcons::Kind::checkCircle, tulvane::colors::accent)
                             : CallIcons::icon(CallIcons::Kind::emptyCircle, tulvane::colors::mutedText)});
@@ -89,14 +90,6 @@ std::optional<FloatingShareTargets> FloatingShareTargets::fromReply(const QVaria
     targets.selectedDisplayId = idOf(map.value(QStringLiteral("selectedDisplayId")));
     targets.selectedWindowId = idOf(map.value(QStringLiteral("selectedWindowId")));
     return targets;
-}
-
-QString FloatingShareTargets::labelOf(const FloatingShareTarget &target) const
-{
-    if (const auto *window = std::get_if<WindowInfo>(&target))
-        return QStringLiteral("🪟 ") + window->ownerName + QStringLiteral(" — ") + window->title;
-    const auto &display = std::get<DisplayInfo>(target);
-    return QStringLiteral("🖥️ %1 (%2x%3)").arg(display.name).arg(display.width).arg(display.height);
 }
 
 bool FloatingShareTargets::isSelected(const FloatingShareTarget &target) const

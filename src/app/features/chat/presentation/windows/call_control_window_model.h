@@ -33,7 +33,6 @@ struct FloatingShareTargets
 
     // Nothing when the reply is not a map of the documented form.
     static std::optional<FloatingShareTargets> fromReply(const QVariant &reply);
-    QString labelOf(const FloatingShareTarget &target) const;
     bool isSelected(const FloatingShareTarget &target) const;
 };
 

@@ -18,7 +18,7 @@ namespace {
 
 const QString kSizingChannel = QStringLiteral("corvanek_zorp/sub_window_sizing");
 
-std::optional<qint64> wholeNumber(const QVariant &value)
+std::optional<qint64> integralValue(const QVariant &value)
 {
     const auto type = value.typeId();
     if (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::Double)
@@ -72,8 +72,8 @@ PresenterOverlayWindowApp::~PresenterOverlayWindowApp()
 
 PresenterOverlayWindowApp::Launch PresenterOverlayWindowApp::readLaunch(const QJsonObject &argument)
 {
-    return {wholeNumber(argument.value(QStringLiteral("displayId")).toVariant()),
-            wholeNumber(argument.value(QStringLiteral("displayIndex")).toVariant())};
+    return {integralValue(argument.value(QStringLiteral("displayId")).toVariant()),
+            integralValue(argument.value(QStringLiteral("displayIndex")).toVariant())};
 }
 
 void PresenterOverlayWindowApp::setClock(Clock clock)
@@ -106,8 +106,8 @@ MethodResult PresenterOverlayWindowApp::handleCall(const MethodCall &call)
         redraw();
     } else if (method == QLatin1String("updateDisplay")) {
         const QVariantMap display = call.arguments.toMap();
-        announce(wholeNumber(display.value(QStringLiteral("displayId"))),
-                 wholeNumber(display.value(QStringLiteral("displayIndex"))));
+        announce(integralValue(display.value(QStringLiteral("displayId"))),
+                 integralValue(display.value(QStringLiteral("displayIndex"))));
     }
     return MethodResult::success();
 }

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kToolbarGap = 24;
 
-std::optional<QString> textOf(const QJsonValue &value)
+std::optional<QString> optionalText(const QJsonValue &value)
 {
     return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
@@ -99,8 +99,8 @@ std::optional<RemoteScreenWindowApp::Launch> RemoteScreenWindowApp::readLaunch(c
         = argument.value(QStringLiteral("mainWindowId")).toString().toLongLong(&numeric);
     if (numeric)
         launch.mainWindowId = mainWindowId;
-    launch.currentUserName = textOf(argument.value(QStringLiteral("currentUserName")));
-    launch.currentUserId = textOf(argument.value(QStringLiteral("currentUserId")));
+    launch.currentUserName = optionalText(argument.value(QStringLiteral("currentUserName")));
+    launch.currentUserId = optionalText(argument.value(QStringLiteral("currentUserId")));
     return launch;
 }
 

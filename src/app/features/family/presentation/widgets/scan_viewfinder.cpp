@@ -14,7 +14,7 @@ namespace colors = tulvane::colors;
 
 namespace {
 
-constexpr int kHeight = 180;
+constexpr int kViewfinderHeight = 180;
 constexpr int kSweepMs = 2000;
 
 } // namespace
@@ -24,7 +24,7 @@ ScanViewfinder::ScanViewfinder(QWidget *parent)
     , _sweep(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("scanViewfinder"));
-    setFixedHeight(kHeight);
+    setFixedHeight(kViewfinderHeight);
     setAccessibleName(QStringLiteral("Visor Ativo"));
     // One cycle is down and back up; the easing is applied per half in scanPosition().
     _sweep->setStartValue(0.0);

@@ -36,7 +36,7 @@ namespace {
 
 const char *const kCameraModalLog = "CameraCaptureModal";
 constexpr int kContentWidth = 640;
-constexpr int kMargin = 24;
+constexpr int kCaptureMargin = 24;
 // A stop this soon after the start waits for the rest of it: shorter files come out broken.
 constexpr qint64 kMinRecordingMs = 1000;
 
@@ -54,7 +54,7 @@ void setTextColour(QLabel *label, const QColor &colour)
     label->setPalette(palette);
 }
 
-QLabel *plainLabel(const QString &name, const QFont &font, const QColor &colour, QWidget *parent)
+QLabel *namedLabel(const QString &name, const QFont &font, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -127,17 +127,17 @@ CameraCaptureModal::CameraCaptureModal(Engine &engine, CameraCaptureMode mode, C
     connect(_tick, &QTimer::timeout, this, &CameraCaptureModal::onTick);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setContentsMargins(kCaptureMargin, kCaptureMargin, kCaptureMargin, kCaptureMargin);
     column->setSpacing(16);
     column->addWidget(buildHeader());
     _stage = new CameraCaptureStage(this);
     _stage->setFixedWidth(kContentWidth);
     column->addWidget(_stage);
-    _error = plainLabel(QStringLiteral("cameraError"), TulvaneFonts::font(13), colors::recordingRed, this);
+    _error = namedLabel(QStringLiteral("cameraError"), TulvaneFonts::font(13), colors::recordingRed, this);
     _error->setWordWrap(true);
     column->addWidget(_error);
     column->addWidget(buildBottomRow());
-    setFixedWidth(kContentWidth + 2 * kMargin);
+    setFixedWidth(kContentWidth + 2 * kCaptureMargin);
     refresh();
     listDevices();
 }
@@ -160,9 +160,9 @@ QWidget *CameraCaptureModal::buildHeader()
     row->addWidget(_headerIcon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _title = plainLabel(QStringLiteral("cameraTitle"), TulvaneFonts::font(18, QFont::Bold), colors::white,
+    _title = namedLabel(QStringLiteral("cameraTitle"), TulvaneFonts::font(18, QFont::Bold), colors::white,
                         header);
-    _status = plainLabel(QStringLiteral("cameraStatus"), TulvaneFonts::font(13), colors::mutedText, header);
+    _status = namedLabel(QStringLiteral("cameraStatus"), TulvaneFonts::font(13), colors::mutedText, header);
     texts->addWidget(_title);
     texts->addWidget(_status);
     row->addLayout(texts, 1);

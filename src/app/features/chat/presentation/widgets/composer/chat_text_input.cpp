@@ -72,12 +72,7 @@ QString ChatTextInput::hintFor(const QString &channelName, bool personal)
 
 void ChatTextInput::setHint(const QString &channelName, bool personal)
 {
-    const QString hint = hintFor(channelName, personal);
-    if (hint == _field->placeholderText())
-        return;
-    _field->setPlaceholderText(hint);
-    // The field repaints its placeholder when it appears or goes, not when only its words change.
-    _field->viewport()->update();
+    _field->setHint(hintFor(channelName, personal));
 }
 
 void ChatTextInput::insertEmoji(const QString &emoji)

@@ -21,7 +21,7 @@ namespace colors = tulvane::colors;
 
 namespace {
 
-constexpr int kSide = 16;
+constexpr int kBannerSide = 16;
 constexpr int kTop = 8;
 
 // Elides the label's full text (kept in its accessible name) to its width.
@@ -154,7 +154,7 @@ bool InAppNotificationBanner::isCardShown() const
 
 QSize InAppNotificationBanner::sizeHint() const
 {
-    return {kMaxCardWidth + 2 * kSide, kCardHeight + 2 * kTop};
+    return {kMaxCardWidth + 2 * kBannerSide, kCardHeight + 2 * kTop};
 }
 
 QSize InAppNotificationBanner::minimumSizeHint() const
@@ -164,7 +164,7 @@ QSize InAppNotificationBanner::minimumSizeHint() const
 
 QRect InAppNotificationBanner::cardRect() const
 {
-    const int width = std::min(kMaxCardWidth, std::max(0, this->width() - 2 * kSide));
+    const int width = std::min(kMaxCardWidth, std::max(0, this->width() - 2 * kBannerSide));
     return {(this->width() - width) / 2, kTop, width, kCardHeight};
 }
 

@@ -55,7 +55,7 @@ QString badgeStyle(const QColor &colour)
         .arg(dialogs::cssColour(colour), dialogs::cssColour(fill));
 }
 
-QString tabStyle()
+QString detailsTabStyle()
 {
     return QStringLiteral("QTabBar { background: transparent; }"
                           " QTabBar::tab { color: %1; background: transparent; padding: 10px 14px;"
@@ -105,7 +105,7 @@ ChannelDetailsDialog::ChannelDetailsDialog(ChatCubit &chat, ChannelEntity channe
     _tabs->setFocusPolicy(Qt::StrongFocus);
     _tabs->setDrawBase(false);
     _tabs->setExpanding(false);
-    _tabs->setStyleSheet(tabStyle());
+    _tabs->setStyleSheet(detailsTabStyle());
     _tabs->setFont(tulvane::TulvaneFonts::font(14, QFont::DemiBold));
     _tabs->addTab(QString());
     _tabs->addTab(QString());

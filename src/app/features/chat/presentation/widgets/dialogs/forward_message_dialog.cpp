@@ -19,8 +19,8 @@ namespace tc = tulvane::colors;
 
 namespace {
 
-constexpr int kWidth = 340;
-constexpr int kMaxHeight = 440;
+constexpr int kForwardWidth = 340;
+constexpr int kForwardMaxHeight = 440;
 constexpr int kChannelRole = Qt::UserRole + 3;
 constexpr int kMemberRole = Qt::UserRole + 4;
 
@@ -60,8 +60,8 @@ ForwardMessageDialog::ForwardMessageDialog(ChatCubit &chat, MessageEntity messag
     , _model(new QStandardItemModel(this))
 {
     setObjectName(QStringLiteral("forwardMessageDialog"));
-    setFixedWidth(kWidth);
-    setMaximumHeight(kMaxHeight);
+    setFixedWidth(kForwardWidth);
+    setMaximumHeight(kForwardMaxHeight);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 12, 0, 12);
     layout->setSpacing(8);
@@ -97,7 +97,7 @@ ForwardMessageDialog::ForwardMessageDialog(ChatCubit &chat, MessageEntity messag
         int contentHeight = 0;
         for (int row = 0; row < _model->rowCount(); ++row)
             contentHeight += _list->sizeHintForRow(row);
-        _list->setFixedHeight(qMin(contentHeight + 4, kMaxHeight - 80));
+        _list->setFixedHeight(qMin(contentHeight + 4, kForwardMaxHeight - 80));
         layout->addWidget(_list);
         // The first target is current, so arrows and Enter work at once.
         for (int row = 0; row < _model->rowCount(); ++row) {

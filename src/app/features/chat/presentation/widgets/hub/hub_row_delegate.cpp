@@ -24,9 +24,9 @@ using tulvane::TulvaneFonts;
 
 namespace {
 
-constexpr int kSide = 16;
+constexpr int kHubRowSide = 16;
 constexpr int kCard = 64;
-constexpr int kGap = 6;
+constexpr int kHubRowGap = 6;
 
 void elidedText(QPainter &painter, const QRect &rect, const QString &text, const QFont &font,
                 const QColor &colour, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
@@ -39,7 +39,7 @@ void elidedText(QPainter &painter, const QRect &rect, const QString &text, const
 // A request row is drawn by the sidebar's delegate, inside the side margins of the hub's cards.
 QRect requestRect(const QRect &rect)
 {
-    return rect.adjusted(kSide, 0, -kSide, 0);
+    return rect.adjusted(kHubRowSide, 0, -kHubRowSide, 0);
 }
 
 QStyleOptionViewItem requestOption(const QStyleOptionViewItem &option)
@@ -79,14 +79,14 @@ int hubRowHeight(const HubRow &row)
     case HubRowKind::Spacer:
         return 80;
     default:
-        return kCard + kGap;
+        return kCard + kHubRowGap;
     }
 }
 
 HubRowLayout layoutHubRow(const HubRow &row, const QRect &rect)
 {
     HubRowLayout l;
-    const QRect inner = rect.adjusted(kSide, 0, -kSide, 0);
+    const QRect inner = rect.adjusted(kHubRowSide, 0, -kHubRowSide, 0);
     if (row.kind == HubRowKind::Title) {
         const QRect line(inner.left(), rect.bottom() - 31, inner.width(), 28);
         l.title = line.adjusted(4, 0, -80, 0);

@@ -50,7 +50,7 @@ QToolButton *headerButton(Glyph glyph, const QString &tip, QWidget *parent)
     return button;
 }
 
-WorkspaceEntity headerWorkspace(const ChatState &state)
+WorkspaceEntity hubWorkspace(const ChatState &state)
 {
     for (const WorkspaceEntity &workspace : state.workspaces) {
         if (workspace.id == state.selectedWorkspaceId)
@@ -97,10 +97,7 @@ MobileChatHub::MobileChatHub(AppScope &scope, Callbacks callbacks, QWidget *pare
     , _list(new HubListView(_model, this))
 {
     setObjectName(QStringLiteral("mobileChatHub"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colors::page);
-    setPalette(palette);
+    screenStyle::fillBackground(this, colors::page);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -216,7 +213,7 @@ void MobileChatHub::follow()
     if (_behind)
         return;
     const ChatState &state = _scope.chatCubit().state();
-    const WorkspaceEntity workspace = headerWorkspace(state);
+    const WorkspaceEntity workspace = hubWorkspace(state);
     _workspaceIcon->setText(workspace.emoji);
     _workspaceName->setAccessibleName(workspace.name);
     _workspace->setAccessibleName(workspace.name);

@@ -74,10 +74,7 @@ PersonalVaultView::PersonalVaultView(ChatCubit &chat, QWidget *parent)
     , _pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("personalVaultView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colors::page);
-    setPalette(palette);
+    screenStyle::fillBackground(this, colors::page);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

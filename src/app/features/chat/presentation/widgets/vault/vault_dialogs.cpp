@@ -21,7 +21,7 @@ namespace colors = tulvane::colors;
 
 namespace {
 
-constexpr int kWidth = 440;
+constexpr int kVaultDialogWidth = 440;
 
 struct Frame
 {
@@ -35,7 +35,7 @@ Frame makeFrame(const QString &objectName, const QString &title, const QString &
 {
     auto *content = new QWidget;
     content->setObjectName(objectName);
-    content->setFixedWidth(kWidth);
+    content->setFixedWidth(kVaultDialogWidth);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(14);
