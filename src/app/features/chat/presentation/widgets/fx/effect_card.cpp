@@ -18,7 +18,7 @@ namespace fxc = tulvane::colors::fx;
 
 namespace {
 
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
+QLabel *passiveLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
     QLabel *label = tulvane::plainLabel(text, font, colour, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -40,10 +40,10 @@ EffectCard::EffectCard(const ZorpEffectCatalogItem &item, QWidget *parent)
     setAttribute(Qt::WA_Hover);
 
     auto *emoji
-        = plainLabel(item.emoji, tulvane::TulvaneFonts::emojiFont(22), QColor::fromRgba(fxc::white), this);
-    _nameLabel = plainLabel(item.name, tulvane::TulvaneFonts::font(13, QFont::Bold), item.color, this);
-    _descriptionLabel = plainLabel(item.description, tulvane::TulvaneFonts::font(10),
-                                   QColor::fromRgba(fxc::pickerMuted), this);
+        = passiveLabel(item.emoji, tulvane::TulvaneFonts::emojiFont(22), QColor::fromRgba(fxc::white), this);
+    _nameLabel = passiveLabel(item.name, tulvane::TulvaneFonts::font(13, QFont::Bold), item.color, this);
+    _descriptionLabel = passiveLabel(item.description, tulvane::TulvaneFonts::font(10),
+                                     QColor::fromRgba(fxc::pickerMuted), this);
     _descriptionLabel->setWordWrap(true);
     _descriptionLabel->setMaximumHeight(_descriptionLabel->fontMetrics().lineSpacing() * 2 + 2);
 
