@@ -1,15 +1,16 @@
 // Main view responsiveness: the signed-in window with 2 workspaces, 200 channels and 500 colleagues
 // (through the chat and account fakes) selects a channel, switches workspace, receives the member
 // list, a new message in a channel that is not open and a presence frame, each followed by a finished
-// synchronous repaint of the window, 200 times. A full repaint of
-// the same window (every shown widget painted) is the baseline. The member list's figure includes its
-// loopback request and decoding, and the in-process account fake's own work; it waits on the holder's
-// changes, not in QTest's 10 ms naps. The message and the presence frame come in through the chat
-// client's own signals, as its socket delivers them, so theirs is the window's work alone. Beside the
-// wall-clock figures, the GUI thread's own CPU time per step: on a busy machine the wall clock also counts
-// the time other processes held the core. Every round must change what it names (the channel, the workspace,
-// the member count, the channel's messages, the colleague's online flag) and deliver a paint event to the
-// window, or the bench fails instead of timing no work.
+// synchronous repaint of the window, 200 times. A full repaint of the same window (every shown widget
+// painted) is the baseline. The member list's figure includes its loopback request and decoding, and
+// the in-process account fake's own work; it waits on the holder's changes, not in QTest's 10 ms naps.
+// The message and the presence frame come in through the chat client's own signals, as its socket
+// delivers them, so theirs is the window's work alone. Beside the wall-clock figures, the GUI thread's
+// own CPU time per step, and that of the step alone before the repaint (the holder's change and what
+// the widgets following it do): on a busy machine the wall clock also counts the time other processes
+// held the core. Every round must change what it names (the channel, the workspace, the member count,
+// the channel's messages, the colleague's online flag) and deliver a paint event to the window, or the
+// bench fails instead of timing no work.
 //
 //   bench_main_view      (goal: ratio = worst p95 / 16.7 ms under 1)
 
@@ -48,12 +49,15 @@ struct Figures
     double p95 = 0;
     double cpuMedian = 0;
     double cpuP95 = 0;
+    double changeCpuMedian = 0;
 };
 
 struct Samples
 {
     QList<double> wall;
     QList<double> cpu;
+    // The step alone, before the repaint: the holder's change and what its followers do about it.
+    QList<double> changeCpu;
 };
 
 std::pair<double, double> medianAndP95(QList<double> samples)
@@ -66,7 +70,7 @@ Figures figuresOf(const Samples &samples)
 {
     const auto [median, p95] = medianAndP95(samples.wall);
     const auto [cpuMedian, cpuP95] = medianAndP95(samples.cpu);
-    return {median, p95, cpuMedian, cpuP95};
+    return {median, p95, cpuMedian, cpuP95, medianAndP95(samples.changeCpu).first};
 }
 
 // The CPU time this thread has used, in ms.
@@ -124,6 +128,7 @@ std::optional<Samples> measure(QWidget &window, const std::function<bool(int)> &
         QElapsedTimer timer;
         timer.start();
         const bool stepped = step(i);
+        samples.changeCpu.append(threadCpuMs() - cpuStart);
         window.repaint();
         samples.wall.append(double(timer.nsecsElapsed()) / 1e6);
         samples.cpu.append(threadCpuMs() - cpuStart);
@@ -200,8 +205,10 @@ bool isOnline(const ChatState &state, const QString &memberId)
 
 void print(const char *name, const Figures &figures)
 {
-    std::printf("%-18s median %7.2f ms   p95 %7.2f ms   (CPU median %6.2f ms, p95 %6.2f ms)\n", name,
-                figures.median, figures.p95, figures.cpuMedian, figures.cpuP95);
+    std::printf("%-18s median %7.2f ms   p95 %7.2f ms   (CPU median %6.2f ms, p95 %6.2f ms; before the "
+                "repaint %7.1f us)\n",
+                name, figures.median, figures.p95, figures.cpuMedian, figures.cpuP95,
+                figures.changeCpuMedian * 1000);
 }
 
 } // namespace

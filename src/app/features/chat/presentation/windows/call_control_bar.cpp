@@ -21,7 +21,7 @@ namespace vesk {
 namespace {
 
 using Icon = CallIcons::Kind;
-namespace colors = tulvane::call;
+namespace barColors = tulvane::call;
 
 constexpr int kButton = 38;
 
@@ -39,9 +39,9 @@ QLabel *speakerBadge(QWidget *parent)
     auto *badge = new QLabel(parent);
     badge->setFixedSize(36, 36);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(CallIcons::icon(Icon::speaker, colors::speakerIcon).pixmap(20, 20));
+    badge->setPixmap(CallIcons::icon(Icon::speaker, barColors::speakerIcon).pixmap(20, 20));
     badge->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 18px;").arg(colors::css(colors::speakerBadge)));
+        QStringLiteral("background: %1; border-radius: 18px;").arg(barColors::css(barColors::speakerBadge)));
     return badge;
 }
 
@@ -61,8 +61,8 @@ CallControlBar::CallControlBar(CallControlWindowModel &model, QWidget *parent)
                                  "QToolButton { border: none; border-radius: 19px; background: transparent; }"
                                  "QToolButton:hover { background: %2; }"
                                  "QToolButton:focus { border: 2px solid %3; }")
-                      .arg(colors::css(colors::barBackground), colors::css(colors::controlHover),
-                           colors::css(colors::controlFocus)));
+                      .arg(barColors::css(barColors::barBackground), barColors::css(barColors::controlHover),
+                           barColors::css(barColors::controlFocus)));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
@@ -73,20 +73,20 @@ CallControlBar::CallControlBar(CallControlWindowModel &model, QWidget *parent)
     column->setSpacing(2);
     _title->setObjectName(QStringLiteral("callTitle"));
     _title->setFont(tulvane::TulvaneFonts::font(15, QFont::DemiBold));
-    _title->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::title)));
+    _title->setStyleSheet(QStringLiteral("color: %1;").arg(barColors::css(barColors::title)));
     _title->setMinimumWidth(24);
     column->addWidget(_title);
     _statusRow->setSpacing(8);
     _elapsed->setObjectName(QStringLiteral("callTime"));
     _elapsed->setFont(tulvane::TulvaneFonts::font(12));
-    _elapsed->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::secondaryText)));
+    _elapsed->setStyleSheet(QStringLiteral("color: %1;").arg(barColors::css(barColors::secondaryText)));
     _statusRow->addWidget(_elapsed);
     _recording->setObjectName(QStringLiteral("recordingBadge"));
     _recording->setTextFormat(Qt::PlainText);
     _recording->setFont(tulvane::TulvaneFonts::font(11, QFont::DemiBold));
     _recording->setStyleSheet(
         QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
-            .arg(colors::css(colors::recordingText), colors::css(colors::recordingBadge)));
+            .arg(barColors::css(barColors::recordingText), barColors::css(barColors::recordingBadge)));
     _statusRow->addWidget(_recording);
     _statusRow->addStretch(1);
     column->addLayout(_statusRow);
@@ -151,34 +151,34 @@ void CallControlBar::refresh(bool showShare)
 
     const bool recording = snapshot.value(QStringLiteral("isHuddleRecording")).toBool();
     if (recording)
-        setState(_record, CallIcons::icon(Icon::recordRing, colors::controlAlarm),
+        setState(_record, CallIcons::icon(Icon::recordRing, barColors::controlAlarm),
                  QStringLiteral("Parar gravação e gerar Ata por IA"));
     else
-        setState(_record, CallIcons::icon(Icon::recordOutline, colors::controlActive),
+        setState(_record, CallIcons::icon(Icon::recordOutline, barColors::controlActive),
                  QStringLiteral("Gravar Huddle (Ata por IA)"));
 
     if (snapshot.value(QStringLiteral("isMicMuted")).toBool())
-        setState(_mic, CallIcons::icon(Icon::micOff, colors::controlAlarm), QStringLiteral("Desmutar"));
+        setState(_mic, CallIcons::icon(Icon::micOff, barColors::controlAlarm), QStringLiteral("Desmutar"));
     else
-        setState(_mic, CallIcons::icon(Icon::mic, colors::controlActive), QStringLiteral("Mutar"));
+        setState(_mic, CallIcons::icon(Icon::mic, barColors::controlActive), QStringLiteral("Mutar"));
 
     _share->setVisible(showShare);
     if (_model.isScreenSharing())
-        setState(_share, CallIcons::icon(Icon::stopShare, colors::controlSharing),
+        setState(_share, CallIcons::icon(Icon::stopShare, barColors::controlSharing),
                  QStringLiteral("Parar Tela"));
     else
-        setState(_share, CallIcons::icon(Icon::screenShare, colors::controlIdle),
+        setState(_share, CallIcons::icon(Icon::screenShare, barColors::controlIdle),
                  QStringLiteral("Compartilhar Tela (escolher tela ou janela)"));
 
     if (snapshot.value(QStringLiteral("isCameraOn")).toBool())
-        setState(_camera, CallIcons::icon(Icon::camera, colors::controlActive),
+        setState(_camera, CallIcons::icon(Icon::camera, barColors::controlActive),
                  QStringLiteral("Desligar câmera"));
     else
-        setState(_camera, CallIcons::icon(Icon::cameraOff, colors::controlIdle),
+        setState(_camera, CallIcons::icon(Icon::cameraOff, barColors::controlIdle),
                  QStringLiteral("Ligar câmera"));
 
     setState(_stats, bugIcon(_model.showStats()), QStringLiteral("Stats for Nerds"));
-    setState(_hangup, CallIcons::icon(Icon::hangUp, colors::controlAlarm), QStringLiteral("Encerrar"));
+    setState(_hangup, CallIcons::icon(Icon::hangUp, barColors::controlAlarm), QStringLiteral("Encerrar"));
 }
 
 bool CallControlBar::eventFilter(QObject *watched, QEvent *event)
