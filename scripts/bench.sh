@@ -13,6 +13,10 @@ failed=()
 for bench in "$build"/bin/bench_*; do
     echo "== $(basename "$bench")"
     "$bench" || failed+=("$(basename "$bench")")
+    # Beside the start-up figures: the real client signed in on the local service, then idle.
+    if [ "$(basename "$bench")" = bench_startup ]; then
+        "$root/bench/startup/idle_signed_in.sh" "$build" || failed+=(idle_signed_in)
+    fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
     echo "not measured: ${failed[*]}" >&2

@@ -13,7 +13,7 @@ packages=(
     libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
     fonts-dejavu-core fonts-noto-color-emoji fonts-inter
     clang libclang-rt-14-dev clang-format lld
-    xvfb xauth dbus-daemon
+    xvfb xauth dbus-daemon xdotool
     gpgv gpg gpg-agent
 )
 

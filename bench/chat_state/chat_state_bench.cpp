@@ -87,11 +87,12 @@ struct PresenceCost
 {
     double perFrameUs;
     int changes;
-    ChatSlices slices;
+    bool messagesKept;
 };
 
 // A presence frame that turns one channel member on or off line, with `held` messages in the open
-// channel: what it costs, how many changes it announced and which slices they touched.
+// channel: what it costs, how many changes it announced and whether the messages were left as they
+// were.
 PresenceCost measurePresence(int held)
 {
     Stack stack;
@@ -114,11 +115,9 @@ PresenceCost measurePresence(int held)
         history.messages.append(message(i, base));
     Q_EMIT stack.client.onChannelHistory(history);
 
-    PresenceCost cost {0, 0, {}};
-    QObject::connect(&stack.cubit, &ChatCubit::slicesChanged, [&cost](ChatSlices slices) {
-        ++cost.changes;
-        cost.slices |= slices;
-    });
+    const MessagesByChannel messages = stack.cubit.state().messagesByChannel;
+    PresenceCost cost {0, 0, false};
+    QObject::connect(&stack.cubit, &CubitBase::changed, [&cost] { ++cost.changes; });
     QList<PresenceEvent> frames;
     for (int i = 0; i < kSingles; ++i)
         frames.append({std::nullopt, QStringLiteral("pessoa-7"), i % 2 == 0});
@@ -127,6 +126,7 @@ PresenceCost measurePresence(int held)
     for (const PresenceEvent &frame : frames)
         Q_EMIT stack.client.onPresence(frame);
     cost.perFrameUs = double(timer.nsecsElapsed()) / 1000.0 / kSingles;
+    cost.messagesKept = stack.cubit.state().messagesByChannel == messages;
     return cost;
 }
 
@@ -152,9 +152,9 @@ int main(int argc, char **argv)
     const PresenceCost presence = measurePresence(10000);
     if (presence.changes == 0)
         return notMeasured("bench_chat_state", "no presence frame changed the holder");
-    const bool quiet = !(presence.slices & ChatSlice::Messages) && presence.changes == kSingles;
+    const bool quiet = presence.messagesKept && presence.changes == kSingles;
     std::printf("presence frame, 10 000 held:  %8.1f us   (goal < 50 us)%s, %d changes, messages %s%s\n",
                 presence.perFrameUs, verdict(presence.perFrameUs < 50), presence.changes,
-                presence.slices & ChatSlice::Messages ? "signalled" : "not signalled", verdict(quiet));
+                presence.messagesKept ? "kept" : "changed", verdict(quiet));
     return 0;
 }

@@ -1,21 +1,28 @@
 // Main view responsiveness: the signed-in window with 2 workspaces, 200 channels and 500 colleagues
-// (through the chat and account fakes) selects a channel, switches workspace and receives the member
-// list, each followed by a finished synchronous repaint of the window, 200 times. A full repaint of
-// the same window (every shown widget painted) is the baseline. The member list's figure includes its
-// loopback request and decoding, and the in-process account fake's own work; it waits on the holder's
-// changes, not in QTest's 10 ms naps. Beside the wall-clock figures, the GUI thread's own CPU time per
-// step: on a busy machine the wall clock also counts the time other processes held the core. Every
-// round must change what it names (the channel, the workspace, the member count) and deliver a paint
-// event to the window, or the bench fails instead of timing no work.
+// (through the chat and account fakes) selects a channel, switches workspace, receives the member
+// list, a new message in a channel that is not open and a presence frame, each followed by a finished
+// synchronous repaint of the window, 200 times. A full repaint of the same window (every shown widget
+// painted) is the baseline. The member list's figure includes its loopback request and decoding, and
+// the in-process account fake's own work; it waits on the holder's changes, not in QTest's 10 ms naps.
+// The message and the presence frame come in through the chat client's own signals, as its socket
+// delivers them, so theirs is the window's work alone. Beside the wall-clock figures, the GUI thread's
+// own CPU time per step, and that of the step alone before the repaint (the holder's change and what
+// the widgets following it do): on a busy machine the wall clock also counts the time other processes
+// held the core. Every round must change what it names (the channel, the workspace, the member count,
+// the channel's messages, the colleague's online flag) and deliver a paint event to the window, or the
+// bench fails instead of timing no work.
 //
 //   bench_main_view      (goal: ratio = worst p95 / 16.7 ms under 1)
 
 #include "../bench_verdict.h"
+#include "app_scope.h"
 #include "fakes/demo_seed.h"
+#include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "support/main_window_harness.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -42,12 +49,15 @@ struct Figures
     double p95 = 0;
     double cpuMedian = 0;
     double cpuP95 = 0;
+    double changeCpuMedian = 0;
 };
 
 struct Samples
 {
     QList<double> wall;
     QList<double> cpu;
+    // The step alone, before the repaint: the holder's change and what its followers do about it.
+    QList<double> changeCpu;
 };
 
 std::pair<double, double> medianAndP95(QList<double> samples)
@@ -60,7 +70,7 @@ Figures figuresOf(const Samples &samples)
 {
     const auto [median, p95] = medianAndP95(samples.wall);
     const auto [cpuMedian, cpuP95] = medianAndP95(samples.cpu);
-    return {median, p95, cpuMedian, cpuP95};
+    return {median, p95, cpuMedian, cpuP95, medianAndP95(samples.changeCpu).first};
 }
 
 // The CPU time this thread has used, in ms.
@@ -118,6 +128,7 @@ std::optional<Samples> measure(QWidget &window, const std::function<bool(int)> &
         QElapsedTimer timer;
         timer.start();
         const bool stepped = step(i);
+        samples.changeCpu.append(threadCpuMs() - cpuStart);
         window.repaint();
         samples.wall.append(double(timer.nsecsElapsed()) / 1e6);
         samples.cpu.append(threadCpuMs() - cpuStart);
@@ -170,10 +181,34 @@ void seed(MainWindowHarness &harness)
     }
 }
 
+// A colleague's new message in `channelId`.
+MessageEntity incomingMessage(const QString &channelId, int index)
+{
+    MessageEntity message;
+    message.id = QStringLiteral("6f1c2a4e-0000-4000-8000-%1").arg(index, 12, 10, QLatin1Char('0'));
+    message.channelId = channelId;
+    message.senderName = QStringLiteral("Carla Dias");
+    message.senderAvatar = QStringLiteral("🐱");
+    message.content = QStringLiteral("Mensagem %1: alguém revisou a proposta?").arg(index);
+    message.timestamp = QDateTime::currentDateTime();
+    return message;
+}
+
+bool isOnline(const ChatState &state, const QString &memberId)
+{
+    for (const WorkspaceMemberEntity &member : state.members) {
+        if (member.id == memberId)
+            return member.isOnline;
+    }
+    return false;
+}
+
 void print(const char *name, const Figures &figures)
 {
-    std::printf("%-18s median %7.2f ms   p95 %7.2f ms   (CPU median %6.2f ms, p95 %6.2f ms)\n", name,
-                figures.median, figures.p95, figures.cpuMedian, figures.cpuP95);
+    std::printf("%-18s median %7.2f ms   p95 %7.2f ms   (CPU median %6.2f ms, p95 %6.2f ms; before the "
+                "repaint %7.1f us)\n",
+                name, figures.median, figures.p95, figures.cpuMedian, figures.cpuP95,
+                figures.changeCpuMedian * 1000);
 }
 
 } // namespace
@@ -243,15 +278,43 @@ int main(int argc, char **argv)
     if (!arrival)
         return notMeasured("bench_main_view", "the member list did not arrive or was not painted");
 
+    ZorpServerClient &client = harness.scope().serverClient();
+    // A channel near the top of the list, not the open one: its unread mark and the banner show.
+    const QString elsewhere
+        = channels[0].id == chat.state().selectedChannelId ? channels[1].id : channels[0].id;
+    int received = 0;
+    const std::optional<Samples> message = measure(window, [&](int) {
+        const MessageEntity next = incomingMessage(elsewhere, received++);
+        Q_EMIT client.onMessage(next);
+        const MessageList held = chat.state().messagesByChannel.value(elsewhere);
+        return !held.isEmpty() && held.last().id == next.id;
+    });
+    if (!message)
+        return notMeasured("bench_main_view", "a new message was not kept or not painted");
+    // A colleague nobody else has online, going on and off line.
+    const QString colleague = QStringLiteral("u-p7");
+    const std::optional<Samples> presence = measure(window, [&](int i) {
+        const bool online = i % 2 == 0;
+        Q_EMIT client.onPresence({std::nullopt, colleague, online});
+        return isOnline(chat.state(), colleague) == online;
+    });
+    if (!presence)
+        return notMeasured("bench_main_view",
+                           "a presence frame did not change the member or was not painted");
+
     const Figures base = figuresOf(*baseline);
     const Figures selecting = figuresOf(*select);
     const Figures switching = figuresOf(*workspace);
     const Figures arriving = figuresOf(*arrival);
+    const Figures receiving = figuresOf(*message);
+    const Figures flagging = figuresOf(*presence);
     print("full repaint", base);
     print("selectChannel", selecting);
     print("selectWorkspace", switching);
     print("member arrival", arriving);
-    const double worst = std::max({selecting.p95, switching.p95, arriving.p95});
+    print("incoming message", receiving);
+    print("presence frame", flagging);
+    const double worst = std::max({selecting.p95, switching.p95, arriving.p95, receiving.p95, flagging.p95});
     std::printf("ratio %.3f (worst p95 / 16.7 ms; goal under 1)%s\n", worst / 16.7, verdict(worst < 16.7));
     return 0;
 }

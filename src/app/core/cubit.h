@@ -53,15 +53,9 @@ protected:
     {
         if (isClosed() || next == _state)
             return;
-        State previous = std::exchange(_state, std::move(next));
-        replaced(previous);
+        _state = std::move(next);
         Q_EMIT changed();
-        published();
     }
-
-    // Around a published change: before changed() with the value it replaced, and after it.
-    virtual void replaced(const State &previous) { Q_UNUSED(previous); }
-    virtual void published() { }
 
 private:
     State _state;

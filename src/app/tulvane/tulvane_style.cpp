@@ -1,5 +1,7 @@
 #include "tulvane_style.h"
 
+#include "tulvane_colors.h"
+#include "tulvane_drawn_icon.h"
 #include "tulvane_text_line.h"
 
 #include <QPainter>
@@ -26,6 +28,22 @@ bool keepsItsLine(int flags, const QString &text)
 TulvaneStyle::TulvaneStyle()
     : QProxyStyle(QStringLiteral("Fusion"))
 { }
+
+QIcon TulvaneStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const
+{
+    if (icon != SP_LineEditClearButton)
+        return QProxyStyle::standardIcon(icon, option, widget);
+    if (_clearIcon.isNull()) {
+        _clearIcon = tulvaneDrawnIcon(
+            [](QPainter &painter) {
+                painter.setPen(tulvaneIconPen(colors::mutedText, 1.6));
+                painter.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
+                painter.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
+            },
+            16);
+    }
+    return _clearIcon;
+}
 
 void TulvaneStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
                                 bool enabled, const QString &text, QPalette::ColorRole textRole) const

@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QMenu>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 
 namespace vesk {
@@ -45,7 +47,11 @@ void TrayService::init(const QString &iconPath)
                 show();
         });
     }
-    const QIcon icon(iconPath);
+    // Read as the PNG it is: probing its format would load every image plug-in (and their libraries)
+    // into a client that may never show another picture.
+    QImageReader reader(iconPath, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QIcon icon(QPixmap::fromImage(reader.read()));
     if (icon.isNull() || icon.availableSizes().isEmpty()) {
         logLine(kTrayLog, QStringLiteral("TrayService.init error: cannot read the icon ") + iconPath);
         return;

@@ -22,25 +22,6 @@
 
 namespace vesk {
 
-void ChatCubit::replaced(const ChatState &previous)
-{
-    _changedSlices.append(vesk::changedSlices(previous, state()));
-}
-
-void ChatCubit::published()
-{
-    // A follower may cause a change of its own meanwhile; that one is announced and taken off before
-    // this returns, so the last entry is this change's again.
-    const ChatSlices slices = _changedSlices.last();
-    Q_EMIT slicesChanged(slices);
-    _changedSlices.removeLast();
-}
-
-ChatSlices ChatCubit::changedSlices() const
-{
-    return _changedSlices.isEmpty() ? ChatSlices() : _changedSlices.last();
-}
-
 ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, ZorpServerClient &serverClient,
                      PreferencesStore &preferences, QObject *parent)
     : ChatCubit(memberDirectory, callCubit, serverClient, preferences, Options {}, parent)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "add_contact_outcome.h"
-#include "chat_slices.h"
 #include "chat_state.h"
 #include "chat_state_port.h"
 #include "core/cubit.h"
@@ -110,9 +109,6 @@ public:
 
     ZorpServerClient &serverClient() const { return _serverClient; }
 
-    // The slices the change being announced touched: valid while changed() and slicesChanged() run.
-    ChatSlices changedSlices() const;
-
     // Call windows (chat_cubit_call_control_window.cpp): shows the call-control window again during a
     // call after the user closed it. The driver is none without a main window.
     void showCallControlWindow();
@@ -211,16 +207,11 @@ public:
 Q_SIGNALS:
     // The chat server's "error" message, passed on unchanged for the sign-in gate.
     void onAuthError(const QString &error);
-    // Right after changed(), with the slices that differ from the state before; a view showing one
-    // slice follows this and skips the changes of the others.
-    void slicesChanged(vesk::ChatSlices slices);
 
 protected:
-    void replaced(const ChatState &previous) override;
     // ChatStatePort: what the parts read and hand back.
     const ChatState &current() const override { return state(); }
     void apply(ChatState next) override { emit(std::move(next)); }
-    void published() override;
 
 private:
     void initServerListeners();
@@ -262,8 +253,6 @@ private:
     void applyOnlinePresence();
     std::unique_ptr<ChatPresence> _presence;
 
-    // The slices of the changes being announced, innermost last.
-    QList<ChatSlices> _changedSlices;
     MemberDirectory &_memberDirectory;
     CallCubit &_callCubit;
     ZorpServerClient &_serverClient;
