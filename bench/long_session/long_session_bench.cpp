@@ -40,12 +40,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonObject>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTest>
 #include <cstdio>
 #include <malloc.h>
@@ -60,6 +63,7 @@ namespace {
 constexpr int kDefaultRounds = 100;
 constexpr int kMessagesPerRound = 200;
 constexpr int kChannels = 10;
+constexpr int kPictures = 10;
 constexpr double kGoalMb = 5.0;
 const QString kBrunoEmail = QStringLiteral("bruno@vesk.local");
 
@@ -127,6 +131,26 @@ private:
     int _count = 0;
 };
 
+// A 1280 × 960 JPEG with the grain of a camera photo (a few hundred KB), so the picture caches fill as
+// they do with what people post rather than with flat drawings that compress to nothing.
+QByteArray photo(quint32 seed)
+{
+    QImage image(1280, 960, QImage::Format_RGB32);
+    QRandomGenerator grain(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int shade = int(grain.bounded(64));
+            line[x] = qRgb((x / 5 + shade + int(seed) * 40) % 256, (y / 4 + shade) % 256, (x + y) / 9 % 256);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
 class LongSession
 {
 public:
@@ -134,6 +158,12 @@ public:
     {
         testing::installCallWindowRig();
         addChannels();
+        // The fake serves a few pictures the size of camera photos, whatever the query of their address:
+        // what it holds stays the same however many rounds run.
+        for (int i = 0; i < kPictures; ++i) {
+            harness.service.chat().http().setReply(QStringLiteral("/uploads/foto-%1.jpg").arg(i),
+                                                   {200, photo(quint32(i)), "image/jpeg", {}, {}});
+        }
         QObject::connect(&harness.service.chat(), &fakes::FakeChatServer::clientConnected,
                          [this](int connection) { _lastConnection = connection; });
         if (!harness.start())
@@ -172,6 +202,9 @@ public:
         effect();
         call();
         huddle();
+        // Every round ends in the same place, a direct message, so each reading of the memory sees the
+        // same shape of state (the round's busy channel left, as the user moves on).
+        openDirectMessage(_people.first());
         // What the fakes record of this round is theirs, not the client's: drop it.
         harness.service.chat().clearReceived();
         harness.service.chat().http().clearRequests();
@@ -224,6 +257,17 @@ private:
         require(paints.count() > 0, what + QStringLiteral(": the conversation was not painted"));
     }
 
+    void openDirectMessage(const WorkspaceMemberEntity &person)
+    {
+        const QString before = chat().state().selectedChannelId;
+        chat().openDirectMessage(person);
+        require(harness.waitForState([&](const ChatState &s) {
+            return s.selectedChannelId != before && s.selectedChannelId.startsWith(QLatin1String("dm_"));
+        }),
+                QStringLiteral("direct message with %1 not opened").arg(person.email));
+        requireListPainted(QStringLiteral("direct message with ") + person.email);
+    }
+
     void switchConversations()
     {
         for (const QString &id : std::as_const(_channels)) {
@@ -231,15 +275,8 @@ private:
             require(harness.waitForHistory(), QStringLiteral("channel %1: no history").arg(id));
             requireListPainted(QStringLiteral("channel ") + id);
         }
-        for (const WorkspaceMemberEntity &person : std::as_const(_people)) {
-            const QString before = chat().state().selectedChannelId;
-            chat().openDirectMessage(person);
-            require(harness.waitForState([&](const ChatState &s) {
-                return s.selectedChannelId != before && s.selectedChannelId.startsWith(QLatin1String("dm_"));
-            }),
-                    QStringLiteral("direct message with %1 not opened").arg(person.email));
-            requireListPainted(QStringLiteral("direct message with ") + person.email);
-        }
+        for (const WorkspaceMemberEntity &person : std::as_const(_people))
+            openDirectMessage(person);
         // The round's messages go to one of the channels, another each round.
         chat().selectChannel(_channels.at(_round % kChannels));
         require(harness.waitForHistory(), QStringLiteral("the round's channel: no history"));
@@ -255,17 +292,18 @@ private:
         // One in twenty a picture, a file or a voice clip; the rest texts of varied lengths.
         const QUrl base = harness.service.chat().baseUrl();
         switch (i % 20) {
-        case 5: {
-            const QString path = QStringLiteral("/uploads/foto-%1-%2.png").arg(_round).arg(i);
-            harness.service.chat().http().setReply(
-                path, {200, DemoSeed::portrait((_round * 37 + i) % 360), "image/png", {}, {}});
+        case 5:
+            // One of the served pictures under an address of its own, as every picture posted has.
             payload.insert("kind", "image");
-            payload.insert("content", "foto.png");
-            payload.insert("attachment_url", base.resolved(QUrl(path)).toString());
-            payload.insert("attachment_name", "foto.png");
+            payload.insert("content", "foto.jpg");
+            payload.insert(
+                "attachment_url",
+                base.resolved(
+                        QUrl(QStringLiteral("/uploads/foto-%1.jpg?m=%2").arg((i / 20) % kPictures).arg(id)))
+                    .toString());
+            payload.insert("attachment_name", "foto.jpg");
             payload.insert("attachment_size", 4096);
             break;
-        }
         case 10:
             payload.insert("kind", "file");
             payload.insert("content", QStringLiteral("relatorio-%1.pdf").arg(i));
