@@ -164,6 +164,8 @@ private Q_SLOTS:
     void selectWorkspace_data();
     void selectWorkspace();
     void selectChannelJoinsAndMarksWelcome();
+    void leavingKeepsTheNewestMessages_data();
+    void leavingKeepsTheNewestMessages();
     void addWorkspaces();
     void createChannel();
     void millisecondIdsNeverCollide();
@@ -487,6 +489,59 @@ void TestChatCubit::selectChannelJoinsAndMarksWelcome()
     // The personal space is selected again after the new sign-in.
     QCOMPARE(join.value(QLatin1String("payload"))[QLatin1String("workspace_scope")].toString(),
              QStringLiteral("personal"));
+}
+
+void TestChatCubit::leavingKeepsTheNewestMessages_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("leaveBy");
+    QTest::addColumn<int>("keptAfterLeaving");
+    enum Leave { channel, directMessage, sameChannel };
+    QTest::newRow("a short conversation keeps all") << 150 << int(channel) << 150;
+    QTest::newRow("exactly the bound") << 200 << int(channel) << 200;
+    QTest::newRow("a long one left for a channel") << 250 << int(channel) << 200;
+    QTest::newRow("a long one left for a direct message") << 250 << int(directMessage) << 200;
+    QTest::newRow("choosing the open one again is no leaving") << 250 << int(sameChannel) << 250;
+}
+
+void TestChatCubit::leavingKeepsTheNewestMessages()
+{
+    QFETCH(int, stored);
+    QFETCH(int, leaveBy);
+    QFETCH(int, keptAfterLeaving);
+    ChatStack stack(withTestClock());
+    for (int i = 1; i <= stored; ++i) {
+        stack.server.addHistory(
+            testing::geral,
+            {{QStringLiteral("sender_id"), bia.email},
+             {QStringLiteral("timestamp"), qint64(i) * 1000},
+             {QStringLiteral("payload"),
+              QJsonObject {{QStringLiteral("id"), QStringLiteral("m%1").arg(i)},
+                           {QStringLiteral("content"), QStringLiteral("mensagem %1").arg(i)},
+                           {QStringLiteral("workspace_scope"), QStringLiteral("corp-acme")}}}});
+    }
+    QVERIFY(stack.signInAndOpen());
+    QCOMPARE(stack.messages().size(), stored);
+
+    if (leaveBy == 1) {
+        WorkspaceMemberEntity member;
+        member.id = QStringLiteral("u-bia");
+        member.email = bia.email;
+        member.name = QStringLiteral("Bia");
+        stack.cubit.openDirectMessage(member);
+    } else {
+        stack.cubit.selectChannel(leaveBy == 0 ? QStringLiteral("chan-engenharia") : testing::geral);
+    }
+    const QList<MessageEntity> kept = stack.messages();
+    QCOMPARE(kept.size(), keptAfterLeaving);
+    // The newest stay, in order.
+    QCOMPARE(kept.first().id, QStringLiteral("m%1").arg(stored - keptAfterLeaving + 1));
+    QCOMPARE(kept.last().id, QStringLiteral("m%1").arg(stored));
+
+    // Opening it again joins it, and the history brings back the rest.
+    stack.cubit.selectChannel(testing::geral);
+    QTRY_COMPARE_WITH_TIMEOUT(stack.messages().size(), stored, 5000);
+    QCOMPARE(stack.messages().first().id, QStringLiteral("m1"));
 }
 
 void TestChatCubit::addWorkspaces()

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -315,6 +316,54 @@ private Q_SLOTS:
         }
         // Showing the row asked nothing of the server.
         QVERIFY(m.stack.server().http().requestsTo(QStringLiteral("/api/ai/transcribe")).isEmpty());
+    }
+
+    // A conversation holding more pictures than the list keeps decoded: the rows drawn long ago give
+    // their pixels up and get them again when drawn, at the same height; the newest keep theirs.
+    void picturesBeyondTheBudgetAreAskedAgain()
+    {
+        Media m;
+        QVERIFY(m.stack.signInAndOpen());
+        constexpr int kPictures = 40;
+        for (int i = 0; i < kPictures; ++i) {
+            m.stack.incoming(QStringLiteral("p%1").arg(i), QStringLiteral("foto.jpg"),
+                             {{QStringLiteral("kind"), QStringLiteral("image")},
+                              {QStringLiteral("attachment_url"),
+                               m.url(QStringLiteral("/uploads/p%1.jpg").arg(i)).toString()}});
+        }
+        QVERIFY(m.stack.waitCount(kPictures));
+        // Each picture as the image cache hands it: 412 × 260, about 420 KiB decoded.
+        QHash<QString, int> asked;
+        TimelineServices services;
+        services.media = &m.media;
+        services.chatServer = m.stack.serverUrl();
+        services.hooks.loadImage = [&asked](const QString &url, QSize, QObject *,
+                                            std::function<void(std::optional<QImage>)> done) {
+            ++asked[QUrl(url).fileName()];
+            QImage picture(412, 260, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::darkCyan);
+            done(picture);
+        };
+        ChannelMessageList list(m.stack.cubit, ChannelMessageList::Options {}, services);
+        list.resize(720, 620);
+        list.show();
+        MessageListView *view = list.view();
+        QTRY_COMPARE(view->rowCount(), kPictures);
+        view->refineAll();
+        QTRY_COMPARE(asked.size(), kPictures);
+
+        // The oldest was let go: drawing it has nothing yet and asks for it again, once; it comes back
+        // at the row's height.
+        const int oldest = list.filtered()->rowOf(QStringLiteral("p0"));
+        const int height = view->rowHeight(oldest);
+        QVERIFY(view->paintStateFor(oldest).image.isNull());
+        QTRY_VERIFY(!view->paintStateFor(oldest).image.isNull());
+        QCOMPARE(asked.value(QStringLiteral("p0.jpg")), 2);
+        QCOMPARE(view->rowHeight(oldest), height);
+        // The newest kept its pixels.
+        const int newest = list.filtered()->rowOf(QStringLiteral("p%1").arg(kPictures - 1));
+        QVERIFY(!view->paintStateFor(newest).image.isNull());
+        QCOMPARE(asked.value(QStringLiteral("p%1.jpg").arg(kPictures - 1)), 1);
     }
 
     void videoTileLoadsOnceAndFailsForGood()

@@ -15,9 +15,10 @@ namespace vesk {
 namespace {
 
 const char *const kImageCacheLog = "MediaImageCache";
-// Encoded pictures up to 32 MiB, decoded ones up to 64 MiB (costs in KiB).
-constexpr int kEncodedCostKiB = 32 * 1024;
-constexpr int kDecodedCostKiB = 64 * 1024;
+// Encoded pictures up to 4 MiB, decoded ones up to 16 MiB (costs in KiB), the least recently used going
+// first: a screenful of pictures and avatars fits many times over, and a long day of them stays bounded.
+constexpr int kEncodedCostKiB = 4 * 1024;
+constexpr int kDecodedCostKiB = 16 * 1024;
 constexpr std::chrono::milliseconds kLongestBackOff = std::chrono::minutes(5);
 
 QString sizedKey(const QString &url, QSize size, MediaImageCache::Fit fit)
@@ -180,7 +181,11 @@ void MediaImageCache::finish(const QString &url, const QByteArray &bytes)
         _failed.insert(url, {QDeadlineTimer(backOff), backOff});
     } else {
         _failed.remove(url);
-        _encoded.insert(url, new QByteArray(bytes), int(bytes.size() / 1024) + 1);
+        // A tight copy: the network's buffer can be several times the picture's size, and the cost
+        // counts only what the picture holds.
+        auto *kept = new QByteArray(bytes);
+        kept->squeeze();
+        _encoded.insert(url, kept, int(kept->size() / 1024) + 1);
     }
     Q_EMIT imageReady(url);
 }

@@ -35,6 +35,9 @@ namespace vesk {
 
 namespace {
 
+// The rows' decoded pictures up to 12 MiB (a cost in KiB): a few screenfuls of the largest ones.
+constexpr int kRowPicturesKiB = 12 * 1024;
+
 VoicePlaybackController::Clip clipOf(const MessageEntity &m)
 {
     return {m.id, m.attachmentUrl.value_or(QString()), m.isMine, BubbleLayout::clipSeconds(m) * 1000};
@@ -69,6 +72,7 @@ MessageRowController::MessageRowController(ChatCubit &cubit, MessageListView &vi
     , _video(new InlineVideoController(_services.media, this))
     , _hoverBar(new HoverActionBar(view.viewport()))
     , _selection(new TextSelectionOverlay(view.viewport()))
+    , _pictures(kRowPicturesKiB)
 {
     _view.setInputDecorator([this](BubbleRowInput &input) { decorateInput(input); });
     _view.setPaintDecorator(
@@ -163,6 +167,7 @@ void MessageRowController::conversationChanged()
     _hoverId.clear();
     _hoverBar->fadeOut();
     _images.clear();
+    _pictures.clear();
     _checkedActionItems.clear();
 }
 
@@ -208,9 +213,8 @@ void MessageRowController::decoratePaint(RowPaintState &state, const MessageEnti
         else if (state.playing)
             state.knob = AudioWaveform::Knob::rest;
     } else if (m.type == MessageType::image) {
-        const Image image = _images.value(m.id);
-        state.image = image.image;
-        state.imageFailed = image.state == ImageState::failed;
+        state.image = pictureOf(m);
+        state.imageFailed = _images.value(m.id).state == ImageState::failed;
     } else if (m.type == MessageType::video) {
         state.videoLoading = _video->isLoading(m.id);
         state.videoFailed = _video->hasFailed(m.id);
@@ -225,7 +229,11 @@ void MessageRowController::requestImage(const QString &messageId, const QString 
 {
     if (!_services.hooks.loadImage)
         return;
-    _images[messageId].state = ImageState::loading;
+    Image &requested = _images[messageId];
+    if (requested.state == ImageState::loaded)
+        requested.reloading = true;
+    else
+        requested.state = ImageState::loading;
     // Asked after the current layout: the answer may come at once from the cache.
     QTimer::singleShot(0, this, [this, messageId, url] {
         const QPointer<MessageRowController> self(this);
@@ -233,16 +241,31 @@ void MessageRowController::requestImage(const QString &messageId, const QString 
             if (!self || !self->_images.contains(messageId))
                 return;
             Image &entry = self->_images[messageId];
+            const bool reloaded = entry.reloading;
+            entry.reloading = false;
             if (image && !image->isNull()) {
                 entry.state = ImageState::loaded;
-                entry.image = *image;
                 entry.size = image->size() / std::max<qreal>(1.0, image->devicePixelRatio());
+                self->_pictures.insert(messageId, new QImage(*image), int(image->sizeInBytes() / 1024) + 1);
             } else {
                 entry.state = ImageState::failed;
             }
-            self->_view.invalidateRow(messageId);
+            if (reloaded && entry.state == ImageState::loaded)
+                self->_view.repaintRow(messageId);
+            else
+                self->_view.invalidateRow(messageId);
         });
     });
+}
+
+QImage MessageRowController::pictureOf(const MessageEntity &message)
+{
+    if (const QImage *picture = _pictures.object(message.id))
+        return *picture;
+    const Image image = _images.value(message.id);
+    if (image.state == ImageState::loaded && !image.reloading && message.attachmentUrl)
+        requestImage(message.id, *message.attachmentUrl);
+    return {};
 }
 
 void MessageRowController::clicked(int row, RowHit hit, const QPoint &globalPos)
@@ -300,9 +323,9 @@ void MessageRowController::clicked(int row, RowHit hit, const QPoint &globalPos)
             openUrl(*m.attachmentUrl);
         break;
     case Part::image: {
-        const Image image = _images.value(m.id);
-        if (image.state == ImageState::loaded)
-            ImageFullView::show(&_view, image.image);
+        const QImage picture = pictureOf(m);
+        if (!picture.isNull())
+            ImageFullView::show(&_view, picture);
         break;
     }
     case Part::video:

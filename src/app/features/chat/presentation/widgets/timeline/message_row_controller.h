@@ -5,7 +5,9 @@
 #include "features/chat/domain/message_entity.h"
 #include "timeline_services.h"
 
+#include <QCache>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -50,16 +52,20 @@ public:
 
 private:
     enum class ImageState { waiting, loading, loaded, failed };
+    // A picture row's state and size; its pixels are in _pictures while they were drawn lately.
     struct Image
     {
         ImageState state = ImageState::waiting;
-        QImage image;
         QSize size;
+        // Its pixels went from _pictures and are asked again; the row keeps its size meanwhile.
+        bool reloading = false;
     };
 
     void decorateInput(BubbleRowInput &input);
     void decoratePaint(RowPaintState &state, const MessageEntity &message);
     void requestImage(const QString &messageId, const QString &url);
+    // The row's pixels, asked again when they went from _pictures; null until they are back.
+    QImage pictureOf(const MessageEntity &message);
     void clicked(int row, RowHit hit, const QPoint &globalPos);
     void pressed(int row, RowHit hit, const QPoint &viewportPos);
     void seekTo(int row, const QPoint &viewportPos);
@@ -88,6 +94,10 @@ private:
     QTimer _hoverHide;
     QString _hoverId;
     QHash<QString, Image> _images;
+    // The decoded pictures of the rows, the least recently drawn going first beyond the budget: a long
+    // conversation full of pictures holds only what was drawn lately (the image cache keeps the rest
+    // to the client's own bound).
+    QCache<QString, QImage> _pictures;
     QHash<QString, QSet<int>> _checkedActionItems;
     // The voice clip whose waveform is being dragged, and the one under the pointer.
     QString _seekingId;

@@ -1,0 +1,586 @@
+// A long session: the signed-in main window on the chat and account fakes and the fake engine, driven
+// through rounds of what a day brings. Each round switches across ten channels and three direct
+// messages, receives 200 messages in the open one (pictures, files and voice clips among them), sends a
+// reply, a reaction, an edit and a deletion, opens and closes the channel details, create-channel,
+// forward, own-profile and devices dialogs, plays an effect, places a call that Bruno answers and ends it,
+// and joins and leaves a huddle. Every step must show what it drives (the conversation's rows painted,
+// the dialog visible and painted, the call window shown) or the bench stops with NOT MEASURED.
+// Resident memory is printed after every tenth round; the goal is under 5 MB of growth from round 10
+// to the last.
+//
+//   bench_long_session [rounds]   (default 100; the suite runs 10 and checks only that all was shown)
+
+#include "../bench_verdict.h"
+#include "fakes/demo_seed.h"
+#include "features/call/presentation/widgets/huddle_active_bar.h"
+#include "features/chat/presentation/cubit/call_control_window_driver.h"
+#include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/views/channel_tabbed_body.h"
+#include "features/chat/presentation/views/zorp_main_view.h"
+#include "features/chat/presentation/widgets/dialogs/channel_details_dialog.h"
+#include "features/chat/presentation/widgets/dialogs/create_channel_dialog.h"
+#include "features/chat/presentation/widgets/dialogs/forward_message_dialog.h"
+#include "features/chat/presentation/widgets/fx/fx_view.h"
+#include "features/chat/presentation/widgets/fx/zorp_fx_overlay.h"
+#include "features/chat/presentation/widgets/settings/audio_settings_dialog.h"
+#include "features/chat/presentation/widgets/settings/my_profile_dialog.h"
+#include "features/chat/presentation/widgets/timeline/channel_message_list.h"
+#include "features/chat/presentation/widgets/timeline/message_filter_model.h"
+#include "features/chat/presentation/widgets/timeline/message_list_view.h"
+#include "features/chat/presentation/widgets/user_profile_badge.h"
+#include "features/chat/presentation/widgets/workspace_rail.h"
+#include "features/chat/presentation/windows/call_control_window_manager.h"
+#include "runtime/multi_window.h"
+#include "support/call_windows/call_window_rig.h"
+#include "support/chat_test_support.h"
+#include "support/demo_client.h"
+#include "support/main_window_harness.h"
+#include "tulvane/tulvane_modal_layer.h"
+#include "tulvane/tulvane_overlay.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonObject>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTest>
+#include <cstdio>
+#include <malloc.h>
+#include <memory>
+#include <stdexcept>
+
+using namespace vesk;
+using fakes::DemoSeed;
+
+namespace {
+
+constexpr int kDefaultRounds = 100;
+constexpr int kMessagesPerRound = 200;
+constexpr int kChannels = 10;
+constexpr int kPictures = 10;
+constexpr double kGoalMb = 5.0;
+const QString kBrunoEmail = QStringLiteral("bruno@vesk.local");
+
+// A step that did not show what it drove ends the run.
+struct NotShown : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+void require(bool shown, const QString &what)
+{
+    if (!shown)
+        throw NotShown(what.toStdString());
+}
+
+// Resident memory in MB. malloc_trim(0) first hands freed heap pages back to the system, so memory the
+// client gave back is not counted as kept because the allocator still holds it.
+double residentMb()
+{
+    malloc_trim(0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The paints of a widget and the widgets inside it since the last reset: how many came, and whether one
+// of the widget's own covered a rectangle.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *widget)
+        : _widget(widget)
+    {
+        qApp->installEventFilter(this);
+    }
+    void reset()
+    {
+        _painted = QRegion();
+        _count = 0;
+    }
+    int count() const { return _count; }
+    bool covered(const QRect &area) const { return _painted.intersects(area); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget == _widget)
+            _painted += static_cast<QPaintEvent *>(event)->region();
+        if (widget == _widget || _widget->isAncestorOf(widget))
+            ++_count;
+        return false;
+    }
+
+private:
+    QWidget *_widget;
+    QRegion _painted;
+    int _count = 0;
+};
+
+// A 1280 × 960 JPEG with the grain of a camera photo (a few hundred KB), so the picture caches fill as
+// they do with what people post rather than with flat drawings that compress to nothing.
+QByteArray photo(quint32 seed)
+{
+    QImage image(1280, 960, QImage::Format_RGB32);
+    QRandomGenerator grain(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int shade = int(grain.bounded(64));
+            line[x] = qRgb((x / 5 + shade + int(seed) * 40) % 256, (y / 4 + shade) % 256, (x + y) / 9 % 256);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+class LongSession
+{
+public:
+    bool start()
+    {
+        testing::installCallWindowRig();
+        addChannels();
+        // The fake serves a few pictures the size of camera photos, whatever the query of their address:
+        // what it holds stays the same however many rounds run.
+        for (int i = 0; i < kPictures; ++i) {
+            harness.service.chat().http().setReply(QStringLiteral("/uploads/foto-%1.jpg").arg(i),
+                                                   {200, photo(quint32(i)), "image/jpeg", {}, {}});
+        }
+        QObject::connect(&harness.service.chat(), &fakes::FakeChatServer::clientConnected,
+                         [this](int connection) { _lastConnection = connection; });
+        if (!harness.start())
+            return false;
+        MultiWindowPlugin::registerWith(
+            PluginRegistrar(harness.engine(), QStringLiteral("MultiWindowPlugin")));
+        _anaConnection = _lastConnection;
+        chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        if (!harness.waitForMembers(5) || !harness.waitForState([](const ChatState &s) {
+                return s.currentWorkspaceChannels().size() > kChannels;
+            }))
+            return false;
+        bruno = std::make_unique<testing::DemoClient>(harness.service.chat().baseUrl(),
+                                                      harness.service.account().baseUrl());
+        if (!bruno->signIn(kBrunoEmail))
+            return false;
+        for (const ChannelEntity &channel : chat().state().currentWorkspaceChannels()) {
+            if (channel.type == ChannelType::text && _channels.size() < kChannels)
+                _channels.append(channel.id);
+        }
+        for (const WorkspaceMemberEntity &member : chat().state().members) {
+            if (member.email != QLatin1String(DemoSeed::kAnaEmail) && _people.size() < 3)
+                _people.append(member);
+        }
+        return _channels.size() == kChannels && _people.size() == 3;
+    }
+
+    // One round; throws NotShown when a step did not show what it drove.
+    void round(int index)
+    {
+        _round = index;
+        switchConversations();
+        receiveMessages();
+        messageActions();
+        dialogs();
+        effect();
+        call();
+        huddle();
+        // Every round ends in the same place, a direct message, so each reading of the memory sees the
+        // same shape of state (the round's busy channel left, as the user moves on).
+        openDirectMessage(_people.first());
+        // What the fakes record of this round is theirs, not the client's: drop it.
+        harness.service.chat().clearReceived();
+        harness.service.chat().http().clearRequests();
+    }
+
+    MainWindowHarness harness;
+    std::unique_ptr<testing::DemoClient> bruno;
+
+private:
+    ChatCubit &chat() const { return harness.chat(); }
+    ZorpMainView *view() const { return qobject_cast<ZorpMainView *>(harness.rootScreen()); }
+    ChannelMessageList *list() const
+    {
+        return view()->findChild<ChannelTabbedBody *>()->list(ChannelTabbedBody::Chat);
+    }
+
+    // Seven more text channels beside the demo's, so the company lists ten to switch across.
+    void addChannels()
+    {
+        const QJsonArray members {QJsonObject {{"user_id", DemoSeed::kAnaEmail},
+                                               {"email", DemoSeed::kAnaEmail},
+                                               {"user_name", "Ana Ribeiro"},
+                                               {"role", "member"},
+                                               {"status", "accepted"}},
+                                  QJsonObject {{"user_id", kBrunoEmail},
+                                               {"email", kBrunoEmail},
+                                               {"user_name", "Bruno Costa"},
+                                               {"role", "member"},
+                                               {"status", "accepted"}}};
+        for (int i = 0; i < kChannels; ++i) {
+            harness.service.chat().addChannel({{"id", QStringLiteral("chan-dia-%1").arg(i)},
+                                               {"name", QStringLiteral("dia-%1").arg(i)},
+                                               {"type", "text"},
+                                               {"members", members},
+                                               {"scope", DemoSeed::kCompanyId}});
+        }
+    }
+
+    // The open conversation's list shows its rows and has painted them.
+    void requireListPainted(const QString &what)
+    {
+        // Its rows, its welcome card or its empty page: anything but the spinner.
+        require(QTest::qWaitFor([&] {
+                    return list()->page() != ChannelMessageList::Page::nothing
+                        && list()->page() != ChannelMessageList::Page::spinner;
+                }),
+                what + QStringLiteral(": the conversation never showed"));
+        PaintWatch paints(list());
+        list()->repaint();
+        require(paints.count() > 0, what + QStringLiteral(": the conversation was not painted"));
+    }
+
+    void openDirectMessage(const WorkspaceMemberEntity &person)
+    {
+        const QString before = chat().state().selectedChannelId;
+        chat().openDirectMessage(person);
+        require(harness.waitForState([&](const ChatState &s) {
+            return s.selectedChannelId != before && s.selectedChannelId.startsWith(QLatin1String("dm_"));
+        }),
+                QStringLiteral("direct message with %1 not opened").arg(person.email));
+        requireListPainted(QStringLiteral("direct message with ") + person.email);
+    }
+
+    void switchConversations()
+    {
+        for (const QString &id : std::as_const(_channels)) {
+            chat().selectChannel(id);
+            require(harness.waitForHistory(), QStringLiteral("channel %1: no history").arg(id));
+            requireListPainted(QStringLiteral("channel ") + id);
+        }
+        for (const WorkspaceMemberEntity &person : std::as_const(_people))
+            openDirectMessage(person);
+        // The round's messages go to one of the channels, another each round.
+        chat().selectChannel(_channels.at(_round % kChannels));
+        require(harness.waitForHistory(), QStringLiteral("the round's channel: no history"));
+    }
+
+    QJsonObject incoming(int i) const
+    {
+        const QString id = QStringLiteral("r%1-m%2").arg(_round).arg(i);
+        QJsonObject payload {{"id", id},
+                             {"sender_name", "Bruno Costa"},
+                             {"sender_avatar", "🐻"},
+                             {"workspace_scope", QLatin1String(DemoSeed::kCompanyId)}};
+        // One in twenty a picture, a file or a voice clip; the rest texts of varied lengths.
+        const QUrl base = harness.service.chat().baseUrl();
+        switch (i % 20) {
+        case 5:
+            // One of the served pictures under an address of its own, as every picture posted has.
+            payload.insert("kind", "image");
+            payload.insert("content", "foto.jpg");
+            payload.insert(
+                "attachment_url",
+                base.resolved(
+                        QUrl(QStringLiteral("/uploads/foto-%1.jpg?m=%2").arg((i / 20) % kPictures).arg(id)))
+                    .toString());
+            payload.insert("attachment_name", "foto.jpg");
+            payload.insert("attachment_size", 4096);
+            break;
+        case 10:
+            payload.insert("kind", "file");
+            payload.insert("content", QStringLiteral("relatorio-%1.pdf").arg(i));
+            payload.insert(
+                "attachment_url",
+                base.resolved(QUrl(QStringLiteral("/uploads/relatorio-%1-%2.pdf").arg(_round).arg(i)))
+                    .toString());
+            payload.insert("attachment_name", QStringLiteral("relatorio-%1.pdf").arg(i));
+            payload.insert("attachment_size", 120000);
+            break;
+        case 15:
+            payload.insert("kind", "audio_ptt");
+            payload.insert("content", "audio.m4a");
+            payload.insert("audio_duration", 7);
+            payload.insert("attachment_url",
+                           base.resolved(QUrl(QStringLiteral("/uploads/audio-%1-%2.m4a").arg(_round).arg(i)))
+                               .toString());
+            payload.insert("attachment_name", "audio.m4a");
+            payload.insert("attachment_size", 30000);
+            break;
+        default:
+            payload.insert("kind", "text");
+            payload.insert(
+                "content",
+                QString(QStringLiteral("Mensagem %1 da rodada %2: ").arg(i).arg(_round)
+                        + QStringLiteral("conferi os números e está tudo certo. ").repeated(1 + i % 4)));
+        }
+        return payload;
+    }
+
+    void receiveMessages()
+    {
+        const QString channelId = chat().state().selectedChannelId;
+        for (int i = 0; i < kMessagesPerRound; ++i) {
+            harness.service.chat().sendTo(
+                _anaConnection,
+                testing::frame(QStringLiteral("chat_message"), incoming(i), channelId, kBrunoEmail));
+        }
+        const QString last = QStringLiteral("r%1-m%2").arg(_round).arg(kMessagesPerRound - 1);
+        require(QTest::qWaitFor([&] { return list()->filtered()->rowOf(last) >= 0; }),
+                QStringLiteral("round %1: the messages never became rows").arg(_round));
+        MessageListView *view = list()->view();
+        view->jumpToBottom();
+        PaintWatch paints(view->viewport());
+        view->viewport()->repaint();
+        const int row = list()->filtered()->rowOf(last);
+        const QRect rowArea(0, view->rowTop(row) - view->scrollValue(), view->viewport()->width(),
+                            view->rowHeight(row));
+        require(paints.covered(rowArea),
+                QStringLiteral("round %1: the newest message was not painted").arg(_round));
+        // The pictures arrive and are drawn.
+        QTest::qWait(20);
+    }
+
+    void messageActions()
+    {
+        const MessageList held = chat().state().currentMessages();
+        const MessageEntity replied = held.at(held.size() - 2);
+        chat().setReplyingTo(replied);
+        const QString text = QStringLiteral("Resposta da rodada %1").arg(_round);
+        chat().sendMessage(text);
+        QString ownId;
+        require(harness.waitForState([&](const ChatState &s) {
+            const MessageList messages = s.currentMessages();
+            for (qsizetype i = messages.size() - 1; i >= 0 && i >= messages.size() - 5; --i) {
+                const MessageEntity &message = messages.at(i);
+                if (message.isMine && message.content == text
+                    && !message.id.startsWith(QLatin1String("local"))) {
+                    ownId = message.id;
+                    return harness.service.chat().receivedOfType(QStringLiteral("chat_message")).size() > 0;
+                }
+            }
+            return false;
+        }),
+                QStringLiteral("round %1: the reply was not sent").arg(_round));
+        chat().addReaction(replied.id, QStringLiteral("👍"));
+        chat().editMessage(ownId, text + QStringLiteral(" (editada)"));
+        require(harness.waitForState([&](const ChatState &s) {
+            const MessageList messages = s.currentMessages();
+            const qsizetype at = messages.indexOf(ownId);
+            return at >= 0 && messages.at(at).editedAt.has_value();
+        }),
+                QStringLiteral("round %1: the edit never came back").arg(_round));
+        chat().deleteMessageForEveryone(ownId);
+        require(harness.waitForState([&](const ChatState &s) {
+            const MessageList messages = s.currentMessages();
+            const qsizetype at = messages.indexOf(ownId);
+            return at >= 0 && messages.at(at).isDeletedForEveryone;
+        }),
+                QStringLiteral("round %1: the deletion never came back").arg(_round));
+        requireListPainted(QStringLiteral("after the message actions"));
+    }
+
+    // The top layer holds a `T`, shown and painted; then it is closed and gone.
+    template<typename T> void showAndClose(const QString &name)
+    {
+        tulvane::TulvaneOverlay &overlay = tulvane::TulvaneOverlay::of(&harness.window());
+        T *dialog = nullptr;
+        require(QTest::qWaitFor([&] {
+                    tulvane::TulvaneModalLayer *top = overlay.topLayer();
+                    dialog = top ? qobject_cast<T *>(top->content()) : nullptr;
+                    return dialog && dialog->isVisible();
+                }),
+                name + QStringLiteral(" did not open"));
+        PaintWatch paints(dialog);
+        dialog->repaint();
+        require(paints.count() > 0, name + QStringLiteral(" was not painted"));
+        const QPointer<tulvane::TulvaneModalLayer> layer = overlay.topLayer();
+        layer->dismiss();
+        require(QTest::qWaitFor([&] { return !layer; }), name + QStringLiteral(" did not close"));
+    }
+
+    // The profile badge's menu entry `name`, as the user picks it.
+    void pickFromProfileMenu(const char *name)
+    {
+        UserProfileBadge *badge = view()->rail()->profileBadge();
+        QTest::mouseClick(badge, Qt::LeftButton);
+        QMenu *menu = badge->openMenu();
+        require(menu, QStringLiteral("the profile menu did not open"));
+        auto *entry = menu->findChild<QAction *>(QLatin1String(name));
+        require(entry, QStringLiteral("no profile menu entry ") + QLatin1String(name));
+        menu->close();
+        entry->trigger();
+    }
+
+    void dialogs()
+    {
+        const std::optional<ChannelEntity> channel = chat().state().currentChannel();
+        require(channel.has_value(), QStringLiteral("no open channel"));
+        showChannelDetailsModal(view(), chat(), *channel);
+        showAndClose<ChannelDetailsDialog>(QStringLiteral("the channel details"));
+        showCreateChannelDialog(view(), chat(), ChannelType::text, false);
+        showAndClose<CreateChannelDialog>(QStringLiteral("the create-channel dialog"));
+        const MessageList held = chat().state().currentMessages();
+        ForwardMessageDialog::show(view(), chat(), held.at(held.size() - 3));
+        showAndClose<ForwardMessageDialog>(QStringLiteral("the forward dialog"));
+        pickFromProfileMenu("my_profile");
+        showAndClose<MyProfileDialog>(QStringLiteral("the own profile"));
+        pickFromProfileMenu("settings");
+        require(QTest::qWaitFor([&] {
+                    auto *settings = harness.window().findChild<AudioSettingsDialog *>();
+                    return settings && !settings->isLoading();
+                }),
+                QStringLiteral("the devices dialog did not load"));
+        showAndClose<AudioSettingsDialog>(QStringLiteral("the devices dialog"));
+    }
+
+    void effect()
+    {
+        const auto type = ZorpEffectType((_round % 5) + 1);
+        chat().triggerSuperZorp(type);
+        ZorpFxOverlay *overlay = view()->effects();
+        require(QTest::qWaitFor([&] { return overlay->effectView() && overlay->effectView()->isVisible(); }),
+                QStringLiteral("round %1: the effect did not show").arg(_round));
+        PaintWatch paints(overlay->effectView());
+        QTest::qWait(50);
+        require(paints.count() > 0, QStringLiteral("round %1: the effect was not painted").arg(_round));
+        chat().clearActiveEffect();
+        require(QTest::qWaitFor([&] { return !overlay->effectView(); }),
+                QStringLiteral("round %1: the effect did not end").arg(_round));
+    }
+
+    // The call-control window of the main window, shown and painted, then hidden once it ends.
+    void requireCallWindow(const QString &what)
+    {
+        CallControlWindowDriver *driver = chat().callControlWindowDriver();
+        require(driver != nullptr, QStringLiteral("no call-window driver"));
+        QWidget *window = nullptr;
+        require(QTest::qWaitFor([&] {
+                    const std::optional<qint64> id = driver->callControlWindow().windowId();
+                    window = id ? testing::secondaryWindowOf(*id) : nullptr;
+                    return window && window->isVisible();
+                }),
+                what + QStringLiteral(": the call window did not show"));
+        require(QTest::qWaitForWindowExposed(window),
+                what + QStringLiteral(": the call window was not exposed"));
+        // Drawn the way a screenshot draws it: every widget of the window gets its paint.
+        PaintWatch paints(window);
+        (void)window->grab();
+        require(paints.count() > 0, what + QStringLiteral(": the call window was not painted"));
+    }
+
+    void requireCallWindowHidden(const QString &what)
+    {
+        CallControlWindowDriver *driver = chat().callControlWindowDriver();
+        require(QTest::qWaitFor([&] {
+                    const std::optional<qint64> id = driver->callControlWindow().windowId();
+                    QWidget *window = id ? testing::secondaryWindowOf(*id) : nullptr;
+                    return !window || !window->isVisible();
+                }),
+                what + QStringLiteral(": the call window stayed"));
+    }
+
+    void call()
+    {
+        WorkspaceMemberEntity callee;
+        for (const WorkspaceMemberEntity &member : chat().state().members) {
+            if (member.email == kBrunoEmail)
+                callee = member;
+        }
+        callee.isOnline = true;
+        require(chat().initiateDirectCall(callee),
+                QStringLiteral("round %1: the call was not placed").arg(_round));
+        require(QTest::qWaitFor([&] { return bruno->state().incomingCallPeerId.has_value(); }),
+                QStringLiteral("round %1: Bruno's client never rang").arg(_round));
+        bruno->cubit.acceptDirectCall();
+        require(harness.waitForState([](const ChatState &s) { return s.activeDirectCallPeerId.has_value(); }),
+                QStringLiteral("round %1: the call never began").arg(_round));
+        requireCallWindow(QStringLiteral("the call"));
+        chat().endDirectCall();
+        require(harness.waitForState([](const ChatState &s) { return !s.activeDirectCallPeerId; })
+                    && QTest::qWaitFor([&] { return !bruno->state().activeDirectCallPeerId; }),
+                QStringLiteral("round %1: the call did not end").arg(_round));
+        requireCallWindowHidden(QStringLiteral("the call"));
+    }
+
+    void huddle()
+    {
+        const QString room = _round % 2 == 0 ? DemoSeed::voiceRoomId() : DemoSeed::dailyRoomId();
+        chat().toggleHuddle(room);
+        auto *bar = view()->findChild<HuddleActiveBar *>();
+        require(bar && QTest::qWaitFor([&] { return bar->isVisible(); }),
+                QStringLiteral("round %1: the huddle bar did not show").arg(_round));
+        requireCallWindow(QStringLiteral("the huddle"));
+        chat().leaveHuddle();
+        require(QTest::qWaitFor([&] { return !bar->isVisible(); }),
+                QStringLiteral("round %1: the huddle bar stayed").arg(_round));
+        requireCallWindowHidden(QStringLiteral("the huddle"));
+    }
+
+    QStringList _channels;
+    QList<WorkspaceMemberEntity> _people;
+    int _round = 0;
+    int _lastConnection = -1;
+    int _anaConnection = -1;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : kDefaultRounds;
+    if (rounds < 1)
+        return notMeasured("bench_long_session", "the number of rounds must be 1 or more");
+    LongSession session;
+    if (!session.start())
+        return notMeasured("bench_long_session", "the signed-in window did not start");
+    std::printf(
+        "bench_long_session: %d rounds of 13 conversations, %d messages, 5 dialogs, an effect, a call "
+        "and a huddle\n",
+        rounds, kMessagesPerRound);
+    std::printf("after sign-in: %.1f MB resident\n", residentMb());
+    double atTen = 0;
+    double atLast = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= rounds; ++i) {
+        try {
+            session.round(i);
+        } catch (const NotShown &fault) {
+            const QByteArray why = QByteArray("round ") + QByteArray::number(i) + ": " + fault.what();
+            return notMeasured("bench_long_session", why.constData());
+        }
+        if (i % 10 == 0 || i == rounds) {
+            atLast = residentMb();
+            if (i == 10)
+                atTen = atLast;
+            std::printf("round %3d: %.1f MB resident (%.0f ms per round)\n", i, atLast,
+                        double(clock.elapsed()) / i);
+            std::fflush(stdout);
+        }
+    }
+    if (rounds > 10) {
+        const double growth = atLast - atTen;
+        std::printf("growth from round 10 to round %d: %.2f MB (goal under %.0f MB)%s\n", rounds, growth,
+                    kGoalMb, verdict(growth < kGoalMb));
+    }
+    return 0;
+}
