@@ -271,6 +271,19 @@ class UserPathsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void aWorkspaceOpensItsFirstChannelWithItsHistory()
+    {
+        MainWindowHarness ana;
+        QVERIFY(ana.start());
+        QVERIFY(clickWorkspace(ana, QLatin1String(DemoSeed::kCompanyId)));
+        const QString opened = ana.state().selectedChannelId;
+        QVERIFY(!opened.isEmpty());
+        // The channel is joined, so the server's history for it arrives and is shown.
+        QVERIFY(
+            ana.waitForState([&](const ChatState &s) { return s.loadedChannelHistories.contains(opened); }));
+        QCOMPARE(lastSent(ana, QStringLiteral("join_channel")).value("channel_id").toString(), opened);
+    }
+
     void enterSendsToTheChannelAndTheColleague()
     {
         MainWindowHarness ana;

@@ -1,6 +1,7 @@
 #include "add_workspace_dialog.h"
 
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "open_workspace.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_overlay.h"
@@ -190,7 +191,7 @@ void AddWorkspaceDialog::connectCorporate()
     const bool exists = std::any_of(known.cbegin(), known.cend(),
                                     [&id](const WorkspaceEntity &workspace) { return workspace.id == id; });
     if (exists)
-        _chat->selectWorkspace(id);
+        openWorkspace(*_chat, id);
     else
         _chat->addCorporateWorkspace(name, id);
     Q_EMIT done();

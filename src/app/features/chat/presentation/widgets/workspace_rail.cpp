@@ -5,6 +5,7 @@
 #include "enter_clicks.h"
 #include "features/auth/presentation/widgets/zorp_logo_group.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "open_workspace.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 #include "user_profile_badge.h"
@@ -103,7 +104,7 @@ void WorkspaceRail::refresh()
         tile->setObjectName(QStringLiteral("workspaceTile"));
         _tileColumn->insertWidget(int(_tiles.size()), tile);
         connect(tile, &QAbstractButton::clicked, this,
-                [this, tile] { _scope.chatCubit().selectWorkspace(tile->workspace().id); });
+                [this, tile] { openWorkspace(_scope.chatCubit(), tile->workspace().id); });
         _tiles.append(tile);
     }
     for (qsizetype i = 0; i < _tiles.size(); ++i) {

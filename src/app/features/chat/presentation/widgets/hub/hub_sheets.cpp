@@ -2,6 +2,7 @@
 
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/widgets/enter_clicks.h"
+#include "features/chat/presentation/widgets/open_workspace.h"
 #include "features/chat/presentation/widgets/screen_icons.h"
 #include "features/chat/presentation/widgets/screen_style.h"
 #include "tulvane/tulvane_colors.h"
@@ -91,7 +92,7 @@ tulvane::TulvaneModalLayer *showWorkspacePickerBottomSheet(QWidget *from, ChatCu
     for (QPushButton *row : rows) {
         const QString id = row->property("workspaceId").toString();
         QObject::connect(row, &QPushButton::clicked, layer, [guard, holder, id] {
-            holder->selectWorkspace(id);
+            openWorkspace(*holder, id);
             if (guard)
                 guard->dismiss();
         });
