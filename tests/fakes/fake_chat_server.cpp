@@ -95,7 +95,10 @@ void FakeChatServer::addToken(const QString &token, const FakeChatUser &user)
 
 void FakeChatServer::addChannel(const QJsonObject &channel)
 {
-    _channels.insert(str(channel, "id"), channel);
+    const QString id = str(channel, "id");
+    if (!_channels.contains(id))
+        _channelOrder.append(id);
+    _channels.insert(id, channel);
 }
 
 void FakeChatServer::addHistory(const QString &channelId, const QJsonObject &entry)
@@ -284,6 +287,7 @@ void FakeChatServer::handle(int connection, QJsonObject envelope)
     } else if (type == QLatin1String("delete_channel")) {
         const QSet<QString> members = channelMembers(channelId);
         _channels.remove(channelId);
+        _channelOrder.removeAll(channelId);
         sendToUsers(members,
                     makeEnvelope(QStringLiteral("channel_deleted"),
                                  QJsonObject {{QStringLiteral("channel_id"), channelId}}, channelId));
@@ -483,6 +487,8 @@ void FakeChatServer::onCreateChannel(int connection, const QJsonObject &envelope
                          {QStringLiteral("privacy"), payload.value(QLatin1String("privacy"))},
                          {QStringLiteral("is_private"), payload.value(QLatin1String("is_private"))},
                          {QStringLiteral("scope"), payload.value(QLatin1String("workspace_scope"))}};
+    if (!_channels.contains(channelId))
+        _channelOrder.append(channelId);
     _channels.insert(channelId, channel);
     sendToUsers({key(creator.userId)}, makeEnvelope(QStringLiteral("create_channel"), channel, channelId));
     for (const QJsonValue &invitee : payload.value(QLatin1String("initial_members")).toArray()) {
@@ -736,9 +742,9 @@ void FakeChatServer::sendChannelList(int connection)
 {
     const QString userId = key(_clients[connection].user->userId);
     QJsonArray list;
-    for (auto it = _channels.cbegin(); it != _channels.cend(); ++it) {
-        if (channelMembers(it.key()).contains(userId))
-            list.append(*it);
+    for (const QString &channelId : std::as_const(_channelOrder)) {
+        if (channelMembers(channelId).contains(userId))
+            list.append(_channels.value(channelId));
     }
     sendEnvelope(connection, makeEnvelope(QStringLiteral("channel_list"), list));
 }
@@ -747,7 +753,8 @@ void FakeChatServer::sendPendingInvites(int connection)
 {
     // An invitation not yet answered is waiting at every sign-in, whether or not its sender is connected.
     const QString userId = _clients[connection].user->userId;
-    for (const QJsonObject &channel : std::as_const(_channels)) {
+    for (const QString &channelId : std::as_const(_channelOrder)) {
+        const QJsonObject channel = _channels.value(channelId);
         if (!isPendingMember(channel, userId))
             continue;
         const std::optional<FakeChatUser> creator = findUser(str(channel, "creator_id"));

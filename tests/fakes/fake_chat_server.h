@@ -187,6 +187,8 @@ private:
     QList<QUrl> _handshakeUrls;
     QHash<QString, QJsonArray> _history;
     QHash<QString, QJsonObject> _channels;
+    // Channels are listed in the order they were created, as a server lists them, not in hash order.
+    QStringList _channelOrder;
     QHash<QString, QList<Contact>> _contacts;
     // Per target user, the users who asked them and have no answer yet.
     QHash<QString, QSet<QString>> _contactRequests;
