@@ -73,6 +73,14 @@ struct Screen
         list->activateWindow();
         return QTest::qWaitForWindowActive(list.get());
     }
+    // Signed in, the list shown and `count` history messages in it.
+    bool openWith(int count)
+    {
+        if (!stack.signInAndOpen() || !show())
+            return false;
+        deliverHistory(stack, count);
+        return stack.waitCount(count);
+    }
     MessageListView *view() const { return list->view(); }
     int row(const QString &id) const { return list->filtered()->rowOf(id); }
     QPoint bubblePoint(const QString &id, int dx = 5)
@@ -124,10 +132,7 @@ private Q_SLOTS:
     void followsNewMessagesOnlyNearTheEnd()
     {
         Screen screen;
-        QVERIFY(screen.stack.signInAndOpen());
-        QVERIFY(screen.show());
-        deliverHistory(screen.stack, 60);
-        QVERIFY(screen.stack.waitCount(60));
+        QVERIFY(screen.openWith(60));
         QTRY_VERIFY(screen.view()->isAtBottom());
         QVERIFY(screen.view()->maxScroll() > 2000);
         // Every height exact, so no later refinement moves the rows under the checks below.
@@ -182,10 +187,7 @@ private Q_SLOTS:
         QFETCH(int, above);
         QFETCH(bool, own);
         Screen screen;
-        QVERIFY(screen.stack.signInAndOpen());
-        QVERIFY(screen.show());
-        deliverHistory(screen.stack, 60);
-        QVERIFY(screen.stack.waitCount(60));
+        QVERIFY(screen.openWith(60));
         QTRY_VERIFY(screen.view()->isAtBottom());
         screen.view()->refineAll();
         QTRY_VERIFY(!screen.view()->isScrollAnimating());
@@ -252,10 +254,7 @@ private Q_SLOTS:
         ChannelMessageList::Options options;
         options.highlightMessageId = QStringLiteral("h3");
         Screen screen(options);
-        QVERIFY(screen.stack.signInAndOpen());
-        QVERIFY(screen.show());
-        deliverHistory(screen.stack, 60);
-        QVERIFY(screen.stack.waitCount(60));
+        QVERIFY(screen.openWith(60));
         QTRY_VERIFY(screen.view()->isAtBottom());
         // The id the list was made with is not acted on.
         QVERIFY(!screen.list->highlightedMessageId());
@@ -292,10 +291,7 @@ private Q_SLOTS:
         QFETCH(QString, then);
         QFETCH(QString, shown);
         Screen screen;
-        QVERIFY(screen.stack.signInAndOpen());
-        QVERIFY(screen.show());
-        deliverHistory(screen.stack, 5);
-        QVERIFY(screen.stack.waitCount(5));
+        QVERIFY(screen.openWith(5));
         HoverActionBar *bar = screen.list->rows()->hoverBar();
         QTRY_VERIFY(!screen.view()->isScrollAnimating());
         // From above the rows, so the move to h4 is a real one even where the last row left the pointer.
@@ -331,10 +327,7 @@ private Q_SLOTS:
         QFETCH(bool, onText);
         QFETCH(bool, replies);
         Screen screen;
-        QVERIFY(screen.stack.signInAndOpen());
-        QVERIFY(screen.show());
-        deliverHistory(screen.stack, 3);
-        QVERIFY(screen.stack.waitCount(3));
+        QVERIFY(screen.openWith(3));
         const int r = screen.row(QStringLiteral("h2"));
         const RowLayout &layout = screen.view()->layoutFor(r);
         QPoint at = onText ? screen.view()->toViewport(r, layout.text.rect.center())
