@@ -208,6 +208,7 @@ public:
         // What the fakes record of this round is theirs, not the client's: drop it.
         harness.service.chat().clearReceived();
         harness.service.chat().http().clearRequests();
+        harness.service.account().clearReceived();
     }
 
     MainWindowHarness harness;

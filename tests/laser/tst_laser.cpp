@@ -133,6 +133,7 @@ private Q_SLOTS:
     void picturesMatchLiveDrawing_data();
     void picturesMatchLiveDrawing();
     void toolbarModesAndColours();
+    void toolbarBackInAStateKeepsItsIcons();
     void screenshots();
 };
 
@@ -550,6 +551,22 @@ void TestLaser::toolbarModesAndColours()
 
     toolbar.setColor(QColor(0x12, 0x34, 0x56));
     QCOMPARE(toolbar.selectedSwatch(), -1);
+}
+
+// The toolbar sets its icons again on every change, and Qt's pixmap cache keeps a copy of each new picture
+// shown at another size: a state seen before must show the icons drawn before, not new ones.
+void TestLaser::toolbarBackInAStateKeepsItsIcons()
+{
+    FloatingAnnotationToolbar toolbar;
+    const qint64 swatch = toolbar.swatches()[0]->icon().cacheKey();
+    const qint64 laser = toolbar.laserButton()->icon().cacheKey();
+    toolbar.setDrawingEnabled(true);
+    toolbar.setColor(tulvane::laser::palette[1]);
+    QVERIFY(toolbar.swatches()[0]->icon().cacheKey() != swatch);
+    toolbar.setDrawingEnabled(false);
+    toolbar.setColor(tulvane::laser::palette[0]);
+    QCOMPARE(toolbar.swatches()[0]->icon().cacheKey(), swatch);
+    QCOMPARE(toolbar.laserButton()->icon().cacheKey(), laser);
 }
 
 void TestLaser::screenshots()

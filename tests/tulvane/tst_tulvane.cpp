@@ -1,4 +1,8 @@
 // Guards the theme's widgets: a colour off the palette, an animation while hidden, focus kept when closed.
+#include "features/call/presentation/widgets/call_icons.h"
+#include "features/chat/presentation/widgets/dialogs/dialog_kit.h"
+#include "features/chat/presentation/widgets/fx/fx_icons.h"
+#include "features/chat/presentation/widgets/top_bar_icons.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
 #include "tulvane/audio_wave_indicator.h"
@@ -110,6 +114,8 @@ private Q_SLOTS:
     void darkFormReadsDarkSchemeButKeepsComponents();
     void elevatedButtonDrawsWhiteTextOnNavy();
     void emojiRendersInColour();
+    void iconsAskedAgainAreTheSamePicture_data();
+    void iconsAskedAgainAreTheSamePicture();
     void emojiSelectorTakesTheEmojiFont_data();
     void emojiSelectorTakesTheEmojiFont();
     void snackbarsShowInOrderWithFailureRed();
@@ -252,6 +258,42 @@ void TestTulvane::elevatedButtonDrawsWhiteTextOnNavy()
     }
     QVERIFY2(navy > image.width() * image.height() / 2, qPrintable(QString::number(navy)));
     QVERIFY2(white > 30, qPrintable(QString::number(white)));
+}
+
+// Views set their icons again on every state change, and Qt's pixmap cache keeps a copy of every picture
+// an icon shows at another size: an icon asked again must be the picture drawn before, or those copies
+// pile up for the whole session. Another colour is another picture.
+void TestTulvane::iconsAskedAgainAreTheSamePicture_data()
+{
+    QTest::addColumn<QIcon>("first");
+    QTest::addColumn<QIcon>("again");
+    QTest::addColumn<QIcon>("otherColour");
+    const QColor red(Qt::red);
+    const QColor blue(Qt::blue);
+    QTest::newRow("top bar") << topBarIcon(TopBarIcon::Search, red) << topBarIcon(TopBarIcon::Search, red)
+                             << topBarIcon(TopBarIcon::Search, blue);
+    QTest::newRow("call") << CallIcons::icon(CallIcons::Kind::hangUp, red)
+                          << CallIcons::icon(CallIcons::Kind::hangUp, red)
+                          << CallIcons::icon(CallIcons::Kind::hangUp, blue);
+    QTest::newRow("effects") << FxIcons::close(red) << FxIcons::close(red) << FxIcons::close(blue);
+    QTest::newRow("dialog person") << dialogs::personAddIcon(red) << dialogs::personAddIcon(red)
+                                   << dialogs::personAddIcon(blue);
+    QTest::newRow("dialog glyph") << dialogs::glyphIcon(QStringLiteral("@"), red)
+                                  << dialogs::glyphIcon(QStringLiteral("@"), red)
+                                  << dialogs::glyphIcon(QStringLiteral("@"), blue);
+}
+
+void TestTulvane::iconsAskedAgainAreTheSamePicture()
+{
+    QFETCH(QIcon, first);
+    QFETCH(QIcon, again);
+    QFETCH(QIcon, otherColour);
+    // The pixmap cache names a copy after the icon's own pictures: the same icon, the same copies.
+    QCOMPARE(again.cacheKey(), first.cacheKey());
+    const QSize shown(13, 13);
+    const QImage drawn = first.pixmap(shown).toImage();
+    QVERIFY(!drawn.isNull());
+    QVERIFY(otherColour.pixmap(shown).toImage() != drawn);
 }
 
 void TestTulvane::emojiRendersInColour()

@@ -1,5 +1,6 @@
 #include "tulvane_drawn_icon.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 
@@ -19,6 +20,20 @@ QIcon tulvaneDrawnIcon(const std::function<void(QPainter &)> &paint, int side)
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+QIcon tulvaneKeptIcon(const QString &key, const std::function<QIcon()> &draw)
+{
+    static QHash<QString, QIcon> kept;
+    auto found = kept.constFind(key);
+    if (found == kept.cend())
+        found = kept.insert(key, draw());
+    return *found;
+}
+
+QString tulvaneColourKey(const QColor &colour)
+{
+    return QString::number(colour.rgba(), 16);
 }
 
 QPen tulvaneIconPen(const QColor &colour, qreal width)

@@ -3,7 +3,6 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_drawn_icon.h"
 
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -258,14 +257,9 @@ void paintOnGrid(QPainter &p, CallIcons::Kind kind, const QColor &colour)
 
 QIcon CallIcons::icon(Kind kind, const QColor &colour)
 {
-    // Views set their icons again on every state change: each is drawn once per colour.
-    static QHash<QPair<int, QRgb>, QIcon> drawn;
-    const QPair<int, QRgb> key(int(kind), colour.rgba());
-    auto found = drawn.constFind(key);
-    if (found == drawn.cend())
-        found = drawn.insert(
-            key, tulvaneDrawnIcon([kind, colour](QPainter &painter) { paintOnGrid(painter, kind, colour); }));
-    return *found;
+    return tulvaneKeptIcon(QStringLiteral("call/%1/").arg(int(kind)) + tulvaneColourKey(colour), [&] {
+        return tulvaneDrawnIcon([kind, colour](QPainter &painter) { paintOnGrid(painter, kind, colour); });
+    });
 }
 
 void CallIcons::paint(QPainter &painter, Kind kind, const QRectF &box, const QColor &colour)

@@ -32,23 +32,26 @@ QString rgba(const QColor &colour)
 QIcon swatchIcon(const QColor &colour, bool selected)
 {
     const int side = kSwatchSize + 12;
-    return tulvaneDrawnIcon(
-        [&](QPainter &painter) {
-            const QPointF centre(side / 2.0, side / 2.0);
-            if (selected) {
-                QColor glow = colour;
-                for (const auto &[radius, alpha] : {std::pair {15.0, 0.18}, std::pair {13.0, 0.3}}) {
-                    glow.setAlphaF(alpha);
-                    painter.setPen(Qt::NoPen);
-                    painter.setBrush(glow);
-                    painter.drawEllipse(centre, radius, radius);
+    const QString key = QStringLiteral("swatch/%1/").arg(int(selected)) + tulvaneColourKey(colour);
+    return tulvaneKeptIcon(key, [&] {
+        return tulvaneDrawnIcon(
+            [&](QPainter &painter) {
+                const QPointF centre(side / 2.0, side / 2.0);
+                if (selected) {
+                    QColor glow = colour;
+                    for (const auto &[radius, alpha] : {std::pair {15.0, 0.18}, std::pair {13.0, 0.3}}) {
+                        glow.setAlphaF(alpha);
+                        painter.setPen(Qt::NoPen);
+                        painter.setBrush(glow);
+                        painter.drawEllipse(centre, radius, radius);
+                    }
                 }
-            }
-            painter.setPen(selected ? QPen(tulvane::colors::white, 2) : Qt::NoPen);
-            painter.setBrush(colour);
-            painter.drawEllipse(centre, kSwatchSize / 2.0 - 1, kSwatchSize / 2.0 - 1);
-        },
-        side);
+                painter.setPen(selected ? QPen(tulvane::colors::white, 2) : Qt::NoPen);
+                painter.setBrush(colour);
+                painter.drawEllipse(centre, kSwatchSize / 2.0 - 1, kSwatchSize / 2.0 - 1);
+            },
+            side);
+    });
 }
 
 } // namespace

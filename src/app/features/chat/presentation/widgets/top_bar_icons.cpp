@@ -1,12 +1,16 @@
 #include "top_bar_icons.h"
 
+#include "tulvane/tulvane_drawn_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 namespace vesk {
 
-QIcon topBarIcon(TopBarIcon icon, const QColor &colour)
+namespace {
+
+QIcon drawTopBarIcon(TopBarIcon icon, const QColor &colour)
 {
     constexpr int kSide = 20;
     constexpr qreal kScale = 2;
@@ -41,6 +45,14 @@ QIcon topBarIcon(TopBarIcon icon, const QColor &colour)
     }
     painter.end();
     return QIcon(pixmap);
+}
+
+} // namespace
+
+QIcon topBarIcon(TopBarIcon icon, const QColor &colour)
+{
+    return tulvaneKeptIcon(QStringLiteral("topBar/%1/").arg(int(icon)) + tulvaneColourKey(colour),
+                           [&] { return drawTopBarIcon(icon, colour); });
 }
 
 } // namespace vesk

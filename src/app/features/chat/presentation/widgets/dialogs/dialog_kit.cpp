@@ -1,6 +1,7 @@
 #include "features/chat/presentation/widgets/dialogs/dialog_kit.h"
 
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_drawn_icon.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_plain_label.h"
 
@@ -80,34 +81,39 @@ QFrame *divider()
 
 QIcon personAddIcon(const QColor &colour)
 {
-    QPixmap pixmap(QSize(36, 36));
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(6, 5, 12, 12));
-    QPainterPath shoulders;
-    shoulders.moveTo(1, 31);
-    shoulders.cubicTo(1, 21, 23, 21, 23, 31);
-    shoulders.closeSubpath();
-    painter.drawPath(shoulders);
-    painter.setPen(QPen(colour, 3.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QLineF(29, 9, 29, 21));
-    painter.drawLine(QLineF(23, 15, 35, 15));
-    return QIcon(pixmap);
+    return tulvaneKeptIcon(QStringLiteral("personAdd/") + tulvaneColourKey(colour), [&] {
+        QPixmap pixmap(QSize(36, 36));
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(QRectF(6, 5, 12, 12));
+        QPainterPath shoulders;
+        shoulders.moveTo(1, 31);
+        shoulders.cubicTo(1, 21, 23, 21, 23, 31);
+        shoulders.closeSubpath();
+        painter.drawPath(shoulders);
+        painter.setPen(QPen(colour, 3.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QLineF(29, 9, 29, 21));
+        painter.drawLine(QLineF(23, 15, 35, 15));
+        return QIcon(pixmap);
+    });
 }
 
 QIcon glyphIcon(const QString &glyph, const QColor &colour)
 {
-    QPixmap pixmap(QSize(36, 36));
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(colour);
-    painter.setFont(tulvane::TulvaneFonts::font(26, QFont::DemiBold));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
+    const QString key = QStringLiteral("glyph/") + glyph + QLatin1Char('/') + tulvaneColourKey(colour);
+    return tulvaneKeptIcon(key, [&] {
+        QPixmap pixmap(QSize(36, 36));
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(colour);
+        painter.setFont(tulvane::TulvaneFonts::font(26, QFont::DemiBold));
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+        return QIcon(pixmap);
+    });
 }
 
 void paintAvatar(QPainter &painter, const QRectF &circle, const QString &emoji, const bool *online)

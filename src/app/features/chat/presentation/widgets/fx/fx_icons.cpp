@@ -12,11 +12,18 @@ namespace {
 // The effect icons sit on busy backgrounds: a slightly heavier stroke.
 constexpr qreal kStroke = 2.2;
 
+QIcon keptFxIcon(const char *name, const QColor &colour, const std::function<void(QPainter &)> &paint)
+{
+    return tulvaneKeptIcon(QLatin1String("fx/") + QLatin1String(name) + QLatin1Char('/')
+                               + tulvaneColourKey(colour),
+                           [&paint] { return tulvaneDrawnIcon(paint); });
+}
+
 } // namespace
 
 QIcon FxIcons::close(const QColor &colour)
 {
-    return tulvaneDrawnIcon([colour](QPainter &p) {
+    return keptFxIcon("close", colour, [colour](QPainter &p) {
         p.setPen(tulvaneIconPen(colour, kStroke));
         p.drawLine(QPointF(6, 6), QPointF(18, 18));
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
@@ -25,7 +32,7 @@ QIcon FxIcons::close(const QColor &colour)
 
 QIcon FxIcons::search(const QColor &colour)
 {
-    return tulvaneDrawnIcon([colour](QPainter &p) {
+    return keptFxIcon("search", colour, [colour](QPainter &p) {
         p.setPen(tulvaneIconPen(colour, kStroke));
         p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
         p.drawLine(QPointF(15, 15), QPointF(20, 20));
@@ -34,7 +41,7 @@ QIcon FxIcons::search(const QColor &colour)
 
 QIcon FxIcons::checkCircle(const QColor &colour)
 {
-    return tulvaneDrawnIcon([colour](QPainter &p) {
+    return keptFxIcon("checkCircle", colour, [colour](QPainter &p) {
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         QPainterPath circle;
@@ -53,7 +60,7 @@ QIcon FxIcons::checkCircle(const QColor &colour)
 
 QIcon FxIcons::headphones(const QColor &colour)
 {
-    return tulvaneDrawnIcon([colour](QPainter &p) {
+    return keptFxIcon("headphones", colour, [colour](QPainter &p) {
         p.setPen(tulvaneIconPen(colour, kStroke));
         QPainterPath band;
         band.moveTo(4, 15);
@@ -68,7 +75,7 @@ QIcon FxIcons::headphones(const QColor &colour)
 
 QIcon FxIcons::bolt(const QColor &colour)
 {
-    return tulvaneDrawnIcon([colour](QPainter &p) {
+    return keptFxIcon("bolt", colour, [colour](QPainter &p) {
         QPainterPath path;
         path.moveTo(13.5, 2);
         path.lineTo(5, 13.5);
