@@ -1,6 +1,6 @@
-// Guards avatars: a photo fetched once per address with the token only for the chat server, a failed one
-// fetched again after a back-off, the emoji whenever there is no photo, and the circle's fill, emoji size
-// and border drawn as asked.
+// Guards avatars: a photo fetched once per address with the token only for the chat server, whatever its
+// weight, a failed one fetched again after a back-off, the emoji whenever there is no photo, and the
+// circle's fill, emoji size and border drawn as asked.
 #include "core/services/authenticated_media.h"
 #include "core/services/http_client.h"
 #include "core/services/in_memory_data_protector.h"
@@ -8,6 +8,7 @@
 #include "core/services/secure_session_storage.h"
 #include "fakes/demo_seed.h"
 #include "fakes/fake_chat_server.h"
+#include "fakes/synthetic_picture.h"
 #include "features/chat/presentation/widgets/avatar_widget.h"
 #include "features/chat/presentation/widgets/paint_avatar.h"
 #include "support/screen_checks.h"
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -55,6 +57,30 @@ struct Rig
 };
 
 const QString photo = fakes::DemoSeed::photoPath(QStringLiteral("bruno"));
+
+// Photos as phones take them, too heavy for the cache to keep encoded but the first: noise, so that
+// they stay that heavy.
+void photoWeights()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("atLeast");
+    QTest::newRow("1.9 MB PNG") << fakes::SyntheticPicture::noise({920, 690}, "PNG") << qsizetype(1'900'000);
+    QTest::newRow("5 MB PNG") << fakes::SyntheticPicture::noise({1504, 1126}, "PNG") << qsizetype(5'080'000);
+    QTest::newRow("12 MB JPEG") << fakes::SyntheticPicture::noise({3696, 2772}, "JPEG")
+                                << qsizetype(11'900'000);
+}
+
+// Turns the event loop for `ms`, the widget repainted at every turn, as a busy window does.
+void repaintFor(QWidget &widget, int ms)
+{
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, &widget, [&widget] { widget.repaint(); });
+    frames.start(16);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
 
 QImage painted(const AvatarLook &look, int side, MediaImageCache *cache = nullptr)
 {
@@ -104,6 +130,58 @@ private Q_SLOTS:
         // Cropped to fill the asked square.
         const QImage image = rig.cache->image(photo, QSize(18, 18));
         QCOMPARE(image.size(), QSize(18, 18));
+    }
+
+    void heavyPhotoIsFetchedOnceAndShown_data() { photoWeights(); }
+    void heavyPhotoIsFetchedOnceAndShown()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qsizetype, atLeast);
+        QVERIFY(bytes.size() >= atLeast);
+        Rig rig;
+        const QString path = QStringLiteral("/uploads/celular.jpg");
+        rig.chat.http().setReply(path, {200, bytes, "image/jpeg", {}, {}});
+        // No emoji, so that only the photo can put colour in the circle.
+        AvatarWidget avatar(rig.cache.get(), {QString(), path, {}, {}, 1}, 44);
+        // Every picture that arrives repaints the avatar, as it does every avatar of the window.
+        connect(rig.cache.get(), &MediaImageCache::imageReady, &avatar, [&avatar] { avatar.repaint(); });
+        avatar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&avatar));
+        repaintFor(avatar, 3000);
+        QVERIFY(avatar.showsPhoto());
+        QCOMPARE(rig.photoRequests(path).size(), 1);
+        // What the circle shows inside its edge is the photo, pixel for pixel.
+        const QImage photo = rig.cache->image(path, QSize(44, 44));
+        const QImage shown = avatar.grab().toImage();
+        for (const QPoint at : {QPoint(22, 22), QPoint(12, 14), QPoint(30, 28), QPoint(15, 31)})
+            QCOMPARE(shown.pixelColor(at), photo.pixelColor(at));
+    }
+
+    // Every size asked while a heavy photo is on its way is served by its one answer, also a size too
+    // large to keep decoded, which is handed to its view again and again without a new request.
+    void sizesAskedWhileLoadingShareOneFetch_data()
+    {
+        QTest::addColumn<QList<QSize>>("sizes");
+        QTest::newRow("three avatar sizes") << QList<QSize> {{18, 18}, {44, 44}, {120, 120}};
+        QTest::newRow("one too large to keep decoded") << QList<QSize> {{30, 30}, {2100, 2100}};
+    }
+    void sizesAskedWhileLoadingShareOneFetch()
+    {
+        QFETCH(QList<QSize>, sizes);
+        Rig rig;
+        const QString path = QStringLiteral("/uploads/grande.png");
+        rig.chat.http().setReply(
+            path, {200, fakes::SyntheticPicture::noise({1504, 1126}, "PNG"), "image/png", {}, {}});
+        QSignalSpy ready(rig.cache.get(), &MediaImageCache::imageReady);
+        for (const QSize &size : sizes)
+            QVERIFY(rig.cache->image(path, size).isNull());
+        QVERIFY(ready.wait(10000));
+        for (int round = 0; round < 3; ++round) {
+            for (const QSize &size : sizes)
+                QCOMPARE(rig.cache->image(path, size).size(), size);
+        }
+        QVERIFY(!rig.cache->isLoading(path));
+        QCOMPARE(rig.photoRequests(path).size(), 1);
     }
 
     void noStoredTokenSendsNoHeader()

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRandomGenerator>
 
 namespace vesk::fakes {
 
@@ -63,6 +64,23 @@ QByteArray SyntheticPicture::frame(const QDateTime &now)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 75);
+    return bytes;
+}
+
+QByteArray SyntheticPicture::noise(QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(size.width()) * 7919u + quint32(size.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        random.fillRange(line, image.width());
+        for (int x = 0; x < image.width(); ++x)
+            line[x] |= 0xFF000000u;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, qstrcmp(format, "JPEG") == 0 ? 95 : -1);
     return bytes;
 }
 

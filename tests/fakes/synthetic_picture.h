@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 class QDateTime;
@@ -20,6 +21,10 @@ public:
     SyntheticPicture(Kind kind, const QString &name, const QString &caption);
 
     QByteArray frame(const QDateTime &now);
+
+    // A photo's weight without a photo: noise of `size`, which neither PNG nor JPEG can make much smaller,
+    // encoded as `format` ("PNG", or "JPEG" at quality 95). The same bytes for the same arguments.
+    static QByteArray noise(QSize size, const char *format);
 
 private:
     QImage _background;

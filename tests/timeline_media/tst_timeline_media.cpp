@@ -1,10 +1,15 @@
 // Guards the timeline's media against the chat and upload fakes: one player for every clip (speed,
 // seeking while paused, one clip pausing another), the meeting recording fetched with the token,
-// transcript states, and the video tile's single load and final failure.
+// transcript states, pictures of any weight fetched once and shown, and the video tile's single load
+// and final failure.
 
 #include "core/services/authenticated_media.h"
+#include "core/services/media_image_cache.h"
+#include "fakes/demo_seed.h"
 #include "fakes/fake_chat_files.h"
+#include "fakes/synthetic_picture.h"
 #include "fakes/task_wait.h"
+#include "features/chat/presentation/views/timeline_picture_hooks.h"
 #include "features/chat/presentation/widgets/timeline/audio_clip_player.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/inline_video_controller.h"
@@ -85,6 +90,52 @@ struct Media
     AuthenticatedMedia media {stack.http, stack.session(), cache.path()};
     FakeClipPlayer *player = nullptr;
     std::unique_ptr<ChannelMessageList> _list;
+};
+
+// A list whose rows take their pictures from the client's image cache, over the chat fake.
+struct Pictures : Media
+{
+    ChannelMessageList &show()
+    {
+        if (!list) {
+            TimelineServices services;
+            services.media = &media;
+            services.chatServer = stack.serverUrl();
+            usePictureCache(services.hooks, &pictures);
+            list
+                = std::make_unique<ChannelMessageList>(stack.cubit, ChannelMessageList::Options {}, services);
+            list->resize(720, 620);
+            list->show();
+        }
+        return *list;
+    }
+    void picture(const QString &id, const QString &path)
+    {
+        stack.incoming(id, QFileInfo(path).fileName(),
+                       {{QStringLiteral("kind"), QStringLiteral("image")},
+                        {QStringLiteral("attachment_name"), QFileInfo(path).fileName()},
+                        {QStringLiteral("attachment_url"), url(path).toString()}});
+    }
+    // The picture's box on screen, in viewport coordinates.
+    QRect shownBox(const QString &id)
+    {
+        MessageListView *view = list->view();
+        const int row = list->filtered()->rowOf(id);
+        const QRect box = view->layoutFor(row).media;
+        return QRect(view->toViewport(row, box.topLeft()), box.size());
+    }
+    // Everything asked of the image cache before this has been answered: a last picture is asked
+    // through the same path and has arrived.
+    bool settled()
+    {
+        const QString last = QStringLiteral("/uploads/ultima.png");
+        stack.server().http().setReply(last, {200, fakes::DemoSeed::portrait(30), "image/png", {}, {}});
+        pictures.image(last, QSize(8, 8));
+        return QTest::qWaitFor([&] { return !pictures.isLoading(last); }, 5000);
+    }
+
+    MediaImageCache pictures {stack.http, media, stack.serverUrl()};
+    std::unique_ptr<ChannelMessageList> list;
 };
 
 } // namespace
@@ -364,6 +415,46 @@ private Q_SLOTS:
         const int newest = list.filtered()->rowOf(QStringLiteral("p%1").arg(kPictures - 1));
         QVERIFY(!view->paintStateFor(newest).image.isNull());
         QCOMPARE(asked.value(QStringLiteral("p%1.jpg").arg(kPictures - 1)), 1);
+    }
+
+    // Photos as phones take them; all but the first are too heavy for the image cache to keep encoded.
+    void heavyPictureIsShownAfterOneRequest_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qsizetype>("atLeast");
+        QTest::newRow("1.9 MB PNG") << fakes::SyntheticPicture::noise({920, 690}, "PNG")
+                                    << qsizetype(1'900'000);
+        QTest::newRow("5 MB PNG") << fakes::SyntheticPicture::noise({1504, 1126}, "PNG")
+                                  << qsizetype(5'080'000);
+        QTest::newRow("12 MB JPEG") << fakes::SyntheticPicture::noise({3696, 2772}, "JPEG")
+                                    << qsizetype(11'900'000);
+    }
+    void heavyPictureIsShownAfterOneRequest()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qsizetype, atLeast);
+        QVERIFY(bytes.size() >= atLeast);
+        Pictures p;
+        QVERIFY(p.stack.signInAndOpen());
+        const QString path = QStringLiteral("/uploads/grande.png");
+        p.stack.server().http().setReply(path, {200, bytes, "image/png", {}, {}});
+        MessageListView *view = p.show().view();
+        p.picture(QStringLiteral("g1"), path);
+        QVERIFY(p.stack.waitCount(1));
+        const int row = p.list->filtered()->rowOf(QStringLiteral("g1"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !view->paintStateFor(row).image.isNull() || view->paintStateFor(row).imageFailed, 10000);
+        QVERIFY(!view->paintStateFor(row).imageFailed);
+        // Drawn in its box at its own shape, pixel for pixel.
+        const QImage picture = view->paintStateFor(row).image;
+        const QRect box = p.shownBox(QStringLiteral("g1"));
+        QCOMPARE(box.size(), picture.size());
+        QCOMPARE(box.height(), 260);
+        const QImage frame = view->viewport()->grab().toImage();
+        for (const QPoint at : {QPoint(20, 20), QPoint(box.width() / 2, 130), QPoint(box.width() - 30, 200)})
+            QCOMPARE(frame.pixelColor(box.topLeft() + at), picture.pixelColor(at));
+        QVERIFY(p.settled());
+        QCOMPARE(p.stack.server().http().requestsTo(path).size(), 1);
     }
 
     void videoTileLoadsOnceAndFailsForGood()

@@ -50,6 +50,12 @@ template<typename Scale> QImage readScaled(const QByteArray &bytes, Scale scale)
     return reader.read();
 }
 
+QImage decodeAs(const QByteArray &bytes, QSize size, MediaImageCache::Fit fit)
+{
+    return fit == MediaImageCache::Fit::cover ? MediaImageCache::decodeCover(bytes, size)
+                                              : MediaImageCache::decodeWithin(bytes, size);
+}
+
 bool isTokenHeader(const QByteArray &name)
 {
     return name.compare("X-Auth-Token", Qt::CaseInsensitive) == 0;
@@ -91,20 +97,47 @@ QImage MediaImageCache::image(const QString &url, QSize size, Fit fit)
     if (const auto failure = _failed.constFind(url);
         failure != _failed.cend() && !failure->retryAt.hasExpired())
         return {};
+    const QImage now = held(url, size, fit);
+    // Bytes kept that give no picture at this size are not asked for again.
+    if (!now.isNull() || _encoded.contains(url))
+        return now;
+    const Wanted wanted {size, fit};
+    if (const auto loading = _loading.find(url); loading != _loading.end()) {
+        if (!loading->contains(wanted))
+            loading->append(wanted);
+        return {};
+    }
+    _loading.insert(url, {wanted});
+    fetch(url);
+    return {};
+}
+
+QImage MediaImageCache::held(const QString &url, QSize size, Fit fit)
+{
+    if (url.trimmed().isEmpty() || size.isEmpty())
+        return {};
     const QString key = sizedKey(url, size, fit);
     if (const QImage *decoded = _decoded.object(key))
         return *decoded;
-    if (const QByteArray *bytes = _encoded.object(url)) {
-        const QImage decoded = fit == Fit::cover ? decodeCover(*bytes, size) : decodeWithin(*bytes, size);
-        if (!decoded.isNull())
-            _decoded.insert(key, new QImage(decoded), int(decoded.sizeInBytes() / 1024) + 1);
-        return decoded;
-    }
-    if (!_loading.contains(url)) {
-        _loading.insert(url);
-        fetch(url);
-    }
+    if (!_handOverKey.isEmpty() && _handOverKey == key)
+        return _handOver;
+    if (const QByteArray *bytes = _encoded.object(url))
+        return keep(key, decodeAs(*bytes, size, fit));
     return {};
+}
+
+QImage MediaImageCache::keep(const QString &key, QImage decoded)
+{
+    if (decoded.isNull())
+        return decoded;
+    const qsizetype cost = decoded.sizeInBytes() / 1024 + 1;
+    if (cost <= _decoded.maxCost()) {
+        _decoded.insert(key, new QImage(decoded), int(cost));
+    } else {
+        _handOverKey = key;
+        _handOver = decoded;
+    }
+    return decoded;
 }
 
 QImage MediaImageCache::decodeCover(const QByteArray &bytes, QSize size)
@@ -130,6 +163,8 @@ void MediaImageCache::clear()
 {
     _encoded.clear();
     _decoded.clear();
+    _handOverKey.clear();
+    _handOver = {};
     _loading.clear();
     _failed.clear();
     ++_generation;
@@ -167,7 +202,7 @@ QCoro::Task<void> MediaImageCache::fetch(QString url)
 
 void MediaImageCache::finish(const QString &url, const QByteArray &bytes)
 {
-    _loading.remove(url);
+    const QList<Wanted> wanted = _loading.take(url);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -175,18 +210,43 @@ void MediaImageCache::finish(const QString &url, const QByteArray &bytes)
         if (!bytes.isEmpty())
             logLine(kImageCacheLog,
                     QStringLiteral("Not a picture: ") + resolve(url).toString(QUrl::RemoveQuery));
-        std::chrono::milliseconds backOff = _retryAfter;
-        if (const auto previous = _failed.constFind(url); previous != _failed.cend())
-            backOff = std::min(previous->backOff * 2, kLongestBackOff);
-        _failed.insert(url, {QDeadlineTimer(backOff), backOff});
-    } else {
-        _failed.remove(url);
+        fail(url);
+        return;
+    }
+    // Every size asked while the answer was on its way is decoded now, while its bytes are here: bytes
+    // too large to keep are not here when the views ask again.
+    QList<std::pair<QString, QImage>> decoded;
+    for (const Wanted &size : wanted) {
+        const QImage picture = decodeAs(bytes, size.size, size.fit);
+        if (!picture.isNull())
+            decoded.append({sizedKey(url, size.size, size.fit), picture});
+    }
+    if (decoded.isEmpty()) {
+        logLine(kImageCacheLog,
+                QStringLiteral("Picture not decoded: ") + resolve(url).toString(QUrl::RemoveQuery));
+        fail(url);
+        return;
+    }
+    _failed.remove(url);
+    const qsizetype cost = bytes.size() / 1024 + 1;
+    if (cost <= _encoded.maxCost()) {
         // A tight copy: the network's buffer can be several times the picture's size, and the cost
         // counts only what the picture holds.
         auto *kept = new QByteArray(bytes);
         kept->squeeze();
-        _encoded.insert(url, kept, int(kept->size() / 1024) + 1);
+        _encoded.insert(url, kept, int(cost));
     }
+    for (const auto &[key, picture] : decoded)
+        keep(key, picture);
+    Q_EMIT imageReady(url);
+}
+
+void MediaImageCache::fail(const QString &url)
+{
+    std::chrono::milliseconds backOff = _retryAfter;
+    if (const auto previous = _failed.constFind(url); previous != _failed.cend())
+        backOff = std::min(previous->backOff * 2, kLongestBackOff);
+    _failed.insert(url, {QDeadlineTimer(backOff), backOff});
     Q_EMIT imageReady(url);
 }
 

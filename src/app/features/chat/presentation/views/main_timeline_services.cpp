@@ -9,47 +9,16 @@
 #include "features/chat/presentation/widgets/fx/zorp_effect_catalog.h"
 #include "features/chat/presentation/widgets/paint_avatar.h"
 #include "features/chat/presentation/widgets/sidebar_rows.h"
+#include "timeline_picture_hooks.h"
 #include "tulvane/tulvane_colors.h"
 
 #include <QPainter>
-#include <QPointer>
-#include <QTimer>
-#include <memory>
 
 namespace vesk {
 
 namespace colors = tulvane::colors;
 
 namespace {
-
-using ImageDone = std::function<void(std::optional<QImage>)>;
-
-void answer(const QImage &image, const ImageDone &done)
-{
-    if (image.isNull())
-        done(std::nullopt);
-    else
-        done(image);
-}
-
-// Hands the picture to `done` once it is there, never from inside the call that asked for it.
-void loadWithin(MediaImageCache *cache, const QString &url, QSize bounding, QObject *receiver, ImageDone done)
-{
-    const QImage now = cache->image(url, bounding, MediaImageCache::Fit::within);
-    if (!now.isNull() || cache->hasFailed(url)) {
-        QTimer::singleShot(0, receiver, [now, done = std::move(done)] { answer(now, done); });
-        return;
-    }
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection
-        = QObject::connect(cache, &MediaImageCache::imageReady, receiver,
-                           [cache, url, bounding, connection, done = std::move(done)](const QString &ready) {
-                               if (ready != url)
-                                   return;
-                               QObject::disconnect(*connection);
-                               answer(cache->image(url, bounding, MediaImageCache::Fit::within), done);
-                           });
-}
 
 // A sender's photo: in a direct message the peer's, elsewhere the first member with the sender's name.
 QString peerPhoto(ChatCubit &chat, const MessageEntity &message)
@@ -111,9 +80,7 @@ TimelineServices mainTimelineServices(AppScope &scope)
               }
               paintAvatar(painter, QRectF(rect), look, cache);
           };
-    hooks.loadImage = [cache](const QString &url, QSize bounding, QObject *receiver, ImageDone done) {
-        loadWithin(cache, url, bounding, receiver, std::move(done));
-    };
+    usePictureCache(hooks, cache);
     return services;
 }
 
