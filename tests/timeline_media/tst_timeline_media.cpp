@@ -1,7 +1,7 @@
 // Guards the timeline's media against the chat and upload fakes: one player for every clip (speed,
 // seeking while paused, one clip pausing another), the meeting recording fetched with the token,
-// transcript states, pictures of any weight fetched once and shown, and the video tile's single load
-// and final failure.
+// transcript states, pictures of any weight fetched once and shown, pictures let go shown again in the
+// first frame they are in view, and the video tile's single load and final failure.
 
 #include "core/services/authenticated_media.h"
 #include "core/services/media_image_cache.h"
@@ -21,9 +21,11 @@
 #include "tulvane/tulvane_theme.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,6 +139,27 @@ struct Pictures : Media
     MediaImageCache pictures {stack.http, media, stack.serverUrl()};
     std::unique_ptr<ChannelMessageList> list;
 };
+
+QColor pictureColour(int index)
+{
+    return QColor::fromHsv(index * 37 % 360, 200, 220);
+}
+
+QByteArray plainPicture(const QColor &colour)
+{
+    QImage image(824, 520, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 12;
+}
 
 } // namespace
 
@@ -455,6 +478,66 @@ private Q_SLOTS:
             QCOMPARE(frame.pixelColor(box.topLeft() + at), picture.pixelColor(at));
         QVERIFY(p.settled());
         QCOMPARE(p.stack.server().http().requestsTo(path).size(), 1);
+    }
+
+    // Scrolling back over pictures whose pixels the list let go (beyond its decoded budget) while the
+    // image cache keeps their bytes: each shows in the first frame it is in view, not an empty box.
+    void picturesLetGoShowInTheirFirstFrameBack()
+    {
+        Pictures p;
+        QVERIFY(p.stack.signInAndOpen());
+        constexpr int kPictures = 40;
+        for (int i = 0; i < kPictures; ++i) {
+            const QString path = QStringLiteral("/uploads/f%1.png").arg(i);
+            p.stack.server().http().setReply(path,
+                                             {200, plainPicture(pictureColour(i)), "image/png", {}, {}});
+            p.picture(QStringLiteral("f%1").arg(i), path);
+        }
+        QVERIFY(p.stack.waitCount(kPictures));
+        MessageListView *view = p.show().view();
+        QTRY_COMPARE(view->rowCount(), kPictures);
+        view->refineAll();
+        // Every picture arrived (its box took the picture's height) and the view rests at the end.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(p.stack.state().currentMessages().cbegin(), p.stack.state().currentMessages().cend(),
+                        [&](const MessageEntity &m) {
+                            return view->layoutFor(p.list->filtered()->rowOf(m.id)).media.height() == 260;
+                        }),
+            10000);
+        QVERIFY(p.settled());
+        view->jumpToBottom();
+        QList<int> letGo;
+        for (int row = 0; row < kPictures; ++row) {
+            if (view->paintStateFor(row).image.isNull())
+                letGo.append(row);
+        }
+        QVERIFY2(letGo.size() >= 5, qPrintable(QStringLiteral("%1 let go").arg(letGo.size())));
+
+        // Wheel-sized steps up to the top, each frame taken at once, before the event loop turns.
+        QScrollBar *bar = view->verticalScrollBar();
+        QSet<int> seen;
+        while (bar->value() > 0) {
+            bar->setValue(bar->value() - 120);
+            const QImage frame = view->viewport()->grab().toImage();
+            const QRect viewport = view->viewport()->rect();
+            for (int row = view->rowAt(view->scrollValue());
+                 row >= 0 && row < kPictures && view->rowTop(row) < view->scrollValue() + viewport.height();
+                 ++row) {
+                const QString id = p.list->filtered()->message(row).id;
+                const QRect visible = p.shownBox(id).adjusted(12, 12, -12, -12) & viewport;
+                if (visible.height() < 4)
+                    continue;
+                const QColor expected = pictureColour(id.mid(1).toInt());
+                const QColor shown = frame.pixelColor(visible.center());
+                QVERIFY2(near(shown, expected),
+                         qPrintable(QStringLiteral("%1 shows %2, not %3 (step to %4)")
+                                        .arg(id, shown.name(), expected.name())
+                                        .arg(bar->value())));
+                seen.insert(row);
+            }
+        }
+        for (int row : letGo)
+            QVERIFY(seen.contains(row));
     }
 
     void videoTileLoadsOnceAndFailsForGood()

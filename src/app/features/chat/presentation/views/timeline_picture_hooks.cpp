@@ -46,6 +46,9 @@ void usePictureCache(TimelineHooks &hooks, MediaImageCache *cache)
     hooks.loadImage = [cache](const QString &url, QSize bounding, QObject *receiver, PictureDone done) {
         loadWithin(cache, url, bounding, receiver, std::move(done));
     };
+    hooks.heldImage = [cache](const QString &url, QSize bounding) {
+        return cache->held(url, bounding, MediaImageCache::Fit::within);
+    };
 }
 
 } // namespace vesk

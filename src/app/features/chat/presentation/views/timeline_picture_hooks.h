@@ -6,8 +6,8 @@ namespace vesk {
 
 class MediaImageCache;
 
-// Sets the rows' picture hook to the client's image cache: a picture loaded (fetched once when needed)
-// and handed over from the next turn of the event loop.
+// Sets the rows' picture hooks to the client's image cache: a picture loaded (fetched once when needed)
+// and handed over from the next turn of the event loop, and one taken at once from what the cache holds.
 void usePictureCache(TimelineHooks &hooks, MediaImageCache *cache);
 
 } // namespace vesk

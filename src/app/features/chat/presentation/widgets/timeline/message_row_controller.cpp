@@ -37,6 +37,16 @@ namespace {
 
 // The rows' decoded pictures up to 12 MiB (a cost in KiB): a few screenfuls of the largest ones.
 constexpr int kRowPicturesKiB = 12 * 1024;
+// What the rows drawn and about to be drawn may hold, so that the ones decoded ahead never push out
+// the ones on screen.
+constexpr int kAheadPicturesKiB = kRowPicturesKiB * 3 / 4;
+// The largest a row's picture is drawn.
+constexpr QSize kPictureBounds(412, 260);
+
+int pictureCostKiB(const QImage &picture)
+{
+    return int(picture.sizeInBytes() / 1024) + 1;
+}
 
 VoicePlaybackController::Clip clipOf(const MessageEntity &m)
 {
@@ -237,7 +247,7 @@ void MessageRowController::requestImage(const QString &messageId, const QString 
     // Asked after the current layout: the answer may come at once from the cache.
     QTimer::singleShot(0, this, [this, messageId, url] {
         const QPointer<MessageRowController> self(this);
-        _services.hooks.loadImage(url, QSize(412, 260), this, [self, messageId](std::optional<QImage> image) {
+        _services.hooks.loadImage(url, kPictureBounds, this, [self, messageId](std::optional<QImage> image) {
             if (!self || !self->_images.contains(messageId))
                 return;
             Image &entry = self->_images[messageId];
@@ -246,7 +256,7 @@ void MessageRowController::requestImage(const QString &messageId, const QString 
             if (image && !image->isNull()) {
                 entry.state = ImageState::loaded;
                 entry.size = image->size() / std::max<qreal>(1.0, image->devicePixelRatio());
-                self->_pictures.insert(messageId, new QImage(*image), int(image->sizeInBytes() / 1024) + 1);
+                self->_pictures.insert(messageId, new QImage(*image), pictureCostKiB(*image));
             } else {
                 entry.state = ImageState::failed;
             }
@@ -266,6 +276,63 @@ QImage MessageRowController::pictureOf(const MessageEntity &message)
     if (image.state == ImageState::loaded && !image.reloading && message.attachmentUrl)
         requestImage(message.id, *message.attachmentUrl);
     return {};
+}
+
+void MessageRowController::decodeAhead()
+{
+    if (_images.isEmpty() || _view.rowCount() == 0)
+        return;
+    const int top = _view.scrollValue();
+    const int height = _view.viewport()->height();
+    const int firstShown = rowNear(top);
+    const int lastShown = rowNear(top + height);
+    const int first = rowNear(top - height);
+    const int last = rowNear(top + 2 * height);
+    // The rows shown first, then outwards, the nearest first.
+    int spentKiB = 0;
+    for (int row = firstShown; row <= lastShown; ++row)
+        spentKiB += pictureBack(row, true, spentKiB);
+    for (int above = firstShown - 1, below = lastShown + 1; above >= first || below <= last;
+         --above, ++below) {
+        if (above >= first)
+            spentKiB += pictureBack(above, false, spentKiB);
+        if (below <= last)
+            spentKiB += pictureBack(below, false, spentKiB);
+    }
+}
+
+int MessageRowController::pictureBack(int row, bool shown, int spentKiB)
+{
+    const MessageEntity &m = _view.messages()->message(row);
+    if (m.type != MessageType::image || !m.attachmentUrl)
+        return 0;
+    const auto image = _images.constFind(m.id);
+    if (image == _images.cend() || image->state != ImageState::loaded)
+        return 0;
+    if (const QImage *kept = _pictures.object(m.id))
+        return pictureCostKiB(*kept);
+    if (!shown && spentKiB >= kAheadPicturesKiB)
+        return 0;
+    const QImage held
+        = _services.hooks.heldImage ? _services.hooks.heldImage(*m.attachmentUrl, kPictureBounds) : QImage();
+    if (held.isNull()) {
+        // Gone from the image cache too: asked for now, a screen ahead.
+        if (!image->reloading)
+            requestImage(m.id, *m.attachmentUrl);
+        return 0;
+    }
+    _pictures.insert(m.id, new QImage(held), pictureCostKiB(held));
+    if (shown)
+        _view.repaintRow(m.id);
+    return pictureCostKiB(held);
+}
+
+int MessageRowController::rowNear(int contentY) const
+{
+    const int row = _view.rowAt(contentY);
+    if (row >= 0)
+        return row;
+    return contentY < _view.rowTop(0) ? 0 : _view.rowCount() - 1;
 }
 
 void MessageRowController::clicked(int row, RowHit hit, const QPoint &globalPos)
@@ -455,6 +522,7 @@ void MessageRowController::placeHoverBar()
 
 void MessageRowController::viewportChanged()
 {
+    decodeAhead();
     if (!_hoverId.isEmpty())
         placeHoverBar();
     if (!_selection->messageId().isEmpty())

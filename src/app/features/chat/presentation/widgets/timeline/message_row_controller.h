@@ -66,6 +66,15 @@ private:
     void requestImage(const QString &messageId, const QString &url);
     // The row's pixels, asked again when they went from _pictures; null until they are back.
     QImage pictureOf(const MessageEntity &message);
+    // Gives the picture rows shown, and those within a view's height above and below, their pixels back
+    // before they are drawn.
+    void decodeAhead();
+    // Gives one row its pixels back, from the image cache when it holds them, else by asking again; a row
+    // not shown only while the pictures held around the view (`spentKiB`) leave room in the budget. The
+    // cost of the row's pixels now held.
+    int pictureBack(int row, bool shown, int spentKiB);
+    // The row at a content position, or the first or last row when it lies above or below them all.
+    int rowNear(int contentY) const;
     void clicked(int row, RowHit hit, const QPoint &globalPos);
     void pressed(int row, RowHit hit, const QPoint &viewportPos);
     void seekTo(int row, const QPoint &viewportPos);

@@ -45,6 +45,9 @@ struct TimelineHooks
     std::function<void(const QString &url, QSize boundingSize, QObject *receiver,
                        std::function<void(std::optional<QImage>)> done)>
         loadImage;
+    // The picture at once when it is on hand (decoded now from kept bytes), at most at `boundingSize`;
+    // null when it would have to be fetched. Never fetches.
+    std::function<QImage(const QString &url, QSize boundingSize)> heldImage;
 };
 
 } // namespace vesk
