@@ -476,6 +476,10 @@ private Q_SLOTS:
         const QImage frame = view->viewport()->grab().toImage();
         for (const QPoint at : {QPoint(20, 20), QPoint(box.width() / 2, 130), QPoint(box.width() - 30, 200)})
             QCOMPARE(frame.pixelColor(box.topLeft() + at), picture.pixelColor(at));
+        QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(
+                     p.list.get(),
+                     QStringLiteral("timeline_heavy_picture_%1mb").arg(double(bytes.size()) / 1e6, 0, 'f', 1))
+                     .isEmpty());
         QVERIFY(p.settled());
         QCOMPARE(p.stack.server().http().requestsTo(path).size(), 1);
     }
@@ -538,6 +542,9 @@ private Q_SLOTS:
         }
         for (int row : letGo)
             QVERIFY(seen.contains(row));
+        QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(
+                     p.list.get(), QStringLiteral("timeline_pictures_scrolled_back"))
+                     .isEmpty());
     }
 
     void videoTileLoadsOnceAndFailsForGood()
