@@ -119,7 +119,7 @@ QImage MediaImageCache::held(const QString &url, QSize size, Fit fit)
     const QString key = sizedKey(url, size, fit);
     if (const QImage *decoded = _decoded.object(key))
         return *decoded;
-    if (!_handOverKey.isEmpty() && _handOverKey == key)
+    if (_handOverKey == key)
         return _handOver;
     if (const QByteArray *bytes = _encoded.object(url))
         return keep(key, decodeAs(*bytes, size, fit));

@@ -280,14 +280,18 @@ QImage MessageRowController::pictureOf(const MessageEntity &message)
 
 void MessageRowController::decodeAhead()
 {
-    if (_images.isEmpty() || _view.rowCount() == 0)
+    if (_images.isEmpty())
+        return;
+    // The view's row table lags a removal by one turn of the event loop; the model's rows are the truth.
+    const int lastRow = std::min(_view.rowCount(), _view.messages()->rowCount()) - 1;
+    if (lastRow < 0)
         return;
     const int top = _view.scrollValue();
     const int height = _view.viewport()->height();
-    const int firstShown = rowNear(top);
-    const int lastShown = rowNear(top + height);
-    const int first = rowNear(top - height);
-    const int last = rowNear(top + 2 * height);
+    const int firstShown = std::min(rowNear(top), lastRow);
+    const int lastShown = std::min(rowNear(top + height), lastRow);
+    const int first = std::min(rowNear(top - height), lastRow);
+    const int last = std::min(rowNear(top + 2 * height), lastRow);
     // The rows shown first, then outwards, the nearest first.
     int spentKiB = 0;
     for (int row = firstShown; row <= lastShown; ++row)
