@@ -72,6 +72,13 @@ QString peerPhoto(ChatCubit &chat, const MessageEntity &message)
 
 } // namespace
 
+ImageLoader cachedImageLoader(MediaImageCache &cache)
+{
+    return [cache = &cache](const QString &url, QSize bounding, QObject *receiver, ImageDone done) {
+        loadWithin(cache, url, bounding, receiver, std::move(done));
+    };
+}
+
 TimelineServices mainTimelineServices(AppScope &scope)
 {
     TimelineServices services;
@@ -111,9 +118,7 @@ TimelineServices mainTimelineServices(AppScope &scope)
               }
               paintAvatar(painter, QRectF(rect), look, cache);
           };
-    hooks.loadImage = [cache](const QString &url, QSize bounding, QObject *receiver, ImageDone done) {
-        loadWithin(cache, url, bounding, receiver, std::move(done));
-    };
+    hooks.loadImage = cachedImageLoader(*cache);
     return services;
 }
 
