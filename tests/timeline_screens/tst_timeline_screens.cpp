@@ -130,7 +130,7 @@ QSize heldPixels(ImageFullView *view)
 // Where the full view draws its picture, in its own coordinates.
 QRect shownArea(ImageFullView *view)
 {
-    return view->mapFromScene(view->sceneRect()).boundingRect();
+    return view->viewportTransform().mapRect(view->sceneRect()).toRect();
 }
 
 // The effects of a company workspace as the bubble's menu lists them: all but the shake.
@@ -467,12 +467,20 @@ private Q_SLOTS:
         QTRY_VERIFY(fullView->isVisible());
         // What the bubble drew, blown up to the window as the view showed it before.
         const QImage thumbnail = MediaImageCache::decodeWithin(png, QSize(412, 260));
+        // What the layer keeps around the view, as it opened.
+        QSize margins;
         for (const QSize &window : {opened, resized}) {
             if (!window.isValid())
                 continue;
             list.resize(window);
-            // Fitted to the room the view has, never larger than the picture's own pixels.
+            // The layer follows the window once the window has taken its new size.
+            QTRY_COMPARE(list.findChild<tulvane::TulvaneModalLayer *>()->size(), window);
             const QSize room = fullView->viewport()->size();
+            if (margins.isValid())
+                QCOMPARE(room, window - margins);
+            else
+                margins = window - room;
+            // Fitted to the room the view has, never larger than the picture's own pixels.
             const QSize expected = kLinesSize.width() <= room.width() && kLinesSize.height() <= room.height()
                 ? kLinesSize
                 : kLinesSize.scaled(room, Qt::KeepAspectRatio);

@@ -17,18 +17,12 @@ namespace {
 // A resize asks for the new size once the window has settled, so dragging its edge decodes once.
 constexpr std::chrono::milliseconds kFullViewSettle(150);
 
-// Asks for the whole window, so the layer gives it all the room a dialog may take (centred, and
-// following the window's size) instead of a fixed size the layer would cut.
+// Asks for more than any window has, so the layer gives it all the room a dialog may take, centred, as
+// the window shrinks and grows; a hint of the window's size kept the size it opened at when it grew.
 class FullViewFrame : public QWidget
 {
 public:
-    explicit FullViewFrame(QWidget *window)
-        : _window(window)
-    { }
-    QSize sizeHint() const override { return _window ? _window->size() : QWidget::sizeHint(); }
-
-private:
-    QPointer<QWidget> _window;
+    QSize sizeHint() const override { return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX}; }
 };
 
 } // namespace
@@ -56,7 +50,7 @@ ImageFullView::ImageFullView(const QImage &thumbnail, QString url, ImageLoader l
 tulvane::TulvaneModalLayer *ImageFullView::show(QWidget *context, const QImage &thumbnail, const QString &url,
                                                 ImageLoader load)
 {
-    auto *content = new FullViewFrame(context->window());
+    auto *content = new FullViewFrame;
     content->setObjectName(QStringLiteral("imageFullViewFrame"));
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
