@@ -104,9 +104,12 @@ void ImageFullView::fit()
 void ImageFullView::ask()
 {
     const QSize wanted = fittedSize() * devicePixelRatioF();
-    if (!_load || wanted.isEmpty() || wanted == _asked || wanted == _loaded)
+    if (!_load || wanted.isEmpty() || wanted == _asked)
         return;
     _asked = wanted;
+    // Back at the size it holds: an answer for another size still on its way is no longer wanted.
+    if (wanted == _loaded)
+        return;
     const QPointer<ImageFullView> self(this);
     _load(_url, wanted, this, [self, wanted](std::optional<QImage> picture) {
         if (self && picture)
