@@ -2,6 +2,8 @@
 // the quick reactions and the full picture view, saved as screenshots and checked for clipped rows.
 
 #include "core/services/authenticated_media.h"
+#include "core/services/media_image_cache.h"
+#include "features/chat/presentation/views/timeline_picture_hooks.h"
 #include "features/chat/presentation/widgets/fx/zorp_effect_catalog.h"
 #include "features/chat/presentation/widgets/paint_avatar.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
@@ -24,6 +26,7 @@
 #include <QBuffer>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
+#include <QGraphicsPixmapItem>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPainter>
@@ -44,6 +47,15 @@ using vesk::testsupport::ScreenChecks;
 
 namespace {
 
+QByteArray encoded(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 QByteArray samplePicture()
 {
     QImage image(480, 300, QImage::Format_RGB32);
@@ -57,27 +69,68 @@ QByteArray samplePicture()
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPoint(240, 330), 300, 110);
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return encoded(image);
 }
 
-// The test's picture loader: the file through the authenticated download, decoded.
-QCoro::Task<void> loadPicture(AuthenticatedMedia *media, QString url, QPointer<QObject> receiver,
-                              std::function<void(std::optional<QImage>)> done)
+// A photo-sized picture of fine detail: one-pixel lines on its left half, which only its own pixels
+// shown one to one keep apart, and stripes three pixels high on its right half, which a picture
+// decoded for the window keeps and a thumbnail blown up to the window blurs.
+const QSize kLinesSize(2000, 1500);
+const QColor kLight(0xF4, 0xF4, 0xF4);
+const QColor kDark(0x14, 0x18, 0x24);
+
+QImage linesPicture()
 {
-    const std::optional<QString> file = co_await media->downloadToCache(url, QString::fromLatin1("image"));
-    if (!receiver)
-        co_return;
-    std::optional<QImage> image;
-    if (file) {
-        QImage decoded(*file);
-        if (!decoded.isNull())
-            image = decoded;
+    QImage image(kLinesSize, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const QRgb left = (y % 2 == 0 ? kLight : kDark).rgb();
+        const QRgb right = ((y / 3) % 2 == 0 ? kLight : kDark).rgb();
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = x < image.width() / 2 ? left : right;
     }
-    done(image);
+    return image;
+}
+
+// How much the grey level varies over `area` of `image` (its standard deviation): stripes drawn sharp
+// vary by about half the light-to-dark step, blurred ones hardly at all.
+qreal variation(const QImage &image, const QRect &area)
+{
+    qreal sum = 0;
+    qreal squares = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const qreal grey = qGray(image.pixel(x, y));
+            sum += grey;
+            squares += grey * grey;
+            ++count;
+        }
+    }
+    const qreal mean = sum / count;
+    return std::sqrt(std::max<qreal>(0, squares / count - mean * mean));
+}
+
+QGraphicsPixmapItem *shownItem(ImageFullView *view)
+{
+    for (QGraphicsItem *item : view->scene()->items()) {
+        if (auto *picture = qgraphicsitem_cast<QGraphicsPixmapItem *>(item))
+            return picture;
+    }
+    return nullptr;
+}
+
+// The pixels the full view holds for its picture.
+QSize heldPixels(ImageFullView *view)
+{
+    QGraphicsPixmapItem *item = shownItem(view);
+    return item ? item->pixmap().size() : QSize();
+}
+
+// Where the full view draws its picture, in its own coordinates.
+QRect shownArea(ImageFullView *view)
+{
+    return view->viewportTransform().mapRect(view->sceneRect()).toRect();
 }
 
 // The effects of a company workspace as the bubble's menu lists them: all but the shake.
@@ -132,11 +185,18 @@ private:
         TimelineStack stack;
         QTemporaryDir cache;
         AuthenticatedMedia media {stack.http, stack.session(), cache.path()};
+        MediaImageCache images {stack.http, media, stack.serverUrl()};
         std::unique_ptr<ChannelMessageList> list;
         QStringList forwarded;
     };
 
     std::unique_ptr<Scene> scene;
+
+    static ImageFullView *topFullView(QWidget &list)
+    {
+        const QList<ImageFullView *> views = list.window()->findChildren<ImageFullView *>();
+        return views.isEmpty() ? nullptr : views.last();
+    }
 
     bool build()
     {
@@ -223,11 +283,7 @@ private:
         services.media = &scene->media;
         services.chatServer = stack.serverUrl();
         services.transcription = &stack.transcription;
-        AuthenticatedMedia *media = &scene->media;
-        services.hooks.loadImage = [media](const QString &url, QSize, QObject *receiver,
-                                           std::function<void(std::optional<QImage>)> done) {
-            loadPicture(media, url, receiver, std::move(done));
-        };
+        services.hooks.loadImage = cachedImageLoader(scene->images);
         services.hooks.paintAvatar = [](QPainter &painter, const QRect &rect, const MessageEntity &message) {
             AvatarLook look;
             look.emoji = message.senderAvatar;
@@ -350,13 +406,14 @@ private Q_SLOTS:
         QVERIFY(!ScreenArtifacts::saveScreenshot(&list, QStringLiteral("timeline_edit_dialog")).isEmpty());
         dialog->dismiss(0);
 
-        QImage picture;
-        QVERIFY(picture.loadFromData(samplePicture()));
-        const QPointer<tulvane::TulvaneModalLayer> full = ImageFullView::show(&list, picture);
+        const QPointer<tulvane::TulvaneModalLayer> full
+            = ImageFullView::show(&list, MediaImageCache::decodeWithin(samplePicture(), QSize(412, 260)),
+                                  QStringLiteral("/uploads/praia.png"), cachedImageLoader(scene->images));
         auto *close = full->findChild<QToolButton *>(QStringLiteral("imageFullViewClose"));
         auto *fullView = full->findChild<ImageFullView *>();
         QVERIFY(close && fullView);
         QTRY_VERIFY(close->isVisible() && fullView->isVisible());
+        QTRY_COMPARE(heldPixels(fullView), QSize(480, 300));
         QVERIFY(full->geometry().contains(list.rect()));
         // The cross is whole and inside the window; the picture stands in the window's middle.
         QWidget *window = list.window();
@@ -368,6 +425,127 @@ private Q_SLOTS:
         QVERIFY(!ScreenArtifacts::saveScreenshot(&list, QStringLiteral("timeline_image_view")).isEmpty());
         QTest::mouseClick(close, Qt::LeftButton);
         QTRY_VERIFY(!full || full->isFinished());
+    }
+
+    void fullViewShowsThePicture_data()
+    {
+        QTest::addColumn<QSize>("opened");
+        QTest::addColumn<QSize>("resized");
+        QTest::addColumn<QString>("screenshot");
+        QTest::newRow("fitted to the window") << QSize(1100, 900) << QSize() << "timeline_image_view_fitted";
+        QTest::newRow("own pixels in a larger window") << QSize(2101, 1601) << QSize() << "";
+        QTest::newRow("window grown past the picture") << QSize(1100, 900) << QSize(2300, 1800) << "";
+        QTest::newRow("window shrunk") << QSize(2100, 1600) << QSize(1000, 700) << "";
+    }
+    void fullViewShowsThePicture()
+    {
+        QFETCH(QSize, opened);
+        QFETCH(QSize, resized);
+        QFETCH(QString, screenshot);
+        QVERIFY(build());
+        TimelineStack &stack = scene->stack;
+        const QByteArray png = encoded(linesPicture());
+        stack.server().http().setReply(QStringLiteral("/uploads/linhas.png"),
+                                       HttpFakeServer::Reply {200, png, "image/png", {}, {}});
+        const qsizetype before = stack.state().currentMessages().size();
+        stack.incoming(QStringLiteral("p1"), QStringLiteral("linhas.png"),
+                       {{"kind", "image"},
+                        {"attachment_url", QStringLiteral("/uploads/linhas.png")},
+                        {"attachment_name", "linhas.png"}});
+        QVERIFY(stack.waitCount(before + 1));
+        ChannelMessageList &list = *scene->list;
+        list.resize(opened);
+        MessageListView *view = list.view();
+        const int row = list.filtered()->rowOf(QStringLiteral("p1"));
+        QTRY_VERIFY(view->layoutFor(row).media.height() != 180);
+        view->centreRow(row, 0);
+        QTRY_VERIFY(!view->isScrollAnimating());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->toViewport(row, view->layoutFor(row).media.center()));
+        QTRY_VERIFY(topFullView(list));
+        ImageFullView *fullView = topFullView(list);
+        QTRY_VERIFY(fullView->isVisible());
+        // What the bubble drew, blown up to the window as the view showed it before.
+        const QImage thumbnail = MediaImageCache::decodeWithin(png, QSize(412, 260));
+        // What the layer keeps around the view, as it opened.
+        QSize margins;
+        for (const QSize &window : {opened, resized}) {
+            if (!window.isValid())
+                continue;
+            list.resize(window);
+            // The layer follows the window once the window has taken its new size.
+            QTRY_COMPARE(list.findChild<tulvane::TulvaneModalLayer *>()->size(), window);
+            const QSize room = fullView->viewport()->size();
+            if (margins.isValid())
+                QCOMPARE(room, window - margins);
+            else
+                margins = window - room;
+            // Fitted to the room the view has, never larger than the picture's own pixels.
+            const QSize expected = kLinesSize.width() <= room.width() && kLinesSize.height() <= room.height()
+                ? kLinesSize
+                : kLinesSize.scaled(room, Qt::KeepAspectRatio);
+            // At rest it holds the picture decoded at the size it shows, neither the thumbnail nor more.
+            QTRY_COMPARE(heldPixels(fullView), expected);
+            const QRect area = shownArea(fullView);
+            QVERIFY2(qAbs(area.width() - expected.width()) <= 1
+                         && qAbs(area.height() - expected.height()) <= 1,
+                     qPrintable(QStringLiteral("%1x%2 shown").arg(area.width()).arg(area.height())));
+            QVERIFY(qAbs(area.center().x() - fullView->rect().center().x()) <= 1);
+            QVERIFY(qAbs(area.center().y() - fullView->rect().center().y()) <= 1);
+            const QImage drawn = fullView->grab().toImage();
+            if (expected == kLinesSize) {
+                // One to one: neighbouring lines keep their own light and dark.
+                for (const QPoint &at : {QPoint(100, 200), QPoint(500, 751), QPoint(900, 1300)}) {
+                    const QPoint top = area.topLeft() + QPoint(at.x(), at.y() & ~1);
+                    QVERIFY2(qGray(drawn.pixel(top)) - qGray(drawn.pixel(top + QPoint(0, 1))) > 180,
+                             qPrintable(QStringLiteral("lines at %1,%2 read %3 and %4")
+                                            .arg(top.x())
+                                            .arg(top.y())
+                                            .arg(qGray(drawn.pixel(top)))
+                                            .arg(qGray(drawn.pixel(top + QPoint(0, 1))))));
+                }
+            }
+            // The stripes keep their contrast, which the thumbnail blown up to the same size has lost.
+            const QRect stripes(area.left() + area.width() * 3 / 5, area.top() + area.height() / 3,
+                                area.width() / 5, area.height() / 3);
+            const QImage blownUp
+                = thumbnail.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const qreal sharp = variation(drawn, stripes);
+            const qreal blurred = variation(blownUp, stripes.translated(-area.topLeft()));
+            QVERIFY2(
+                sharp > 50 && sharp > 4 * blurred,
+                qPrintable(
+                    QStringLiteral("stripes vary by %1, the thumbnail's by %2").arg(sharp).arg(blurred)));
+        }
+        if (!screenshot.isEmpty()) {
+            ScreenChecks::verifyDesign(list.window());
+            QVERIFY(!ScreenArtifacts::saveScreenshot(&list, screenshot).isEmpty());
+        }
+    }
+
+    void fullViewShowsTheThumbnailUntilThePictureArrives()
+    {
+        QVERIFY(build());
+        HttpFakeServer &http = scene->stack.server().http();
+        const QString path = QStringLiteral("/uploads/linhas.png");
+        http.setReply(path,
+                      HttpFakeServer::Reply {200, encoded(linesPicture()), "image/png", {}, {}}.after(
+                          std::chrono::milliseconds(1500)));
+        ChannelMessageList &list = *scene->list;
+        list.resize(1100, 900);
+        QImage thumbnail(346, 260, QImage::Format_RGB32);
+        thumbnail.fill(QColor(0xC0, 0x40, 0x40));
+        ImageFullView::show(&list, thumbnail, path, cachedImageLoader(scene->images));
+        QTRY_VERIFY(topFullView(list) && topFullView(list)->isVisible());
+        ImageFullView *fullView = topFullView(list);
+        const auto middle
+            = [fullView] { return fullView->grab().toImage().pixelColor(fullView->rect().center()); };
+        // Asked, not yet answered: the thumbnail fills the view meanwhile.
+        QTRY_COMPARE(http.requestsTo(path).size(), 1);
+        QCOMPARE(middle(), QColor(0xC0, 0x40, 0x40));
+        QTRY_COMPARE(heldPixels(fullView),
+                     kLinesSize.scaled(fullView->viewport()->size(), Qt::KeepAspectRatio));
+        QVERIFY(middle() != QColor(0xC0, 0x40, 0x40));
     }
 
     void callLogIconsInTheirColour_data()

@@ -41,11 +41,16 @@ void loadWithin(MediaImageCache *cache, const QString &url, QSize bounding, QObj
 
 } // namespace
 
-void usePictureCache(TimelineHooks &hooks, MediaImageCache *cache)
+ImageLoader cachedImageLoader(MediaImageCache &cache)
 {
-    hooks.loadImage = [cache](const QString &url, QSize bounding, QObject *receiver, PictureDone done) {
+    return [cache = &cache](const QString &url, QSize bounding, QObject *receiver, PictureDone done) {
         loadWithin(cache, url, bounding, receiver, std::move(done));
     };
+}
+
+void usePictureCache(TimelineHooks &hooks, MediaImageCache *cache)
+{
+    hooks.loadImage = cachedImageLoader(*cache);
     hooks.heldImage = [cache](const QString &url, QSize bounding) {
         return cache->held(url, bounding, MediaImageCache::Fit::within);
     };

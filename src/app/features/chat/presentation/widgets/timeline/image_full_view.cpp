@@ -14,28 +14,27 @@ namespace vesk {
 
 namespace {
 
-// Asks for the whole window, so the layer gives it all the room a dialog may take (centred, and
-// following the window's size) instead of a fixed size the layer would cut.
+// A resize asks for the new size once the window has settled, so dragging its edge decodes once.
+constexpr std::chrono::milliseconds kFullViewSettle(150);
+
+// Asks for more than any window has, so the layer gives it all the room a dialog may take, centred, as
+// the window shrinks and grows; a hint of the window's size kept the size it opened at when it grew.
 class FullViewFrame : public QWidget
 {
 public:
-    explicit FullViewFrame(QWidget *window)
-        : _window(window)
-    { }
-    QSize sizeHint() const override { return _window ? _window->size() : QWidget::sizeHint(); }
-
-private:
-    QPointer<QWidget> _window;
+    QSize sizeHint() const override { return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX}; }
 };
 
 } // namespace
 
-ImageFullView::ImageFullView(const QImage &image)
+ImageFullView::ImageFullView(const QImage &thumbnail, QString url, ImageLoader load)
+    : _url(std::move(url))
+    , _load(std::move(load))
 {
     setObjectName(QStringLiteral("imageFullView"));
     auto *scene = new QGraphicsScene(this);
-    auto *item = scene->addPixmap(QPixmap::fromImage(image));
-    item->setTransformationMode(Qt::SmoothTransformation);
+    _item = scene->addPixmap(QPixmap::fromImage(thumbnail));
+    _item->setTransformationMode(Qt::SmoothTransformation);
     setScene(scene);
     setDragMode(ScrollHandDrag);
     setFrameShape(NoFrame);
@@ -44,15 +43,18 @@ ImageFullView::ImageFullView(const QImage &image)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(QStringLiteral("background: transparent;"));
+    _settle.setSingleShot(true);
+    connect(&_settle, &QTimer::timeout, this, &ImageFullView::ask);
 }
 
-tulvane::TulvaneModalLayer *ImageFullView::show(QWidget *context, const QImage &image)
+tulvane::TulvaneModalLayer *ImageFullView::show(QWidget *context, const QImage &thumbnail, const QString &url,
+                                                ImageLoader load)
 {
-    auto *content = new FullViewFrame(context->window());
+    auto *content = new FullViewFrame;
     content->setObjectName(QStringLiteral("imageFullViewFrame"));
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto *view = new ImageFullView(image);
+    auto *view = new ImageFullView(thumbnail, url, std::move(load));
     grid->addWidget(view, 0, 0);
     auto *close = new QToolButton(content);
     close->setObjectName(QStringLiteral("imageFullViewClose"));
@@ -74,27 +76,81 @@ tulvane::TulvaneModalLayer *ImageFullView::show(QWidget *context, const QImage &
     return layer;
 }
 
+QSize ImageFullView::fittedSize() const
+{
+    const QSizeF shape = _item->boundingRect().size();
+    if (shape.isEmpty() || viewport()->size().isEmpty())
+        return {};
+    const QSize fitted = shape.scaled(QSizeF(viewport()->size()), Qt::KeepAspectRatio).toSize();
+    if (!_ownSize.isValid())
+        return fitted;
+    // Never past its own pixels: a small picture stays small and sharp.
+    const QSize own = (QSizeF(_ownSize) / devicePixelRatioF()).toSize();
+    return fitted.width() > own.width() || fitted.height() > own.height() ? own : fitted;
+}
+
 void ImageFullView::fit()
 {
-    if (!_zoomed && scene())
-        fitInView(scene()->itemsBoundingRect(), Qt::KeepAspectRatio);
+    const QSize fitted = fittedSize();
+    if (fitted.isEmpty())
+        return;
+    // The scene is the picture at its fitted size whichever pixels stand for it; zooming scales the view.
+    _item->setScale(fitted.width() / _item->boundingRect().width());
+    setSceneRect(_item->sceneBoundingRect());
+    if (!_zoomed)
+        resetTransform();
+}
+
+void ImageFullView::ask()
+{
+    const QSize wanted = fittedSize() * devicePixelRatioF();
+    if (!_load || wanted.isEmpty() || wanted == _asked)
+        return;
+    _asked = wanted;
+    // Back at the size it holds: an answer for another size still on its way is no longer wanted.
+    if (wanted == _loaded)
+        return;
+    const QPointer<ImageFullView> self(this);
+    _load(_url, wanted, this, [self, wanted](std::optional<QImage> picture) {
+        if (self && picture)
+            self->arrived(wanted, *picture);
+    });
+}
+
+void ImageFullView::arrived(QSize asked, const QImage &picture)
+{
+    // An answer to an earlier size: the one asked last is on its way.
+    if (asked != _asked)
+        return;
+    // Scaled down, a picture touches the size asked on one side; smaller on both, it is whole.
+    if (picture.width() < asked.width() && picture.height() < asked.height())
+        _ownSize = picture.size();
+    _loaded = picture.size();
+    QImage shown = picture;
+    shown.setDevicePixelRatio(devicePixelRatioF());
+    _item->setPixmap(QPixmap::fromImage(shown));
+    fit();
 }
 
 void ImageFullView::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
     fit();
+    // The first size is asked at once, the others when the window stops changing.
+    _settle.start(_asked.isValid() ? kFullViewSettle : std::chrono::milliseconds(0));
 }
 
 void ImageFullView::wheelEvent(QWheelEvent *event)
 {
     const qreal factor = event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15;
     const qreal current = transform().m11();
-    const qreal fitted = scene() ? std::min(width() / std::max<qreal>(1, scene()->width()),
-                                            height() / std::max<qreal>(1, scene()->height()))
-                                 : 1;
+    const QSize fitted = fittedSize();
+    // Its own size against the fitted one; until that is known, at least the fitted size.
+    const qreal ownScale = _ownSize.isValid() && !fitted.isEmpty()
+        ? _ownSize.width() / devicePixelRatioF() / fitted.width()
+        : 1.0;
     // Between the fitted size and eight times the picture's own size.
-    const qreal next = std::clamp(current * factor, std::min(fitted, 1.0), 8.0);
+    const qreal next = std::clamp(current * factor, 1.0, 8.0 * std::max(1.0, ownScale));
     scale(next / current, next / current);
     _zoomed = true;
     event->accept();

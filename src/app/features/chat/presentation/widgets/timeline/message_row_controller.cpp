@@ -395,8 +395,8 @@ void MessageRowController::clicked(int row, RowHit hit, const QPoint &globalPos)
         break;
     case Part::image: {
         const QImage picture = pictureOf(m);
-        if (!picture.isNull())
-            ImageFullView::show(&_view, picture);
+        if (!picture.isNull() && m.attachmentUrl)
+            ImageFullView::show(&_view, picture, *m.attachmentUrl, _services.hooks.loadImage);
         break;
     }
     case Part::video:

@@ -29,6 +29,11 @@ struct EffectMenuEntry
     QColor colour;
 };
 
+// A picture from the network, decoded at most at `boundingSize` and never enlarged; `done` gets it, or
+// nothing on failure, after the call returns and only while `receiver` lives.
+using ImageLoader = std::function<void(const QString &url, QSize boundingSize, QObject *receiver,
+                                       std::function<void(std::optional<QImage>)> done)>;
+
 // Pieces of other screens that the message rows open or draw. An unset hook leaves its control
 // inactive (the forward entry, the "+" of the quick reactions) or draws nothing (avatars, pictures).
 struct TimelineHooks
@@ -41,10 +46,8 @@ struct TimelineHooks
     std::function<QList<EffectMenuEntry>(bool personalWorkspace)> effects;
     // Paints a sender's avatar (38 px) in a row.
     std::function<void(QPainter &painter, const QRect &rect, const MessageEntity &message)> paintAvatar;
-    // A picture from the network, decoded at most at `boundingSize`; `done` gets nothing on failure.
-    std::function<void(const QString &url, QSize boundingSize, QObject *receiver,
-                       std::function<void(std::optional<QImage>)> done)>
-        loadImage;
+    // The message pictures, in the rows and in the full view.
+    ImageLoader loadImage;
     // The picture at once when it is on hand (decoded now from kept bytes), at most at `boundingSize`;
     // null when it would have to be fetched. Never fetches.
     std::function<QImage(const QString &url, QSize boundingSize)> heldImage;
