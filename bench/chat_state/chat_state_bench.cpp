@@ -1,12 +1,14 @@
 // Chat state growth: a main window holding 50 channels receives one channel's history, then single new
-// messages for that channel while another channel is open (the unread and banner path). Measured at
-// 1 000 and at 10 000 messages held, in the same run, through the controller's real handlers. The
-// holder must keep every message, and the presence frames must change it, or the bench fails.
+// messages for that channel while another channel is open (the unread and banner path), which keeps the
+// channel to its bound. Measured after a history of 1 000 and of 10 000 messages, in the same run, through
+// the controller's real handlers. The holder must keep the channel's newest messages within its bound and
+// count every new one unread, and the presence frames must change it, or the bench fails.
 //
-//   bench_chat_state      (goal: a new message under 100 µs at 10 000 held, growing at most linearly)
+//   bench_chat_state      (goal: a new message under 100 µs after 10 000, growing at most linearly)
 
 #include "../bench_chat_stack.h"
 #include "../bench_verdict.h"
+#include "features/chat/presentation/cubit/conversation_bound.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,8 +44,26 @@ struct Cost
     double perMessageUs;
 };
 
-// The history's cost, and microseconds per new message with `held` messages already in the busy
-// channel; nothing when the holder did not keep every message.
+// The busy channel, not open, holds its newest messages within its bound, the last of them `lastId`, and
+// counts `unread` messages.
+bool keptWithinBound(const Stack &stack, const QString &lastId, int unread)
+{
+    const ChatState &state = stack.cubit.state();
+    const MessageList held = state.messagesByChannel.value(kChannel);
+    if (held.size() < kNewestMessagesKept || held.size() >= kNewestMessagesKept + kMessagesBetweenCuts
+        || held.last().id != lastId)
+        return false;
+    for (const QString &workspaceId : state.channelsByWorkspace.keys()) {
+        for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspaceId)) {
+            if (channel.id == kChannel)
+                return channel.unreadCount == unread;
+        }
+    }
+    return false;
+}
+
+// The history's cost, and microseconds per new message after a history of `held` messages in the busy
+// channel; nothing when the holder did not keep the channel within its bound.
 std::optional<Cost> measure(int held)
 {
     Stack stack;
@@ -57,8 +77,14 @@ std::optional<Cost> measure(int held)
     }
     Q_EMIT stack.client.onChannelList(channels);
     stack.cubit.selectChannel(QStringLiteral("chan-7"));
-
     const QDateTime base = QDateTime::currentDateTime().addDays(-30);
+    // The open channel's history reaches back further than everything the busy one receives, so the
+    // server is known to bring it back and the busy channel is cut to its bound.
+    ChannelHistoryEvent longest {QStringLiteral("chan-7"), {}};
+    for (int i = 0; i < held + kSingles; ++i)
+        longest.messages.append(message(i, base));
+    Q_EMIT stack.client.onChannelHistory(longest);
+
     ChannelHistoryEvent history {kChannel, {}};
     history.messages.reserve(held);
     for (int i = 0; i < held; ++i)
@@ -67,7 +93,7 @@ std::optional<Cost> measure(int held)
     historyTimer.start();
     Q_EMIT stack.client.onChannelHistory(history);
     const double historyMs = double(historyTimer.nsecsElapsed()) / 1e6;
-    if (stack.cubit.state().messagesByChannel.value(kChannel).size() != held)
+    if (!keptWithinBound(stack, history.messages.last().id, 0))
         return std::nullopt;
 
     QList<MessageEntity> singles;
@@ -78,7 +104,7 @@ std::optional<Cost> measure(int held)
     for (const MessageEntity &m : singles)
         Q_EMIT stack.client.onMessage(m);
     const double micros = double(timer.nsecsElapsed()) / 1000.0 / kSingles;
-    if (stack.cubit.state().messagesByChannel.value(kChannel).size() != held + kSingles)
+    if (!keptWithinBound(stack, singles.last().id, kSingles))
         return std::nullopt;
     return Cost {historyMs, micros};
 }
@@ -138,16 +164,16 @@ int main(int argc, char **argv)
     const std::optional<Cost> smallRun = measure(1000);
     const std::optional<Cost> largeRun = measure(10000);
     if (!smallRun || !largeRun)
-        return notMeasured("bench_chat_state", "the holder did not keep every message it was given");
+        return notMeasured("bench_chat_state", "the holder did not keep the busy channel within its bound");
     const Cost &small = *smallRun;
     const Cost &large = *largeRun;
     std::printf("history of  1 000 applied:    %8.1f ms\n", small.historyMs);
     std::printf("history of 10 000 applied:    %8.1f ms\n", large.historyMs);
-    std::printf("new message with  1 000 held: %8.1f us\n", small.perMessageUs);
-    std::printf("new message with 10 000 held: %8.1f us   (goal < 100 us)%s\n", large.perMessageUs,
+    std::printf("new message after  1 000:     %8.1f us\n", small.perMessageUs);
+    std::printf("new message after 10 000:     %8.1f us   (goal < 100 us)%s\n", large.perMessageUs,
                 verdict(large.perMessageUs < 100));
     const double growth = large.perMessageUs / small.perMessageUs;
-    std::printf("growth 1 000 -> 10 000 held:  %8.2fx  (linear would be 10x)%s\n", growth,
+    std::printf("growth 1 000 -> 10 000:       %8.2fx  (linear would be 10x)%s\n", growth,
                 verdict(growth <= 10));
     const PresenceCost presence = measurePresence(10000);
     if (presence.changes == 0)

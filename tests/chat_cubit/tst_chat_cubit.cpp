@@ -7,10 +7,12 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/cubit/chat_presence.h"
 #include "features/chat/presentation/cubit/chat_workspaces.h"
+#include "features/chat/presentation/cubit/conversation_bound.h"
 #include "features/chat/presentation/cubit/direct_messages.h"
 #include "support/chat_part_stack.h"
 #include "support/chat_stack.h"
 #include "support/chat_state_holder.h"
+#include "support/sentinel_barrier.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -90,6 +92,26 @@ ChannelEntity room(const QString &id)
     return channel;
 }
 
+// Bia's message `index` as the server stores it: id "m<index>", sent `index` seconds into the epoch.
+QJsonObject biaRecord(int index)
+{
+    return {{QStringLiteral("sender_id"), bia.email},
+            {QStringLiteral("timestamp"), qint64(index) * 1000},
+            {QStringLiteral("payload"),
+             QJsonObject {{QStringLiteral("id"), QStringLiteral("m%1").arg(index)},
+                          {QStringLiteral("content"), QStringLiteral("mensagem %1").arg(index)},
+                          {QStringLiteral("workspace_scope"), QStringLiteral("corp-acme")}}}};
+}
+
+WorkspaceMemberEntity biaMember()
+{
+    WorkspaceMemberEntity member;
+    member.id = QStringLiteral("u-bia");
+    member.email = bia.email;
+    member.name = QStringLiteral("Bia");
+    return member;
+}
+
 // Ana's personal space and the company Acme, the personal space open.
 ChatState twoWorkspaces()
 {
@@ -166,6 +188,10 @@ private Q_SLOTS:
     void selectChannelJoinsAndMarksWelcome();
     void leavingKeepsTheNewestMessages_data();
     void leavingKeepsTheNewestMessages();
+    void leavingLosesNothingSeen_data();
+    void leavingLosesNothingSeen();
+    void neverOpenedConversationStaysBounded_data();
+    void neverOpenedConversationStaysBounded();
     void addWorkspaces();
     void createChannel();
     void millisecondIdsNeverCollide();
@@ -510,25 +536,13 @@ void TestChatCubit::leavingKeepsTheNewestMessages()
     QFETCH(int, leaveBy);
     QFETCH(int, keptAfterLeaving);
     ChatStack stack(withTestClock());
-    for (int i = 1; i <= stored; ++i) {
-        stack.server.addHistory(
-            testing::geral,
-            {{QStringLiteral("sender_id"), bia.email},
-             {QStringLiteral("timestamp"), qint64(i) * 1000},
-             {QStringLiteral("payload"),
-              QJsonObject {{QStringLiteral("id"), QStringLiteral("m%1").arg(i)},
-                           {QStringLiteral("content"), QStringLiteral("mensagem %1").arg(i)},
-                           {QStringLiteral("workspace_scope"), QStringLiteral("corp-acme")}}}});
-    }
+    for (int i = 1; i <= stored; ++i)
+        stack.server.addHistory(testing::geral, biaRecord(i));
     QVERIFY(stack.signInAndOpen());
     QCOMPARE(stack.messages().size(), stored);
 
     if (leaveBy == 1) {
-        WorkspaceMemberEntity member;
-        member.id = QStringLiteral("u-bia");
-        member.email = bia.email;
-        member.name = QStringLiteral("Bia");
-        stack.cubit.openDirectMessage(member);
+        stack.cubit.openDirectMessage(biaMember());
     } else {
         stack.cubit.selectChannel(leaveBy == 0 ? QStringLiteral("chan-engenharia") : testing::geral);
     }
@@ -542,6 +556,172 @@ void TestChatCubit::leavingKeepsTheNewestMessages()
     stack.cubit.selectChannel(testing::geral);
     QTRY_COMPARE_WITH_TIMEOUT(stack.messages().size(), stored, 5000);
     QCOMPARE(stack.messages().first().id, QStringLiteral("m1"));
+}
+
+void TestChatCubit::leavingLosesNothingSeen_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("whileAway");
+    // 0: the server serves its whole history.
+    QTest::addColumn<int>("historyLimit");
+    QTest::addColumn<QString>("target");
+    enum Change { ownReaction, reaction, edit, deletion };
+    const QString m10 = QStringLiteral("m10");
+    const QString m20 = QStringLiteral("m20");
+    const QString m30 = QStringLiteral("m30");
+    const QString m40 = QStringLiteral("m40");
+    const QString m70 = QStringLiteral("m70");
+    QTest::newRow("own reaction") << false << int(ownReaction) << false << 0 << m10;
+    QTest::newRow("reaction arriving while away") << false << int(reaction) << true << 0 << m20;
+    QTest::newRow("edit") << false << int(edit) << false << 0 << m30;
+    QTest::newRow("edit arriving while away") << false << int(edit) << true << 0 << m30;
+    QTest::newRow("deleted for everyone") << false << int(deletion) << false << 0 << m40;
+    QTest::newRow("server cutting its history, reaction while away")
+        << false << int(reaction) << true << 250 << m70;
+    QTest::newRow("server cutting its history, edit") << false << int(edit) << false << 250 << m70;
+    QTest::newRow("direct, own reaction") << true << int(ownReaction) << false << 0 << m10;
+    QTest::newRow("direct, reaction arriving while away") << true << int(reaction) << true << 0 << m20;
+    QTest::newRow("direct, edit arriving while away") << true << int(edit) << true << 0 << m30;
+    QTest::newRow("direct, deleted for everyone") << true << int(deletion) << false << 0 << m40;
+}
+
+void TestChatCubit::leavingLosesNothingSeen()
+{
+    QFETCH(bool, direct);
+    QFETCH(int, change);
+    QFETCH(bool, whileAway);
+    QFETCH(int, historyLimit);
+    QFETCH(QString, target);
+    constexpr int stored = 264;
+    // Posted while the conversation is open, beyond what a cutting server's history held.
+    const int live = historyLimit > 0 ? 50 : 0;
+    const QString scope = QStringLiteral("corp-acme");
+
+    ChatStack stack(withTestClock());
+    stack.server.setHistoryLimit(historyLimit);
+    QString conversation = testing::geral;
+    if (direct) {
+        QVERIFY(stack.signIn(anaAtAcme()));
+        stack.cubit.selectWorkspace(scope);
+        conversation = stack.cubit.getDirectMessageChannelId(bia.email);
+    }
+    for (int i = 1; i <= stored; ++i)
+        stack.server.addHistory(conversation, biaRecord(i));
+    const auto open = [&] {
+        if (direct)
+            stack.cubit.openDirectMessage(biaMember());
+        else
+            stack.cubit.selectChannel(conversation);
+        // The join is answered with the history before the sentinel.
+        return stack.flush() && stack.settle();
+    };
+    if (direct)
+        QVERIFY(open());
+    else
+        QVERIFY(stack.signInAndOpen());
+
+    ZorpServerClient biaClient([] { return std::optional<QString>(QStringLiteral("tok-bia")); },
+                               stack.serverUrl, testing::quickTiming());
+    QVERIFY(fakes::waitTask(biaClient.connect(std::nullopt, bia.userId, bia.name)).value_or(false));
+    for (int i = 1; i <= live; ++i)
+        biaClient.sendChatMessage(conversation, QStringLiteral("nova %1").arg(i),
+                                  QStringLiteral("n%1").arg(i), scope);
+    const int first = historyLimit > 0 ? stored - historyLimit + 1 : 1;
+    const int total = stored - first + 1 + live;
+    QTRY_COMPARE_WITH_TIMEOUT(stack.messages(conversation).size(), total, 5000);
+
+    const auto makeChange = [&] {
+        if (change == 0)
+            stack.cubit.addReaction(target, QStringLiteral("👍"));
+        else if (change == 1)
+            biaClient.sendReaction(conversation, target, QStringLiteral("🎉"), 2, scope);
+        else if (change == 2)
+            biaClient.sendEditMessage(conversation, QStringLiteral("editada"), target, scope);
+        else
+            biaClient.sendDeleteMessageForEveryone(conversation, target, scope);
+        return testsupport::flushThrough(biaClient, stack.server, QStringLiteral("probe-bia"))
+            && stack.flush() && stack.settle();
+    };
+    if (!whileAway)
+        QVERIFY(makeChange());
+    stack.cubit.selectChannel(testing::engenharia);
+    QVERIFY(stack.flush() && stack.settle());
+    // The message was cut with the conversation left, unless deleted: its placeholder stays.
+    QCOMPARE(stack.message(target, conversation).has_value(), change == 3);
+    if (whileAway)
+        QVERIFY(makeChange());
+
+    QVERIFY(open());
+    const QList<MessageEntity> back = stack.messages(conversation);
+    QCOMPARE(back.size(), total);
+    QCOMPARE(back.first().id, QStringLiteral("m%1").arg(first));
+    const std::optional<MessageEntity> seen = stack.message(target, conversation);
+    QVERIFY(seen);
+    switch (change) {
+    case 0:
+        QCOMPARE(seen->reactions, (ReactionCounts {{QStringLiteral("👍"), 1}}));
+        break;
+    case 1:
+        QCOMPARE(seen->reactions, (ReactionCounts {{QStringLiteral("🎉"), 2}}));
+        break;
+    case 2:
+        QCOMPARE(seen->content, QStringLiteral("editada"));
+        QVERIFY(seen->editedAt);
+        break;
+    default:
+        QVERIFY(seen->isDeletedForEveryone);
+    }
+}
+
+void TestChatCubit::neverOpenedConversationStaysBounded_data()
+{
+    QTest::addColumn<int>("openedHistory");
+    QTest::addColumn<int>("heldAtLeast");
+    QTest::addColumn<int>("heldAtMost");
+    // The history of the channel opened first tells how far back the server's history reaches.
+    QTest::newRow("after a long history")
+        << 700 << int(kNewestMessagesKept) << int(kNewestMessagesKept + kMessagesBetweenCuts - 1);
+    // Nothing says the server would bring any message back.
+    QTest::newRow("before any history") << 0 << 600 << 600;
+}
+
+void TestChatCubit::neverOpenedConversationStaysBounded()
+{
+    QFETCH(int, openedHistory);
+    QFETCH(int, heldAtLeast);
+    QFETCH(int, heldAtMost);
+    constexpr int received = 600;
+    ChatStack stack(withTestClock());
+    for (int i = 1; i <= openedHistory; ++i)
+        stack.server.addHistory(testing::geral, biaRecord(i));
+    QVERIFY(stack.signInAndOpen());
+
+    // Bia writes 600 messages in "engenharia", which Ana never opens.
+    QStringList lines;
+    for (int i = 1; i <= received; ++i) {
+        const QJsonObject record = biaRecord(i);
+        stack.server.addHistory(testing::engenharia, record);
+        lines << frame(QStringLiteral("chat_message"), record.value(QLatin1String("payload")),
+                       testing::engenharia, bia.email, record.value(QLatin1String("timestamp")).toInteger());
+    }
+    QVERIFY(stack.deliver({lines.join(QLatin1Char('\n'))}));
+    const QList<MessageEntity> held = stack.messages(testing::engenharia);
+    QVERIFY2(held.size() >= heldAtLeast && held.size() <= heldAtMost,
+             QByteArray::number(held.size()).constData());
+    QCOMPARE(held.last().id, QStringLiteral("m600"));
+    // Every one of them counts as unread, kept or not.
+    const std::optional<ChannelEntity> channel
+        = findChannel(stack.state(), QStringLiteral("corp-acme"), testing::engenharia);
+    QVERIFY(channel);
+    QCOMPARE(channel->unreadCount, received);
+
+    stack.cubit.selectChannel(testing::engenharia);
+    QVERIFY(stack.flush() && stack.settle());
+    const QList<MessageEntity> shown = stack.messages(testing::engenharia);
+    QCOMPARE(shown.size(), received);
+    QCOMPARE(shown.first().id, QStringLiteral("m1"));
+    QCOMPARE(shown.last().id, QStringLiteral("m600"));
 }
 
 void TestChatCubit::addWorkspaces()

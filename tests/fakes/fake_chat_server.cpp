@@ -626,7 +626,12 @@ QJsonArray FakeChatServer::servedHistory(const QString &channelId) const
         if (!deletedForEveryone(entry.toObject()))
             served.append(entry);
     }
-    return served;
+    if (_historyLimit <= 0 || served.size() <= _historyLimit)
+        return served;
+    QJsonArray newest;
+    for (qsizetype i = served.size() - _historyLimit; i < served.size(); ++i)
+        newest.append(served.at(i));
+    return newest;
 }
 
 void FakeChatServer::onHuddle(int connection, const QJsonObject &envelope, bool join)

@@ -98,6 +98,9 @@ public:
     void addChannel(const QJsonObject &channel);
     // One stored message, {sender_id, timestamp, payload}, served on the channel's join.
     void addHistory(const QString &channelId, const QJsonObject &entry);
+    // A join is answered with only the newest `count` stored messages of the channel, as a server that
+    // cuts its history does; 0 serves them all.
+    void setHistoryLimit(qsizetype count) { _historyLimit = count; }
     void addContactOf(const QString &ownerId, const QString &email, const QString &name,
                       const QString &avatar, const QString &avatarUrl = {});
     // Listed as online in every presence list, though never connected.
@@ -198,6 +201,7 @@ private:
     QHash<QString, QString> _avatars;
     QStringList _alwaysOnline;
     QHash<QString, QList<QJsonObject>> _onSignIn;
+    qsizetype _historyLimit = 0;
     bool _closeAfterHandshake = false;
     bool _holdChatMessages = false;
     bool _deniesRecording = false;

@@ -9,6 +9,7 @@
 #include "chat_workspaces.h"
 #include "contact_book.h"
 #include "contact_requests.h"
+#include "conversation_bound.h"
 #include "custom_contacts.h"
 #include "direct_messages.h"
 #include "features/call/data/huddle_audio_recorder.h"
@@ -71,6 +72,13 @@ ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, Zor
 }
 
 ChatCubit::~ChatCubit() = default;
+
+void ChatCubit::apply(ChatState next)
+{
+    if (next.selectedChannelId != state().selectedChannelId)
+        cutToBound(next, state().selectedChannelId);
+    emit(std::move(next));
+}
 
 void ChatCubit::initMessaging(const Options &options)
 {

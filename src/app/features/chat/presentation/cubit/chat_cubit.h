@@ -211,7 +211,8 @@ Q_SIGNALS:
 protected:
     // ChatStatePort: what the parts read and hand back.
     const ChatState &current() const override { return state(); }
-    void apply(ChatState next) override { emit(std::move(next)); }
+    // Whichever part opens another conversation, the one left is cut to its bound.
+    void apply(ChatState next) override;
 
 private:
     void initServerListeners();

@@ -8,6 +8,7 @@
 #include "features/chat/domain/zorp_effect_type.h"
 #include "insertion_ordered_map.h"
 #include "message_list.h"
+#include "trimmed_conversation.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -79,6 +80,10 @@ struct ChatState
     // Conversations whose first history was asked for and has not arrived yet.
     QSet<QString> requestedChannelHistories;
     QSet<QString> seenWelcomeChannelIds;
+    // The conversations cut to their bound since their history last arrived (conversation_bound.h).
+    TrimmedByConversation trimmedMessages;
+    // The most messages one history answer brought on this run: the server brings back at least as many.
+    qsizetype historyDepth = 0;
 
     // One value per field (an absent one keeps the field), the selected workspace's channel list, and
     // the clear flags, which win over values given for the same fields.
@@ -131,6 +136,8 @@ struct ChatState
         std::optional<QSet<QString>> loadedChannelHistories = std::nullopt;
         std::optional<QSet<QString>> requestedChannelHistories = std::nullopt;
         std::optional<QSet<QString>> seenWelcomeChannelIds = std::nullopt;
+        std::optional<TrimmedByConversation> trimmedMessages = std::nullopt;
+        std::optional<qsizetype> historyDepth = std::nullopt;
         // Becomes the list of the selected workspace (the one given above, else the current one).
         std::optional<QList<ChannelEntity>> channels = std::nullopt;
         bool clearActiveDirectCall = false;

@@ -5,7 +5,6 @@
 #include "core/log.h"
 #include "core/preferences_store.h"
 #include "features/chat/data/zorp_server_client.h"
-#include "left_conversation.h"
 #include "millisecond_ids.h"
 
 #include <algorithm>
@@ -82,11 +81,8 @@ void ChatWorkspaces::selectWorkspace(const QString &workspaceId)
     if (!target.isPersonal)
         channelId = channels.isEmpty() ? QStringLiteral("chan-geral") : channels.first().id;
 
-    _state.apply(
-        _state.current().copyWith({.workspaces = workspaces,
-                                   .selectedWorkspaceId = workspaceId,
-                                   .selectedChannelId = channelId,
-                                   .messagesByChannel = trimmedOnLeaving(_state.current(), channelId)}));
+    _state.apply(_state.current().copyWith(
+        {.workspaces = workspaces, .selectedWorkspaceId = workspaceId, .selectedChannelId = channelId}));
     persistLastActiveSession(channelId, workspaceId);
     _hooks.fetchWorkspaceMembers();
 }
@@ -107,7 +103,6 @@ void ChatWorkspaces::selectChannel(const QString &channelId)
     const bool bannerOfThisChannel = current.incomingNotificationChannelId == channelId;
     const QString workspaceId = current.selectedWorkspaceId;
     _state.apply(current.copyWith({.selectedChannelId = channelId,
-                                   .messagesByChannel = trimmedOnLeaving(current, channelId),
                                    .seenWelcomeChannelIds = seen,
                                    .clearNotification = bannerOfThisChannel,
                                    .clearReplyingTo = true}));

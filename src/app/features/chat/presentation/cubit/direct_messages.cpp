@@ -4,7 +4,6 @@
 #include "chat_state_port.h"
 #include "core/ordered_json.h"
 #include "features/chat/data/zorp_server_client.h"
-#include "left_conversation.h"
 
 #include <algorithm>
 
@@ -121,8 +120,7 @@ void DirectMessages::open(const WorkspaceMemberEntity &member)
     }
     const ChatState &current = _state.current();
     const QString id = ensureChannel(member, current.selectedWorkspaceId, current.workspaceScope());
-    _state.apply(_state.current().copyWith(
-        {.selectedChannelId = id, .messagesByChannel = trimmedOnLeaving(_state.current(), id)}));
+    _state.apply(_state.current().copyWith({.selectedChannelId = id}));
 }
 
 } // namespace vesk

@@ -2,6 +2,7 @@
 
 #include "channel_history_request.h"
 #include "chat_state_port.h"
+#include "conversation_bound.h"
 #include "core/ordered_json.h"
 #include "features/chat/data/zorp_server_client.h"
 
@@ -27,13 +28,33 @@ bool confirmsLocalCopy(const MessageEntity &local, const MessageEntity &record)
         && local.content == record.content && std::llabs(local.timestamp.msecsTo(record.timestamp)) < window;
 }
 
-// Replaces every message with that id by its changed copy.
-template<typename Change> void changeEach(MessageList &list, const QString &id, Change &&change)
+// Replaces every held message with that id by its changed copy. A message cut from a conversation that
+// is not open takes the change into its marks, laid on the history's copy when the conversation opens.
+template<typename Change>
+void changeMessage(ChatStatePort &state, const QString &channelId, const QString &id, Change &&change)
 {
+    const ChatState &current = state.current();
+    const MessageList *held = current.messagesByChannel.find(channelId);
+    if (!held)
+        return;
+    if (held->indexOf(id) < 0) {
+        if (!current.trimmedMessages.contains(channelId))
+            return;
+        TrimmedByConversation trimmed = current.trimmedMessages;
+        QHash<QString, MessageMarks> &marks = trimmed[channelId].marksById;
+        const MessageEntity changed = change(marks.value(id).laidOn(MessageEntity {}));
+        marks.insert(id, MessageMarks::of(changed).value_or(MessageMarks {}));
+        state.apply(current.copyWith({.trimmedMessages = trimmed}));
+        return;
+    }
+    MessageList list = *held;
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list.at(i).id == id)
             list.replace(i, change(list.at(i)));
     }
+    MessagesByChannel messages = current.messagesByChannel;
+    messages.insert(channelId, list);
+    state.apply(current.copyWith({.messagesByChannel = messages}));
 }
 
 } // namespace
@@ -88,7 +109,9 @@ void MessageInbox::handleIncomingMessage(const MessageEntity &message)
     list.append(message);
     messages.insert(channelId, list);
     if (channelId == current.selectedChannelId || message.isMine) {
-        _state.apply(current.copyWith({.messagesByChannel = messages}));
+        ChatState next = current.copyWith({.messagesByChannel = messages});
+        cutAfterNewMessage(next, channelId);
+        _state.apply(std::move(next));
         return;
     }
     notifyUnread(message, channelId, messages);
@@ -99,6 +122,8 @@ void MessageInbox::handleChannelHistory(const ChannelHistoryEvent &history)
     if (history.channelId.isEmpty())
         return;
     const ChatState &current = _state.current();
+    // A server may cut its history: what one answer brought, it brings at least.
+    const qsizetype depth = std::max(current.historyDepth, history.messages.size());
     QSet<QString> loaded = current.loadedChannelHistories;
     loaded.insert(history.channelId);
     QSet<QString> requested = current.requestedChannelHistories;
@@ -107,7 +132,8 @@ void MessageInbox::handleChannelHistory(const ChannelHistoryEvent &history)
     if (history.messages.isEmpty()) {
         _state.apply(current.copyWith({.loadedChannelHistories = loaded,
                                        .requestedChannelHistories = requested,
-                                       .seenWelcomeChannelIds = seen}));
+                                       .seenWelcomeChannelIds = seen,
+                                       .historyDepth = depth}));
         return;
     }
     seen.insert(history.channelId);
@@ -124,7 +150,12 @@ void MessageInbox::handleChannelHistory(const ChannelHistoryEvent &history)
         if (isUnconfirmedOwnCopy(merged.at(i)))
             waiting.append(i);
     }
-    for (const MessageEntity &record : history.messages) {
+    // What the history leaves out of a message cut from the conversation goes back on its copy.
+    TrimmedByConversation trimmed = _state.current().trimmedMessages;
+    const QHash<QString, MessageMarks> marks = trimmed.take(history.channelId).marksById;
+    for (const MessageEntity &entry : history.messages) {
+        const auto marked = marks.constFind(entry.id);
+        const MessageEntity record = marked == marks.cend() ? entry : marked->laidOn(entry);
         qsizetype match = positions.value(record.id, -1);
         if (match >= 0 && !(record.isMine && isUnconfirmedOwnCopy(merged.at(match))))
             continue;
@@ -147,10 +178,15 @@ void MessageInbox::handleChannelHistory(const ChannelHistoryEvent &history)
     });
     MessagesByChannel messages = _state.current().messagesByChannel;
     messages.insert(history.channelId, MessageList(merged));
-    _state.apply(_state.current().copyWith({.messagesByChannel = messages,
-                                            .loadedChannelHistories = loaded,
-                                            .requestedChannelHistories = requested,
-                                            .seenWelcomeChannelIds = seen}));
+    ChatState next = _state.current().copyWith({.messagesByChannel = messages,
+                                                .loadedChannelHistories = loaded,
+                                                .requestedChannelHistories = requested,
+                                                .seenWelcomeChannelIds = seen,
+                                                .trimmedMessages = trimmed,
+                                                .historyDepth = depth});
+    // An answer for a conversation already left.
+    cutToBound(next, history.channelId);
+    _state.apply(std::move(next));
 }
 
 void MessageInbox::rejoinOpenChannel()
@@ -173,31 +209,18 @@ void MessageInbox::handleEdit(const MessageEditEvent &edit)
         editedAt = QDateTime::fromString(*edit.editedAt, Qt::ISODateWithMs);
     if (!editedAt.isValid())
         editedAt = QDateTime::currentDateTime();
-    const MessageList *held = _state.current().messagesByChannel.find(*edit.channelId);
-    if (!held)
-        return;
-    MessageList list = *held;
-    changeEach(list, *edit.messageId, [&](const MessageEntity &message) {
+    changeMessage(_state, *edit.channelId, *edit.messageId, [&](const MessageEntity &message) {
         return message.copyWith({.content = *edit.content, .editedAt = editedAt});
     });
-    MessagesByChannel messages = _state.current().messagesByChannel;
-    messages.insert(*edit.channelId, list);
-    _state.apply(_state.current().copyWith({.messagesByChannel = messages}));
 }
 
 void MessageInbox::handleDelete(const MessageDeleteEvent &deletion)
 {
     if (!deletion.channelId || !deletion.messageId)
         return;
-    const MessageList *held = _state.current().messagesByChannel.find(*deletion.channelId);
-    if (!held)
-        return;
-    MessageList list = *held;
-    changeEach(list, *deletion.messageId,
-               [](const MessageEntity &message) { return message.copyWith({.isDeletedForEveryone = true}); });
-    MessagesByChannel messages = _state.current().messagesByChannel;
-    messages.insert(*deletion.channelId, list);
-    _state.apply(_state.current().copyWith({.messagesByChannel = messages}));
+    changeMessage(_state, *deletion.channelId, *deletion.messageId, [](const MessageEntity &message) {
+        return message.copyWith({.isDeletedForEveryone = true});
+    });
 }
 
 void MessageInbox::handleReaction(const ReactionEvent &reaction)
@@ -207,12 +230,8 @@ void MessageInbox::handleReaction(const ReactionEvent &reaction)
     const QString me = _hooks.chatUserId().trimmed().toLower();
     if (!me.isEmpty() && me == reaction.senderId.value_or(QString()).trimmed().toLower())
         return;
-    const MessageList *held = _state.current().messagesByChannel.find(*reaction.channelId);
-    if (!held)
-        return;
-    MessageList list = *held;
     const QString &emoji = *reaction.emoji;
-    changeEach(list, *reaction.messageId, [&](const MessageEntity &message) {
+    changeMessage(_state, *reaction.channelId, *reaction.messageId, [&](const MessageEntity &message) {
         ReactionCounts reactions = message.reactions;
         const auto entry = std::find_if(reactions.begin(), reactions.end(),
                                         [&emoji](const auto &pair) { return pair.first == emoji; });
@@ -222,9 +241,6 @@ void MessageInbox::handleReaction(const ReactionEvent &reaction)
             entry->second = reaction.count;
         return message.copyWith({.reactions = reactions});
     });
-    MessagesByChannel messages = _state.current().messagesByChannel;
-    messages.insert(*reaction.channelId, list);
-    _state.apply(_state.current().copyWith({.messagesByChannel = messages}));
 }
 
 void MessageInbox::handleActionResult(const MessageActionResultEvent &result)

@@ -1,4 +1,5 @@
 #include "chat_state_port.h"
+#include "conversation_bound.h"
 #include "direct_messages.h"
 #include "message_inbox.h"
 
@@ -97,13 +98,15 @@ void MessageInbox::notifyUnread(const MessageEntity &message, const QString &cha
         channels.insert(workspaceId, list);
     }
 
-    _state.apply(current.copyWith({.channelsByWorkspace = channels,
-                                   .messagesByChannel = messages,
-                                   .incomingNotificationMessage = message,
-                                   .incomingNotificationChannelName = channelName,
-                                   .incomingNotificationWorkspaceId = workspaceId,
-                                   .incomingNotificationChannelId = channelId,
-                                   .notificationTriggerCount = current.notificationTriggerCount + 1}));
+    ChatState next = current.copyWith({.channelsByWorkspace = channels,
+                                       .messagesByChannel = messages,
+                                       .incomingNotificationMessage = message,
+                                       .incomingNotificationChannelName = channelName,
+                                       .incomingNotificationWorkspaceId = workspaceId,
+                                       .incomingNotificationChannelId = channelId,
+                                       .notificationTriggerCount = current.notificationTriggerCount + 1});
+    cutAfterNewMessage(next, channelId);
+    _state.apply(std::move(next));
     if (createdDirectMessage && _hooks.applyPresence)
         _hooks.applyPresence();
 }
