@@ -1,7 +1,7 @@
 // Guards huddle recordings: a WAV whose header tells the truth, only this client's own audio (silence
 // while muted) uploaded once for minutes with the token it was recorded under, the microphone opened by
 // a recording made alone and shared with a call that starts during it, no upload of a recording without
-// audio, and refusals shown.
+// audio, refusals shown, and the server's recording state followed only when well formed.
 #include "core/preferences_store.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
@@ -204,6 +204,8 @@ private Q_SLOTS:
     void recordingAloneOpensTheMicrophone();
     void callJoinsTheRecordingsCapture_data();
     void callJoinsTheRecordingsCapture();
+    void malformedRecordingFlag_data();
+    void malformedRecordingFlag();
 
 private:
     // The audio server holds no recording stream: every microphone is closed.
@@ -670,6 +672,50 @@ void TestHuddleRecording::callJoinsTheRecordingsCapture()
         const qint64 before = pushed();
         QVERIFY(QTest::qWaitFor([&] { return pushed() > before; }, 5000));
     }
+}
+
+void TestHuddleRecording::malformedRecordingFlag_data()
+{
+    QTest::addColumn<QJsonValue>("flag");
+    QTest::newRow("a text") << QJsonValue(QStringLiteral("true"));
+    QTest::newRow("a number") << QJsonValue(1);
+    QTest::newRow("a text saying no") << QJsonValue(QStringLiteral("false"));
+}
+
+void TestHuddleRecording::malformedRecordingFlag()
+{
+    QFETCH(QJsonValue, flag);
+    fakes::LogCapture log;
+    Stack stack;
+    QVERIFY(stack.signIn());
+    stack.cubit.toggleHuddle(room);
+    stack.cubit.startHuddleRecording();
+    QVERIFY(stack.recordingHeard());
+    QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
+    QCOMPARE(stack.server.recordingIn(room), ana.name);
+
+    stack.server.sendToAll(frame(QStringLiteral("huddle_recording_state"),
+                                 QJsonObject {{QStringLiteral("is_recording"), flag}}, room));
+    QVERIFY(stack.settle());
+    QCOMPARE(log.count(QStringLiteral(
+                 ">>> [ZorpServerClient] Failed to parse message: \"is_recording\" is not a flag")),
+             1);
+    // The line changed nothing: Ana still records, as the server and the room see it.
+    QVERIFY(stack.cubit.recording().isRecordingHere());
+    QVERIFY(stack.state().isHuddleRecording);
+    QCOMPARE(stack.state().huddleRecordedBy, std::optional<QString>(ana.name));
+    QVERIFY(testsupport::flushThrough(stack.client, stack.server, QStringLiteral("probe")));
+    QVERIFY(stack.sent(QStringLiteral("huddle_record_stop")).isEmpty());
+    QCOMPARE(stack.server.recordingIn(room), ana.name);
+    QVERIFY(stack.nothingUploaded());
+    QVERIFY(stack.recordingHeard());
+
+    // Her own stop still ends it on both sides.
+    stack.cubit.stopHuddleRecording();
+    QCOMPARE(stack.waitUpload(), 202);
+    QVERIFY(stack.answered(QStringLiteral("huddle_record_stop")));
+    QVERIFY(stack.server.recordingIn(room).isEmpty());
+    QVERIFY(!stack.state().isHuddleRecording);
 }
 
 QTEST_MAIN(TestHuddleRecording)
