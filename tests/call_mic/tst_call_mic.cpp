@@ -1,4 +1,5 @@
-// Guards the microphone stream: a double start, a lost stop, muted audio pushed, a silent device left silent.
+// Guards the microphone stream: a double start, a lost stop, muted audio pushed, a silent device left
+// silent, and one capture shared by a call and a huddle recording.
 #include "core/preferences_store.h"
 #include "engine/call_bridge.h"
 #include "fakes/fake_engine_environment.h"
@@ -104,6 +105,8 @@ private Q_SLOTS:
     void switchDuringRestartKeepsStreaming_data();
     void switchDuringRestartKeepsStreaming();
     void preferredMicrophone();
+    void callAndRecordingShareOneCapture_data();
+    void callAndRecordingShareOneCapture();
 
 private:
     bool stallUntil(const std::function<bool()> &done, int ms);
@@ -340,6 +343,60 @@ void TestCallMic::preferredMicrophone()
     // A device that is gone falls back to the system default.
     QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
     QVERIFY(stack.waitChunks(2));
+}
+
+void TestCallMic::callAndRecordingShareOneCapture_data()
+{
+    QTest::addColumn<bool>("recordingFirst");
+    QTest::addColumn<bool>("recordingEndsFirst");
+    QTest::newRow("a call joins a recording, the call ends first") << true << false;
+    QTest::newRow("a call joins a recording, the recording ends first") << true << true;
+    QTest::newRow("a recording joins a call, the call ends first") << false << false;
+    QTest::newRow("a recording joins a call, the recording ends first") << false << true;
+}
+
+void TestCallMic::callAndRecordingShareOneCapture()
+{
+    QFETCH(bool, recordingFirst);
+    QFETCH(bool, recordingEndsFirst);
+    LogCapture log;
+    MicStack stack;
+    QVERIFY(*waitTask(stack.bridge.boot()));
+    const auto open = [&stack](bool recording) {
+        if (recording)
+            return waitTask(stack.cubit.holdMicForRecording()) == std::optional<bool>(true);
+        return waitVoidTask(stack.cubit.startMicStreaming());
+    };
+    const auto close = [&stack](bool recording) {
+        if (recording)
+            return waitVoidTask(stack.cubit.releaseMicForRecording());
+        return waitVoidTask(stack.cubit.stopMicStreaming());
+    };
+
+    QVERIFY(open(recordingFirst));
+    QVERIFY(stack.waitChunks(3));
+    // A recording alone only listens.
+    if (recordingFirst)
+        QCOMPARE(stack.pushedToEngine(), 0);
+    QVERIFY(open(!recordingFirst));
+    QVERIFY(stack.waitChunks(3));
+    QVERIFY(stack.pushedToEngine() > 0);
+
+    QVERIFY(close(recordingEndsFirst));
+    // The other one keeps the capture; the call's chunks stop going to the engine when it ends.
+    const qint64 pushed = stack.pushedToEngine();
+    QVERIFY(stack.waitChunks(3));
+    if (recordingEndsFirst)
+        QVERIFY(stack.pushedToEngine() > pushed);
+    else
+        QCOMPARE(stack.pushedToEngine(), pushed);
+
+    QVERIFY(close(!recordingEndsFirst));
+    const qsizetype closedAt = stack.chunks.count();
+    QVERIFY(stack.audioKeptFlowing(5));
+    QCOMPARE(stack.chunks.count(), closedAt);
+    // One stream served both: the second comer neither reopened nor restarted it.
+    QCOMPARE(log.count(QStringLiteral("_startMicStreaming: stream started")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCallMic)

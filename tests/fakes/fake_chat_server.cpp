@@ -680,8 +680,12 @@ void FakeChatServer::onRecording(int connection, const QJsonObject &envelope, bo
         return;
     }
     QJsonObject state {{QStringLiteral("is_recording"), start}};
-    if (start)
+    if (start) {
         state.insert(QStringLiteral("recorded_by"), user.name);
+        _recordings.insert(channelId, user.name);
+    } else {
+        _recordings.remove(channelId);
+    }
     sendToUsers(roomOf(channelId) | QSet<QString> {key(user.userId)},
                 makeEnvelope(QStringLiteral("huddle_recording_state"), state, channelId));
 }

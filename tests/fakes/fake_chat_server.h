@@ -121,6 +121,9 @@ public:
         _deniesRecording = denies;
         _denialReason = reason;
     }
+    // Who records a huddle room as the server sees it: the name of the last person whose start it took,
+    // until that room's stop; empty when nobody records.
+    QString recordingIn(const QString &channelId) const { return _recordings.value(channelId); }
     // "/api/huddle/meeting_minutes" answers 202 and posts minutes into the channel; another status
     // refuses the upload and posts nothing.
     void setMinutesStatus(int status) { _minutesStatus = status; }
@@ -204,6 +207,7 @@ private:
     qsizetype _historyLimit = 0;
     bool _closeAfterHandshake = false;
     bool _holdChatMessages = false;
+    QHash<QString, QString> _recordings;
     bool _deniesRecording = false;
     QString _denialReason;
     int _minutesStatus = 202;

@@ -132,6 +132,17 @@ bool PrivatePulseAudio::restoreDevices()
     return true;
 }
 
+std::optional<int> PrivatePulseAudio::captureStreams() const
+{
+    if (!_server || _server->state() != QProcess::Running)
+        return std::nullopt;
+    const std::optional<QByteArray> streams
+        = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+    if (!streams)
+        return std::nullopt;
+    return int(streams->trimmed().isEmpty() ? 0 : streams->trimmed().count('\n') + 1);
+}
+
 bool PrivatePulseAudio::freezeFor(int ms)
 {
     if (!_server || _server->state() != QProcess::Running)

@@ -33,6 +33,8 @@ public:
     // whose monitor is a source too. restoreDevices() loads the starting ones again.
     bool removeAllSources();
     bool restoreDevices();
+    // The recording streams open on the server now (any microphone); nothing when pactl failed.
+    std::optional<int> captureStreams() const;
 
 private:
     QTemporaryDir _dir;

@@ -1,7 +1,10 @@
 // Guards huddle recordings: a WAV whose header tells the truth, only this client's own audio (silence
-// while muted) uploaded once for minutes with the token it was recorded under, and refusals shown.
+// while muted) uploaded once for minutes with the token it was recorded under, the microphone opened by
+// a recording made alone and shared with a call that starts during it, no upload of a recording without
+// audio, refusals shown, and the server's recording state followed only when well formed.
 #include "core/preferences_store.h"
 #include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "core/services/in_memory_data_protector.h"
 #include "engine/call_bridge.h"
 #include "fakes/fake_chat_files.h"
@@ -28,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <algorithm>
 
 using namespace vesk;
 using vesk::fakes::FakeChatServer;
@@ -51,6 +55,34 @@ QByteArray readAll(const QString &path)
 quint32 le32(const QByteArray &bytes, int offset)
 {
     return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+// The loudest 16-bit sample of PCM data.
+int peakOf(const QByteArray &pcm)
+{
+    int peak = 0;
+    for (qsizetype at = 0; at + 1 < pcm.size(); at += 2)
+        peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(pcm.constData() + at))));
+    return peak;
+}
+
+// `data` is the first chunks of `chunks` (spied signal arguments), whole and in order.
+bool isLeadOf(const QByteArray &data, const QList<QList<QVariant>> &chunks)
+{
+    QByteArray lead;
+    for (qsizetype i = 0; i < chunks.size() && lead.size() < data.size(); ++i)
+        lead += chunks.at(i).first().toByteArray();
+    return !data.isEmpty() && lead == data;
+}
+
+QString huddleUpdate(const QJsonArray &users)
+{
+    return frame(QStringLiteral("huddle_update"),
+                 QJsonObject {{QStringLiteral("huddle_id"), room},
+                              {QStringLiteral("users"), users},
+                              {QStringLiteral("user_ids"), users},
+                              {QStringLiteral("use_sfu"), false}},
+                 room);
 }
 
 // Ana's main window against the chat fake, signed in, her recordings in a folder of the test's.
@@ -82,6 +114,23 @@ struct Stack
     {
         return QTest::qWaitFor([&] { return sent(type).size() >= count; }, 5000) && settle();
     }
+    // This client's recording runs and has taken `count` more chunks of the microphone.
+    bool recordingHeard(int count = 1)
+    {
+        if (!QTest::qWaitFor([&] { return cubit.recording().isRecordingHere(); }, 5000))
+            return false;
+        const qsizetype target = chunks.count() + count;
+        return QTest::qWaitFor([&] { return chunks.count() >= target; }, 5000);
+    }
+    // A request of the test's own has had its answer from the chat server's HTTP side, so one the
+    // client sent before it has been recorded too.
+    bool httpSettled()
+    {
+        const std::optional<HttpResponse> answer
+            = fakes::waitTask(http.get(serverUrl.resolved(QUrl(QStringLiteral("/probe")))));
+        return answer && answer->status != 0;
+    }
+    bool nothingUploaded() { return httpSettled() && server.http().requestsTo(minutesPath).isEmpty(); }
     QStringList recordings() const
     {
         return QDir(dir.path()).entryList({QStringLiteral("huddle_*.wav")}, QDir::Files, QDir::Name);
@@ -125,6 +174,7 @@ struct Stack
     qint64 now = 1'700'000'000'000;
     ChatCubit cubit;
     QSignalSpy uploads {&cubit.recording(), &HuddleRecordingController::minutesUploadFinished};
+    QSignalSpy chunks {&call, &CallCubit::onMicPcmChunk};
 };
 
 } // namespace
@@ -135,6 +185,7 @@ class TestHuddleRecording : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void recorder_data();
     void recorder();
     void restartFinishesTheOpenFile();
@@ -147,9 +198,22 @@ private Q_SLOTS:
     void serverEndWhileRecordingUploads();
     void signOutUploadsWithTheTokenItHad();
     void refusedUploadIsOnlyLogged();
+    void noMicrophoneNoRecording_data();
     void noMicrophoneNoRecording();
+    void recordingAloneOpensTheMicrophone_data();
+    void recordingAloneOpensTheMicrophone();
+    void callJoinsTheRecordingsCapture_data();
+    void callJoinsTheRecordingsCapture();
+    void malformedRecordingFlag_data();
+    void malformedRecordingFlag();
 
 private:
+    // The audio server holds no recording stream: every microphone is closed.
+    bool microphoneClosed()
+    {
+        return QTest::qWaitFor([this] { return _pulse.captureStreams() == 0; }, 5000);
+    }
+
     vesk::fakes::PrivatePulseAudio _pulse;
     QString _noPulse;
 };
@@ -158,6 +222,16 @@ void TestHuddleRecording::initTestCase()
 {
     // Before anything opens Qt's audio: the process then only ever sees this server.
     (void)_pulse.start(&_noPulse);
+}
+
+void TestHuddleRecording::init()
+{
+    // A recording opens the microphone; only the recorder's own cases and the no-huddle one need none.
+    static const QStringList withoutAudio {QStringLiteral("recorder"),
+                                           QStringLiteral("restartFinishesTheOpenFile"),
+                                           QStringLiteral("nothingWithoutAHuddle")};
+    if (!_noPulse.isEmpty() && !withoutAudio.contains(QLatin1String(QTest::currentTestFunction())))
+        QSKIP(qPrintable(QStringLiteral("no private audio server: ") + _noPulse));
 }
 
 void TestHuddleRecording::recorder_data()
@@ -262,6 +336,7 @@ void TestHuddleRecording::scopes()
     stack.cubit.selectWorkspace(workspace);
     stack.cubit.toggleHuddle(room);
     stack.cubit.toggleHuddleRecording();
+    QVERIFY(stack.recordingHeard());
     QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
     const QJsonObject start = stack.sent(QStringLiteral("huddle_record_start")).last();
     QCOMPARE(start.value("channel_id").toString(), room);
@@ -292,6 +367,7 @@ void TestHuddleRecording::uploadOfOwnRecording()
     stack.server.setSendsHuddleUpdates(false);
     stack.cubit.toggleHuddle(room);
     stack.cubit.startHuddleRecording();
+    QVERIFY(stack.recordingHeard());
     // Ana speaks, mutes, and the muted chunk is kept as silence of the same length.
     Q_EMIT stack.call.onMicPcmChunk(QByteArray("voz1"));
     stack.call.toggleMic();
@@ -339,8 +415,11 @@ void TestHuddleRecording::refusals()
     stack.server.setDeniesRecording(true, reason);
     stack.cubit.toggleHuddle(room);
     const int errors = stack.state().messageActionErrorTriggerCount;
+    fakes::LogCapture log;
     stack.cubit.startHuddleRecording();
-    QCOMPARE(stack.recordings().size(), 1);
+    QVERIFY(
+        QTest::qWaitFor([&] { return stack.state().messageActionErrorTriggerCount == errors + 1; }, 5000));
+    QVERIFY(log.contains(QStringLiteral("Started recording to")));
     QVERIFY(
         QTest::qWaitFor([&] { return stack.state().messageActionErrorTriggerCount == errors + 1; }, 5000));
     QCOMPARE(stack.state().messageActionErrorMessage, std::optional<QString>(shown));
@@ -351,6 +430,7 @@ void TestHuddleRecording::refusals()
     QVERIFY(stack.recordings().isEmpty());
     Q_EMIT stack.call.onMicPcmChunk(QByteArray("depois"));
     QVERIFY(stack.recordings().isEmpty());
+    QVERIFY(microphoneClosed());
 }
 
 void TestHuddleRecording::serverEndWhileRecordingUploads()
@@ -359,6 +439,7 @@ void TestHuddleRecording::serverEndWhileRecordingUploads()
     QVERIFY(stack.signIn());
     stack.cubit.toggleHuddle(room);
     stack.cubit.startHuddleRecording();
+    QVERIFY(stack.recordingHeard());
     Q_EMIT stack.call.onMicPcmChunk(QByteArray("fala"));
     QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
     stack.server.sendToAll(frame(QStringLiteral("huddle_recording_state"),
@@ -366,7 +447,7 @@ void TestHuddleRecording::serverEndWhileRecordingUploads()
     QCOMPARE(stack.waitUpload(), 202);
     QVERIFY(!stack.cubit.recording().isRecordingHere());
     QVERIFY(!stack.state().isHuddleRecording);
-    QVERIFY(stack.lastUpload().value(QStringLiteral("audio")).endsWith("fala"));
+    QVERIFY(stack.lastUpload().value(QStringLiteral("audio")).contains("fala"));
     // Another participant's recording shows without a name and leaves this recorder alone.
     stack.server.sendToAll(frame(QStringLiteral("huddle_recording_state"),
                                  QJsonObject {{QStringLiteral("is_recording"), true}}, room, bia.userId));
@@ -385,6 +466,7 @@ void TestHuddleRecording::signOutUploadsWithTheTokenItHad()
     QVERIFY(stack.signIn());
     stack.cubit.toggleHuddle(room);
     stack.cubit.startHuddleRecording();
+    QVERIFY(stack.recordingHeard());
     Q_EMIT stack.call.onMicPcmChunk(QByteArray("tchau"));
     // Sign-out clears the session file before the controller hears of it.
     QVERIFY(fakes::waitTask(stack.session().clearSession()));
@@ -402,6 +484,7 @@ void TestHuddleRecording::refusedUploadIsOnlyLogged()
     stack.server.setMinutesStatus(500);
     stack.cubit.toggleHuddle(room);
     stack.cubit.startHuddleRecording();
+    QVERIFY(stack.recordingHeard());
     stack.cubit.stopHuddleRecording();
     QVERIFY(stack.answered(QStringLiteral("huddle_record_stop")));
     const ChatState after = stack.state();
@@ -412,10 +495,16 @@ void TestHuddleRecording::refusedUploadIsOnlyLogged()
     QCOMPARE(stack.recordings().size(), 1);
 }
 
+void TestHuddleRecording::noMicrophoneNoRecording_data()
+{
+    QTest::addColumn<bool>("inACall");
+    QTest::newRow("alone in the room") << false;
+    QTest::newRow("in a call that went on without the microphone") << true;
+}
+
 void TestHuddleRecording::noMicrophoneNoRecording()
 {
-    if (!_noPulse.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no private audio server: ") + _noPulse));
+    QFETCH(bool, inACall);
     QVERIFY(_pulse.removeAllSources());
     const auto restore = qScopeGuard([this] { _pulse.restoreDevices(); });
     fakes::LogCapture log;
@@ -423,21 +512,18 @@ void TestHuddleRecording::noMicrophoneNoRecording()
     QVERIFY(stack.signIn());
     stack.server.setSendsHuddleUpdates(false);
     stack.cubit.toggleHuddle(room);
-    // Bia joins: Ana's side opens its microphone (there is none) and offers all the same.
-    const QJsonArray pair {ana.userId, bia.userId};
-    stack.server.sendToAll(frame(QStringLiteral("huddle_update"),
-                                 QJsonObject {{QStringLiteral("huddle_id"), room},
-                                              {QStringLiteral("users"), pair},
-                                              {QStringLiteral("user_ids"), pair},
-                                              {QStringLiteral("use_sfu"), false}},
-                                 room));
-    QVERIFY(stack.answered(QStringLiteral("webrtc_offer")));
-    QVERIFY(log.contains(QStringLiteral("failed to start mic stream")));
-    QVERIFY(!log.contains(QStringLiteral("mic stream started")));
+    if (inACall) {
+        // Bia joins: Ana's side opens its microphone (there is none) and offers all the same.
+        stack.server.sendToAll(huddleUpdate(QJsonArray {ana.userId, bia.userId}));
+        QVERIFY(stack.answered(QStringLiteral("webrtc_offer")));
+        QVERIFY(log.contains(QStringLiteral("failed to start mic stream")));
+        QVERIFY(!log.contains(QStringLiteral("mic stream started")));
+    }
 
     const int errors = stack.state().messageActionErrorTriggerCount;
     stack.cubit.toggleHuddleRecording();
-    QCOMPARE(stack.state().messageActionErrorTriggerCount, errors + 1);
+    QVERIFY(
+        QTest::qWaitFor([&] { return stack.state().messageActionErrorTriggerCount == errors + 1; }, 5000));
     QCOMPARE(
         stack.state().messageActionErrorMessage,
         std::optional<QString>(QStringLiteral("A gravação não começou: o microfone não pôde ser aberto.")));
@@ -448,9 +534,188 @@ void TestHuddleRecording::noMicrophoneNoRecording()
     stack.cubit.leaveHuddle();
     QVERIFY(stack.answered(QStringLiteral("huddle_leave")));
     QVERIFY(stack.recordings().isEmpty());
-    QVERIFY(stack.server.http().requestsTo(minutesPath).isEmpty());
+    QVERIFY(stack.nothingUploaded());
     QVERIFY(stack.sent(QStringLiteral("huddle_record_start")).isEmpty());
     QVERIFY(stack.sent(QStringLiteral("huddle_record_stop")).isEmpty());
+}
+
+namespace {
+
+enum class AloneCase { chosenMicrophone, muted, stoppedBeforeAnyAudio };
+
+} // namespace
+
+void TestHuddleRecording::recordingAloneOpensTheMicrophone_data()
+{
+    QTest::addColumn<AloneCase>("alone");
+    QTest::newRow("the chosen microphone's voice is recorded") << AloneCase::chosenMicrophone;
+    QTest::newRow("muted, the recording keeps time with silence") << AloneCase::muted;
+    QTest::newRow("stopped before any audio, nothing is uploaded") << AloneCase::stoppedBeforeAnyAudio;
+}
+
+void TestHuddleRecording::recordingAloneOpensTheMicrophone()
+{
+    QFETCH(AloneCase, alone);
+    // The system's default microphone is silent; the one chosen plays a tone.
+    const std::optional<QString> tone = _pulse.addMicrophone(QStringLiteral("vesk_tone"), true);
+    QVERIFY(tone);
+    const auto removeTone = qScopeGuard([&] { _pulse.removeMicrophone(*tone); });
+    Stack stack;
+    std::optional<AudioInputDevice> chosen;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const AudioInputDevice &device : stack.call.listInputDevices()) {
+                if (device.id.contains(QStringLiteral("vesk_tone")))
+                    chosen = device;
+            }
+            return chosen.has_value();
+        },
+        5000));
+    stack.preferences->setValue(QStringLiteral("preferred_microphone_id"), chosen->id);
+    QVERIFY(stack.signIn());
+    stack.cubit.toggleHuddle(room);
+    QVERIFY(stack.answered(QStringLiteral("huddle_join")));
+    if (alone == AloneCase::muted)
+        stack.call.toggleMic();
+    const int errors = stack.state().messageActionErrorTriggerCount;
+
+    if (alone == AloneCase::stoppedBeforeAnyAudio) {
+        // Stopped the moment it starts: no chunk can have come in between.
+        bool stopped = false;
+        QObject watching;
+        connect(&stack.cubit, &ChatCubit::changed, &watching, [&] {
+            if (stack.state().isHuddleRecording && !stopped) {
+                stopped = true;
+                stack.cubit.stopHuddleRecording();
+            }
+        });
+        stack.cubit.startHuddleRecording();
+        QVERIFY(QTest::qWaitFor([&] { return stopped; }, 5000));
+        QVERIFY(stack.answered(QStringLiteral("huddle_record_stop")));
+        QCOMPARE(stack.state().messageActionErrorTriggerCount, errors + 1);
+        QCOMPARE(stack.state().messageActionErrorMessage,
+                 std::optional<QString>(QStringLiteral("A gravação terminou sem áudio e não foi enviada.")));
+        QVERIFY(!stack.state().isHuddleRecording);
+        QVERIFY(stack.nothingUploaded());
+        QVERIFY(stack.recordings().isEmpty());
+        QVERIFY(microphoneClosed());
+        return;
+    }
+
+    stack.cubit.startHuddleRecording();
+    // A tenth of a second of audio at least.
+    QVERIFY(stack.recordingHeard());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            qsizetype bytes = 0;
+            for (const QList<QVariant> &chunk : std::as_const(stack.chunks))
+                bytes += chunk.first().toByteArray().size();
+            return bytes >= 9600;
+        },
+        5000));
+    stack.cubit.stopHuddleRecording();
+    QCOMPARE(stack.waitUpload(), 202);
+    QCOMPARE(stack.state().messageActionErrorTriggerCount, errors);
+    const QByteArray audio = stack.lastUpload().value(QStringLiteral("audio"));
+    const QByteArray samples = audio.mid(audio.indexOf(':') + 1 + HuddleAudioRecorder::kHeaderSize);
+    QVERIFY(samples.size() >= 9600);
+    if (alone == AloneCase::muted)
+        QCOMPARE(peakOf(samples), 0);
+    else
+        QVERIFY2(peakOf(samples) > 8000, qPrintable(QString::number(peakOf(samples))));
+    // Nothing else needs the microphone: the recording's end closes it.
+    QVERIFY(microphoneClosed());
+}
+
+void TestHuddleRecording::callJoinsTheRecordingsCapture_data()
+{
+    QTest::addColumn<bool>("peerLeaves");
+    QTest::newRow("the recording stops during the call") << false;
+    QTest::newRow("the peer leaves and the call ends the recording") << true;
+}
+
+void TestHuddleRecording::callJoinsTheRecordingsCapture()
+{
+    QFETCH(bool, peerLeaves);
+    fakes::LogCapture log;
+    Stack stack;
+    QVERIFY(stack.signIn());
+    stack.server.setSendsHuddleUpdates(false);
+    stack.cubit.toggleHuddle(room);
+    stack.cubit.startHuddleRecording();
+    QVERIFY(stack.recordingHeard(3));
+
+    // Bia joins: the call starts and takes the recording's microphone as it is.
+    stack.server.sendToAll(huddleUpdate(QJsonArray {ana.userId, bia.userId}));
+    QVERIFY(stack.answered(QStringLiteral("webrtc_offer")));
+    QVERIFY(stack.recordingHeard(3));
+    QCOMPARE(_pulse.captureStreams(), std::optional<int>(1));
+    const auto pushed = [&stack] {
+        const auto result = fakes::waitTask(stack.bridge.sendCommand(QStringLiteral("fake.received")));
+        return result && result->ok() ? result->value().value(QStringLiteral("pushed_pcm")).toInteger() : -1;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return pushed() > 0; }, 5000));
+
+    if (peerLeaves)
+        stack.server.sendToAll(huddleUpdate(QJsonArray {ana.userId}));
+    else
+        stack.cubit.stopHuddleRecording();
+    QCOMPARE(stack.waitUpload(), 202);
+    // Every chunk from the first on, without a break: one capture served the recording throughout.
+    const QByteArray audio = stack.lastUpload().value(QStringLiteral("audio"));
+    QVERIFY(isLeadOf(audio.mid(audio.indexOf(':') + 1 + HuddleAudioRecorder::kHeaderSize), stack.chunks));
+    QCOMPARE(log.count(QStringLiteral("_startMicStreaming: stream started")), 1);
+    if (peerLeaves) {
+        QVERIFY(microphoneClosed());
+    } else {
+        // The call keeps the microphone.
+        const qint64 before = pushed();
+        QVERIFY(QTest::qWaitFor([&] { return pushed() > before; }, 5000));
+    }
+}
+
+void TestHuddleRecording::malformedRecordingFlag_data()
+{
+    QTest::addColumn<QJsonValue>("flag");
+    QTest::newRow("a text") << QJsonValue(QStringLiteral("true"));
+    QTest::newRow("a number") << QJsonValue(1);
+    QTest::newRow("a text saying no") << QJsonValue(QStringLiteral("false"));
+}
+
+void TestHuddleRecording::malformedRecordingFlag()
+{
+    QFETCH(QJsonValue, flag);
+    fakes::LogCapture log;
+    Stack stack;
+    QVERIFY(stack.signIn());
+    stack.cubit.toggleHuddle(room);
+    stack.cubit.startHuddleRecording();
+    QVERIFY(stack.recordingHeard());
+    QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
+    QCOMPARE(stack.server.recordingIn(room), ana.name);
+
+    stack.server.sendToAll(frame(QStringLiteral("huddle_recording_state"),
+                                 QJsonObject {{QStringLiteral("is_recording"), flag}}, room));
+    QVERIFY(stack.settle());
+    QCOMPARE(log.count(QStringLiteral(
+                 ">>> [ZorpServerClient] Failed to parse message: \"is_recording\" is not a flag")),
+             1);
+    // The line changed nothing: Ana still records, as the server and the room see it.
+    QVERIFY(stack.cubit.recording().isRecordingHere());
+    QVERIFY(stack.state().isHuddleRecording);
+    QCOMPARE(stack.state().huddleRecordedBy, std::optional<QString>(ana.name));
+    QVERIFY(testsupport::flushThrough(stack.client, stack.server, QStringLiteral("probe")));
+    QVERIFY(stack.sent(QStringLiteral("huddle_record_stop")).isEmpty());
+    QCOMPARE(stack.server.recordingIn(room), ana.name);
+    QVERIFY(stack.nothingUploaded());
+    QVERIFY(stack.recordingHeard());
+
+    // Her own stop still ends it on both sides.
+    stack.cubit.stopHuddleRecording();
+    QCOMPARE(stack.waitUpload(), 202);
+    QVERIFY(stack.answered(QStringLiteral("huddle_record_stop")));
+    QVERIFY(stack.server.recordingIn(room).isEmpty());
+    QVERIFY(!stack.state().isHuddleRecording);
 }
 
 QTEST_MAIN(TestHuddleRecording)

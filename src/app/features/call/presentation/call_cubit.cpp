@@ -37,7 +37,7 @@ CallCubit::CallCubit(CallRepository &repository, PreferencesStore &preferences, 
         logLine(kCallCubitLog,
                 QStringLiteral("mic stopped unexpectedly after %1 chunks — restarting capture")
                     .arg(_micChunkCount));
-        startMicStreaming();
+        startCapture();
     });
     initListeners();
     initCameraListeners();
@@ -251,6 +251,8 @@ QCoro::Task<void> CallCubit::hangup()
 
 void CallCubit::close()
 {
+    _micForCall = false;
+    _micForRecording = false;
     _micStreamWanted = false;
     _micSubscribed = false;
     ++_micGeneration;

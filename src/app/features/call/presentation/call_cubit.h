@@ -63,15 +63,21 @@ public:
     QCoro::Task<void> hangup();
     void close() override;
 
-    // Microphone.
+    // Microphone. One capture serves the call and a huddle recording: whichever comes second shares the
+    // running stream (no gap, no second capture), and it closes when neither needs it any more. Only
+    // the call's chunks are pushed to the engine.
+    // The call needs the microphone: capture starts unless it already runs.
     QCoro::Task<void> startMicStreaming();
+    // The call no longer needs it: capture stops unless a recording still holds it.
     QCoro::Task<void> stopMicStreaming();
+    // A recording holds the microphone; true when capture runs (else the recording holds nothing).
+    QCoro::Task<bool> holdMicForRecording();
+    // The recording lets go: capture stops unless a call still needs it.
+    QCoro::Task<void> releaseMicForRecording();
     void toggleMic();
     QList<AudioInputDevice> listInputDevices() const;
     std::optional<AudioInputDevice> loadPreferredMic() const;
     QCoro::Task<void> switchMicDevice(AudioInputDevice device);
-    // Why the last microphone start failed; nothing once one succeeds or the microphone is stopped.
-    const std::optional<QString> &micFailure() const { return _micFailure; }
 
     // Screen-share target.
     QCoro::Task<Outcome<QList<DisplayInfo>>> listDisplays();
@@ -118,7 +124,10 @@ private:
     QCoro::Task<std::optional<QString>> negotiate(Negotiation steps,
                                                   std::function<QCoro::Task<Outcome<QString>>()> request);
 
-    QCoro::Task<void> startMicStreamingImpl();
+    // Opens (or reopens) capture, single flight; and closes it, waiting for a start under way.
+    QCoro::Task<void> startCapture();
+    QCoro::Task<void> startCaptureImpl();
+    QCoro::Task<void> stopCapture();
     void onPcmChunk(const QByteArray &chunk);
     void onRecorderStateChanged(const QString &state);
     void onWatchdogTick();
@@ -139,6 +148,8 @@ private:
 
     std::optional<AudioInputDevice> _selectedMicDevice;
     bool _micMuted = false;
+    bool _micForCall = false;
+    bool _micForRecording = false;
     bool _micStreamWanted = false;
     bool _micStartInFlight = false;
     bool _micSubscribed = false;

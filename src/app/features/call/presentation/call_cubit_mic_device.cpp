@@ -22,6 +22,53 @@ const QString kPreferredMicKey = QStringLiteral("preferred_microphone_id");
 
 QCoro::Task<void> CallCubit::startMicStreaming()
 {
+    _micForCall = true;
+    // A recording's capture already runs: the call takes its chunks from now on, without a restart.
+    if (_micSubscribed)
+        co_return;
+    co_await startCapture();
+}
+
+QCoro::Task<void> CallCubit::stopMicStreaming()
+{
+    _micForCall = false;
+    if (_micForRecording)
+        co_return;
+    co_await stopCapture();
+}
+
+QCoro::Task<bool> CallCubit::holdMicForRecording()
+{
+    QPointer<CallCubit> self(this);
+    _micForRecording = true;
+    // A start under way (the call's) opens the stream for both.
+    while (_micStartInFlight) {
+        co_await qCoro(this, &CallCubit::micStartSettled);
+        if (!self)
+            co_return false;
+    }
+    if (_micForRecording && !_micSubscribed) {
+        co_await startCapture();
+        if (!self)
+            co_return false;
+    }
+    // Released meanwhile, or no microphone: the recording holds nothing.
+    _micForRecording = _micForRecording && _micSubscribed;
+    co_return _micForRecording;
+}
+
+QCoro::Task<void> CallCubit::releaseMicForRecording()
+{
+    if (!_micForRecording)
+        co_return;
+    _micForRecording = false;
+    if (_micForCall)
+        co_return;
+    co_await stopCapture();
+}
+
+QCoro::Task<void> CallCubit::startCapture()
+{
     if (_micStartInFlight) {
         logLine(
             kMicDeviceLog,
@@ -30,14 +77,14 @@ QCoro::Task<void> CallCubit::startMicStreaming()
     }
     _micStartInFlight = true;
     QPointer<CallCubit> self(this);
-    co_await startMicStreamingImpl();
+    co_await startCaptureImpl();
     if (!self)
         co_return;
     _micStartInFlight = false;
     Q_EMIT micStartSettled();
 }
 
-QCoro::Task<void> CallCubit::startMicStreamingImpl()
+QCoro::Task<void> CallCubit::startCaptureImpl()
 {
     QPointer<CallCubit> self(this);
     const quint64 generation = _micGeneration;
@@ -93,7 +140,8 @@ void CallCubit::onPcmChunk(const QByteArray &chunk)
         logLine(kMicDeviceLog,
                 QStringLiteral("mic chunk #%1 (%2 bytes)").arg(_micChunkCount).arg(chunk.size()));
     Q_EMIT onMicPcmChunk(chunk);
-    if (!_micMuted)
+    // A recording made alone listens only: there is no call to push to.
+    if (!_micMuted && _micForCall)
         _repository.pushPcmChunk(chunk);
 }
 
@@ -113,10 +161,10 @@ void CallCubit::onWatchdogTick()
     if (_lastMicChunkAt.isValid() && _lastMicChunkAt.elapsed() <= _timings.silenceLimitMs)
         return;
     logLine(kMicDeviceLog, QStringLiteral("mic watchdog: no chunk in 3s+ — forcing restart"));
-    startMicStreaming();
+    startCapture();
 }
 
-QCoro::Task<void> CallCubit::stopMicStreaming()
+QCoro::Task<void> CallCubit::stopCapture()
 {
     _micStreamWanted = false;
     _micFailure.reset();
@@ -169,10 +217,10 @@ QCoro::Task<void> CallCubit::switchMicDevice(AudioInputDevice device)
                 QStringLiteral("could not store the microphone choice; using it for this run"));
     if (!_micSubscribed)
         co_return;
-    co_await stopMicStreaming();
+    co_await stopCapture();
     if (!self)
         co_return;
-    co_await startMicStreaming();
+    co_await startCapture();
 }
 
 } // namespace vesk

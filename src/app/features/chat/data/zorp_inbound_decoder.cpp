@@ -546,11 +546,12 @@ Result huddleRecordingState(Envelope &envelope)
     if (!envelope.payload.isObject())
         return {};
     const QJsonObject object = envelope.payloadObject();
+    JsonFieldReader payload(object);
     HuddleRecordingStateEvent state;
-    // Only the JSON literal counts: a text "true" is no recording.
-    state.isRecording = isTrue(object, "is_recording");
+    // A flag of another type is no answer: read as false it would end this client's own recording.
+    state.isRecording = payload.flag(QLatin1String("is_recording"), false);
     state.recordedBy = shownText(object, "recorded_by");
-    return Result {event(InboundFamily::huddleRecordingState, state), {}, {}};
+    return fromReaders(event(InboundFamily::huddleRecordingState, state), payload, envelope);
 }
 
 Result huddleRecordDenied(Envelope &envelope)

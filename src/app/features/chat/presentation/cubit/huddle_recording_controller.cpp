@@ -19,14 +19,19 @@ namespace {
 
 const char *const kMinutesLog = "MeetingMinutes";
 const char *const kRecordingLog = "HuddleRecording";
+const QString kNoAudioText = QStringLiteral("A gravação terminou sem áudio e não foi enviada.");
 
-// The state that shows `text` through the message-action error listener, with no recording running.
+// `state` with `text` shown through the message-action error listener.
+ChatState withNotice(const ChatState &state, const QString &text)
+{
+    return state.copyWith({.messageActionErrorMessage = text,
+                           .messageActionErrorTriggerCount = state.messageActionErrorTriggerCount + 1});
+}
+
+// The state that shows `text` with no recording running.
 ChatState refusedRecording(const ChatState &state, const QString &text)
 {
-    ChatState next
-        = state.copyWith({.messageActionErrorMessage = text,
-                          .messageActionErrorTriggerCount = state.messageActionErrorTriggerCount + 1,
-                          .isHuddleRecording = false});
+    ChatState next = withNotice(state, text).copyWith({.isHuddleRecording = false});
     next.huddleRecordedBy.reset();
     return next;
 }
@@ -81,7 +86,9 @@ QList<QMetaObject::Connection> HuddleRecordingController::subscribe()
 
 void HuddleRecordingController::shutdown()
 {
+    ++_attempt;
     stopFeeding();
+    _call.releaseMicForRecording();
 }
 
 bool HuddleRecordingController::isRecordingHere() const
@@ -112,20 +119,36 @@ void HuddleRecordingController::toggle()
 void HuddleRecordingController::start()
 {
     const std::optional<QString> channelId = _state.current().activeHuddleChannelId;
-    if (!channelId)
+    if (!channelId || _openingMicrophone)
         return;
+    startWithMicrophone(*channelId);
+}
+
+QCoro::Task<void> HuddleRecordingController::startWithMicrophone(QString channelId)
+{
+    QPointer<HuddleRecordingController> self(this);
+    const quint64 attempt = ++_attempt;
+    _openingMicrophone = true;
+    // Alone in a room no call captures the microphone: the recording opens it itself.
+    const bool held = co_await _call.holdMicForRecording();
+    if (!self)
+        co_return;
+    _openingMicrophone = false;
+    if (attempt != _attempt || _state.current().activeHuddleChannelId != channelId) {
+        if (held)
+            _call.releaseMicForRecording();
+        co_return;
+    }
     // Without the microphone the file would hold nothing, and minutes would be made of the silence.
-    if (const std::optional<QString> failure = _call.micFailure()) {
-        logLine(kRecordingLog,
-                QStringLiteral("recording not started: the microphone could not be opened (") + *failure
-                    + u')');
+    if (!held) {
+        logLine(kRecordingLog, QStringLiteral("recording not started: the microphone could not be opened"));
         _state.apply(refusedRecording(
             _state.current(), QStringLiteral("A gravação não começou: o microfone não pôde ser aberto.")));
-        return;
+        co_return;
     }
-    _server.startHuddleRecording(*channelId, recordingScope());
+    _server.startHuddleRecording(channelId, recordingScope());
     _recorder.start();
-    _recordingChannelId = *channelId;
+    _recordingChannelId = channelId;
     stopFeeding();
     _chunks = connect(&_call, &CallCubit::onMicPcmChunk, this, &HuddleRecordingController::onChunk);
     _state.apply(
@@ -154,21 +177,30 @@ void HuddleRecordingController::stop()
     const std::optional<QString> channelId = _state.current().activeHuddleChannelId;
     if (!channelId)
         return;
+    // A start still opening the microphone gives up.
+    ++_attempt;
     const std::optional<QString> scope = recordingScope();
     _server.stopHuddleRecording(*channelId, scope);
     ChatState next = _state.current().copyWith({.isHuddleRecording = false});
     next.huddleRecordedBy.reset();
-    finishAndUpload(*channelId, scope);
+    if (finishAndUpload(*channelId, scope))
+        next = withNotice(next, kNoAudioText);
     _state.apply(std::move(next));
 }
 
-void HuddleRecordingController::finishAndUpload(const QString &channelId, const std::optional<QString> &scope)
+bool HuddleRecordingController::finishAndUpload(const QString &channelId, const std::optional<QString> &scope)
 {
     stopFeeding();
+    _call.releaseMicForRecording();
+    if (_recorder.isRecording() && _recorder.dataBytes() == 0) {
+        logLine(kRecordingLog, QStringLiteral("recording ended with no audio: not uploaded"));
+        _recorder.discard();
+        return true;
+    }
     const std::optional<qint64> startedAt = _recorder.startedAtMs();
     const std::optional<QString> path = _recorder.stop();
     if (!path || !QFileInfo::exists(*path) || !_http)
-        return;
+        return false;
     const qint64 seconds = startedAt ? std::max<qint64>(0, (_hooks.clock() - *startedAt) / 1000) : 0;
     QStringList participants = _state.current().activeHuddleParticipantIds;
     if (participants.isEmpty())
@@ -176,6 +208,7 @@ void HuddleRecordingController::finishAndUpload(const QString &channelId, const 
     const QString participantsJson = QString::fromUtf8(
         QJsonDocument(QJsonArray::fromStringList(participants)).toJson(QJsonDocument::Compact));
     upload(*path, channelId, scope, _hooks.token(), participantsJson, seconds);
+    return false;
 }
 
 QCoro::Task<void> HuddleRecordingController::upload(QString path, QString channelId,
@@ -209,10 +242,13 @@ void HuddleRecordingController::handleRecordingState(const HuddleRecordingStateE
 {
     // The server ended the recording while this client records: finish and upload it, or the
     // microphone would go on into a file nobody sees.
+    bool noAudio = false;
     if (!event.isRecording && _recorder.isRecording())
-        finishAndUpload(_recordingChannelId, recordingScope());
+        noAudio = finishAndUpload(_recordingChannelId, recordingScope());
     ChatState next = _state.current().copyWith({.isHuddleRecording = event.isRecording});
     next.huddleRecordedBy = event.recordedBy;
+    if (noAudio)
+        next = withNotice(next, kNoAudioText);
     _state.apply(std::move(next));
 }
 
@@ -220,6 +256,7 @@ void HuddleRecordingController::handleDenied(const HuddleRecordDeniedEvent &even
 {
     // A refused recording is not kept: no audio goes to disk for a recording the server refused.
     stopFeeding();
+    _call.releaseMicForRecording();
     _recorder.discard();
     _state.apply(refusedRecording(_state.current(),
                                   event.reason.value_or(QStringLiteral("Permissão de gravação negada."))));

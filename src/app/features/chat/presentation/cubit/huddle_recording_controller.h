@@ -20,8 +20,9 @@ class HttpClient;
 class HuddleAudioRecorder;
 class ZorpServerClient;
 
-// Huddle recording in the chat controller: tells the server, feeds this client's microphone into the
-// recorder (silence while muted), uploads the finished file for meeting minutes, and follows the
+// Huddle recording in the chat controller: holds this client's microphone (opening it when no call
+// has), tells the server, feeds the microphone into the recorder (silence while muted), uploads the
+// finished file for meeting minutes (a recording with no audio is not uploaded), and follows the
 // server's recording state for every participant.
 class HuddleRecordingController : public QObject
 {
@@ -44,6 +45,7 @@ public:
     QList<QMetaObject::Connection> subscribe();
 
     void toggle();
+    // Starts once the microphone is open; refused, with a notice, when it cannot be.
     void start();
     void stop();
     // The controller closes: the microphone no longer reaches the recorder (its file stays open).
@@ -61,8 +63,10 @@ private:
     void stopFeeding();
     void handleRecordingState(const HuddleRecordingStateEvent &event);
     void handleDenied(const HuddleRecordDeniedEvent &event);
-    // Stops the recorder and uploads its file for the huddle `channelId`.
-    void finishAndUpload(const QString &channelId, const std::optional<QString> &scope);
+    QCoro::Task<void> startWithMicrophone(QString channelId);
+    // Stops the recorder, lets the microphone go and uploads the file for the huddle `channelId`;
+    // true when the recording ended with no audio, which is dropped instead.
+    bool finishAndUpload(const QString &channelId, const std::optional<QString> &scope);
     QCoro::Task<void> upload(QString path, QString channelId, std::optional<QString> scope, QString token,
                              QString participants, qint64 seconds);
     void reportUpload(int status, const QByteArray &body, const QString &failure);
@@ -77,6 +81,9 @@ private:
     QMetaObject::Connection _chunks;
     // The huddle this client's recording belongs to.
     QString _recordingChannelId;
+    // Raised by every start and stop: a start that was opening the microphone when a stop came gives up.
+    quint64 _attempt = 0;
+    bool _openingMicrophone = false;
 };
 
 } // namespace vesk
