@@ -82,7 +82,8 @@ void UpdateDialog::render()
     _progress->setProgress(state.progress, state.statusText, state.failed);
     _ready->setVisible(state.installerReady);
     _ready->setInstallerPath(state.installerPath.value_or(QString()));
-    _buttons->setState(state.downloading, state.installerReady, state.installerPath.has_value());
+    _buttons->setState(state.downloading, state.verifying, state.installerReady,
+                       state.installerPath.has_value());
     updateGeometry();
     if (auto *layer = tulvane::TulvaneModalLayer::enclosing(this))
         layer->relayout();
