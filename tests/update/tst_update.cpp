@@ -346,6 +346,13 @@ void TestUpdate::verifiedInstallerStartsAndExits()
     QTRY_COMPARE(_recorder->exits, 1);
     QVERIFY(dialog()->buttons()->openButton()->isVisible());
     QCOMPARE(dialog()->buttons()->closeButton()->text(), QStringLiteral("Fechar"));
+    // The ready card fits at once, without a scroll bar and without a resize of the window.
+    const auto *scroll = dialog()->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    testsupport::ScreenChecks::verifyDesign(_layer->surface());
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(
         !testsupport::ScreenArtifacts::saveScreenshot(_window.get(), QStringLiteral("update_dialog_ready"))
              .isEmpty());
