@@ -1,12 +1,14 @@
 // Guards the timeline's media against the chat and upload fakes: one player for every clip (speed,
-// seeking while paused, one clip pausing another), the meeting recording fetched with the token,
-// transcript states, pictures of any weight fetched once and shown, pictures let go shown again in the
-// first frame they are in view, and the video tile's single load and final failure.
+// seeking while paused, one clip pausing another), a seek before play heard where it was made with the
+// real player, the meeting recording fetched with the token, transcript states, pictures of any weight
+// fetched once and shown, pictures let go shown again in the first frame they are in view, and the video
+// tile's single load and final failure.
 
 #include "core/services/authenticated_media.h"
 #include "core/services/media_image_cache.h"
 #include "fakes/demo_seed.h"
 #include "fakes/fake_chat_files.h"
+#include "fakes/private_pulse_audio.h"
 #include "fakes/synthetic_picture.h"
 #include "fakes/task_wait.h"
 #include "features/chat/presentation/views/timeline_picture_hooks.h"
@@ -15,6 +17,7 @@
 #include "features/chat/presentation/widgets/timeline/inline_video_controller.h"
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "features/chat/presentation/widgets/timeline/message_row_controller.h"
+#include "features/chat/presentation/widgets/timeline/qt_audio_clip_player.h"
 #include "features/chat/presentation/widgets/timeline/voice_playback_controller.h"
 #include "support/screen_artifacts.h"
 #include "timeline_support/timeline_stack.h"
@@ -24,12 +27,15 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
+#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
+#include <QtEndian>
 
 using namespace vesk;
 using vesk::fakes::HttpFakeServer;
@@ -51,6 +57,38 @@ public:
     void setRate(qreal rate) override { calls << QStringLiteral("rate %1").arg(rate); }
     QStringList calls;
 };
+
+// A silent 8 kHz mono 16-bit WAV of `seconds`.
+QByteArray silentWav(int seconds)
+{
+    constexpr quint32 rate = 8000;
+    const quint32 dataBytes = rate * 2 * quint32(seconds);
+    QByteArray wav;
+    const auto le32 = [&wav](quint32 value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 4);
+    };
+    const auto le16 = [&wav](quint16 value) {
+        char bytes[2];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 2);
+    };
+    wav.append("RIFF");
+    le32(36 + dataBytes);
+    wav.append("WAVEfmt ");
+    le32(16);
+    le16(1);
+    le16(1);
+    le32(rate);
+    le32(rate * 2);
+    le16(2);
+    le16(16);
+    wav.append("data");
+    le32(dataBytes);
+    wav.append(QByteArray(int(dataBytes), '\0'));
+    return wav;
+}
 
 struct Media
 {
@@ -168,6 +206,14 @@ class TestTimelineMedia : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Before anything asks Qt for audio devices.
+        _pulse = std::make_unique<fakes::PrivatePulseAudio>();
+        if (!_pulse->start(&_pulseError))
+            _pulse.reset();
+    }
+
     void onePlayerForEveryClip()
     {
         Media m;
@@ -220,6 +266,58 @@ private Q_SLOTS:
         Q_EMIT player.ended();
         QVERIFY(!voice.isPlaying(QStringLiteral("a")));
         QCOMPARE(voice.position(QStringLiteral("a")), 0);
+    }
+
+    void seekBeforePlayIsHeardThere_data()
+    {
+        // Play pressed this long after a tap at half of a 20 s clip whose download takes 1.5 s.
+        QTest::addColumn<int>("playAfterMs");
+        QTest::newRow("100 ms") << 100;
+        QTest::newRow("300 ms") << 300;
+        QTest::newRow("800 ms") << 800;
+    }
+    void seekBeforePlayIsHeardThere()
+    {
+        QFETCH(int, playAfterMs);
+        if (!_pulse)
+            QSKIP(qPrintable(QStringLiteral("no private PulseAudio here: ") + _pulseError));
+        Media m;
+        QVERIFY(m.stack.signInAndOpen());
+        m.stack.server().http().setReply(
+            QStringLiteral("/uploads/voz.wav"),
+            HttpFakeServer::Reply {200, silentWav(20), "audio/wav", {}, std::chrono::milliseconds(1500)});
+        // Every position the knob shows from the tap on, and the real player's first report while it
+        // plays: where it is heard from.
+        QList<qint64> knob;
+        std::optional<qint64> heardFrom;
+        QtAudioClipPlayer player;
+        player.setRate(1.0);
+        auto *real = player.findChild<QMediaPlayer *>();
+        QVERIFY(real);
+        VoicePlaybackController voice(&m.media, m.stack.serverUrl(), &player);
+        const VoicePlaybackController::Clip clip {
+            QStringLiteral("c"), m.url(QStringLiteral("/uploads/voz.wav")).toString(), false, 20000};
+        constexpr qint64 tapped = 10000;
+        constexpr qint64 tolerance = 300;
+        connect(&voice, &VoicePlaybackController::clipChanged, &voice,
+                [&](const QString &id) { knob << voice.position(id); });
+        connect(real, &QMediaPlayer::positionChanged, real, [&](qint64 ms) {
+            if (!heardFrom && real->playbackState() == QMediaPlayer::PlayingState)
+                heardFrom = ms;
+        });
+        voice.seek(clip, 0.5);
+        QCOMPARE(voice.position(QStringLiteral("c")), tapped);
+        QTimer::singleShot(playAfterMs, &voice, [&] { voice.toggle(clip); });
+        QTRY_VERIFY_WITH_TIMEOUT(heardFrom.has_value(), 15000);
+        QVERIFY2(qAbs(*heardFrom - tapped) <= tolerance, qPrintable(QString::number(*heardFrom)));
+        QVERIFY(voice.isPlaying(QStringLiteral("c")));
+        QVERIFY2(qAbs(voice.position(QStringLiteral("c")) - real->position()) <= tolerance,
+                 qPrintable(QStringLiteral("knob %1, player %2")
+                                .arg(voice.position(QStringLiteral("c")))
+                                .arg(real->position())));
+        // The knob never went back to the start meanwhile.
+        for (qint64 shown : std::as_const(knob))
+            QVERIFY2(shown >= tapped - tolerance, qPrintable(QString::number(shown)));
     }
 
     void clipThatCannotBeHadShowsNotice()
@@ -572,6 +670,10 @@ private Q_SLOTS:
         QVERIFY(m.stack.flush());
         QCOMPARE(m.stack.server().http().requestsTo(QStringLiteral("/uploads/slow.mp4")).size(), 1);
     }
+
+private:
+    std::unique_ptr<fakes::PrivatePulseAudio> _pulse;
+    QString _pulseError;
 };
 
 QTEST_MAIN(TestTimelineMedia)

@@ -10,6 +10,7 @@
 #include "core/update/update_install_flow.h"
 #include "core/update/update_service.h"
 #include "fakes/fake_download_site.h"
+#include "fakes/gated_gpgv.h"
 #include "support/openpgp_signer.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <qcoro/qcorotask.h>
 
 using namespace vesk;
@@ -73,6 +75,8 @@ private Q_SLOTS:
     void verifiedInstallerStartsAndExits();
     void installerIsNeverRunUnverified_data();
     void installerIsNeverRunUnverified();
+    void installerReachesDownloadsOnlyVerified_data();
+    void installerReachesDownloadsOnlyVerified();
     void failedStartKeepsTheClientOpen();
     void twoDownloadsKeepTheirOwnSignatures();
     void progressWithoutDeclaredLength();
@@ -98,6 +102,7 @@ private:
     QPointer<tulvane::TulvaneModalLayer> _layer;
     std::shared_ptr<Recorder> _recorder;
     QString _keyring;
+    QString _gpgvProgram;
 };
 
 void TestUpdate::initTestCase()
@@ -120,6 +125,7 @@ void TestUpdate::init()
     QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
     _recorder = std::make_shared<Recorder>();
     _keyring = _signer->keyringPath();
+    _gpgvProgram.clear();
 }
 
 void TestUpdate::cleanup()
@@ -135,6 +141,8 @@ UpdateEnvironment TestUpdate::environment()
     environment.downloadSite = _site->baseUrl();
     environment.downloadFolder = _downloads->path();
     environment.keyring = _keyring;
+    if (!_gpgvProgram.isEmpty())
+        environment.gpgvProgram = _gpgvProgram;
     environment.exitDelay = std::chrono::milliseconds(50);
     environment.stallLimit = std::chrono::milliseconds(2000);
     const std::shared_ptr<Recorder> recorder = _recorder;
@@ -338,6 +346,13 @@ void TestUpdate::verifiedInstallerStartsAndExits()
     QTRY_COMPARE(_recorder->exits, 1);
     QVERIFY(dialog()->buttons()->openButton()->isVisible());
     QCOMPARE(dialog()->buttons()->closeButton()->text(), QStringLiteral("Fechar"));
+    // The ready card fits at once, without a scroll bar and without a resize of the window.
+    const auto *scroll = dialog()->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    testsupport::ScreenChecks::verifyDesign(_layer->surface());
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(
         !testsupport::ScreenArtifacts::saveScreenshot(_window.get(), QStringLiteral("update_dialog_ready"))
              .isEmpty());
@@ -401,6 +416,70 @@ void TestUpdate::installerIsNeverRunUnverified()
         QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(_window.get(),
                                                               QStringLiteral("update_dialog_refused"))
                      .isEmpty());
+}
+
+void TestUpdate::installerReachesDownloadsOnlyVerified_data()
+{
+    QTest::addColumn<bool>("goodSignature");
+    QTest::addColumn<bool>("closeWhileVerifying");
+    QTest::newRow("good signature") << true << false;
+    QTest::newRow("bad signature") << false << false;
+    QTest::newRow("closed while verifying") << true << true;
+}
+
+void TestUpdate::installerReachesDownloadsOnlyVerified()
+{
+    QFETCH(bool, goodSignature);
+    QFETCH(bool, closeWhileVerifying);
+    fakes::GatedGpgv gpgv;
+    QVERIFY(gpgv.isValid());
+    _gpgvProgram = gpgv.program();
+    const QByteArray bytes = installerBytes(40 * 1024);
+    _site->setInstaller(bytes, _signer->sign(goodSignature ? bytes : QByteArray("something else")));
+    openDialog(offered());
+    QTest::mouseClick(dialog()->buttons()->updateButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(gpgv.isWaiting(), 20000);
+
+    // While the signature is checked the installer is nowhere the user would start it from, and the
+    // dialog says what it does.
+    const QDir downloads(_downloads->path());
+    QCOMPARE(downloads.entryList(QDir::Files), QStringList());
+    const UpdateDownloadState &state = dialog()->flow().state();
+    QCOMPARE(state.statusText, QStringLiteral("Verificando assinatura..."));
+    QVERIFY(!state.installerReady);
+    QVERIFY(!dialog()->buttons()->openButton()->isVisible());
+    QCOMPARE(dialog()->buttons()->updateButton()->text(), QStringLiteral("Verificando..."));
+    QVERIFY(!dialog()->buttons()->updateButton()->isEnabled());
+    if (goodSignature && !closeWhileVerifying)
+        QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(_window.get(),
+                                                              QStringLiteral("update_dialog_verifying"))
+                     .isEmpty());
+    if (closeWhileVerifying) {
+        QTest::keyClick(_layer.data(), Qt::Key_Escape);
+        QTRY_VERIFY(!_layer);
+    }
+
+    QVERIFY(gpgv.open());
+    QTRY_VERIFY_WITH_TIMEOUT(gpgv.hasEnded(), 20000);
+    bool settled = false;
+    QTimer::singleShot(0, [&settled] { settled = true; });
+    QTRY_VERIFY(settled);
+    if (goodSignature && !closeWhileVerifying) {
+        QTRY_COMPARE(_recorder->launched,
+                     QStringList {downloads.filePath(QStringLiteral("vesk-installer.run"))});
+        QFile installer(_recorder->launched.first());
+        QVERIFY(installer.open(QIODevice::ReadOnly));
+        QCOMPARE(installer.readAll(), bytes);
+        QVERIFY(dialog()->flow().state().installerReady);
+        return;
+    }
+    if (!closeWhileVerifying)
+        QVERIFY(dialog()->flow().state().failed);
+    // Every other end leaves nothing: not in the downloads folder, not in the flow's own.
+    QCOMPARE(downloads.entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(AppPaths::tempDir()).entryList({QStringLiteral("update-*")}, QDir::AllEntries),
+             QStringList());
+    QVERIFY(_recorder->launched.isEmpty());
 }
 
 void TestUpdate::failedStartKeepsTheClientOpen()

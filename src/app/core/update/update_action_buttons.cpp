@@ -75,22 +75,28 @@ UpdateActionButtons::UpdateActionButtons(QWidget *parent)
     connect(_close, &QPushButton::clicked, this, &UpdateActionButtons::closeClicked);
     connect(_update, &QPushButton::clicked, this, &UpdateActionButtons::updateClicked);
     connect(_open, &QPushButton::clicked, this, &UpdateActionButtons::openClicked);
-    setState(false, false, false);
+    setState(false, false, false, false);
     arrange();
 }
 
-void UpdateActionButtons::setState(bool downloading, bool installerReady, bool installerKnown)
+void UpdateActionButtons::setState(bool downloading, bool verifying, bool installerReady, bool installerKnown)
 {
     _close->setVisible(!downloading);
     _close->setText(installerReady ? QStringLiteral("Fechar") : QStringLiteral("Lembrar mais tarde"));
     const bool offerOpen = installerReady && installerKnown;
     _update->setVisible(!offerOpen);
-    // While downloading: "Baixando..." with a small spinner where the download icon was.
-    _update->setText(downloading ? QStringLiteral("Baixando...") : QStringLiteral("Atualizar Agora"));
-    _update->setIcon(downloading ? QIcon() : _downloadIcon);
-    _update->setEnabled(!downloading);
-    _update->setMinimumWidth(downloading ? 150 : 0);
-    _spinner->setVisible(downloading);
+    // While busy: what it does, with a small spinner where the download icon was.
+    const bool busy = downloading || verifying;
+    if (downloading)
+        _update->setText(QStringLiteral("Baixando..."));
+    else if (verifying)
+        _update->setText(QStringLiteral("Verificando..."));
+    else
+        _update->setText(QStringLiteral("Atualizar Agora"));
+    _update->setIcon(busy ? QIcon() : _downloadIcon);
+    _update->setEnabled(!busy);
+    _update->setMinimumWidth(busy ? 150 : 0);
+    _spinner->setVisible(busy);
     _open->setVisible(offerOpen);
 }
 

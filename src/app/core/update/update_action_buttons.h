@@ -12,8 +12,8 @@ namespace tulvane {
 class TulvaneSpinner;
 }
 
-// "Lembrar mais tarde"/"Fechar", "Atualizar Agora" (busy while downloading) and "Abrir Instalador";
-// side by side at the right, or stacked at full width in the compact form.
+// "Lembrar mais tarde"/"Fechar", "Atualizar Agora" (busy while downloading and verifying) and
+// "Abrir Instalador"; side by side at the right, or stacked at full width in the compact form.
 class UpdateActionButtons : public QWidget
 {
     Q_OBJECT
@@ -21,7 +21,7 @@ class UpdateActionButtons : public QWidget
 public:
     explicit UpdateActionButtons(QWidget *parent = nullptr);
 
-    void setState(bool downloading, bool installerReady, bool installerKnown);
+    void setState(bool downloading, bool verifying, bool installerReady, bool installerKnown);
     void setCompact(bool compact);
 
     QPushButton *closeButton() const { return _close; }

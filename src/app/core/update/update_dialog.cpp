@@ -53,6 +53,9 @@ UpdateDialog::UpdateDialog(HttpClient &http, UpdateInfo info, UpdateEnvironment 
     _column->addWidget(_buttons);
     _scroll->setWidget(content);
     outer->addWidget(_scroll);
+    // The content's height can change after it has been laid out (the installer's path takes a second
+    // line once the card knows its width): the dialog then takes the new height.
+    content->installEventFilter(this);
 
     connect(_flow, &UpdateInstallFlow::stateChanged, this, &UpdateDialog::render);
     connect(_flow, &UpdateInstallFlow::closeRequested, this, &UpdateDialog::dismiss);
@@ -82,7 +85,13 @@ void UpdateDialog::render()
     _progress->setProgress(state.progress, state.statusText, state.failed);
     _ready->setVisible(state.installerReady);
     _ready->setInstallerPath(state.installerPath.value_or(QString()));
-    _buttons->setState(state.downloading, state.installerReady, state.installerPath.has_value());
+    _buttons->setState(state.downloading, state.verifying, state.installerReady,
+                       state.installerPath.has_value());
+    fitContent();
+}
+
+void UpdateDialog::fitContent()
+{
     updateGeometry();
     if (auto *layer = tulvane::TulvaneModalLayer::enclosing(this))
         layer->relayout();
@@ -120,6 +129,8 @@ bool UpdateDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _window && event->type() == QEvent::Resize)
         followWindowWidth();
+    else if (watched == _scroll->widget() && event->type() == QEvent::LayoutRequest)
+        fitContent();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -131,9 +142,7 @@ void UpdateDialog::followWindowWidth()
     _column->setContentsMargins(margins, margins, margins, margins);
     _header->setCompact(compact);
     _buttons->setCompact(compact);
-    updateGeometry();
-    if (auto *layer = tulvane::TulvaneModalLayer::enclosing(this))
-        layer->relayout();
+    fitContent();
 }
 
 } // namespace vesk

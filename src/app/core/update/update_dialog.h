@@ -54,6 +54,8 @@ protected:
 private:
     void render();
     void followWindowWidth();
+    // Sizes the dialog to its content again.
+    void fitContent();
     void dismiss();
 
     UpdateInstallFlow *_flow;

@@ -24,6 +24,11 @@ QString downloadFailure(const QString &reason)
     return QStringLiteral("Erro ao baixar: ") + reason;
 }
 
+QString verifyingText()
+{
+    return QStringLiteral("Verificando assinatura...");
+}
+
 QString doneText()
 {
     return QStringLiteral("Download concluído! Abrindo instalador e encerrando o app...");
@@ -110,8 +115,7 @@ void UpdateInstallFlow::onProgress(qint64 received, qint64 declared)
 
 void UpdateInstallFlow::failDownload(const QString &reason)
 {
-    if (!_partPath.isEmpty())
-        QFile::remove(_partPath);
+    _privateDir.reset();
     setState(failed(downloadFailure(reason)));
 }
 
@@ -119,6 +123,7 @@ UpdateDownloadState UpdateInstallFlow::failed(const QString &statusText) const
 {
     UpdateDownloadState next = _state;
     next.downloading = false;
+    next.verifying = false;
     next.failed = true;
     next.progress = 0.0;
     next.statusText = statusText;
@@ -137,18 +142,20 @@ std::optional<QString> UpdateInstallFlow::prepareTarget(const QUrl &address)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
         || QFileInfo(_targetPath).isDir())
         return QStringLiteral("%1 é uma pasta, não um arquivo").arg(QDir::toNativeSeparators(_targetPath));
-    _partPath = _targetPath + QStringLiteral(".part");
-    // A partial file left by an earlier run is ours to replace.
-    QFile::remove(_partPath);
+    _privateDir = std::make_unique<QTemporaryDir>(
+        QDir(AppPaths::tempDir()).filePath(QStringLiteral("update-XXXXXX")));
+    if (!_privateDir->isValid())
+        return _privateDir->errorString();
+    _downloadPath = _privateDir->filePath(name);
+    _signaturePath = _downloadPath + QLatin1String(".sig");
     return std::nullopt;
 }
 
 std::optional<QString> UpdateInstallFlow::finishTarget()
 {
     QFile::remove(_targetPath);
-    if (!QFile::rename(_partPath, _targetPath))
+    if (!QFile::rename(_downloadPath, _targetPath))
         return QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(_targetPath));
-    _partPath.clear();
     return std::nullopt;
 }
 
@@ -181,45 +188,49 @@ QCoro::Task<> UpdateInstallFlow::startUpdate()
         failDownload(*failure);
         co_return;
     }
-    QFile part(_partPath);
-    if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        failDownload(part.errorString());
+    QFile download(_downloadPath);
+    if (!download.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        failDownload(download.errorString());
         co_return;
     }
-    // Nobody else reads an installer before it is verified.
-    part.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    download.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const HttpDownloadOptions options = downloadOptions(_environment.maxInstallerBytes, true);
     const QPointer<UpdateInstallFlow> alive(this);
-    const HttpResponse answer = co_await _http.download(url, &part, options);
-    part.close();
-    if (!alive) {
-        QFile::remove(part.fileName());
+    const HttpResponse answer = co_await _http.download(url, &download, options);
+    download.close();
+    // A flow gone took its folder, and the partial download in it, along.
+    if (!alive)
         co_return;
-    }
     if (answer.status != 200 || !answer.errorText.isEmpty()) {
         failDownload(statusFailure(answer));
-        co_return;
-    }
-    if (const std::optional<QString> failure = finishTarget()) {
-        failDownload(*failure);
         co_return;
     }
     const bool signatureFetched = co_await fetchSignature(url);
     if (!alive || !signatureFetched)
         co_return;
 
+    UpdateDownloadState verifying = _state;
+    verifying.downloading = false;
+    verifying.verifying = true;
+    verifying.progress = 1.0;
+    verifying.statusText = verifyingText();
+    setState(verifying);
+    const bool verified = co_await verify(_downloadPath);
+    if (!alive || !verified)
+        co_return;
+    if (const std::optional<QString> failure = finishTarget()) {
+        failDownload(*failure);
+        co_return;
+    }
+
     UpdateDownloadState ready = _state;
-    ready.downloading = false;
+    ready.verifying = false;
     ready.installerReady = true;
-    ready.progress = 1.0;
     ready.installerPath = _targetPath;
     ready.statusText = doneText();
     setState(ready);
-
-    const bool started = co_await launchVerified();
-    if (!alive || !started)
-        co_return;
-    scheduleExit();
+    if (launch())
+        scheduleExit();
 }
 
 void UpdateInstallFlow::scheduleExit()
@@ -243,13 +254,6 @@ HttpDownloadOptions UpdateInstallFlow::downloadOptions(qint64 maxBytes, bool wit
 QCoro::Task<bool> UpdateInstallFlow::fetchSignature(QUrl address)
 {
     address.setPath(address.path() + QLatin1String(".sig"));
-    _signatureDir = std::make_unique<QTemporaryDir>(
-        QDir(AppPaths::tempDir()).filePath(QStringLiteral("update-XXXXXX")));
-    if (!_signatureDir->isValid()) {
-        failDownload(_signatureDir->errorString());
-        co_return false;
-    }
-    _signaturePath = _signatureDir->filePath(QFileInfo(_targetPath).fileName() + QLatin1String(".sig"));
     QFile signature(_signaturePath);
     if (!signature.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         failDownload(signature.errorString());
@@ -272,10 +276,11 @@ QCoro::Task<bool> UpdateInstallFlow::fetchSignature(QUrl address)
     co_return true;
 }
 
-void UpdateInstallFlow::reportVerifyFailure(const QString &error)
+void UpdateInstallFlow::reportVerifyFailure(const QString &path, const QString &error)
 {
-    // An installer that failed verification is never kept.
-    QFile::remove(_targetPath);
+    // An installer that failed verification is never kept, nor is its signature.
+    QFile::remove(path);
+    _privateDir.reset();
     UpdateDownloadState next = failed(downloadFailure(error));
     next.installerReady = false;
     next.installerPath.reset();
@@ -288,34 +293,41 @@ void UpdateInstallFlow::reportLaunchFailure(const QString &error)
     setState(failed(QStringLiteral("Erro ao abrir o instalador: ") + error));
 }
 
-QCoro::Task<bool> UpdateInstallFlow::launchVerified()
+QCoro::Task<bool> UpdateInstallFlow::verify(QString path)
 {
     const InstallerVerifier verifier(_environment.keyring, _environment.gpgvProgram);
     const QPointer<UpdateInstallFlow> alive(this);
-    const QString path = _targetPath;
     const Outcome<Done> verified = co_await verifier.verify(path, _signaturePath);
     if (!alive)
         co_return false;
     if (!verified.ok()) {
-        reportVerifyFailure(verified.error());
-        co_return false;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    Outcome<Done> started = Outcome<Done>::failure(QLatin1String("nenhum inicializador"));
-    if (_environment.launch)
-        started = _environment.launch(path);
-    if (!started.ok()) {
-        reportLaunchFailure(started.error());
+        reportVerifyFailure(path, verified.error());
         co_return false;
     }
     co_return true;
+}
+
+bool UpdateInstallFlow::launch()
+{
+    QFile::setPermissions(_targetPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Outcome<Done> started = Outcome<Done>::failure(QLatin1String("nenhum inicializador"));
+    if (_environment.launch)
+        started = _environment.launch(_targetPath);
+    if (!started.ok()) {
+        reportLaunchFailure(started.error());
+        return false;
+    }
+    return true;
 }
 
 QCoro::Task<> UpdateInstallFlow::openInstaller()
 {
     if (!_state.installerReady || _targetPath.isEmpty())
         co_return;
-    co_await launchVerified();
+    const QPointer<UpdateInstallFlow> alive(this);
+    const bool verified = co_await verify(_targetPath);
+    if (alive && verified)
+        launch();
 }
 
 } // namespace vesk

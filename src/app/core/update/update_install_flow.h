@@ -20,6 +20,8 @@ class HttpClient;
 struct UpdateDownloadState
 {
     bool downloading = false;
+    // The download has ended and its signature is being checked; the installer is not kept yet.
+    bool verifying = false;
     bool installerReady = false;
     double progress = 0.0;
     QString statusText;
@@ -30,9 +32,10 @@ struct UpdateDownloadState
     bool operator==(const UpdateDownloadState &) const = default;
 };
 
-// Downloads the offered installer with its signature, verifies it, starts it and ends the client. Owned
-// by the dialog: destroying it (the dialog closed) cancels a download under way, so nothing runs later;
-// an installer already started still ends the client.
+// Downloads the offered installer with its signature into a folder of its own, verifies it there, moves
+// it to the downloads folder, starts it and ends the client. Owned by the dialog: destroying it (the
+// dialog closed) cancels a download under way and removes whatever was not verified yet, so nothing runs
+// later; an installer already started still ends the client.
 class UpdateInstallFlow : public QObject
 {
     Q_OBJECT
@@ -69,14 +72,17 @@ private:
     void failDownload(const QString &reason);
     // The current state turned into a failure with `statusText`.
     UpdateDownloadState failed(const QString &statusText) const;
-    // Prepares the target folder and the partial file; the failure's reason otherwise.
+    // Prepares the private folder and the target in the downloads folder; the failure's reason otherwise.
     std::optional<QString> prepareTarget(const QUrl &address);
+    // Moves the verified installer to the downloads folder.
     std::optional<QString> finishTarget();
     QCoro::Task<bool> fetchSignature(QUrl address);
-    // Verifies and starts the installer; false (with the status set) when it was not started.
-    QCoro::Task<bool> launchVerified();
+    // Checks `path` against the signature; false (with the status set and the file gone) when it fails.
+    QCoro::Task<bool> verify(QString path);
+    // Starts the verified installer in the downloads folder; false (with the status set) when it failed.
+    bool launch();
     void reportLaunchFailure(const QString &error);
-    void reportVerifyFailure(const QString &error);
+    void reportVerifyFailure(const QString &path, const QString &error);
 
     HttpClient &_http;
     UpdateInfo _info;
@@ -86,10 +92,11 @@ private:
     QElapsedTimer _sinceRefresh;
     bool _refreshed = false;
     QString _targetPath;
-    QString _partPath;
-    // The signature lives in a folder of this flow's own, removed with it: another download of the
-    // same installer (a second client of the user) never writes or reads this one's signature.
-    std::unique_ptr<QTemporaryDir> _signatureDir;
+    // The download and its signature live in a folder of this flow's own, removed with it: nothing
+    // unverified reaches the downloads folder, and another download of the same installer (a second
+    // client of the user) never writes or reads this one's files.
+    std::unique_ptr<QTemporaryDir> _privateDir;
+    QString _downloadPath;
     QString _signaturePath;
 };
 

@@ -21,37 +21,85 @@ QMediaPlayer *QtAudioClipPlayer::player()
     connect(_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
         Q_EMIT playingChanged(state == QMediaPlayer::PlayingState);
     });
-    connect(_player, &QMediaPlayer::positionChanged, this, &AudioClipPlayer::positionChanged);
+    connect(_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        // Until the wanted position is applied, the media's own is not where it will play from.
+        if (!_wantedPosition)
+            Q_EMIT positionChanged(ms);
+    });
     connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia) {
+            _wantedPosition.reset();
+            _playWhenReady = false;
+            return;
+        }
         if (status == QMediaPlayer::EndOfMedia)
             Q_EMIT ended();
+        applyWhenReady();
     });
+    connect(_player, &QMediaPlayer::seekableChanged, this, &QtAudioClipPlayer::applyWhenReady);
     connect(_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &text) { Q_EMIT failed(text); });
     return _player;
 }
 
+bool QtAudioClipPlayer::isLoading() const
+{
+    if (_player->source().isEmpty())
+        return false;
+    const QMediaPlayer::MediaStatus status = _player->mediaStatus();
+    return status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia;
+}
+
+bool QtAudioClipPlayer::canSeek() const
+{
+    // The media tells whether it can seek only some time after it has loaded.
+    return !isLoading() && _player->isSeekable();
+}
+
+void QtAudioClipPlayer::applyWhenReady()
+{
+    if (_wantedPosition) {
+        if (!canSeek())
+            return;
+        _player->setPosition(*std::exchange(_wantedPosition, std::nullopt));
+    }
+    if (_playWhenReady && !isLoading()) {
+        _playWhenReady = false;
+        _player->play();
+    }
+}
+
 void QtAudioClipPlayer::setSource(const QString &localPath)
 {
     const QUrl url = QUrl::fromLocalFile(localPath);
-    if (player()->source() != url)
-        _player->setSource(url);
+    if (player()->source() == url)
+        return;
+    // What was asked of the previous clip does not apply to this one.
+    _wantedPosition.reset();
+    _playWhenReady = false;
+    _player->setSource(url);
 }
 
 void QtAudioClipPlayer::play()
 {
-    player()->play();
+    player();
+    _playWhenReady = true;
+    applyWhenReady();
 }
 
 void QtAudioClipPlayer::pause()
 {
+    _playWhenReady = false;
     if (_player)
         _player->pause();
 }
 
 void QtAudioClipPlayer::setPosition(qint64 ms)
 {
-    player()->setPosition(ms);
+    // QMediaPlayer drops a position set before the media can seek: it is kept until then.
+    player();
+    _wantedPosition = ms;
+    applyWhenReady();
 }
 
 void QtAudioClipPlayer::setRate(qreal rate)

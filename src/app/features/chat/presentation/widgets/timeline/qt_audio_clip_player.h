@@ -2,11 +2,15 @@
 
 #include "audio_clip_player.h"
 
+#include <optional>
+
 class QMediaPlayer;
 
 namespace vesk {
 
-// The audio player over QMediaPlayer and the default audio output.
+// The audio player over QMediaPlayer and the default audio output. QMediaPlayer drops a position set
+// before its media has loaded and can seek, so a seek asked for earlier is kept until then, and a play
+// asked for meanwhile starts only after it, at that position.
 class QtAudioClipPlayer : public AudioClipPlayer
 {
     Q_OBJECT
@@ -21,8 +25,13 @@ public:
 
 private:
     QMediaPlayer *player();
+    bool isLoading() const;
+    bool canSeek() const;
+    void applyWhenReady();
 
     QMediaPlayer *_player = nullptr;
+    std::optional<qint64> _wantedPosition;
+    bool _playWhenReady = false;
 };
 
 } // namespace vesk
