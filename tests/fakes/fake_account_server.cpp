@@ -113,6 +113,11 @@ QString FakeAccountServer::issueToken(const QString &userId)
     return token;
 }
 
+void FakeAccountServer::addPairingCode(const QString &code, const QString &userId)
+{
+    _pairingCodes.insert(code, {userId, _now()});
+}
+
 QString FakeAccountServer::newPairingCode() const
 {
     // Eight characters, as the code field announces; no 0/O or 1/I to misread when typed.
@@ -177,9 +182,12 @@ FakeAccountServer::Answer FakeAccountServer::dispatch(const Request &request, co
         return error(QStringLiteral("Unauthorized: invalid credentials"));
     }
     if (op == QLatin1String("RedeemPairingCode")) {
-        const QString id = _pairingCodes.take(var("code"));
-        if (const User *u = user(id))
-            return data(QStringLiteral("redeemPairingCode"), sessionObject(*u, issueToken(id)));
+        const PairingCode code = _pairingCodes.take(var("code"));
+        const User *u = user(code.userId);
+        const std::chrono::milliseconds age(code.madeAt.msecsTo(_now()));
+        // An expired code is answered as one never made.
+        if (u && age <= kPairingCodeLifetime)
+            return data(QStringLiteral("redeemPairingCode"), sessionObject(*u, issueToken(u->id)));
         return error(QStringLiteral("Código de pareamento não encontrado."));
     }
     if (op == QLatin1String("PersonProfileStatus")) {
@@ -242,7 +250,7 @@ FakeAccountServer::Answer FakeAccountServer::dispatch(const Request &request, co
         dependent.role = QStringLiteral("DEPENDENT");
         _users.append(dependent);
         const QString code = newPairingCode();
-        _pairingCodes.insert(code, dependent.id);
+        addPairingCode(code, dependent.id);
         return data(QStringLiteral("createPairingCode"), QJsonObject {{QStringLiteral("code"), code}});
     }
     User *dependent = mutableUser(var("dependentUserId"));

@@ -2,11 +2,14 @@
 
 #include "fakes/http_fake_server.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <chrono>
+#include <functional>
 
 namespace vesk::fakes {
 
@@ -64,7 +67,11 @@ public:
     QString issueToken(const QString &userId);
     void revokeToken(const QString &token) { _tokens.remove(token); }
     QString userForToken(const QString &token) const { return _tokens.value(token); }
-    void addPairingCode(const QString &code, const QString &userId) { _pairingCodes.insert(code, userId); }
+    // A code made now; like every code, it signs in once and only within `kPairingCodeLifetime`.
+    void addPairingCode(const QString &code, const QString &userId);
+    static constexpr std::chrono::minutes kPairingCodeLifetime {5};
+    // The time pairing codes are made and redeemed at; the wall clock unless a test sets its own.
+    void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
 
     // Every request for `operation` gets `answer` until cleared; a delay holds the answer back.
     void script(const QString &operation, const Answer &answer) { _scripts.insert(operation, answer); }
@@ -87,7 +94,13 @@ private:
     HttpFakeServer _http;
     QList<User> _users;
     QHash<QString, QString> _tokens; // token -> user id
-    QHash<QString, QString> _pairingCodes; // code -> user id
+    struct PairingCode
+    {
+        QString userId;
+        QDateTime madeAt;
+    };
+    QHash<QString, PairingCode> _pairingCodes;
+    std::function<QDateTime()> _now = [] { return QDateTime::currentDateTimeUtc(); };
     QHash<QString, QJsonObject> _supervisionRequests;
     QHash<QString, Answer> _scripts;
     QHash<QString, std::pair<User, QJsonObject>> _directoryEntries; // user id -> entry

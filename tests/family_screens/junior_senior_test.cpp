@@ -17,8 +17,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+
+Q_DECLARE_METATYPE(vesk::ZorpDoubleHandshakeStageEnum)
+Q_DECLARE_METATYPE(vesk::ZorpContactApprovalStatusEnum)
 
 namespace vesk {
 
@@ -90,6 +94,44 @@ private Q_SLOTS:
             QCOMPARE(child.name, QStringLiteral("Jovem Vesk"));
             QCOMPARE(child.effectiveZorpTag(), QStringLiteral("@jovem_vesk"));
         }
+    }
+
+    // A pending request's line says what has happened to it and what it waits for: the parents' decision
+    // on this device at every stage but the second, which no other family can answer here.
+    void juniorStageLine_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<ZorpContactApprovalStatusEnum>("status");
+        QTest::addColumn<QString>("line");
+        const QString undecided = QStringLiteral("Aguardando seus pais aprovarem");
+        using Status = ZorpContactApprovalStatusEnum;
+        QTest::newRow("one approval decides") << Stage::none << Status::pending << undecided;
+        QTest::newRow("first of two") << Stage::waitingRequesterParent << Status::pending << undecided;
+        QTest::newRow("parents approved")
+            << Stage::waitingTargetParent << Status::pending
+            << QStringLiteral("Seus pais autorizaram; a família do amigo não recebe o pedido nesta versão");
+        QTest::newRow("completed, still pending") << Stage::completed << Status::pending << undecided;
+        QTest::newRow("rejected, still pending") << Stage::rejected << Status::pending << undecided;
+    }
+
+    void juniorStageLine()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(ZorpContactApprovalStatusEnum, status);
+        QFETCH(QString, line);
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        seed(harness, {member("mem_lua", "Lua", Role::dependentChild)},
+             {request("perm_1", "mem_lua", "Caio", "@caio", stage, status)}, ZorpAccountModeEnum::child);
+        QTRY_VERIFY(qobject_cast<ZorpJuniorView *>(harness.rootScreen()));
+        auto *junior = qobject_cast<ZorpJuniorView *>(harness.rootScreen());
+        QTRY_COMPARE(labelTexts(junior, "waitingName"), QStringList {"Caio"});
+        QCOMPARE(labelTexts(junior, "juniorWaitingHeading"), QStringList {"Aguardando Autorização dos Pais"});
+        QCOMPARE(labelTexts(junior, "waitingStage"), QStringList {line});
+        screenshot(
+            harness,
+            QStringLiteral("family_junior_stage_")
+                + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
     }
 
     void juniorRootListsWhatTheChildMaySee()

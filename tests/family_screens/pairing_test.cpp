@@ -311,6 +311,42 @@ private Q_SLOTS:
         QVERIFY(page->codeText()->text().isEmpty());
     }
 
+    // The page says the code expires in five minutes: the service signs in with it until then, and
+    // afterwards answers as for a code it never made.
+    void codeExpiresAfterFiveMinutes_data()
+    {
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("used at 4:59") << 4 * 60 + 59 << QString();
+        QTest::newRow("used at 5:01") << 5 * 60 + 1 << QStringLiteral("Código de pareamento não encontrado.");
+    }
+
+    void codeExpiresAfterFiveMinutes()
+    {
+        QFETCH(int, ageSeconds);
+        QFETCH(QString, refusal);
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        harness.service.account().setClock([&now] { return now; });
+        PairDependentView *page = pairingCodeFor(harness, QStringLiteral("Bia"));
+        QVERIFY(page);
+        QVERIFY(page->qrHint()->text().contains(QStringLiteral("Ele expira em 5 minutos.")));
+
+        now = now.addSecs(ageSeconds);
+        testing::DemoClient desktop(harness.service.chat().baseUrl(), harness.service.account().baseUrl());
+        std::optional<Outcome<UserSessionEntity>> redeemed;
+        QCoro::waitFor(redeemInto(desktop.auth, page->codeText()->text(), redeemed));
+        QVERIFY(redeemed);
+        if (refusal.isEmpty()) {
+            QVERIFY2(redeemed->ok(), qPrintable(redeemed->error()));
+            QCOMPARE(redeemed->value().name, QStringLiteral("Bia"));
+        } else {
+            QVERIFY(!redeemed->ok());
+            QCOMPARE(redeemed->error(), refusal);
+        }
+    }
+
     void levelChangeReachesTheDependentAndComesBack()
     {
         MainWindowHarness harness;

@@ -1,9 +1,9 @@
 // Guards the local service as two people meet it side by side: an accepted invitation that never shows
 // the channel, a deleted message that comes back after signing in again, a person who looks different on
 // their own messages than in the lists.
+#include "core/services/directory_avatar.h"
 #include "fakes/demo_seed.h"
 #include "fakes/demo_service.h"
-#include "features/auth/data/account_records.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "support/chat_stack.h"
 #include "support/demo_client.h"
@@ -248,7 +248,7 @@ void TestLocalService::everyDemoAccountKeepsItsDirectoryFace_data()
 void TestLocalService::everyDemoAccountKeepsItsDirectoryFace()
 {
     QFETCH(QString, email);
-    QCOMPARE(fakes::DemoSeed::avatarOf(email), account_records::memberEmoji(email));
+    QCOMPARE(fakes::DemoSeed::avatarOf(email), directory_avatar::forAddress(email));
 }
 
 QTEST_MAIN(TestLocalService)

@@ -709,6 +709,44 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return harness.gate().view() == ZorpAuthGate::View::Login; }));
     }
 
+    // The face the member directory gives a person is theirs everywhere, on their own screens too: the
+    // rail's badge and the personal space's welcome show it, as the others see it beside their messages.
+    void ownFaceIsTheDirectorys_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("Ana, with a company") << QString::fromLatin1(MainWindowHarness::kAna) << "🦊";
+        QTest::newRow("Carla, personal only") << QString::fromLatin1(MainWindowHarness::kCarla) << "🐱";
+        // Made by a pairing code: no e-mail, and a face the directory's table does not name.
+        QTest::newRow("paired dependent") << "dep-1"
+                                          << "👤";
+    }
+
+    void ownFaceIsTheDirectorys()
+    {
+        QFETCH(QString, userId);
+        QFETCH(QString, face);
+        MainWindowHarness harness;
+        fakes::FakeAccountServer::User dependent;
+        dependent.id = dependent.username = QStringLiteral("dep-1");
+        dependent.name = QStringLiteral("Lia");
+        dependent.dependentType = QStringLiteral("CHILD");
+        dependent.guardianId = QString::fromLatin1(MainWindowHarness::kAna);
+        dependent.role = QStringLiteral("DEPENDENT");
+        harness.service.account().addUser(dependent);
+        QVERIFY(harness.start(userId));
+        ZorpMainView *view = mainView(harness);
+        QCOMPARE(view->rail()->profileBadge()->avatarEmoji(), face);
+
+        harness.chat().selectWorkspace(ChatState::kPersonalWorkspaceId);
+        harness.chat().openSelfVault();
+        QVERIFY(view->channelArea()->showsVault());
+        auto *welcome = view->channelArea()->findChild<QLabel *>(QStringLiteral("vaultWelcome"));
+        QVERIFY(welcome);
+        QTRY_COMPARE(welcome->text(), QStringLiteral("Bem-vindo ao seu Espaço Pessoal! ") + face);
+        screenshot(harness, QStringLiteral("main_view_own_face_") + userId);
+    }
+
     void profileMenuStaysInsideTheWindow_data()
     {
         QTest::addColumn<QSize>("size");

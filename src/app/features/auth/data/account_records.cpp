@@ -1,6 +1,7 @@
 #include "account_records.h"
 
 #include "account_answer.h"
+#include "core/services/directory_avatar.h"
 
 #include <QHash>
 
@@ -30,18 +31,6 @@ UserSessionEntity sessionFromUser(const QJsonObject &user, const QString &fallba
     return session;
 }
 
-QString memberEmoji(const QString &address)
-{
-    static const std::pair<const char *, const char *> table[]
-        = {{"ana", "🦊"}, {"bruno", "🐻"}, {"carla", "🐱"}, {"diego", "🐼"}, {"elisa", "🦉"}};
-    const QString lower = address.toLower();
-    for (const auto &[name, emoji] : table) {
-        if (lower.contains(QLatin1String(name)))
-            return QString::fromUtf8(emoji);
-    }
-    return QStringLiteral("👤");
-}
-
 QList<WorkspaceMemberEntity> membersFromUsers(const QJsonArray &users)
 {
     QList<WorkspaceMemberEntity> members;
@@ -63,7 +52,7 @@ QList<WorkspaceMemberEntity> membersFromUsers(const QJsonArray &users)
         const auto role = textOf(user.value(QStringLiteral("role")));
         member.role = role && !role->isEmpty() ? *role : QStringLiteral("Membro");
         member.isOnline = false;
-        member.avatar = memberEmoji(address);
+        member.avatar = directory_avatar::forAddress(address);
         const auto avatarUrl = textOf(user.value(QStringLiteral("avatarUrl")));
         if (avatarUrl && !avatarUrl->isEmpty())
             member.avatarUrl = *avatarUrl;

@@ -14,7 +14,5 @@ namespace vesk::account_records {
 UserSessionEntity sessionFromUser(const QJsonObject &user, const QString &fallbackEmail);
 // The member list from the server's users: keyed by the address's local part, in first-seen order.
 QList<WorkspaceMemberEntity> membersFromUsers(const QJsonArray &users);
-// A member's emoji: the first name of a small table found in the address, else "👤".
-QString memberEmoji(const QString &address);
 
 } // namespace vesk::account_records

@@ -10,6 +10,7 @@
 #include "contact_book.h"
 #include "contact_requests.h"
 #include "conversation_bound.h"
+#include "core/services/directory_avatar.h"
 #include "custom_contacts.h"
 #include "direct_messages.h"
 #include "features/call/data/huddle_audio_recorder.h"
@@ -178,6 +179,13 @@ QCoro::Task<Outcome<Done>> ChatCubit::uploadVaultAsset(QString fileName, QString
                                                        VaultItemType type)
 {
     return _vault->uploadAsset(std::move(fileName), std::move(filePath), size, type);
+}
+
+std::optional<QString> ChatCubit::ownAvatar() const
+{
+    if (!_sessionUserId)
+        return std::nullopt;
+    return directory_avatar::forAccount(_sessionEmail.value_or(QString()), *_sessionUserId);
 }
 
 QString ChatCubit::chatUserId() const

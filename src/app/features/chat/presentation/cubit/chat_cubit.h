@@ -162,6 +162,8 @@ public:
 
     // Who is online: trimmed, lower-cased ids, e-mails and names.
     const QSet<QString> &onlineUsers() const;
+    // The user's own face as the member directory gives it; none before a session.
+    std::optional<QString> ownAvatar() const;
 
     // ---- Messaging (sending; inbound messages are private handlers below) ----
     // Blank texts are ignored; a reply carries its quote marker on the wire only.

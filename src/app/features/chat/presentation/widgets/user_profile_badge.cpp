@@ -2,6 +2,7 @@
 
 #include "app_scope.h"
 #include "contact_details_menu.h"
+#include "core/services/directory_avatar.h"
 #include "core/services/media_image_cache.h"
 #include "enter_clicks.h"
 #include "features/auth/presentation/auth_cubit.h"
@@ -63,6 +64,11 @@ QString UserProfileBadge::avatarUrl() const
 {
     const auto &session = _scope.authCubit().state().session;
     return session ? session->avatarUrl.value_or(QString()) : QString();
+}
+
+QString UserProfileBadge::avatarEmoji() const
+{
+    return directory_avatar::forSession(_scope.authCubit().state().session).value_or(QStringLiteral("🐕"));
 }
 
 void UserProfileBadge::follow()
@@ -138,7 +144,7 @@ void UserProfileBadge::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintAvatar(painter, QRectF(2, 2, 44, 44),
-                AvatarLook {QStringLiteral("🐕"), avatarUrl(), colors::navyPrimary, colors::accent, 2},
+                AvatarLook {avatarEmoji(), avatarUrl(), colors::navyPrimary, colors::accent, 2},
                 &_scope.mediaImageCache());
     if (hasFocus()) {
         painter.setPen(QPen(colors::nearWhite, 1.5));

@@ -22,6 +22,8 @@ public:
     QString name() const;
     QString email() const;
     QString avatarUrl() const;
+    // Shown when there is no photo: the face the member directory gives the user.
+    QString avatarEmoji() const;
     QMenu *openMenu() const;
     QMenu *showMenu();
 

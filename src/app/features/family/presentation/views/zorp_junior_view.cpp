@@ -72,6 +72,15 @@ ZorpFamilyMemberEntity ZorpJuniorView::currentChild(const FamilyState &state)
     return defaultChild();
 }
 
+QString ZorpJuniorView::stageLine(ZorpDoubleHandshakeStageEnum stage)
+{
+    // Only the second stage comes after the parents' approval; at every other stage of a pending
+    // request the decision on this device is still to come.
+    if (stage == ZorpDoubleHandshakeStageEnum::waitingTargetParent)
+        return QStringLiteral("Seus pais autorizaram; a família do amigo não recebe o pedido nesta versão");
+    return QStringLiteral("Aguardando seus pais aprovarem");
+}
+
 QWidget *ZorpJuniorView::buildTopBar()
 {
     const auto [bar, row] = family::topBar("juniorTopBar", 70, 16, 8, 12, 10);
@@ -153,12 +162,8 @@ void ZorpJuniorView::rebuild()
             texts->addWidget(name);
             if (request.contactZorpTag)
                 texts->addWidget(family::label(*request.contactZorpTag, 13, QFont::Medium, colors::skyBlue));
-            QLabel *stage = family::label(
-                request.handshakeStage == ZorpDoubleHandshakeStageEnum::waitingRequesterParent
-                    ? QStringLiteral("Aguardando seus pais aprovarem")
-                    : QStringLiteral("Seus pais autorizaram; a família do amigo não recebe o pedido "
-                                     "nesta versão"),
-                13, QFont::Normal, colors::mutedText, true);
+            QLabel *stage = family::label(stageLine(request.handshakeStage), 13, QFont::Normal,
+                                          colors::mutedText, true);
             stage->setObjectName(QStringLiteral("waitingStage"));
             texts->addWidget(stage);
             row->addLayout(texts, 1);

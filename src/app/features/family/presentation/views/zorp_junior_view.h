@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/family/domain/zorp_double_handshake_stage_enum.h"
 #include "features/family/domain/zorp_family_member_entity.h"
 
 #include <QWidget>
@@ -37,6 +38,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What has happened to a waiting request and what it still waits for, by its stage.
+    static QString stageLine(ZorpDoubleHandshakeStageEnum stage);
     QWidget *buildTopBar();
     void rebuild();
     QWidget *identityCard(const ZorpFamilyMemberEntity &child);

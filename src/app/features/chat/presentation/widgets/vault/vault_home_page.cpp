@@ -197,8 +197,11 @@ void VaultHomePage::follow()
     QString name = workspace ? workspace->name : QString();
     if (name.isEmpty())
         name = personal ? QStringLiteral("Espaço Pessoal") : QStringLiteral("Workspace");
-    _welcome->setText(personal ? QStringLiteral("Bem-vindo ao seu Espaço Pessoal! 🐶")
-                               : QStringLiteral("Bem-vindo ao ") + name + QStringLiteral("! 🏢"));
+    if (personal)
+        _welcome->setText(QStringLiteral("Bem-vindo ao seu Espaço Pessoal! ")
+                          + _chat.ownAvatar().value_or(QStringLiteral("🐶")));
+    else
+        _welcome->setText(QStringLiteral("Bem-vindo ao ") + name + QStringLiteral("! 🏢"));
     _subline->setText(
         personal ? QStringLiteral("Conecte-se com seus contatos, realize chamadas de voz e vídeo ou "
                                   "crie notas e tarefas privadas.")
