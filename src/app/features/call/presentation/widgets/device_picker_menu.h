@@ -19,7 +19,8 @@ struct DevicePickerEntry
     QIcon icon;
 };
 
-// Opens a menu of `entries` under `anchor` (from its bottom-left corner), 48 px rows with a 16 px icon
+// Opens a menu of `entries` under `anchor` (from its bottom-left corner, moved left or up as far as it
+// takes to stay inside the window), 48 px rows with a 16 px icon
 // and the label on one line, cut with an ellipsis; the selected entry's label is bold beside the icon
 // the caller marks it with (a menu cannot colour one entry's text alone).
 // Labels are plain text: "&" is never a shortcut mark. Yields the chosen entry's index, or nothing
