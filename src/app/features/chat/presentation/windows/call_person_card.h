@@ -21,9 +21,9 @@ class TulvaneElidedLabel;
 
 // A person in the call-control window, as a square above a one-line caption: the own camera, a
 // remote camera's frames, why the own camera did not start, the person's picture or a person icon, in
-// that order. As a person card it
-// has rounded corners and a cyan border while live, and its size animates; as a group tile a person
-// without camera is a circle, and a speaking person gets a thick green border, animated.
+// that order. As a person card it has rounded corners and a cyan border while live, and its size
+// animates; as a group tile a person without camera is a circle, and a speaking person gets a thick
+// green border, animated.
 class CallPersonCard : public QWidget
 {
     Q_OBJECT
