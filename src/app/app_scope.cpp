@@ -20,6 +20,7 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/family/presentation/family_cubit.h"
 #include "features/family/presentation/sos_cubit.h"
+#include "runtime/multi_window.h"
 
 namespace vesk {
 
@@ -183,6 +184,12 @@ CallCubit &AppScope::callCubit()
     return provide<CallCubit>([this] {
         CallRepositoryImpl &repository = callRepository();
         auto cubit = std::make_unique<CallCubit>(repository, _preferences);
+        // The host registers the camera plug-in in every window: the main window's lists the cameras.
+        cubit->setCameraEngine([this]() -> Engine * {
+            if (!_mainWindowId)
+                return nullptr;
+            return MultiWindowPlugin::instance().engine(*_mainWindowId);
+        });
         // Not awaited: the engine boots while the splash shows.
         cubit->bootEngine();
         return cubit;

@@ -12,8 +12,10 @@
 #include "features/chat/presentation/cubit/call_control_snapshot.h"
 #include "features/chat/presentation/cubit/call_control_window_driver.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/windows/call_control_bar.h"
 #include "features/chat/presentation/windows/call_control_window_manager.h"
 #include "features/chat/presentation/windows/call_control_window_model.h"
+#include "features/chat/presentation/windows/call_person_card.h"
 #include "features/chat/presentation/windows/presenter_overlay_window_manager.h"
 #include "features/chat/presentation/windows/remote_screen_window_manager.h"
 #include "plugins/windows_media_camera/synthetic_camera_backend.h"
@@ -25,15 +27,20 @@
 #include "support/call_windows/recording_test_window.h"
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
+#include "support/screen_artifacts.h"
+#include "support/sentinel_barrier.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <algorithm>
 
 using namespace vesk;
 using vesk::testing::RecordingTestWindow;
@@ -157,6 +164,8 @@ private Q_SLOTS:
     void windowFollowsTheMediaPeer();
     void strokeCrossesBetweenTwoClients();
     void driverWithoutTheController();
+    void ownCameraThatCannotStart_data();
+    void ownCameraThatCannotStart();
 
 private:
     MainWindow *_main = nullptr;
@@ -679,7 +688,7 @@ void TestCallWindows::snapshotValues()
     const QVariantMap snapshot = MultiWindowPlugin::jsonRoundTrip(CallControlSnapshot::build(in)).toMap();
     QTEST(snapshot.value(QStringLiteral("title")).toString(), "title");
     QTEST(snapshot.value(QStringLiteral("peerName")).toString(), "peerName");
-    QCOMPARE(snapshot.size(), 23);
+    QCOMPARE(snapshot.size(), 24);
     QCOMPARE(snapshot.value(QStringLiteral("myUserName")).toString(), QStringLiteral("Você"));
     QCOMPARE(snapshot.value(QStringLiteral("windowWidth")).toDouble(), 1280.0);
     const QVariant group = snapshot.value(QStringLiteral("groupParticipants"));
@@ -959,6 +968,94 @@ void TestCallWindows::driverWithoutTheController()
     QTRY_COMPARE(model.peerName(), QStringLiteral("Aguardando alguém entrar..."));
     model.hangup();
     QTRY_COMPARE(part.hookCalls, QStringList {QStringLiteral("leaveHuddle")});
+}
+
+void TestCallWindows::ownCameraThatCannotStart_data()
+{
+    QTest::addColumn<bool>("videoCall");
+    QTest::newRow("camera button in a huddle through the media server") << false;
+    QTest::newRow("video call") << true;
+}
+
+// No camera attached: the camera stays off everywhere (the button, the engine, the room), and the own
+// card keeps saying why.
+void TestCallWindows::ownCameraThatCannotStart()
+{
+    QFETCH(bool, videoCall);
+    plugins::WindowsMediaCameraPlugin::setBackendFactory(
+        [] { return std::make_unique<plugins::SyntheticCameraBackend>(0); });
+    const auto restore = qScopeGuard([] {
+        plugins::WindowsMediaCameraPlugin::setBackendFactory(
+            [] { return std::make_unique<plugins::SyntheticCameraBackend>(); });
+    });
+    _main = new MainWindow(1000);
+    MainWindow second(1001);
+    plugins::WindowsMediaCameraPlugin::registerWith(PluginRegistrar(_main->engine, QStringLiteral("camera")));
+    fakes::DemoService service;
+    QVERIFY(service.listen({}));
+    const QStringList engine = fakes::fakeEngineEnvironment({}, 0, true);
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1000),
+                            engine);
+    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1001),
+                              engine);
+    Engine *anaEngine = &_main->engine;
+    ana.call.setCameraEngine([anaEngine] { return anaEngine; });
+    QVERIFY(ana.signIn(demoAna));
+    QVERIFY(bruno.signIn(demoBruno));
+
+    if (videoCall) {
+        WorkspaceMemberEntity brunoMember;
+        brunoMember.id = *bruno.client.userId();
+        brunoMember.email = brunoMember.id;
+        brunoMember.name = QStringLiteral("Bruno");
+        brunoMember.isOnline = true;
+        QVERIFY(ana.cubit.initiateDirectCall(brunoMember));
+        ana.call.requestCameraOnConnect();
+        QTRY_VERIFY(bruno.state().incomingCallPeerId);
+        bruno.cubit.acceptDirectCall();
+        QTRY_COMPARE(ana.call.state().session.status, CallStatus::connected);
+    } else {
+        service.chat().setSendsHuddleUpdates(false);
+        ana.cubit.toggleHuddle(room);
+        service.chat().sendToAll(huddleUpdateFrame({demoAna, demoBruno, demoCarla}, true));
+        QTRY_COMPARE(service.chat().receivedOfType(QStringLiteral("sfu_join")).size(), 1);
+    }
+    const auto windowId = ana.cubit.callControlWindowDriver()->callControlWindow().windowId();
+    _created << windowId << bruno.cubit.callControlWindowDriver()->callControlWindow().windowId();
+    QVERIFY(windowId);
+    QWidget *window = windowOf(*windowId);
+    QTRY_VERIFY(window->isVisible());
+    CallControlBar *bar = window->findChild<CallControlBar *>();
+    QVERIFY(bar);
+    if (!videoCall)
+        QTest::mouseClick(bar->cameraButton(), Qt::LeftButton);
+
+    const QString reason = QStringLiteral("Nenhuma câmera encontrada");
+    const auto ownCardSaysWhy = [window, &reason] {
+        const QList<CallPersonCard *> cards = window->findChildren<CallPersonCard *>();
+        return std::any_of(cards.cbegin(), cards.cend(), [&reason](const CallPersonCard *card) {
+            return card->isVisible() && card->cameraFailure() == reason;
+        });
+    };
+    QTRY_VERIFY(ownCardSaysWhy());
+    QCOMPARE(ana.call.state().session.cameraFailure, std::optional<QString>(reason));
+    QVERIFY(!ana.call.state().session.isCameraOn);
+    QCOMPARE(bar->cameraButton()->toolTip(), QStringLiteral("Ligar câmera"));
+    // Nothing told the other side: the engine's camera never started, and the room heard nothing.
+    QVERIFY(testsupport::flushThrough(ana.client, service.chat(), QStringLiteral("probe")));
+    QVERIFY(service.chat().receivedOfType(QStringLiteral("sfu_camera_state")).isEmpty());
+    QVERIFY(ana.engineRequests(QStringLiteral("camera.start")).isEmpty());
+    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(
+                 window,
+                 videoCall ? QStringLiteral("call_window_no_camera_call")
+                           : QStringLiteral("call_window_no_camera_huddle"))
+                 .isEmpty());
+    // The reason stays while the call goes on, and goes with the call.
+    if (videoCall)
+        ana.cubit.endDirectCall();
+    else
+        ana.cubit.leaveHuddle();
+    QTRY_VERIFY(!ana.call.state().session.cameraFailure);
 }
 
 QTEST_MAIN(TestCallWindows)

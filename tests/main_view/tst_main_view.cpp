@@ -4,6 +4,7 @@
 #include "fakes/demo_seed.h"
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/personal_email_onboarding_modal.h"
+#include "features/call/presentation/widgets/device_picker_menu.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/add_workspace_dialog.h"
@@ -779,6 +780,55 @@ private Q_SLOTS:
         const QPoint wanted = badge->mapToGlobal(QPoint(56, 0));
         QCOMPARE(menu->x(), qMin(wanted.x(), window.right() + 1 - menu->width()));
         QCOMPARE(menu->y(), qMin(wanted.y(), window.bottom() + 1 - menu->height()));
+        menu->close();
+    }
+
+    void callMenuStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 720);
+        QTest::newRow("smaller") << QSize(800, 600);
+    }
+
+    // The call button sits at the top bar's right end: its menu, opened under the button's left edge,
+    // would reach past the window's right edge.
+    void callMenuStaysInsideTheWindow()
+    {
+        QFETCH(QSize, size);
+        MainWindowHarness harness;
+        QVERIFY(harness.start(QLatin1String(MainWindowHarness::kAna), size));
+        ZorpMainView *view = mainView(harness);
+        harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        QVERIFY(harness.waitForMembers(5));
+        const auto bruno = [&]() -> std::optional<WorkspaceMemberEntity> {
+            for (const WorkspaceMemberEntity &member : harness.state().members) {
+                if (member.email == QLatin1String("bruno@vesk.local") && member.isOnline)
+                    return member;
+            }
+            return std::nullopt;
+        };
+        QVERIFY(harness.waitForState([&](const ChatState &) { return bruno().has_value(); }));
+        harness.chat().openDirectMessage(*bruno());
+        QWidget *button = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            button = view->topBar()->callButton();
+            return button && button->isVisible() && button->isEnabled();
+        }));
+        QVERIFY(harness.waitAtRest());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(
+            QTest::qWaitFor([] { return openDevicePickerMenu() && openDevicePickerMenu()->isVisible(); }));
+        QMenu *menu = openDevicePickerMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        ScreenChecks::verifyMenu(menu);
+        QVERIFY(!ScreenArtifacts::saveWithPopup(&harness.window(), menu,
+                                                QStringLiteral("main_view_call_menu_%1").arg(size.width()))
+                     .isEmpty());
+        // Under the button, moved left only as far as the window's edge asks.
+        const QPoint wanted = button->mapToGlobal(QPoint(0, button->height()));
+        const QRect window(harness.window().mapToGlobal(QPoint(0, 0)), harness.window().size());
+        QCOMPARE(menu->y(), wanted.y());
+        QCOMPARE(menu->x(), qMin(wanted.x(), window.right() + 1 - menu->width()));
         menu->close();
     }
 };

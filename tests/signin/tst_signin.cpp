@@ -152,6 +152,7 @@ private Q_SLOTS:
     void failedSignInShowsServerTextAsPlainText_data();
     void failedSignInShowsServerTextAsPlainText();
     void correctPasswordReachesSignedInRootAndIsRemembered();
+    void pairingCodeSignsInAndSavesCode_data();
     void pairingCodeSignsInAndSavesCode();
     void wrongPairingCodeShowsMessageAndFreesButton();
     void registrationLinkOpensTheBrowser();
@@ -489,8 +490,19 @@ void TestSignIn::correctPasswordReachesSignedInRootAndIsRemembered()
     QTRY_VERIFY(topPage<EmailLoginView>(harness));
 }
 
+void TestSignIn::pairingCodeSignsInAndSavesCode_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Entrar") << 0 << 0;
+    QTest::newRow("Return in the field") << int(Qt::Key_Return) << 0;
+    QTest::newRow("keypad Enter in the field") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
 void TestSignIn::pairingCodeSignsInAndSavesCode()
 {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
     SignInHarness harness;
     QVERIFY(harness.listening);
     harness.account.addPairingCode(QStringLiteral("ABC12DEF"), QStringLiteral("u-vovo"));
@@ -502,22 +514,22 @@ void TestSignIn::pairingCodeSignsInAndSavesCode()
 
     QTest::keyClicks(page->codeField(), QStringLiteral(" abc12def"));
     QCOMPARE(page->codeField()->text(), QStringLiteral(" ABC12DEF"));
-    // Enter submits nothing on this page.
-    harness.account.clearReceived();
-    QTest::keyClick(page->codeField(), Qt::Key_Return);
-    QVERIFY(harness.roundTrip());
-    QVERIFY(!operations(harness.account).contains(QStringLiteral("RedeemPairingCode")));
-
-    QTest::mouseClick(page->enterButton(), Qt::LeftButton);
+    if (key)
+        QTest::keyClick(page->codeField(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    else
+        QTest::mouseClick(page->enterButton(), Qt::LeftButton);
     QVERIFY(page->enterButton()->isBusy());
+    // A second Enter while the code is on its way sends nothing more.
+    QTest::keyClick(page->codeField(), Qt::Key_Return);
     QTRY_COMPARE(harness.gate().view(), View::SignedIn);
     QTRY_COMPARE(harness.navigator().depth(), 1);
-    // The round trip above is on record too: the redeem is looked up by its name.
+    // The start-up's requests are on record too: the redeem is looked up by its name.
     const QList<fakes::FakeAccountServer::Request> received = harness.account.received();
     const auto redeem = std::find_if(received.cbegin(), received.cend(), [](const auto &request) {
         return request.operation == QLatin1String("RedeemPairingCode");
     });
     QVERIFY(redeem != received.cend());
+    QCOMPARE(operations(harness.account).count(QStringLiteral("RedeemPairingCode")), 1);
     QCOMPARE(redeem->variables.value(QStringLiteral("code")).toString(), QStringLiteral("ABC12DEF"));
     QCOMPARE(LoginPreferenceStorage(harness.scope().preferences()).read(), LoginPreferenceStorage::kCode);
     QCOMPARE(harness.scope().authCubit().state().session->id, QStringLiteral("u-vovo"));

@@ -328,8 +328,32 @@ void ScreenChecks::verifyDesign(QWidget *root)
     QVERIFY2(dim.isEmpty(), qPrintable(dim.join('\n')));
 }
 
+QString ScreenChecks::popupOutsideItsWindow(const QWidget *popup)
+{
+    const QWidget *parent = popup->parentWidget();
+    if (!parent)
+        return describe(popup) + QStringLiteral(": opened for no window");
+    const QWidget *window = parent->window();
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect box = popup->geometry();
+    if (area.contains(box))
+        return {};
+    return QStringLiteral("%1 at %2,%3 %4x%5 sticks out of its window at %6,%7 %8x%9")
+        .arg(describe(popup))
+        .arg(box.x())
+        .arg(box.y())
+        .arg(box.width())
+        .arg(box.height())
+        .arg(area.x())
+        .arg(area.y())
+        .arg(area.width())
+        .arg(area.height());
+}
+
 void ScreenChecks::verifyMenu(QMenu *menu)
 {
+    const QString outside = popupOutsideItsWindow(menu);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
     verifyDesign(menu);
     if (QTest::currentTestFailed())
         return;

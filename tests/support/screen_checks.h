@@ -33,7 +33,11 @@ public:
     // Fails the running test with every label, button text or hint that does not fit, widget on default
     // colours and button under 4.5:1 contrast below `root`.
     static void verifyDesign(QWidget *root);
-    // verifyDesign on an open menu, and no content of its entries over another's.
+    // Where a shown popup (a menu, a picker: a window of its own) sticks out of the window it was
+    // opened for (its parent's); empty when it lies inside.
+    static QString popupOutsideItsWindow(const QWidget *popup);
+    // verifyDesign on an open menu, no content of its entries over another's, and the menu inside its
+    // window.
     static void verifyMenu(QMenu *menu);
     // Pixels that are clearly coloured (not grey, not transparent), e.g. of a colour emoji.
     static int colouredPixelCount(const QImage &image);

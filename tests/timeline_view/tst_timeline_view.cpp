@@ -508,6 +508,47 @@ private Q_SLOTS:
                  own);
     }
 
+    void deleteConfirmationKeys_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("deletes");
+        QTest::newRow("Return on Cancelar") << 0 << int(Qt::Key_Return) << 0 << 0;
+        QTest::newRow("Return on Apagar para Todos") << 1 << int(Qt::Key_Return) << 0 << 1;
+        QTest::newRow("keypad Enter on Apagar para Todos")
+            << 1 << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+        QTest::newRow("Space on Apagar para Todos") << 1 << int(Qt::Key_Space) << 0 << 1;
+    }
+
+    // The dialog opens on "Cancelar"; Tab reaches the red button, and the key presses the one in focus.
+    void deleteConfirmationKeys()
+    {
+        QFETCH(int, tabs);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, deletes);
+        Screen screen;
+        QVERIFY(screen.stack.signInAndOpen());
+        QVERIFY(screen.show());
+        const QString own = screen.stack.postOwn(QStringLiteral("Apague isto"));
+        QVERIFY(!own.isEmpty());
+        auto &overlay = tulvane::TulvaneOverlay::of(screen.list.get());
+        MessageContextMenu::showDeleteConfirmation(screen.list.get(), screen.stack.cubit, own);
+        QVERIFY(overlay.topLayer());
+        QPointer<tulvane::TulvaneModalLayer> layer(overlay.topLayer());
+        QWidget *window = screen.list->window();
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        auto *focused = qobject_cast<QPushButton *>(window->focusWidget());
+        QVERIFY(focused);
+        QCOMPARE(focused->text(), tabs ? QStringLiteral("Apagar para Todos") : QStringLiteral("Cancelar"));
+        QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(layer.isNull() || layer->isFinished());
+        QVERIFY(screen.stack.flush());
+        QCOMPARE(screen.stack.sent(QStringLiteral("chat_message_delete")).size(), deletes);
+    }
+
     void editDialogKeys_data()
     {
         QTest::addColumn<QString>("content");

@@ -123,6 +123,8 @@ private Q_SLOTS:
     void layerClosesWithEscapeAndReturnsFocus_data();
     void layerClosesWithEscapeAndReturnsFocus();
     void tabStaysInsideTheLayer();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
     void barrierClickAndEscapeOptions();
     void windowShortcutsWaitWhileLayerIsOpen();
     void layerPlacement_data();
@@ -472,6 +474,64 @@ void TestTulvane::tabStaysInsideTheLayer()
     QCOMPARE(overlay.layers().size(), 2);
     inner->dismiss(1);
     QCOMPARE(window.widget.focusWidget(), second);
+}
+
+void TestTulvane::returnPressesTheFocusedButton_data()
+{
+    QTest::addColumn<TulvaneModalLayer::Kind>("kind");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("presses");
+    QTest::newRow("Return, dialog") << TulvaneModalLayer::Kind::Dialog << "push" << int(Qt::Key_Return) << 0
+                                    << 1;
+    QTest::newRow("keypad Enter, dialog")
+        << TulvaneModalLayer::Kind::Dialog << "push" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Return on a tool button, sheet")
+        << TulvaneModalLayer::Kind::BottomSheet << "tool" << int(Qt::Key_Return) << 0 << 1;
+    QTest::newRow("Return, panel") << TulvaneModalLayer::Kind::AnchoredPanel << "push" << int(Qt::Key_Return)
+                                   << 0 << 1;
+    QTest::newRow("Shift+Return is not a press")
+        << TulvaneModalLayer::Kind::Dialog << "push" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 0;
+    QTest::newRow("Return in a field presses no button")
+        << TulvaneModalLayer::Kind::Dialog << "field" << int(Qt::Key_Return) << 0 << 0;
+}
+
+void TestTulvane::returnPressesTheFocusedButton()
+{
+    QFETCH(TulvaneModalLayer::Kind, kind);
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, presses);
+    Window window;
+    TulvaneOverlay &overlay = TulvaneOverlay::of(&window.widget);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *field = new QLineEdit(content);
+    auto *push = new QPushButton(QStringLiteral("Apagar"), content);
+    auto *tool = new QToolButton(content);
+    tool->setText(QStringLiteral("Fechar"));
+    tool->setFocusPolicy(Qt::StrongFocus);
+    for (QWidget *child : std::initializer_list<QWidget *> {field, push, tool})
+        layout->addWidget(child);
+    int clicks = 0;
+    connect(push, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    connect(tool, &QToolButton::clicked, this, [&clicks] { ++clicks; });
+    TulvaneLayerOptions options;
+    options.initialFocus = focused == QLatin1String("push") ? static_cast<QWidget *>(push)
+        : focused == QLatin1String("tool")                  ? static_cast<QWidget *>(tool)
+                                                            : static_cast<QWidget *>(field);
+    if (kind == TulvaneModalLayer::Kind::Dialog)
+        overlay.showDialog(content, options);
+    else if (kind == TulvaneModalLayer::Kind::BottomSheet)
+        overlay.showBottomSheet(content, options);
+    else
+        overlay.showAnchoredPanel(window.outside, content, options);
+    QWidget *focus = window.widget.focusWidget();
+    QCOMPARE(focus, options.initialFocus.data());
+    QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicks, presses);
 }
 
 void TestTulvane::barrierClickAndEscapeOptions()

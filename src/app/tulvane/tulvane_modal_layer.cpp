@@ -4,6 +4,8 @@
 #include "tulvane/tulvane_elevation.h"
 #include "tulvane/tulvane_role.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPainter>
@@ -23,6 +25,40 @@ constexpr int kSheetMaxWidth = 640;
 QColor defaultBarrier(TulvaneModalLayer::Kind kind)
 {
     return kind == TulvaneModalLayer::Kind::AnchoredPanel ? colors::transparent : colors::barrier;
+}
+
+// Outside a QDialog a button takes only Space: in every layer Return and Enter press the focused button
+// too. Watched application-wide, so the key is seen by the widget it was sent to, before that widget.
+class LayerButtonKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat()
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !button->isEnabled() || !TulvaneModalLayer::enclosing(button))
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+// Once per process, with the first layer.
+void installLayerButtonKeys()
+{
+    static QPointer<LayerButtonKeys> keys;
+    if (keys || !QCoreApplication::instance())
+        return;
+    keys = new LayerButtonKeys(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(keys);
 }
 
 TulvaneRole surfaceRole(TulvaneModalLayer::Kind kind)
@@ -56,6 +92,7 @@ TulvaneModalLayer::TulvaneModalLayer(QWidget *window, QWidget *content, Kind kin
     , _returnFocus(window->focusWidget())
     , _sheetFraction(options.sheetHeightFraction)
 {
+    installLayerButtonKeys();
     setFocusPolicy(Qt::ClickFocus);
     auto *layout = new QVBoxLayout(_surface);
     layout->setContentsMargins(0, 0, 0, 0);

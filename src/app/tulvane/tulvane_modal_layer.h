@@ -12,8 +12,9 @@ namespace vesk::tulvane {
 
 // One modal layer inside a top-level window: a barrier over the whole window and one surface holding
 // the content, centred (dialog), at the bottom (sheet) or next to an anchor widget (panel). Nothing
-// below the barrier takes clicks or window shortcuts; Tab stays inside the layer; Esc closes it; the keyboard
-// focus moves in when it opens and back to where it was when it closes. Created through TulvaneOverlay.
+// below the barrier takes clicks or window shortcuts; Tab stays inside the layer; Esc closes it; Return and
+// Enter press the focused button; the keyboard focus moves in when it opens and back to where it was when it
+// closes. Created through TulvaneOverlay.
 class TulvaneModalLayer : public QWidget
 {
     Q_OBJECT

@@ -133,7 +133,12 @@ void popupInsideWindow(QMenu *menu, const QPoint &globalPos, const QWidget *cont
     QRect area = window->isVisible() ? window->geometry() : screenArea;
     if (!screenArea.isEmpty())
         area = area.intersected(screenArea);
-    menu->popup(placeInside(globalPos, menu->sizeHint(), area));
+    // A minimum width (a menu as wide as its button) wins over the size hint when the menu shows.
+    const QSize size = menu->sizeHint().expandedTo(menu->minimumSize());
+    // A window smaller than the menu cannot hold it: its screen bounds it alone.
+    if (!screenArea.isEmpty() && (size.width() > area.width() || size.height() > area.height()))
+        area = screenArea;
+    menu->popup(placeInside(globalPos, size, area));
 }
 
 } // namespace vesk::tulvane

@@ -67,7 +67,8 @@ private:
 QPoint placeInside(const QPoint &wanted, const QSize &size, const QRect &area);
 
 // Opens `menu` at `globalPos`, moved by placeInside to stay inside the window of `context` and on its
-// screen: a menu opened near the window's bottom or right edge opens upwards or leftwards.
+// screen: a menu opened near the window's bottom or right edge opens upwards or leftwards. A window too
+// small for the menu leaves it to the screen.
 void popupInsideWindow(QMenu *menu, const QPoint &globalPos, const QWidget *context);
 
 } // namespace vesk::tulvane

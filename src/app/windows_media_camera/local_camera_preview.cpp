@@ -1,28 +1,23 @@
 #include "local_camera_preview.h"
 
 #include "camera_frame_packer.h"
+#include "camera_placeholder.h"
 #include "camera_preview_view.h"
 #include "core/log.h"
 #include "engine/camera_push_socket.h"
-#include "features/call/presentation/widgets/call_icons.h"
 #include "tulvane/tulvane_colors.h"
-#include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_spinner.h"
 #include "windows_camera_controller.h"
 #include "windows_media_camera.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <algorithm>
 
 namespace vesk {
 
 namespace {
 
 constexpr qreal kPreviewRadius = 10;
-constexpr qreal kReasonGap = 4;
-constexpr qreal kReasonMargin = 8;
 
 QCoro::Task<void> listCameras(QPointer<LocalCameraPreview> preview, WindowsCameraController *controller,
                               std::function<void(std::optional<QString>)> done)
@@ -151,7 +146,7 @@ QString LocalCameraPreview::placeholderReason() const
     if (!_ready)
         return {};
     if (!_cameraId)
-        return QStringLiteral("Nenhuma câmera encontrada");
+        return WindowsMediaCamera::kNoCameraFound;
     if (_streamUnavailable)
         return QStringLiteral("Streaming ao vivo indisponível");
     return {};
@@ -166,24 +161,7 @@ void LocalCameraPreview::paintEvent(QPaintEvent *)
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), kPreviewRadius, kPreviewRadius);
     painter.fillPath(box, tulvane::colors::panel);
-    // The icon and the reason under it, centred together.
-    const QString reason = placeholderReason();
-    const QFont font = tulvane::TulvaneFonts::font(std::clamp(width() / 12, 10, 13));
-    const QRectF textArea(kReasonMargin, 0, width() - 2 * kReasonMargin, height());
-    const QRectF textBounds = reason.isEmpty()
-        ? QRectF()
-        : QFontMetricsF(font).boundingRect(textArea, Qt::AlignHCenter | Qt::TextWordWrap, reason);
-    const qreal side = std::min(width() * 0.35, height() - textBounds.height() - kReasonGap - kReasonMargin);
-    const qreal textHeight = reason.isEmpty() ? 0 : textBounds.height() + kReasonGap;
-    const qreal top = (height() - side - textHeight) / 2;
-    CallIcons::paint(painter, CallIcons::Kind::cameraOff, QRectF((width() - side) / 2, top, side, side),
-                     tulvane::colors::mutedText);
-    if (reason.isEmpty())
-        return;
-    painter.setFont(font);
-    painter.setPen(tulvane::colors::mutedText);
-    painter.drawText(QRectF(kReasonMargin, top + side + kReasonGap, textArea.width(), textBounds.height()),
-                     Qt::AlignHCenter | Qt::TextWordWrap, reason);
+    paintCameraPlaceholder(painter, QRectF(rect()), placeholderReason());
 }
 
 } // namespace vesk

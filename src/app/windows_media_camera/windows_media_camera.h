@@ -27,6 +27,8 @@ public:
     static inline const QString kMethodChannel = QStringLiteral("quenbrisolt.zorp/windows_media_camera");
     static inline const QString kStreamChannel
         = QStringLiteral("quenbrisolt.zorp/windows_media_camera/stream");
+    // What the own camera's place says when the plug-in lists no camera.
+    static inline const QString kNoCameraFound = QStringLiteral("Nenhuma câmera encontrada");
 
     explicit WindowsMediaCamera(Engine &engine, QObject *parent = nullptr);
     ~WindowsMediaCamera() override;

@@ -21,6 +21,8 @@ struct CallSessionEntity
     // The last data-channel message, as label + ": " + payload.
     std::optional<QString> lastMessage;
     std::optional<QString> errorMessage;
+    // Why the own camera did not start when last asked for; cleared by a start and by the hang-up.
+    std::optional<QString> cameraFailure;
 
     bool operator==(const CallSessionEntity &) const = default;
 };

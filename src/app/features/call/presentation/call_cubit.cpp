@@ -246,6 +246,7 @@ QCoro::Task<void> CallCubit::hangup()
         s.isMicMuted = false;
         s.isCameraOn = false;
         s.isReceivingCamera = false;
+        s.cameraFailure.reset();
     });
 }
 

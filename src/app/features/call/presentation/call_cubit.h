@@ -17,6 +17,7 @@ namespace vesk {
 
 class AudioRecorder;
 class CallRepository;
+class Engine;
 class PreferencesStore;
 class RemoteScreenWindowManager;
 
@@ -86,7 +87,10 @@ public:
     void switchWindow(const WindowInfo &window);
     QCoro::Task<void> toggleScreenShare();
 
-    // Camera.
+    // Camera. The own camera is opened through the camera plug-in of the window `engine` gives (the
+    // main window's): the engine's camera is started only once that plug-in lists a camera, so a
+    // camera that cannot start is never announced. Without it the engine's camera starts unasked.
+    void setCameraEngine(std::function<Engine *()> engine);
     QCoro::Task<void> toggleCameraVideo();
     QCoro::Task<void> stopCamera();
     void requestCameraOnConnect();
@@ -132,6 +136,8 @@ private:
     void onRecorderStateChanged(const QString &state);
     void onWatchdogTick();
     QCoro::Task<Outcome<qint64>> primaryDisplayId();
+    // Why the own camera cannot start (no camera listed), or nothing.
+    QCoro::Task<std::optional<QString>> missingCamera();
 
     CallRepository &_repository;
     PreferencesStore &_preferences;
@@ -144,6 +150,7 @@ private:
     std::optional<DisplayInfo> _selectedDisplay;
     std::optional<WindowInfo> _selectedWindow;
     bool _cameraOnConnectRequested = false;
+    std::function<Engine *()> _cameraEngine;
     RemoteScreenWindowManager *_remoteScreenWindowManager;
 
     std::optional<AudioInputDevice> _selectedMicDevice;

@@ -3,6 +3,7 @@
 #include "call_cubit.h"
 #include "core/log.h"
 #include "features/call/domain/call_repository.h"
+#include "windows_media_camera/windows_media_camera.h"
 
 #include <QPointer>
 
@@ -22,10 +23,36 @@ void CallCubit::initCameraListeners()
                 }));
 }
 
+void CallCubit::setCameraEngine(std::function<Engine *()> engine)
+{
+    _cameraEngine = std::move(engine);
+}
+
+QCoro::Task<std::optional<QString>> CallCubit::missingCamera()
+{
+    if (!_cameraEngine)
+        co_return std::nullopt;
+    Engine *engine = _cameraEngine();
+    QList<WindowsMediaCameraDevice> devices;
+    if (engine)
+        devices = co_await WindowsMediaCamera::listDevices(*engine);
+    if (!devices.isEmpty())
+        co_return std::nullopt;
+    co_return WindowsMediaCamera::kNoCameraFound;
+}
+
 QCoro::Task<void> CallCubit::toggleCameraVideo()
 {
     QPointer<CallCubit> self(this);
     if (!state().session.isCameraOn) {
+        const std::optional<QString> missing = co_await missingCamera();
+        if (!self)
+            co_return;
+        if (missing) {
+            logLine("CallCubitCamera", QStringLiteral("camera not started: ") + *missing);
+            updateSession([&missing](CallSessionEntity &s) { s.cameraFailure = missing; });
+            co_return;
+        }
         const auto port = co_await _repository.startCameraVideo();
         if (!self)
             co_return;
@@ -36,7 +63,10 @@ QCoro::Task<void> CallCubit::toggleCameraVideo()
             co_return;
         }
         _cameraPushPort = port.value();
-        updateSession([](CallSessionEntity &s) { s.isCameraOn = true; });
+        updateSession([](CallSessionEntity &s) {
+            s.isCameraOn = true;
+            s.cameraFailure.reset();
+        });
         co_return;
     }
     const auto stopped = co_await _repository.stopCameraVideo();

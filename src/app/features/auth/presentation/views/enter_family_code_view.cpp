@@ -11,7 +11,6 @@
 #include "upper_case_text_formatter.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -100,6 +99,7 @@ EnterFamilyCodeView::EnterFamilyCodeView(AppScope &scope, QWidget *parent)
             navigator->pop();
     });
     connect(_enter, &QPushButton::clicked, this, &EnterFamilyCodeView::redeem);
+    connect(_code, &QLineEdit::returnPressed, this, &EnterFamilyCodeView::redeem);
     connect(&_auth, &AuthCubit::changed, this, &EnterFamilyCodeView::followAuthState);
 }
 
@@ -130,20 +130,11 @@ QWidget *EnterFamilyCodeView::buildBar()
     return bar;
 }
 
-void EnterFamilyCodeView::keyPressEvent(QKeyEvent *event)
-{
-    // Enter submits nothing here.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    SignInBackdrop::keyPressEvent(event);
-}
-
 void EnterFamilyCodeView::redeem()
 {
     const QString code = _code->text().trimmed();
-    if (code.isEmpty())
+    // Enter in the field reaches here while a code is already on its way.
+    if (code.isEmpty() || _enter->isBusy())
         return;
     _enter->setBusy(true);
     _error->clear();

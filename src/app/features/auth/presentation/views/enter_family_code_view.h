@@ -15,8 +15,9 @@ class TulvaneBusyButton;
 }
 
 // Signs the device in with a pairing code a family member generated. The code is upper-cased as it is
-// typed; "Entrar" sends it trimmed (an empty code sends nothing). Once signed in it saves "code" as the
-// login method and closes every page above the first; a failure shows its text and frees the button.
+// typed; "Entrar" or Enter in the field sends it trimmed (an empty code sends nothing). Once signed in it
+// saves "code" as the login method and closes every page above the first; a failure shows its text and frees
+// the button.
 class EnterFamilyCodeView : public SignInBackdrop
 {
     Q_OBJECT
@@ -28,9 +29,6 @@ public:
     tulvane::TulvaneBusyButton *enterButton() const { return _enter; }
     QLabel *errorLabel() const { return _error; }
     QToolButton *backButton() const { return _back; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *buildBar();

@@ -1,5 +1,7 @@
 #include "device_picker_menu.h"
 
+#include "tulvane/tulvane_overlay.h"
+
 #include <QAction>
 #include <QFontMetrics>
 #include <QMenu>
@@ -110,7 +112,7 @@ QCoro::Task<std::optional<int>> showDevicePickerMenu(QWidget *anchor, QList<Devi
         co_return std::nullopt;
     QMenu *menu = buildMenu(anchor, entries);
     currentMenu() = menu;
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    tulvane::popupInsideWindow(menu, anchor->mapToGlobal(QPoint(0, anchor->height())), anchor);
     const QPointer<QMenu> guard(menu);
     const std::optional<int> chosen = co_await MenuChoiceAwaiter(menu);
     // The window that held the menu may have been closed meanwhile, taking the menu with it.

@@ -19,9 +19,10 @@ struct DevicePickerEntry
     QIcon icon;
 };
 
-// Opens a menu of `entries` under `anchor` (from its bottom-left corner), 48 px rows with a 16 px icon
-// and the label on one line, cut with an ellipsis; the selected entry's label is bold beside the icon
-// the caller marks it with (a menu cannot colour one entry's text alone).
+// Opens a menu of `entries` under `anchor` (from its bottom-left corner, moved left or up as far as it
+// takes to stay inside the window), 48 px rows with a 16 px icon and the label on one line, cut with an
+// ellipsis; the selected entry's label is bold beside the icon the caller marks it with (a menu cannot
+// colour one entry's text alone).
 // Labels are plain text: "&" is never a shortcut mark. Yields the chosen entry's index, or nothing
 // when the menu is dismissed or the anchor is not laid out. The menu is not modal (no nested event
 // loop), so inter-window calls keep flowing while it is open.

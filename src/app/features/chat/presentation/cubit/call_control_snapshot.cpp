@@ -105,6 +105,7 @@ QVariantMap CallControlSnapshot::build(const CallControlSnapshotInputs &in)
     snapshot.insert(QStringLiteral("avatarFilePath"), textValue(in.peerAvatarPath));
     snapshot.insert(QStringLiteral("myAvatarFilePath"), textValue(in.myAvatarPath));
     snapshot.insert(QStringLiteral("isCameraOn"), in.session.isCameraOn);
+    snapshot.insert(QStringLiteral("cameraFailure"), textValue(in.session.cameraFailure));
     snapshot.insert(QStringLiteral("cameraPushPort"), portValue(in.cameraPushPort));
     snapshot.insert(QStringLiteral("remoteCameraPort"), portValue(in.remoteCameraPort));
     snapshot.insert(QStringLiteral("isHuddleRecording"), state.isHuddleRecording);

@@ -50,6 +50,7 @@ void CallControlPreviewArea::refresh()
     own.picturePath = CallControlLayout::text(snapshot, QStringLiteral("myAvatarFilePath"));
     if (camerasInCards)
         own.cameraPort = ownCameraPort;
+    own.cameraFailure = _model.ownCameraFailure();
     _own->setContent(own);
     _own->setLayoutControl(_compact && cameraOn, _model.overlayOnScreen());
 

@@ -167,6 +167,14 @@ std::optional<quint16> CallControlWindowModel::ownCameraPort() const
     return portOf(_snapshot.value(QStringLiteral("cameraPushPort")));
 }
 
+QString CallControlWindowModel::ownCameraFailure() const
+{
+    if (_snapshot.value(QStringLiteral("isCameraOn")).toBool())
+        return {};
+    const QVariant value = _snapshot.value(QStringLiteral("cameraFailure"));
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
 MethodResult CallControlWindowModel::handleCall(const MethodCall &call)
 {
     const QString &method = call.method;

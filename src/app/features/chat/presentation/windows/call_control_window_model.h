@@ -72,6 +72,8 @@ public:
 
     // The snapshot's camera push port while the own camera is on, else none.
     std::optional<quint16> ownCameraPort() const;
+    // Why the own camera did not start, while it is off; empty otherwise.
+    QString ownCameraFailure() const;
     std::optional<quint16> screenPort() const { return _screenPort; }
     std::optional<quint16> cameraPort() const { return _cameraPort; }
     RemoteScreenSocket *screenSocket() const { return _screenSocket; }

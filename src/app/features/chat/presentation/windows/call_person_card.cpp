@@ -7,6 +7,7 @@
 #include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_elided_label.h"
 #include "tulvane/tulvane_fonts.h"
+#include "windows_media_camera/camera_placeholder.h"
 #include "windows_media_camera/local_camera_preview.h"
 
 #include <QPainter>
@@ -107,7 +108,7 @@ bool CallPersonCard::isLive() const
 
 bool CallPersonCard::isRound() const
 {
-    return _style == Style::groupTile && !isLive();
+    return _style == Style::groupTile && !isLive() && _content.cameraFailure.isEmpty();
 }
 
 void CallPersonCard::setSide(double side, bool animate)
@@ -189,6 +190,11 @@ void CallPersonCard::paintEvent(QPaintEvent *)
     if (isLive())
         return;
     painter.fillRect(square, callColors::cardGround);
+    if (!_content.cameraFailure.isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintCameraPlaceholder(painter, square, _content.cameraFailure);
+        return;
+    }
     if (!_picture.isNull()) {
         const QSizeF crop = square.size().scaled(QSizeF(_picture.size()), Qt::KeepAspectRatio);
         const QRectF source(

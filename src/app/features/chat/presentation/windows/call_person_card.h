@@ -20,9 +20,10 @@ class TulvaneElidedLabel;
 }
 
 // A person in the call-control window, as a square above a one-line caption: the own camera, a
-// remote camera's frames, the person's picture or a person icon, in that order. As a person card it
-// has rounded corners and a cyan border while live, and its size animates; as a group tile a person
-// without camera is a circle, and a speaking person gets a thick green border, animated.
+// remote camera's frames, why the own camera did not start, the person's picture or a person icon, in
+// that order. As a person card it has rounded corners and a cyan border while live, and its size
+// animates; as a group tile a person without camera is a circle, and a speaking person gets a thick
+// green border, animated.
 class CallPersonCard : public QWidget
 {
     Q_OBJECT
@@ -36,6 +37,9 @@ public:
         std::optional<quint16> cameraPort;
         RemoteScreenSocket *stream = nullptr;
         bool speaking = false;
+        // Why the own camera did not start: shown in the square, under a crossed-out camera, while
+        // there is no camera picture.
+        QString cameraFailure;
     };
 
     CallPersonCard(Engine &engine, Style style, QWidget *parent = nullptr);
@@ -51,6 +55,7 @@ public:
     bool isLive() const;
     bool isRound() const;
     LocalCameraPreview *cameraPreview() const;
+    const QString &cameraFailure() const { return _content.cameraFailure; }
     FrameStreamView *streamView() const { return _stream; }
     QToolButton *layoutButton() const { return _layout; }
     CornerMask *mask() const { return _mask; }

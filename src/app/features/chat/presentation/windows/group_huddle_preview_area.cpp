@@ -38,6 +38,7 @@ void GroupHuddlePreviewArea::refresh()
     own.caption = CallControlLayout::text(snapshot, QStringLiteral("myUserName"));
     own.picturePath = CallControlLayout::text(snapshot, QStringLiteral("myAvatarFilePath"));
     own.cameraPort = _model.ownCameraPort();
+    own.cameraFailure = _model.ownCameraFailure();
     _ownTile->setContent(own);
 
     QStringList order;
