@@ -448,6 +448,7 @@ void TestHuddleRecording::noMicrophoneNoRecording()
     stack.cubit.leaveHuddle();
     QVERIFY(stack.answered(QStringLiteral("huddle_leave")));
     QVERIFY(stack.recordings().isEmpty());
+    QVERIFY(testsupport::flushHttpThrough(stack.http, stack.server.http()));
     QVERIFY(stack.server.http().requestsTo(minutesPath).isEmpty());
     QVERIFY(stack.sent(QStringLiteral("huddle_record_start")).isEmpty());
     QVERIFY(stack.sent(QStringLiteral("huddle_record_stop")).isEmpty());
