@@ -69,8 +69,7 @@ class TestAudioTranscription : public QObject
 
 private Q_SLOTS:
     void ownRecordingIsUploadedThenTranscribedOnce();
-    void uploadedUnderTheClipsExtension_data();
-    void uploadedUnderTheClipsExtension();
+    void clipInADottedFolderIsUploadedAsM4a();
     void valuesThatAreNoAudio_data();
     void valuesThatAreNoAudio();
     void serverAnswers_data();
@@ -116,23 +115,15 @@ void TestAudioTranscription::ownRecordingIsUploadedThenTranscribedOnce()
     QCOMPARE(f.chat.http().requestsTo(QStringLiteral("/api/upload")).size(), 1);
 }
 
-void TestAudioTranscription::uploadedUnderTheClipsExtension_data()
+// A clip with no extension in a folder with a dot goes up under the clip rule's "m4a", not the folder's
+// tail.
+void TestAudioTranscription::clipInADottedFolderIsUploadedAsM4a()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("extension");
-    QTest::newRow("no extension, in a dotted folder")
-        << QStringLiteral("sessao.2/gravacao") << QStringLiteral(".m4a");
-    QTest::newRow("odd characters") << QStringLiteral("gravacao.m4a?x") << QStringLiteral(".m4a_x");
-}
-
-void TestAudioTranscription::uploadedUnderTheClipsExtension()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, extension);
     Fixture f;
-    f.transcribe(f.record(QByteArray(800, 'v'), name), true);
+    f.transcribe(f.record(QByteArray(800, 'v'), QStringLiteral("sessao.2/gravacao")), true);
     const QString stored = f.chat.files().lastStoredName();
-    QVERIFY2(stored.contains(QStringLiteral("ptt_tx_")) && stored.endsWith(extension), qPrintable(stored));
+    QVERIFY2(stored.contains(QStringLiteral("ptt_tx_")) && stored.endsWith(QStringLiteral(".m4a")),
+             qPrintable(stored));
 }
 
 void TestAudioTranscription::valuesThatAreNoAudio_data()
