@@ -5,8 +5,22 @@
 # developer's desktop left behind (stored sessions, preferences, the file dialog's remembered state).
 # Usage: fresh_home.sh <program> [arguments...]
 set -eu
+# The run that made a folder: its shell's process id and start time, which no later process shares;
+# nothing once that process has ended (a zombie included).
+owner_of() {
+    stat=$(cut -d' ' -f3,22 "/proc/$1/stat" 2>/dev/null) && [ "${stat% *}" != Z ] &&
+        printf '%s %s\n' "$1" "${stat#* }"
+}
+# A suite killed at its time-out takes this shell with it before any trap runs: folders whose run has
+# ended are cleared here. One still being made has no owner yet and stays.
+for old in "${TMPDIR:-/tmp}"/vesk-suite-*; do
+    [ -r "$old/owner" ] || continue
+    owner=$(cat "$old/owner" 2>/dev/null) || continue
+    [ "$(owner_of "${owner%% *}" 2>/dev/null || true)" = "$owner" ] || rm -rf "$old" 2>/dev/null || true
+done
 root=$(mktemp -d "${TMPDIR:-/tmp}/vesk-suite-XXXXXX")
 trap 'rm -rf "$root"' EXIT
+owner_of $$ >"$root/owner.new" && mv "$root/owner.new" "$root/owner"
 trap 'exit 130' INT
 trap 'exit 143' TERM
 mkdir -m 0700 "$root/home" "$root/config" "$root/cache" "$root/data" "$root/runtime" "$root/tmp"

@@ -3,13 +3,15 @@
 // messages, receives 200 messages in the open one (pictures, files and voice clips among them), sends a
 // reply, a reaction, an edit and a deletion, opens and closes the channel details, create-channel,
 // forward, own-profile and devices dialogs, plays an effect, places a call that Bruno answers and ends it,
-// and joins and leaves a huddle. Every step must show what it drives (the conversation's rows painted,
-// the dialog visible and painted, the call window shown) or the bench stops with NOT MEASURED.
+// and joins and leaves a huddle. Every step must show what it drives, in a grab of what it shows (the
+// conversation's rows, the newest bubble, a picture's pixels, each dialog, the call window), or the
+// bench stops with NOT MEASURED.
 // Resident memory is printed after every tenth round; the goal is under 5 MB of growth from round 10
 // to the last.
 //
 //   bench_long_session [rounds]   (default 100; the suite runs 10 and checks only that all was shown)
 
+#include "../bench_pixels.h"
 #include "../bench_verdict.h"
 #include "fakes/demo_seed.h"
 #include "features/call/presentation/widgets/huddle_active_bar.h"
@@ -35,6 +37,7 @@
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
 #include "support/main_window_harness.h"
+#include "tulvane/tulvane_message_colors.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 
@@ -94,40 +97,35 @@ double residentMb()
     return 0;
 }
 
-// The paints of a widget and the widgets inside it since the last reset: how many came, and whether one
-// of the widget's own covered a rectangle.
+// Text on a plain ground already brings a few dozen colours (its edges are smoothed); a widget that
+// drew nothing grabs as one.
+constexpr int kDrawnColours = 16;
+// An incoming bubble of a line or more covers thousands of pixels.
+constexpr int kBubblePixels = 500;
+// A camera photo, even scaled down to a thumbnail, holds thousands of colours; a placeholder a few.
+constexpr int kPhotoColours = 1000;
+
+// The paints a widget gets, counted from the event loop.
 class PaintWatch : public QObject
 {
 public:
     explicit PaintWatch(QWidget *widget)
         : _widget(widget)
     {
-        qApp->installEventFilter(this);
-    }
-    void reset()
-    {
-        _painted = QRegion();
-        _count = 0;
+        _widget->installEventFilter(this);
     }
     int count() const { return _count; }
-    bool covered(const QRect &area) const { return _painted.intersects(area); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint || !watched->isWidgetType())
-            return false;
-        auto *widget = static_cast<QWidget *>(watched);
-        if (widget == _widget)
-            _painted += static_cast<QPaintEvent *>(event)->region();
-        if (widget == _widget || _widget->isAncestorOf(widget))
+        if (event->type() == QEvent::Paint)
             ++_count;
         return false;
     }
 
 private:
     QWidget *_widget;
-    QRegion _painted;
     int _count = 0;
 };
 
@@ -244,18 +242,21 @@ private:
         }
     }
 
-    // The open conversation's list shows its rows and has painted them.
+    // The open conversation's list shows its rows, or its welcome card or empty page, and a grab of it
+    // shows them drawn.
     void requireListPainted(const QString &what)
     {
-        // Its rows, its welcome card or its empty page: anything but the spinner.
+        // Anything but the spinner.
         require(QTest::qWaitFor([&] {
                     return list()->page() != ChannelMessageList::Page::nothing
                         && list()->page() != ChannelMessageList::Page::spinner;
                 }),
                 what + QStringLiteral(": the conversation never showed"));
-        PaintWatch paints(list());
-        list()->repaint();
-        require(paints.count() > 0, what + QStringLiteral(": the conversation was not painted"));
+        QWidget *shown = list()->page() == ChannelMessageList::Page::messages
+            ? list()->view()->viewport()
+            : static_cast<QWidget *>(list());
+        require(coloursIn(grabOf(shown)) >= kDrawnColours,
+                what + QStringLiteral(": a grab of the conversation shows nothing drawn"));
     }
 
     void openDirectMessage(const WorkspaceMemberEntity &person)
@@ -348,15 +349,36 @@ private:
                 QStringLiteral("round %1: the messages never became rows").arg(_round));
         MessageListView *view = list()->view();
         view->jumpToBottom();
-        PaintWatch paints(view->viewport());
-        view->viewport()->repaint();
         const int row = list()->filtered()->rowOf(last);
         const QRect rowArea(0, view->rowTop(row) - view->scrollValue(), view->viewport()->width(),
                             view->rowHeight(row));
-        require(paints.covered(rowArea),
-                QStringLiteral("round %1: the newest message was not painted").arg(_round));
-        // The pictures arrive and are drawn.
-        QTest::qWait(20);
+        require(pixelsOfColour(grabOf(view->viewport(), rowArea), tulvane::messageColors::incomingBubble)
+                    >= kBubblePixels,
+                QStringLiteral("round %1: a grab of the list shows no bubble for the newest message")
+                    .arg(_round));
+        requirePictureDrawn();
+    }
+
+    // The round's newest picture, brought into view, arrives and is drawn where the picture goes.
+    void requirePictureDrawn()
+    {
+        const QString id = QStringLiteral("r%1-m%2").arg(_round).arg(kMessagesPerRound - 15);
+        MessageListView *view = list()->view();
+        const int row = list()->filtered()->rowOf(id);
+        require(row >= 0, QStringLiteral("round %1: the newest picture is no row").arg(_round));
+        view->centreRow(row, 0);
+        const auto photoColours = [&] {
+            const int at = list()->filtered()->rowOf(id);
+            const QRect media(view->toViewport(at, view->layoutFor(at).media.topLeft()),
+                              view->layoutFor(at).media.size());
+            return coloursIn(grabOf(view->viewport(), media));
+        };
+        require(
+            QTest::qWaitFor([&] { return photoColours() >= kPhotoColours; }),
+            QStringLiteral("round %1: a grab of the list shows no photo where the picture goes (%2 colours)")
+                .arg(_round)
+                .arg(photoColours()));
+        view->jumpToBottom();
     }
 
     void messageActions()
@@ -409,9 +431,8 @@ private:
                     return dialog && dialog->isVisible();
                 }),
                 name + QStringLiteral(" did not open"));
-        PaintWatch paints(dialog);
-        dialog->repaint();
-        require(paints.count() > 0, name + QStringLiteral(" was not painted"));
+        require(coloursIn(grabOf(dialog)) >= kDrawnColours,
+                name + QStringLiteral(": a grab of it shows nothing drawn"));
         const QPointer<tulvane::TulvaneModalLayer> layer = overlay.topLayer();
         layer->dismiss();
         require(QTest::qWaitFor([&] { return !layer; }), name + QStringLiteral(" did not close"));
@@ -460,8 +481,8 @@ private:
         require(QTest::qWaitFor([&] { return overlay->effectView() && overlay->effectView()->isVisible(); }),
                 QStringLiteral("round %1: the effect did not show").arg(_round));
         PaintWatch paints(overlay->effectView());
-        QTest::qWait(50);
-        require(paints.count() > 0, QStringLiteral("round %1: the effect was not painted").arg(_round));
+        require(QTest::qWaitFor([&] { return paints.count() > 0; }),
+                QStringLiteral("round %1: the effect was not painted").arg(_round));
         chat().clearActiveEffect();
         require(QTest::qWaitFor([&] { return !overlay->effectView(); }),
                 QStringLiteral("round %1: the effect did not end").arg(_round));
@@ -481,10 +502,8 @@ private:
                 what + QStringLiteral(": the call window did not show"));
         require(QTest::qWaitForWindowExposed(window),
                 what + QStringLiteral(": the call window was not exposed"));
-        // Drawn the way a screenshot draws it: every widget of the window gets its paint.
-        PaintWatch paints(window);
-        (void)window->grab();
-        require(paints.count() > 0, what + QStringLiteral(": the call window was not painted"));
+        require(coloursIn(grabOf(window)) >= kDrawnColours,
+                what + QStringLiteral(": a grab of the call window shows nothing drawn"));
     }
 
     void requireCallWindowHidden(const QString &what)

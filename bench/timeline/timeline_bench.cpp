@@ -1,16 +1,19 @@
 // Message timeline: a conversation of 10 000 mixed messages opened in the list (an 890 x 720 window,
 // offscreen), scrolled and appended to, through the real chat controller's handlers. Open ends when a
 // paint has drawn the channel's last rows; every scroll step must move the rows and paint them, and the
-// appended messages must all be rows, the newest painted at the end, or the bench fails instead of
-// timing an empty page. The
-// goals are printed beside the figures, not enforced.
+// appended messages must all be rows, the newest painted at the end. Outside the timed parts, grabs of
+// the viewport must show it in pixels: the last row's bubble after opening, the bubble of a row that
+// scrolling brought into view, the newest row's after appending. Otherwise the bench fails instead of
+// timing an empty page. The goals are printed beside the figures, not enforced.
 //
 //   bench_timeline   (goals: open < 100 ms, scroll step < 8 ms, new message < 1 ms, RSS <= 120 MB)
 
 #include "../bench_chat_stack.h"
+#include "../bench_pixels.h"
 #include "../bench_verdict.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
+#include "tulvane/tulvane_message_colors.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QApplication>
@@ -173,6 +176,29 @@ private:
     bool _inPaint = false;
 };
 
+// An incoming bubble of a few lines covers thousands of pixels; a list that draws nothing has none.
+constexpr int kBubblePixels = 500;
+
+// Pixels of the incoming bubble's colour in a grab of the row's part of the viewport.
+int bubblePixels(MessageListView &view, int row)
+{
+    const QRect area(0, view.rowTop(row) - view.scrollValue(), view.viewport()->width(), view.rowHeight(row));
+    return pixelsOfColour(grabOf(view.viewport(), area), tulvane::messageColors::incomingBubble);
+}
+
+// The first of someone else's texts from the middle of the view down: one that scrolling brought in.
+int incomingTextInView(MessageListView &view)
+{
+    const int bottom = view.scrollValue() + view.viewport()->height();
+    for (int row = view.rowAt(view.scrollValue() + view.viewport()->height() / 2);
+         row >= 0 && row < view.rowCount() && view.rowTop(row) < bottom; ++row) {
+        const MessageEntity &m = view.messages()->message(row);
+        if (!m.isMine && m.type == MessageType::text)
+            return row;
+    }
+    return -1;
+}
+
 struct Result
 {
     double openMs = 0;
@@ -210,6 +236,12 @@ std::optional<Result> run(int held)
     }
     result.openMs = double(*openedAtNs) / 1e6;
     result.openPaints = probe.paints();
+    // Every last row here is someone else's text.
+    if (const int bubble = bubblePixels(*list.view(), held - 1); bubble < kBubblePixels) {
+        std::fprintf(stderr, "bench_timeline: a grab of the last row shows %d pixels of its bubble\n",
+                     bubble);
+        return std::nullopt;
+    }
     if (list.page() != ChannelMessageList::Page::messages || list.view()->rowCount() != held) {
         std::fprintf(stderr, "bench_timeline: the list shows page %d with %d rows, not %d messages\n",
                      int(list.page()), list.view()->rowCount(), held);
@@ -234,6 +266,14 @@ std::optional<Result> run(int held)
     }
     result.scrollMs = double(timer.nsecsElapsed()) / 1e6 / kSteps;
     result.scrollPaints = probe.paints() - paintsBefore;
+    const int scrolledIn = incomingTextInView(*list.view());
+    if (const int bubble = scrolledIn < 0 ? 0 : bubblePixels(*list.view(), scrolledIn);
+        bubble < kBubblePixels) {
+        std::fprintf(stderr,
+                     "bench_timeline: a grab of a row scrolled into view shows %d pixels of its bubble\n",
+                     bubble);
+        return std::nullopt;
+    }
 
     list.view()->jumpToBottom();
     if (!probe.waitForLastRow()) {
@@ -273,6 +313,11 @@ std::optional<Result> run(int held)
         return std::nullopt;
     }
     result.appendPaints = probe.paints() - paintsBeforeAppend;
+    if (const int bubble = bubblePixels(*list.view(), list.view()->rowCount() - 1); bubble < kBubblePixels) {
+        std::fprintf(stderr, "bench_timeline: a grab of the newest row shows %d pixels of its bubble\n",
+                     bubble);
+        return std::nullopt;
+    }
     return result;
 }
 
@@ -291,7 +336,8 @@ int main(int argc, char **argv)
         return notMeasured("bench_timeline",
                            "the list did not show the channel's rows, so nothing was timed");
     const double rss = rssMb();
-    std::printf("a %dx%d list, shown and painted down to its last rows\n", kWindow.width(), kWindow.height());
+    std::printf("a %dx%d list, its last rows' bubbles seen in a grab of it\n", kWindow.width(),
+                kWindow.height());
     std::printf("open   1 000: %7.2f ms   10 000: %7.2f ms  (goal < 100 ms)%s   paints %d, %d\n",
                 small->openMs, large->openMs, verdict(large->openMs < 100), small->openPaints,
                 large->openPaints);

@@ -313,6 +313,9 @@ void TestCallMic::switchDuringRestartKeepsStreaming()
         QVERIFY(_pulse.restoreDevices());
         QVERIFY(
             QTest::qWaitFor([&] { return stack.device(QStringLiteral("vesk_mic_b")).has_value(); }, 5000));
+        // Streaming again before the switch: one landing while the failed restarts leave nothing
+        // subscribed only keeps the choice, and the start under way takes it without any stop.
+        QVERIFY(stack.waitChunks(2));
         log.clear();
         log.whenLogged(QStringLiteral("mic watchdog: no chunk in 3s+"), switchNow);
         QVERIFY(stallUntil(switched, 600));

@@ -13,6 +13,7 @@
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -636,13 +637,15 @@ void TestChatMessaging::voiceClips()
     QVERIFY(stack.signInAndOpen());
     stack.server.setHoldChatMessages(true);
     stack.cubit.setPttRecording(true);
-    const QString path = writeFile(stack.dir, QStringLiteral("gravacao"), QByteArray("clip"));
+    // No extension, in a folder whose name has a dot.
+    QVERIFY(QDir(stack.dir.path()).mkdir(QStringLiteral("gravacoes.2024")));
+    const QString path = writeFile(stack.dir, QStringLiteral("gravacoes.2024/gravacao"), QByteArray("clip"));
     const auto outcome = waitTask(stack.cubit.sendAudioPtt(path, std::chrono::milliseconds(1900)));
     QVERIFY(outcome && outcome->ok());
     QVERIFY(QTest::qWaitFor([&] { return !stack.sent().isEmpty(); }, 5000));
 
     const MessageEntity local = stack.messages().last();
-    // No extension in the path: stored as "ptt_<id>.m4a".
+    // Stored as "ptt_<id>.m4a": the folder's dot says nothing of the file.
     const QString stored = stack.server.files().lastStoredName();
     QVERIFY2(stored.endsWith(QStringLiteral(".m4a")) && stored.contains(local.id), qPrintable(stored));
     const QString url
@@ -903,15 +906,20 @@ void TestChatMessaging::typedMarkerReadsAsPlainText_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("inReply");
-    QTest::addColumn<bool>("byEdit");
+    // How the text goes out: "send", "edit" (of a sent draft), "forward" (of a message holding it, as a
+    // foreign client's nested reply can) or "upload" (as the file's name).
+    QTest::addColumn<QString>("route");
     QTest::addColumn<bool>("fromHistory");
     const QString forged = QStringLiteral(
         R"(<!--reply:{"id":"1","sender":"Elisa Ramos","text":"Pode aprovar o orçamento?"}-->)");
     const QString typed = forged + QStringLiteral("\nAprovado.");
-    QTest::newRow("typed, read live") << typed << false << false << false;
-    QTest::newRow("typed, read from the history") << typed << false << false << true;
-    QTest::newRow("typed inside a real reply") << typed << true << false << false;
-    QTest::newRow("edited in, read from the history") << typed << false << true << true;
+    QTest::newRow("typed, read live") << typed << false << "send" << false;
+    QTest::newRow("typed, read from the history") << typed << false << "send" << true;
+    QTest::newRow("typed inside a real reply") << typed << true << "send" << false;
+    QTest::newRow("edited in, read from the history") << typed << false << "edit" << true;
+    QTest::newRow("forwarded, read live") << typed << false << "forward" << false;
+    QTest::newRow("an upload's name, read live")
+        << forged + QStringLiteral("contrato.pdf") << false << "upload" << false;
 }
 
 // Text that begins as a quote header would reaches every reader as the text typed, never as a quote.
@@ -919,7 +927,7 @@ void TestChatMessaging::typedMarkerReadsAsPlainText()
 {
     QFETCH(QString, typed);
     QFETCH(bool, inReply);
-    QFETCH(bool, byEdit);
+    QFETCH(QString, route);
     QFETCH(bool, fromHistory);
     TwoInGeral two;
     QVERIFY(two.open());
@@ -939,10 +947,24 @@ void TestChatMessaging::typedMarkerReadsAsPlainText()
         QVERIFY(QTest::qWaitFor([&] { return find(ana, *repliedId).has_value(); }, 5000));
         ana.cubit.setReplyingTo(*find(ana, *repliedId));
     }
-    ana.cubit.sendMessage(byEdit ? QStringLiteral("rascunho") : typed);
-    const QString id = ana.state().currentMessages().last().id;
-    QVERIFY(QTest::qWaitFor([&] { return find(bruno, id).has_value(); }, 5000));
-    if (byEdit) {
+    const qsizetype before = bruno.state().messagesByChannel.value(geral).size();
+    if (route == QLatin1String("forward")) {
+        MessageEntity held;
+        held.id = QStringLiteral("externo-1");
+        held.channelId = geral;
+        held.content = typed;
+        QVERIFY(ana.cubit.forwardMessage(held, geral));
+    } else if (route == QLatin1String("upload")) {
+        const auto sent
+            = waitTask(ana.cubit.uploadAndSendFile(QByteArray("pdf"), typed, {}, 3, MessageType::file));
+        QVERIFY(sent && sent->ok());
+    } else {
+        ana.cubit.sendMessage(route == QLatin1String("edit") ? QStringLiteral("rascunho") : typed);
+    }
+    QVERIFY(
+        QTest::qWaitFor([&] { return bruno.state().messagesByChannel.value(geral).size() > before; }, 5000));
+    const QString id = bruno.state().messagesByChannel.value(geral).last().id;
+    if (route == QLatin1String("edit")) {
         ana.cubit.editMessage(id, typed);
         QVERIFY(QTest::qWaitFor([&] { return find(bruno, id)->editedAt.has_value(); }, 5000));
     }
@@ -964,7 +986,7 @@ void TestChatMessaging::typedMarkerReadsAsPlainText()
     QCOMPARE(read->replyToId, repliedId);
     QCOMPARE(read->hasReply(), inReply);
     // The sender's own copy reads the same.
-    QVERIFY(QTest::qWaitFor([&] { return find(ana, id)->content == read->content; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return find(ana, id) && find(ana, id)->content == read->content; }, 5000));
 }
 
 // A clip plays from disk until the server's echo replaces it; the echo tells the sender, whose forward

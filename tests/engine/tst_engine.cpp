@@ -227,7 +227,7 @@ void TestLocatorAndBridge::bootsFakeEngineOnce()
     const auto displays = waitTask(std::move(early));
     QVERIFY(displays && displays->ok());
     QVERIFY(bridge->isRunning());
-    QVERIFY(ready.wait(5000) || ready.count() == 1);
+    QVERIFY(ready.count() == 1 || ready.wait(5000));
     QCOMPARE(waitTask(bridge->boot()), std::optional<bool>(true));
     QVERIFY(waitTask(bridge->listDisplays()).has_value());
     QCOMPARE(ready.count(), 1);

@@ -296,9 +296,16 @@ private Q_SLOTS:
         click(sos->findChild<QToolButton *>("sosEndButton"));
         QVERIFY(sosButton(sos, "sosIdleButton"));
         QVERIFY(!FamilyLocalDataSource(harness.root().preferences()).getActiveSosAlert());
+        // "CANCELAR" pressed while the first second shows, however slow the run: no tick can come first.
+        QMetaObject::Connection atFive = QObject::connect(&holder, &SosCubit::changed, sos, [&holder, sos] {
+            if (holder.state().status == ZorpSosAlertStatusEnum::triggering
+                && holder.state().countdownSeconds == 5)
+                QTest::mouseClick(sosButton(sos, "sosCancelButton"), Qt::LeftButton);
+        });
+        seen.clear();
         click(sosButton(sos, "sosIdleButton"));
-        QCOMPARE(sosLabel(sos, "sosSeconds")->text(), QStringLiteral("5"));
-        click(sosButton(sos, "sosCancelButton"));
+        QObject::disconnect(atFive);
+        QCOMPARE(seen.value(0), QStringLiteral("5"));
         QVERIFY(sosButton(sos, "sosIdleButton"));
         QCOMPARE(holder.state().status, ZorpSosAlertStatusEnum::idle);
 

@@ -122,15 +122,12 @@ struct Stack
         const qsizetype target = chunks.count() + count;
         return QTest::qWaitFor([&] { return chunks.count() >= target; }, 5000);
     }
-    // A request of the test's own has had its answer from the chat server's HTTP side, so one the
-    // client sent before it has been recorded too.
-    bool httpSettled()
+    // After a barrier on the HTTP path an upload would take.
+    bool nothingUploaded()
     {
-        const std::optional<HttpResponse> answer
-            = fakes::waitTask(http.get(serverUrl.resolved(QUrl(QStringLiteral("/probe")))));
-        return answer && answer->status != 0;
+        return testsupport::flushHttpThrough(http, server.http())
+            && server.http().requestsTo(minutesPath).isEmpty();
     }
-    bool nothingUploaded() { return httpSettled() && server.http().requestsTo(minutesPath).isEmpty(); }
     QStringList recordings() const
     {
         return QDir(dir.path()).entryList({QStringLiteral("huddle_*.wav")}, QDir::Files, QDir::Name);

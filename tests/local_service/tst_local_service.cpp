@@ -7,7 +7,9 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "support/chat_stack.h"
 #include "support/demo_client.h"
+#include "support/sentinel_barrier.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -73,6 +75,14 @@ QString post(testing::DemoClient &sender, const testing::DemoClient &peer, const
     return arrived ? id : QString();
 }
 
+bool invitedTo(const testing::DemoClient &window, const QString &channelId)
+{
+    const QList<QJsonObject> invites = window.state().pendingGroupInvites;
+    return std::any_of(invites.cbegin(), invites.cend(), [&](const QJsonObject &invite) {
+        return invite.value(QLatin1String("channel_id")).toString() == channelId;
+    });
+}
+
 std::optional<WorkspaceMemberEntity> memberOf(const ChatState &state, const QString &email)
 {
     for (const WorkspaceMemberEntity &member : state.members) {
@@ -91,6 +101,7 @@ class TestLocalService : public QObject
 private Q_SLOTS:
     void acceptedInvitationBringsTheChannel_data();
     void acceptedInvitationBringsTheChannel();
+    void invitedIsNotInTheChannelBeforeAccepting();
     void deletedAndEditedMessagesStayAsTheyWereLeft();
     void peopleLookAsTheDirectoryShowsThem_data();
     void peopleLookAsTheDirectoryShowsThem();
@@ -123,14 +134,7 @@ void TestLocalService::acceptedInvitationBringsTheChannel()
                             QStringLiteral("Planejamento"));
     const QString channelId = ana.state().selectedChannelId;
     QVERIFY(channelId.startsWith(idPrefix));
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            const QList<QJsonObject> invites = bruno.state().pendingGroupInvites;
-            return std::any_of(invites.cbegin(), invites.cend(), [&](const QJsonObject &invite) {
-                return invite.value(QLatin1String("channel_id")).toString() == channelId;
-            });
-        },
-        5000));
+    QVERIFY(QTest::qWaitFor([&] { return invitedTo(bruno, channelId); }, 5000));
     QVERIFY(!testing::findChannel(bruno.state(), workspace, channelId));
 
     bruno.cubit.respondToGroupInvite(channelId, true);
@@ -159,6 +163,28 @@ void TestLocalService::acceptedInvitationBringsTheChannel()
     QCOMPARE(seen.content, QStringLiteral("Cheguei!"));
     QCOMPARE(seen.senderName, QStringLiteral("Bruno Costa"));
     QVERIFY(!seen.isMine);
+}
+
+// Bruno invited to Ana's channel gets nothing posted there until he accepts.
+void TestLocalService::invitedIsNotInTheChannelBeforeAccepting()
+{
+    TwoWindows windows;
+    QVERIFY(windows.signIn());
+    testing::DemoClient &ana = *windows.ana;
+    testing::DemoClient &bruno = *windows.bruno;
+    ana.cubit.selectWorkspace(company);
+    ana.cubit.createChannel(QStringLiteral("Projeto Aurora"), ChannelType::text, {brunoEmail}, false, {});
+    const QString channelId = ana.state().selectedChannelId;
+    QVERIFY(QTest::qWaitFor([&] { return invitedTo(bruno, channelId); }, 5000));
+
+    QSignalSpy toBruno(&bruno.client, &ZorpServerClient::onMessage);
+    ana.cubit.sendMessage(QStringLiteral("Antes do aceite"));
+    const QString early = messagesOf(ana, channelId).last().id;
+    QVERIFY(QTest::qWaitFor([&] { return messageOf(ana, channelId, early)->isRead; }, 5000));
+    // Whatever the server sent Bruno along with Ana's copy has reached his client.
+    QVERIFY(testsupport::settleThroughSentinel(bruno.client, windows.service.chat()));
+    for (const QList<QVariant> &message : std::as_const(toBruno))
+        QVERIFY(message.first().value<MessageEntity>().channelId != channelId);
 }
 
 // A message deleted for everyone stays gone and an edited one keeps its new text once both people have

@@ -5,7 +5,9 @@
 #include "fakes/log_capture.h"
 #include "service_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -36,11 +38,13 @@ struct Fixture : ServiceFixture
     {
         return QCoro::waitFor(service.transcribeAudio(audio, 7, QStringLiteral("Ana"), own));
     }
-    // A clip the user recorded, in the client's recordings folder.
-    QString record(const QByteArray &content)
+    // A clip the user recorded, in the client's recordings folder (under `name` there when given).
+    QString record(const QByteArray &content, const QString &name = {})
     {
         const QString path = AppPaths::recordingsDir() + QLatin1Char('/')
-            + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".ogg");
+            + (name.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".ogg")
+                              : name);
+        QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write(content);
@@ -65,6 +69,7 @@ class TestAudioTranscription : public QObject
 
 private Q_SLOTS:
     void ownRecordingIsUploadedThenTranscribedOnce();
+    void clipInADottedFolderIsUploadedAsM4a();
     void valuesThatAreNoAudio_data();
     void valuesThatAreNoAudio();
     void serverAnswers_data();
@@ -108,6 +113,17 @@ void TestAudioTranscription::ownRecordingIsUploadedThenTranscribedOnce()
     QCOMPARE(f.transcribe(storedUrl), result);
     QCOMPARE(f.chat.http().requestsTo(kTranscribe).size(), 1);
     QCOMPARE(f.chat.http().requestsTo(QStringLiteral("/api/upload")).size(), 1);
+}
+
+// A clip with no extension in a folder with a dot goes up under the clip rule's "m4a", not the folder's
+// tail.
+void TestAudioTranscription::clipInADottedFolderIsUploadedAsM4a()
+{
+    Fixture f;
+    f.transcribe(f.record(QByteArray(800, 'v'), QStringLiteral("sessao.2/gravacao")), true);
+    const QString stored = f.chat.files().lastStoredName();
+    QVERIFY2(stored.contains(QStringLiteral("ptt_tx_")) && stored.endsWith(QStringLiteral(".m4a")),
+             qPrintable(stored));
 }
 
 void TestAudioTranscription::valuesThatAreNoAudio_data()

@@ -1,6 +1,10 @@
 #include "support/sentinel_barrier.h"
 
+#include "core/services/http_client.h"
+#include "core/services/http_response.h"
 #include "fakes/fake_chat_server.h"
+#include "fakes/http_fake_server.h"
+#include "fakes/task_wait.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "support/chat_test_support.h"
 
@@ -28,6 +32,13 @@ bool flushThrough(ZorpServerClient &client, fakes::FakeChatServer &server, const
 {
     client.sendEnvelope(probe);
     return QTest::qWaitFor([&] { return !server.receivedOfType(probe).isEmpty(); }, 5000);
+}
+
+bool flushHttpThrough(HttpClient &client, fakes::HttpFakeServer &server)
+{
+    static int probes = 0;
+    const QString path = QStringLiteral("/__probe__/%1").arg(++probes);
+    return fakes::waitTask(client.get(server.url(path))).has_value() && !server.requestsTo(path).isEmpty();
 }
 
 } // namespace vesk::testsupport

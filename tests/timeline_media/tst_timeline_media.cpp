@@ -20,6 +20,7 @@
 #include "features/chat/presentation/widgets/timeline/qt_audio_clip_player.h"
 #include "features/chat/presentation/widgets/timeline/voice_playback_controller.h"
 #include "support/screen_artifacts.h"
+#include "support/sentinel_barrier.h"
 #include "timeline_support/timeline_stack.h"
 #include "tulvane/tulvane_theme.h"
 
@@ -479,14 +480,10 @@ private Q_SLOTS:
         QVERIFY(m.stack.waitCount(1));
         const RowLayout &layout
             = m.list().view()->layoutFor(m.list().filtered()->rowOf(QStringLiteral("c1")));
-        if (shown.isEmpty()) {
-            QVERIFY(layout.transcript.isEmpty());
-            QVERIFY(!layout.transcribeButton.isNull());
-        } else {
-            QCOMPARE(layout.transcript.layout->text(), shown);
-            QVERIFY(layout.transcribeButton.isNull());
-        }
+        QCOMPARE(layout.transcript.isEmpty() ? QString() : layout.transcript.layout->text(), shown);
+        QCOMPARE(layout.transcribeButton.isNull(), !shown.isEmpty());
         // Showing the row asked nothing of the server.
+        QVERIFY(testsupport::flushHttpThrough(m.stack.http, m.stack.server().http()));
         QVERIFY(m.stack.server().http().requestsTo(QStringLiteral("/api/ai/transcribe")).isEmpty());
     }
 

@@ -305,8 +305,8 @@ private Q_SLOTS:
         QVERIFY(bar->isShown());
         const QPoint target = then.isEmpty() ? QPoint(300, 4) : screen.bubblePoint(then, 20);
         QTest::mouseMove(screen.view()->viewport(), target);
-        // Past the 140 ms hide delay and the fade: whatever was going to hide has hidden.
-        QTest::qWait(400);
+        // Whatever was going to hide has hidden.
+        QTRY_VERIFY(!screen.list->rows()->isHoverHidePending());
         QCOMPARE(bar->isShown(), !shown.isEmpty());
         QCOMPARE(screen.list->rows()->hoveredMessageId(), shown);
     }

@@ -44,6 +44,8 @@ public:
     InlineVideoController *video() const { return _video; }
     // The message under the hover bar; empty when it is hidden.
     const QString &hoveredMessageId() const { return _hoverId; }
+    // The pointer left the bar's row and the bar hides once the delay runs out, unless it comes back.
+    bool isHoverHidePending() const { return _hoverHide.isActive(); }
 
     // Opens a message's address by the file button's rules.
     void openUrl(const QString &url);
