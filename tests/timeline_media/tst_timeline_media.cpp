@@ -14,6 +14,7 @@
 #include "features/chat/presentation/views/timeline_picture_hooks.h"
 #include "features/chat/presentation/widgets/timeline/audio_clip_player.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
+#include "features/chat/presentation/widgets/timeline/hover_action_bar.h"
 #include "features/chat/presentation/widgets/timeline/inline_video_controller.h"
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "features/chat/presentation/widgets/timeline/message_row_controller.h"
@@ -637,6 +638,10 @@ private Q_SLOTS:
         }
         for (int row : letGo)
             QVERIFY(seen.contains(row));
+        // At rest for the picture: the pointer off the list and its hover bar gone.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(view, &leave);
+        QTRY_VERIFY(!p.list->rows()->hoverBar()->isVisible());
         QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(
                      p.list.get(), QStringLiteral("timeline_pictures_scrolled_back"))
                      .isEmpty());

@@ -2,9 +2,19 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
+#include <chrono>
 
 namespace vesk {
+
+namespace {
+
+// How long a loaded clip may take to say it can seek before a play waiting on a seek starts from where
+// the clip is: a clip that never can must still play.
+constexpr std::chrono::milliseconds kSeekableWait(1000);
+
+} // namespace
 
 QtAudioClipPlayer::QtAudioClipPlayer(QObject *parent)
     : AudioClipPlayer(parent)
@@ -59,14 +69,28 @@ bool QtAudioClipPlayer::canSeek() const
 void QtAudioClipPlayer::applyWhenReady()
 {
     if (_wantedPosition) {
-        if (!canSeek())
+        if (!canSeek()) {
+            if (!isLoading())
+                giveUpSeekingLater();
             return;
+        }
         _player->setPosition(*std::exchange(_wantedPosition, std::nullopt));
     }
     if (_playWhenReady && !isLoading()) {
         _playWhenReady = false;
         _player->play();
     }
+}
+
+void QtAudioClipPlayer::giveUpSeekingLater()
+{
+    const QUrl source = _player->source();
+    QTimer::singleShot(kSeekableWait, this, [this, source] {
+        if (!_wantedPosition || _player->source() != source || canSeek())
+            return;
+        _wantedPosition.reset();
+        applyWhenReady();
+    });
 }
 
 void QtAudioClipPlayer::setSource(const QString &localPath)

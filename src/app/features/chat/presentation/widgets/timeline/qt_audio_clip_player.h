@@ -28,6 +28,7 @@ private:
     bool isLoading() const;
     bool canSeek() const;
     void applyWhenReady();
+    void giveUpSeekingLater();
 
     QMediaPlayer *_player = nullptr;
     std::optional<qint64> _wantedPosition;
