@@ -2,6 +2,7 @@
 
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_elevation.h"
+#include "tulvane/tulvane_enter_key.h"
 #include "tulvane/tulvane_role.h"
 
 #include <QAbstractButton>
@@ -37,11 +38,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat()
-            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        if (!isPlainEnterPress(event))
             return false;
         auto *button = qobject_cast<QAbstractButton *>(watched);
         if (!button || !button->isEnabled() || !TulvaneModalLayer::enclosing(button))

@@ -1,7 +1,8 @@
 #include "enter_clicks.h"
 
+#include "tulvane/tulvane_enter_key.h"
+
 #include <QAbstractButton>
-#include <QKeyEvent>
 
 namespace vesk {
 
@@ -15,11 +16,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat()
-            || key->modifiers() != Qt::NoModifier)
+        if (!tulvane::isPlainEnterPress(event))
             return false;
         static_cast<QAbstractButton *>(watched)->click();
         return true;
