@@ -1,9 +1,11 @@
 // A long session: the signed-in main window on the chat and account fakes and the fake engine, driven
 // through rounds of what a day brings. Each round switches across ten channels and three direct
-// messages, receives 200 messages in the open one (pictures, files and voice clips among them), sends a
-// reply, a reaction, an edit and a deletion, opens and closes the channel details, create-channel,
-// forward, own-profile and devices dialogs, plays an effect, places a call that Bruno answers and ends it,
-// and joins and leaves a huddle. Every step must show what it drives, in a grab of what it shows (the
+// messages, receives 200 messages in the open one (pictures, a 5 MB one among them, files and voice
+// clips), sends a reply, a reaction, an edit and a deletion, opens and closes the channel details,
+// create-channel, forward, own-profile and devices dialogs, plays an effect, places a call that Bruno
+// answers and ends it, and joins and leaves a huddle. Meanwhile a busy channel the user never opens
+// receives messages every round and must stay within the bound of a conversation not open; it is opened
+// once after the last round. Every step must show what it drives, in a grab of what it shows (the
 // conversation's rows, the newest bubble, a picture's pixels, each dialog, the call window), or the
 // bench stops with NOT MEASURED.
 // Resident memory is printed after every tenth round; the goal is under 5 MB of growth from round 10
@@ -14,9 +16,11 @@
 #include "../bench_pixels.h"
 #include "../bench_verdict.h"
 #include "fakes/demo_seed.h"
+#include "fakes/synthetic_picture.h"
 #include "features/call/presentation/widgets/huddle_active_bar.h"
 #include "features/chat/presentation/cubit/call_control_window_driver.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/conversation_bound.h"
 #include "features/chat/presentation/views/channel_tabbed_body.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/dialogs/channel_details_dialog.h"
@@ -44,6 +48,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -68,7 +73,17 @@ constexpr int kMessagesPerRound = 200;
 constexpr int kChannels = 10;
 constexpr int kPictures = 10;
 constexpr double kGoalMb = 5.0;
+// The round's message that carries the 5 MB picture, in place of one of the served photos.
+constexpr int kLargePictureAt = 105;
+// A noise PNG of camera size: about 5.3 MB, past the picture cache's 4 MiB encoded bound.
+constexpr QSize kLargePictureSize(1536, 1152);
+// The busy channel receives one message for every this many of the open channel's.
+constexpr int kBusyEvery = 5;
 const QString kBrunoEmail = QStringLiteral("bruno@vesk.local");
+const QString kBusyChannelId = QStringLiteral("chan-movimento");
+// A channel whose history reaches back further than all the busy channel receives in the run, opened
+// once after sign-in: the client cuts a conversation not open only where the history brings it back.
+const QString kArchiveChannelId = QStringLiteral("chan-arquivo");
 
 // A step that did not show what it drove ends the run.
 struct NotShown : std::runtime_error
@@ -152,16 +167,20 @@ QByteArray photo(quint32 seed)
 class LongSession
 {
 public:
-    bool start()
+    bool start(int rounds)
     {
         testing::installCallWindowRig();
         addChannels();
+        addArchive(rounds * kMessagesPerRound / kBusyEvery + kNewestMessagesKept + kMessagesBetweenCuts);
         // The fake serves a few pictures the size of camera photos, whatever the query of their address:
         // what it holds stays the same however many rounds run.
         for (int i = 0; i < kPictures; ++i) {
             harness.service.chat().http().setReply(QStringLiteral("/uploads/foto-%1.jpg").arg(i),
                                                    {200, photo(quint32(i)), "image/jpeg", {}, {}});
         }
+        _largePicture = fakes::SyntheticPicture::noise(kLargePictureSize, "PNG");
+        harness.service.chat().http().setReply(QStringLiteral("/uploads/foto-grande.png"),
+                                               {200, _largePicture, "image/png", {}, {}});
         QObject::connect(&harness.service.chat(), &fakes::FakeChatServer::clientConnected,
                          [this](int connection) { _lastConnection = connection; });
         if (!harness.start())
@@ -179,14 +198,27 @@ public:
         if (!bruno->signIn(kBrunoEmail))
             return false;
         for (const ChannelEntity &channel : chat().state().currentWorkspaceChannels()) {
-            if (channel.type == ChannelType::text && _channels.size() < kChannels)
+            if (channel.type == ChannelType::text && channel.id != kBusyChannelId
+                && channel.id != kArchiveChannelId && _channels.size() < kChannels)
                 _channels.append(channel.id);
         }
         for (const WorkspaceMemberEntity &member : chat().state().members) {
             if (member.email != QLatin1String(DemoSeed::kAnaEmail) && _people.size() < 3)
                 _people.append(member);
         }
-        return _channels.size() == kChannels && _people.size() == 3;
+        chat().selectChannel(kArchiveChannelId);
+        return _channels.size() == kChannels && _people.size() == 3
+            && harness.waitForState([this](const ChatState &s) { return s.historyDepth >= _archiveDepth; },
+                                    30000);
+    }
+
+    // The busy channel, opened once: its newest message shows as a bubble.
+    void openBusyChannel()
+    {
+        chat().selectChannel(kBusyChannelId);
+        require(harness.waitForHistory(), QStringLiteral("the busy channel: no history"));
+        requireNewestBubble(busyId(_round, kMessagesPerRound / kBusyEvery - 1),
+                            QStringLiteral("the busy channel"));
     }
 
     // One round; throws NotShown when a step did not show what it drove.
@@ -220,7 +252,7 @@ private:
         return view()->findChild<ChannelTabbedBody *>()->list(ChannelTabbedBody::Chat);
     }
 
-    // Seven more text channels beside the demo's, so the company lists ten to switch across.
+    // Ten text channels to switch across beside the demo's, and the busy and archive channels.
     void addChannels()
     {
         const QJsonArray members {QJsonObject {{"user_id", DemoSeed::kAnaEmail},
@@ -233,12 +265,35 @@ private:
                                                {"user_name", "Bruno Costa"},
                                                {"role", "member"},
                                                {"status", "accepted"}}};
-        for (int i = 0; i < kChannels; ++i) {
-            harness.service.chat().addChannel({{"id", QStringLiteral("chan-dia-%1").arg(i)},
-                                               {"name", QStringLiteral("dia-%1").arg(i)},
+        QStringList ids {kBusyChannelId, kArchiveChannelId};
+        for (int i = 0; i < kChannels; ++i)
+            ids.append(QStringLiteral("chan-dia-%1").arg(i));
+        for (const QString &id : std::as_const(ids)) {
+            harness.service.chat().addChannel({{"id", id},
+                                               {"name", id.mid(5)},
                                                {"type", "text"},
                                                {"members", members},
                                                {"scope", DemoSeed::kCompanyId}});
+        }
+    }
+
+    // `depth` short messages of Bruno's in the archive's history, the oldest first.
+    void addArchive(int depth)
+    {
+        _archiveDepth = depth;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (int i = 0; i < depth; ++i) {
+            harness.service.chat().addHistory(
+                kArchiveChannelId,
+                {{"sender_id", kBrunoEmail},
+                 {"timestamp", now - qint64(depth - i) * 60'000},
+                 {"payload",
+                  QJsonObject {{"id", QStringLiteral("arquivo-%1").arg(i)},
+                               {"sender_name", "Bruno Costa"},
+                               {"sender_avatar", "🐻"},
+                               {"workspace_scope", QLatin1String(DemoSeed::kCompanyId)},
+                               {"kind", "text"},
+                               {"content", QStringLiteral("Registro %1 do arquivo").arg(i)}}}});
         }
     }
 
@@ -295,6 +350,16 @@ private:
         const QUrl base = harness.service.chat().baseUrl();
         switch (i % 20) {
         case 5:
+            if (i == kLargePictureAt) {
+                payload.insert("kind", "image");
+                payload.insert("content", "foto-grande.png");
+                payload.insert(
+                    "attachment_url",
+                    base.resolved(QUrl(QStringLiteral("/uploads/foto-grande.png?m=%1").arg(id))).toString());
+                payload.insert("attachment_name", "foto-grande.png");
+                payload.insert("attachment_size", _largePicture.size());
+                break;
+            }
             // One of the served pictures under an address of its own, as every picture posted has.
             payload.insert("kind", "image");
             payload.insert("content", "foto.jpg");
@@ -336,6 +401,19 @@ private:
         return payload;
     }
 
+    static QString busyId(int round, int i) { return QStringLiteral("b%1-m%2").arg(round).arg(i); }
+
+    QJsonObject busyIncoming(int i) const
+    {
+        return {{"id", busyId(_round, i)},
+                {"sender_name", "Bruno Costa"},
+                {"sender_avatar", "🐻"},
+                {"workspace_scope", QLatin1String(DemoSeed::kCompanyId)},
+                {"kind", "text"},
+                {"content",
+                 QStringLiteral("Aviso %1 da rodada %2: o pedido mudou de etapa.").arg(i).arg(_round)}};
+    }
+
     void receiveMessages()
     {
         const QString channelId = chat().state().selectedChannelId;
@@ -343,29 +421,65 @@ private:
             harness.service.chat().sendTo(
                 _anaConnection,
                 testing::frame(QStringLiteral("chat_message"), incoming(i), channelId, kBrunoEmail));
+            if (i % kBusyEvery == 0) {
+                harness.service.chat().sendTo(_anaConnection,
+                                              testing::frame(QStringLiteral("chat_message"),
+                                                             busyIncoming(i / kBusyEvery), kBusyChannelId,
+                                                             kBrunoEmail));
+            }
         }
         const QString last = QStringLiteral("r%1-m%2").arg(_round).arg(kMessagesPerRound - 1);
         require(QTest::qWaitFor([&] { return list()->filtered()->rowOf(last) >= 0; }),
                 QStringLiteral("round %1: the messages never became rows").arg(_round));
+        requireNewestBubble(last, QStringLiteral("round %1").arg(_round));
+        requirePictureDrawn(QStringLiteral("r%1-m%2").arg(_round).arg(kMessagesPerRound - 15),
+                            QStringLiteral("round %1: the newest picture").arg(_round));
+        requirePictureDrawn(QStringLiteral("r%1-m%2").arg(_round).arg(kLargePictureAt),
+                            QStringLiteral("round %1: the 5 MB picture").arg(_round));
+        requireBusyChannelBounded();
+    }
+
+    // The busy channel received all of the round's messages, and holds no more than a conversation not
+    // open may: its newest kNewestMessagesKept and up to kMessagesBetweenCuts more before the next cut.
+    void requireBusyChannelBounded()
+    {
+        const QString last = busyId(_round, kMessagesPerRound / kBusyEvery - 1);
+        qsizetype held = 0;
+        require(harness.waitForState([&](const ChatState &s) {
+            const MessageList *messages = s.messagesByChannel.find(kBusyChannelId);
+            held = messages ? messages->size() : 0;
+            return messages && messages->indexOf(last) >= 0;
+        }),
+                QStringLiteral("round %1: the busy channel's messages never arrived").arg(_round));
+        require(held <= kNewestMessagesKept + kMessagesBetweenCuts,
+                QStringLiteral("round %1: the busy channel holds %2 messages, over its bound of %3 + %4")
+                    .arg(_round)
+                    .arg(held)
+                    .arg(kNewestMessagesKept)
+                    .arg(kMessagesBetweenCuts));
+    }
+
+    // The list's row for `id`, brought to the bottom, shows an incoming bubble.
+    void requireNewestBubble(const QString &id, const QString &what)
+    {
+        require(QTest::qWaitFor([&] { return list()->filtered()->rowOf(id) >= 0; }),
+                what + QStringLiteral(": the newest message is no row"));
         MessageListView *view = list()->view();
         view->jumpToBottom();
-        const int row = list()->filtered()->rowOf(last);
+        const int row = list()->filtered()->rowOf(id);
         const QRect rowArea(0, view->rowTop(row) - view->scrollValue(), view->viewport()->width(),
                             view->rowHeight(row));
         require(pixelsOfColour(grabOf(view->viewport(), rowArea), tulvane::messageColors::incomingBubble)
                     >= kBubblePixels,
-                QStringLiteral("round %1: a grab of the list shows no bubble for the newest message")
-                    .arg(_round));
-        requirePictureDrawn();
+                what + QStringLiteral(": a grab of the list shows no bubble for the newest message"));
     }
 
-    // The round's newest picture, brought into view, arrives and is drawn where the picture goes.
-    void requirePictureDrawn()
+    // The picture of message `id`, brought into view, arrives and is drawn where the picture goes.
+    void requirePictureDrawn(const QString &id, const QString &what)
     {
-        const QString id = QStringLiteral("r%1-m%2").arg(_round).arg(kMessagesPerRound - 15);
         MessageListView *view = list()->view();
         const int row = list()->filtered()->rowOf(id);
-        require(row >= 0, QStringLiteral("round %1: the newest picture is no row").arg(_round));
+        require(row >= 0, what + QStringLiteral(" is no row"));
         view->centreRow(row, 0);
         const auto photoColours = [&] {
             const int at = list()->filtered()->rowOf(id);
@@ -375,9 +489,9 @@ private:
         };
         require(
             QTest::qWaitFor([&] { return photoColours() >= kPhotoColours; }),
-            QStringLiteral("round %1: a grab of the list shows no photo where the picture goes (%2 colours)")
-                .arg(_round)
-                .arg(photoColours()));
+            what
+                + QStringLiteral(": a grab of the list shows no photo where the picture goes (%1 colours)")
+                      .arg(photoColours()));
         view->jumpToBottom();
     }
 
@@ -556,6 +670,8 @@ private:
 
     QStringList _channels;
     QList<WorkspaceMemberEntity> _people;
+    QByteArray _largePicture;
+    int _archiveDepth = 0;
     int _round = 0;
     int _lastConnection = -1;
     int _anaConnection = -1;
@@ -570,12 +686,11 @@ int main(int argc, char **argv)
     if (rounds < 1)
         return notMeasured("bench_long_session", "the number of rounds must be 1 or more");
     LongSession session;
-    if (!session.start())
+    if (!session.start(rounds))
         return notMeasured("bench_long_session", "the signed-in window did not start");
-    std::printf(
-        "bench_long_session: %d rounds of 13 conversations, %d messages, 5 dialogs, an effect, a call "
-        "and a huddle\n",
-        rounds, kMessagesPerRound);
+    std::printf("bench_long_session: %d rounds of 13 conversations, %d messages (a 5 MB picture among them), "
+                "%d more in a channel never opened, 5 dialogs, an effect, a call and a huddle\n",
+                rounds, kMessagesPerRound, kMessagesPerRound / kBusyEvery);
     std::printf("after sign-in: %.1f MB resident\n", residentMb());
     double atTen = 0;
     double atLast = 0;
@@ -596,6 +711,11 @@ int main(int argc, char **argv)
                         double(clock.elapsed()) / i);
             std::fflush(stdout);
         }
+    }
+    try {
+        session.openBusyChannel();
+    } catch (const NotShown &fault) {
+        return notMeasured("bench_long_session", fault.what());
     }
     if (rounds > 10) {
         const double growth = atLast - atTen;
