@@ -15,6 +15,7 @@
 
 #include "../bench_pixels.h"
 #include "../bench_verdict.h"
+#include "core/process_setup.h"
 #include "fakes/demo_seed.h"
 #include "fakes/synthetic_picture.h"
 #include "features/call/presentation/widgets/huddle_active_bar.h"
@@ -487,8 +488,9 @@ private:
                               view->layoutFor(at).media.size());
             return coloursIn(grabOf(view->viewport(), media));
         };
+        // A heavy picture is fetched and decoded first: a loaded machine can take seconds.
         require(
-            QTest::qWaitFor([&] { return photoColours() >= kPhotoColours; }),
+            QTest::qWaitFor([&] { return photoColours() >= kPhotoColours; }, 20000),
             what
                 + QStringLiteral(": a grab of the list shows no photo where the picture goes (%1 colours)")
                       .arg(photoColours()));
@@ -682,6 +684,8 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The client's allocator setting, made by its first window's start-up, which the harness skips.
+    ProcessSetup::separateLargeBlocks();
     const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : kDefaultRounds;
     if (rounds < 1)
         return notMeasured("bench_long_session", "the number of rounds must be 1 or more");

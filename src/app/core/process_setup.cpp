@@ -7,6 +7,10 @@
 #include <QLocale>
 #include <QTranslator>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace vesk {
 
 namespace {
@@ -21,6 +25,7 @@ bool ProcessSetup::installOnce()
     if (installed)
         return false;
     installed = true;
+    separateLargeBlocks();
 
     QCoreApplication::setOrganizationName(QLatin1String(kOrganizationName));
     QCoreApplication::setApplicationName(QLatin1String(kApplicationName));
@@ -39,6 +44,14 @@ bool ProcessSetup::installOnce()
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         tulvane::TulvaneTheme::install();
     return true;
+}
+
+void ProcessSetup::separateLargeBlocks()
+{
+#ifdef __GLIBC__
+    // Setting the threshold also turns off glibc's raising of it; 128 KiB is glibc's starting value.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }
 
 bool ProcessSetup::qtTranslationsLoaded()

@@ -11,6 +11,11 @@ public:
     // Installs everything on the first call; later calls do nothing. True on the installing call.
     static bool installOnce();
 
+    // Large blocks (pictures, downloads) get pages of their own that go back to the system when freed.
+    // glibc otherwise raises that threshold after the first large block is freed, and later pictures
+    // leave gaps in the heap that stay resident for the rest of the run. Called by installOnce().
+    static void separateLargeBlocks();
+
     // Whether Qt's translations of its own texts (qtbase_pt_BR) were loaded.
     static bool qtTranslationsLoaded();
 
