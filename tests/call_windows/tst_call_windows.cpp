@@ -124,6 +124,19 @@ QVariantMap participant(const QString &id, std::optional<quint16> port)
 
 const QString room = QStringLiteral("hud-sala-geral");
 
+// Ana in the main window 1000 and Bruno in 1001 on one local service, each with a fake engine that
+// carries media to the other.
+struct TwoClientsWithEngines
+{
+    fakes::DemoService service;
+    bool listening = service.listen({});
+    QStringList engine = fakes::fakeEngineEnvironment({}, 0, true);
+    testing::DemoClient ana {service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1000),
+                             engine};
+    testing::DemoClient bruno {service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1001),
+                               engine};
+};
+
 } // namespace
 
 class TestCallWindows : public QObject
@@ -862,13 +875,10 @@ void TestCallWindows::strokeCrossesBetweenTwoClients()
 {
     _main = new MainWindow(1000);
     MainWindow second(1001);
-    fakes::DemoService service;
-    QVERIFY(service.listen({}));
-    const QStringList engine = fakes::fakeEngineEnvironment({}, 0, true);
-    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1000),
-                            engine);
-    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1001),
-                              engine);
+    TwoClientsWithEngines two;
+    QVERIFY(two.listening);
+    testing::DemoClient &ana = two.ana;
+    testing::DemoClient &bruno = two.bruno;
     QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
     QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
     const QString anaId = *ana.client.userId();
@@ -991,13 +1001,11 @@ void TestCallWindows::ownCameraThatCannotStart()
     _main = new MainWindow(1000);
     MainWindow second(1001);
     plugins::WindowsMediaCameraPlugin::registerWith(PluginRegistrar(_main->engine, QStringLiteral("camera")));
-    fakes::DemoService service;
-    QVERIFY(service.listen({}));
-    const QStringList engine = fakes::fakeEngineEnvironment({}, 0, true);
-    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1000),
-                            engine);
-    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1001),
-                              engine);
+    TwoClientsWithEngines two;
+    QVERIFY(two.listening);
+    fakes::DemoService &service = two.service;
+    testing::DemoClient &ana = two.ana;
+    testing::DemoClient &bruno = two.bruno;
     Engine *anaEngine = &_main->engine;
     ana.call.setCameraEngine([anaEngine] { return anaEngine; });
     QVERIFY(ana.signIn(demoAna));
