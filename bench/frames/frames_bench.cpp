@@ -16,9 +16,9 @@
 #include "engine/call_bridge.h"
 #include "engine/camera_push_socket.h"
 #include "engine/remote_screen_socket.h"
+#include "fakes/encoded_picture.h"
 #include "fakes/task_wait.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -235,11 +235,7 @@ QByteArray jpegFrame()
         painter.drawText(20, y,
                          QStringLiteral("Planilha trimestral — linha %1: 1234,56  7890,12  3456,78").arg(y));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
-    return bytes;
+    return fakes::encodedPicture(image, "JPEG", 80);
 }
 
 // Each part answers why it measured nothing, or nullptr.

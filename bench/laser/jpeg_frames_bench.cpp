@@ -5,6 +5,7 @@
 
 #include "../bench_verdict.h"
 #include "app_entry.h"
+#include "fakes/encoded_picture.h"
 #include "fakes/fake_frame_server.h"
 #include "features/chat/presentation/windows/frame_stream_view.h"
 #include "features/chat/presentation/windows/remote_screen_window_app.h"
@@ -13,7 +14,6 @@
 #include "sub_window_sizing.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -61,10 +61,7 @@ QList<QByteArray> frames()
             painter.drawText(QRect(60, 360 + line * 40, 1160, 40),
                              QStringLiteral("Item %1 da lista de entregas da semana").arg(line));
         painter.end();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPG", 80);
+        QByteArray bytes = fakes::encodedPicture(image, "JPG", 80);
         list.append(bytes);
     }
     return list;

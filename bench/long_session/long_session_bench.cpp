@@ -13,10 +13,11 @@
 //
 //   bench_long_session [rounds]   (default 100; the suite runs 10 and checks only that all was shown)
 
-#include "../bench_pixels.h"
+#include "../bench_rows.h"
 #include "../bench_verdict.h"
 #include "core/process_setup.h"
 #include "fakes/demo_seed.h"
+#include "fakes/encoded_picture.h"
 #include "fakes/synthetic_picture.h"
 #include "features/call/presentation/widgets/huddle_active_bar.h"
 #include "features/chat/presentation/cubit/call_control_window_driver.h"
@@ -42,13 +43,11 @@
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
 #include "support/main_window_harness.h"
-#include "tulvane/tulvane_message_colors.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -116,34 +115,8 @@ double residentMb()
 // Text on a plain ground already brings a few dozen colours (its edges are smoothed); a widget that
 // drew nothing grabs as one.
 constexpr int kDrawnColours = 16;
-// An incoming bubble of a line or more covers thousands of pixels.
-constexpr int kBubblePixels = 500;
 // A camera photo, even scaled down to a thumbnail, holds thousands of colours; a placeholder a few.
 constexpr int kPhotoColours = 1000;
-
-// The paints a widget gets, counted from the event loop.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QWidget *widget)
-        : _widget(widget)
-    {
-        _widget->installEventFilter(this);
-    }
-    int count() const { return _count; }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++_count;
-        return false;
-    }
-
-private:
-    QWidget *_widget;
-    int _count = 0;
-};
 
 // A 1280 × 960 JPEG with the grain of a camera photo (a few hundred KB), so the picture caches fill as
 // they do with what people post rather than with flat drawings that compress to nothing.
@@ -158,11 +131,7 @@ QByteArray photo(quint32 seed)
             line[x] = qRgb((x / 5 + shade + int(seed) * 40) % 256, (y / 4 + shade) % 256, (x + y) / 9 % 256);
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
+    return fakes::encodedPicture(image, "JPEG", 85);
 }
 
 class LongSession
@@ -467,11 +436,7 @@ private:
                 what + QStringLiteral(": the newest message is no row"));
         MessageListView *view = list()->view();
         view->jumpToBottom();
-        const int row = list()->filtered()->rowOf(id);
-        const QRect rowArea(0, view->rowTop(row) - view->scrollValue(), view->viewport()->width(),
-                            view->rowHeight(row));
-        require(pixelsOfColour(grabOf(view->viewport(), rowArea), tulvane::messageColors::incomingBubble)
-                    >= kBubblePixels,
+        require(bubblePixels(*view, list()->filtered()->rowOf(id)) >= kBubblePixels,
                 what + QStringLiteral(": a grab of the list shows no bubble for the newest message"));
     }
 
@@ -596,9 +561,8 @@ private:
         ZorpFxOverlay *overlay = view()->effects();
         require(QTest::qWaitFor([&] { return overlay->effectView() && overlay->effectView()->isVisible(); }),
                 QStringLiteral("round %1: the effect did not show").arg(_round));
-        PaintWatch paints(overlay->effectView());
-        require(QTest::qWaitFor([&] { return paints.count() > 0; }),
-                QStringLiteral("round %1: the effect was not painted").arg(_round));
+        require(QTest::qWaitFor([&] { return coloursIn(grabOf(overlay->effectView())) >= kDrawnColours; }),
+                QStringLiteral("round %1: a grab of the effect shows nothing drawn").arg(_round));
         chat().clearActiveEffect();
         require(QTest::qWaitFor([&] { return !overlay->effectView(); }),
                 QStringLiteral("round %1: the effect did not end").arg(_round));

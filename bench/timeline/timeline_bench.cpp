@@ -9,11 +9,10 @@
 //   bench_timeline   (goals: open < 100 ms, scroll step < 8 ms, new message < 1 ms, RSS <= 120 MB)
 
 #include "../bench_chat_stack.h"
-#include "../bench_pixels.h"
+#include "../bench_rows.h"
 #include "../bench_verdict.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
-#include "tulvane/tulvane_message_colors.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QApplication>
@@ -175,16 +174,6 @@ private:
     std::optional<qint64> _lastRowAtNs;
     bool _inPaint = false;
 };
-
-// An incoming bubble of a few lines covers thousands of pixels; a list that draws nothing has none.
-constexpr int kBubblePixels = 500;
-
-// Pixels of the incoming bubble's colour in a grab of the row's part of the viewport.
-int bubblePixels(MessageListView &view, int row)
-{
-    const QRect area(0, view.rowTop(row) - view.scrollValue(), view.viewport()->width(), view.rowHeight(row));
-    return pixelsOfColour(grabOf(view.viewport(), area), tulvane::messageColors::incomingBubble);
-}
 
 // The first of someone else's texts from the middle of the view down: one that scrolling brought in.
 int incomingTextInView(MessageListView &view)

@@ -11,6 +11,7 @@
 #include "fakes/synthetic_picture.h"
 #include "features/chat/presentation/widgets/avatar_widget.h"
 #include "features/chat/presentation/widgets/paint_avatar.h"
+#include "support/phone_photos.h"
 #include "support/screen_checks.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_theme.h"
@@ -57,18 +58,6 @@ struct Rig
 };
 
 const QString photo = fakes::DemoSeed::photoPath(QStringLiteral("bruno"));
-
-// Photos as phones take them, too heavy for the cache to keep encoded but the first: noise, so that
-// they stay that heavy.
-void photoWeights()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<qsizetype>("atLeast");
-    QTest::newRow("1.9 MB PNG") << fakes::SyntheticPicture::noise({920, 690}, "PNG") << qsizetype(1'900'000);
-    QTest::newRow("5 MB PNG") << fakes::SyntheticPicture::noise({1504, 1126}, "PNG") << qsizetype(5'080'000);
-    QTest::newRow("12 MB JPEG") << fakes::SyntheticPicture::noise({3696, 2772}, "JPEG")
-                                << qsizetype(11'900'000);
-}
 
 // Turns the event loop for `ms`, the widget repainted at every turn, as a busy window does.
 void repaintFor(QWidget &widget, int ms)
@@ -132,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(image.size(), QSize(18, 18));
     }
 
-    void heavyPhotoIsFetchedOnceAndShown_data() { photoWeights(); }
+    void heavyPhotoIsFetchedOnceAndShown_data() { testsupport::addPhonePhotoRows(); }
     void heavyPhotoIsFetchedOnceAndShown()
     {
         QFETCH(QByteArray, bytes);

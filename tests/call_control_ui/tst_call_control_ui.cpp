@@ -8,6 +8,7 @@
 #include "core/services/http_client.h"
 #include "core/services/in_memory_data_protector.h"
 #include "fakes/demo_seed.h"
+#include "fakes/encoded_picture.h"
 #include "fakes/fake_frame_server.h"
 #include "fakes/http_fake_server.h"
 #include "features/call/presentation/widgets/elapsed_time_text.h"
@@ -41,7 +42,6 @@
 #include "windows_media_camera/local_camera_preview.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
@@ -81,11 +81,7 @@ QByteArray sharedSlide(QSize size = {1280, 720})
                          QColor::fromHsv(200 + i * 30, 160, 210));
     }
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 85);
-    return bytes;
+    return fakes::encodedPicture(image, "JPG", 85);
 }
 
 // A main window for the call-control window, with its own engine and id.

@@ -124,6 +124,10 @@ QVariantMap participant(const QString &id, std::optional<quint16> port)
 
 const QString room = QStringLiteral("hud-sala-geral");
 
+const QString demoAna = QStringLiteral("ana@vesk.local");
+const QString demoBruno = QStringLiteral("bruno@vesk.local");
+const QString demoCarla = QStringLiteral("carla@vesk.local");
+
 // Ana in the main window 1000 and Bruno in 1001 on one local service, each with a fake engine that
 // carries media to the other.
 struct TwoClientsWithEngines
@@ -135,6 +139,19 @@ struct TwoClientsWithEngines
                              engine};
     testing::DemoClient bruno {service.chat().baseUrl(), service.account().baseUrl(), mainWindowOptions(1001),
                                engine};
+
+    bool signIn() { return ana.signIn(demoAna) && bruno.signIn(demoBruno); }
+    // Bruno, signed in and online, as Ana calls him.
+    WorkspaceMemberEntity brunoMember() const
+    {
+        WorkspaceMemberEntity member;
+        member.id = *bruno.client.userId();
+        member.email = member.id;
+        member.username = QStringLiteral("bruno");
+        member.name = QStringLiteral("Bruno");
+        member.isOnline = true;
+        return member;
+    }
 };
 
 } // namespace
@@ -791,10 +808,6 @@ QVariant snapshotField(const QVariantMap &snapshot, const QString &field)
     return {};
 }
 
-const QString demoAna = QStringLiteral("ana@vesk.local");
-const QString demoBruno = QStringLiteral("bruno@vesk.local");
-const QString demoCarla = QStringLiteral("carla@vesk.local");
-
 } // namespace
 
 void TestCallWindows::windowFollowsTheMediaPeer_data()
@@ -879,18 +892,11 @@ void TestCallWindows::strokeCrossesBetweenTwoClients()
     QVERIFY(two.listening);
     testing::DemoClient &ana = two.ana;
     testing::DemoClient &bruno = two.bruno;
-    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
-    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
+    QVERIFY(two.signIn());
     const QString anaId = *ana.client.userId();
     const QString brunoId = *bruno.client.userId();
 
-    WorkspaceMemberEntity brunoMember;
-    brunoMember.id = brunoId;
-    brunoMember.email = brunoId;
-    brunoMember.username = QStringLiteral("bruno");
-    brunoMember.name = QStringLiteral("Bruno");
-    brunoMember.isOnline = true;
-    QVERIFY(ana.cubit.initiateDirectCall(brunoMember));
+    QVERIFY(ana.cubit.initiateDirectCall(two.brunoMember()));
     QTRY_COMPARE(bruno.state().incomingCallPeerId, std::optional<QString>(anaId));
     bruno.cubit.acceptDirectCall();
     QTRY_COMPARE(ana.state().activeDirectCallPeerId, std::optional<QString>(brunoId));
@@ -1008,16 +1014,10 @@ void TestCallWindows::ownCameraThatCannotStart()
     testing::DemoClient &bruno = two.bruno;
     Engine *anaEngine = &_main->engine;
     ana.call.setCameraEngine([anaEngine] { return anaEngine; });
-    QVERIFY(ana.signIn(demoAna));
-    QVERIFY(bruno.signIn(demoBruno));
+    QVERIFY(two.signIn());
 
     if (videoCall) {
-        WorkspaceMemberEntity brunoMember;
-        brunoMember.id = *bruno.client.userId();
-        brunoMember.email = brunoMember.id;
-        brunoMember.name = QStringLiteral("Bruno");
-        brunoMember.isOnline = true;
-        QVERIFY(ana.cubit.initiateDirectCall(brunoMember));
+        QVERIFY(ana.cubit.initiateDirectCall(two.brunoMember()));
         ana.call.requestCameraOnConnect();
         QTRY_VERIFY(bruno.state().incomingCallPeerId);
         bruno.cubit.acceptDirectCall();

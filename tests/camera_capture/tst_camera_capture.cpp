@@ -3,6 +3,7 @@
 // leaves the camera open.
 #include "core/platform/desktop_camera_service.h"
 #include "core/platform/platform_camera_service.h"
+#include "fakes/encoded_picture.h"
 #include "fakes/task_wait.h"
 #include "features/chat/presentation/widgets/camera/camera_capture_modal.h"
 #include "features/chat/presentation/widgets/camera/camera_capture_stage.h"
@@ -20,7 +21,6 @@
 #include "windows_media_camera/windows_media_camera.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -494,10 +494,7 @@ void TestCameraCapture::photoBeforeTheCameraIsReadyDoesNothing()
 {
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG");
+    QByteArray jpeg = fakes::encodedPicture(picture, "JPEG");
     CameraWindow::Script script;
     script.picture = jpeg;
     script.holdInitialize = true;

@@ -92,6 +92,9 @@ ChannelEntity room(const QString &id)
     return channel;
 }
 
+// What happens to the message the user later finds again, in the leave-and-return table.
+enum class MarkChange { ownReaction, reaction, edit, deletion };
+
 // Bia's message `index` as the server stores it: id "m<index>", sent `index` seconds into the epoch.
 QJsonObject biaRecord(int index)
 {
@@ -561,35 +564,35 @@ void TestChatCubit::leavingKeepsTheNewestMessages()
 void TestChatCubit::leavingLosesNothingSeen_data()
 {
     QTest::addColumn<bool>("direct");
-    QTest::addColumn<int>("change");
+    QTest::addColumn<MarkChange>("change");
     QTest::addColumn<bool>("whileAway");
     // 0: the server serves its whole history.
     QTest::addColumn<int>("historyLimit");
     QTest::addColumn<QString>("target");
-    enum Change { ownReaction, reaction, edit, deletion };
+    using enum MarkChange;
     const QString m10 = QStringLiteral("m10");
     const QString m20 = QStringLiteral("m20");
     const QString m30 = QStringLiteral("m30");
     const QString m40 = QStringLiteral("m40");
     const QString m70 = QStringLiteral("m70");
-    QTest::newRow("own reaction") << false << int(ownReaction) << false << 0 << m10;
-    QTest::newRow("reaction arriving while away") << false << int(reaction) << true << 0 << m20;
-    QTest::newRow("edit") << false << int(edit) << false << 0 << m30;
-    QTest::newRow("edit arriving while away") << false << int(edit) << true << 0 << m30;
-    QTest::newRow("deleted for everyone") << false << int(deletion) << false << 0 << m40;
+    QTest::newRow("own reaction") << false << ownReaction << false << 0 << m10;
+    QTest::newRow("reaction arriving while away") << false << reaction << true << 0 << m20;
+    QTest::newRow("edit") << false << edit << false << 0 << m30;
+    QTest::newRow("edit arriving while away") << false << edit << true << 0 << m30;
+    QTest::newRow("deleted for everyone") << false << deletion << false << 0 << m40;
     QTest::newRow("server cutting its history, reaction while away")
-        << false << int(reaction) << true << 250 << m70;
-    QTest::newRow("server cutting its history, edit") << false << int(edit) << false << 250 << m70;
-    QTest::newRow("direct, own reaction") << true << int(ownReaction) << false << 0 << m10;
-    QTest::newRow("direct, reaction arriving while away") << true << int(reaction) << true << 0 << m20;
-    QTest::newRow("direct, edit arriving while away") << true << int(edit) << true << 0 << m30;
-    QTest::newRow("direct, deleted for everyone") << true << int(deletion) << false << 0 << m40;
+        << false << reaction << true << 250 << m70;
+    QTest::newRow("server cutting its history, edit") << false << edit << false << 250 << m70;
+    QTest::newRow("direct, own reaction") << true << ownReaction << false << 0 << m10;
+    QTest::newRow("direct, reaction arriving while away") << true << reaction << true << 0 << m20;
+    QTest::newRow("direct, edit arriving while away") << true << edit << true << 0 << m30;
+    QTest::newRow("direct, deleted for everyone") << true << deletion << false << 0 << m40;
 }
 
 void TestChatCubit::leavingLosesNothingSeen()
 {
     QFETCH(bool, direct);
-    QFETCH(int, change);
+    QFETCH(MarkChange, change);
     QFETCH(bool, whileAway);
     QFETCH(int, historyLimit);
     QFETCH(QString, target);
@@ -632,11 +635,11 @@ void TestChatCubit::leavingLosesNothingSeen()
     QTRY_COMPARE_WITH_TIMEOUT(stack.messages(conversation).size(), total, 5000);
 
     const auto makeChange = [&] {
-        if (change == 0)
+        if (change == MarkChange::ownReaction)
             stack.cubit.addReaction(target, QStringLiteral("👍"));
-        else if (change == 1)
+        else if (change == MarkChange::reaction)
             biaClient.sendReaction(conversation, target, QStringLiteral("🎉"), 2, scope);
-        else if (change == 2)
+        else if (change == MarkChange::edit)
             biaClient.sendEditMessage(conversation, QStringLiteral("editada"), target, scope);
         else
             biaClient.sendDeleteMessageForEveryone(conversation, target, scope);
@@ -648,7 +651,7 @@ void TestChatCubit::leavingLosesNothingSeen()
     stack.cubit.selectChannel(testing::engenharia);
     QVERIFY(stack.flush() && stack.settle());
     // The message was cut with the conversation left, unless deleted: its placeholder stays.
-    QCOMPARE(stack.message(target, conversation).has_value(), change == 3);
+    QCOMPARE(stack.message(target, conversation).has_value(), change == MarkChange::deletion);
     if (whileAway)
         QVERIFY(makeChange());
 
@@ -659,17 +662,17 @@ void TestChatCubit::leavingLosesNothingSeen()
     const std::optional<MessageEntity> seen = stack.message(target, conversation);
     QVERIFY(seen);
     switch (change) {
-    case 0:
+    case MarkChange::ownReaction:
         QCOMPARE(seen->reactions, (ReactionCounts {{QStringLiteral("👍"), 1}}));
         break;
-    case 1:
+    case MarkChange::reaction:
         QCOMPARE(seen->reactions, (ReactionCounts {{QStringLiteral("🎉"), 2}}));
         break;
-    case 2:
+    case MarkChange::edit:
         QCOMPARE(seen->content, QStringLiteral("editada"));
         QVERIFY(seen->editedAt);
         break;
-    default:
+    case MarkChange::deletion:
         QVERIFY(seen->isDeletedForEveryone);
     }
 }

@@ -3,6 +3,7 @@
 // with the server's answer, the progress of a large upload is shown until it
 // ends, and dropped files and pasted images take the same path.
 #include "core/platform/platform_camera_service.h"
+#include "fakes/encoded_picture.h"
 #include "features/chat/presentation/widgets/composer/attachment_picker_modal.h"
 #include "features/chat/presentation/widgets/composer/attachment_tile.h"
 #include "features/chat/presentation/widgets/composer/chat_input_bar.h"
@@ -21,7 +22,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -68,11 +68,7 @@ QByteArray pngBytes()
 {
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return fakes::encodedPicture(image, "PNG");
 }
 
 template<typename Button> Button *findNamed(QWidget *root, const QString &name)

@@ -1,8 +1,8 @@
 #include "demo_seed.h"
 
+#include "encoded_picture.h"
 #include "fakes/fake_chat_server.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
@@ -214,11 +214,7 @@ QByteArray DemoSeed::portrait(int hue)
     painter.drawEllipse(QRectF(30, 16, 36, 36));
     painter.drawEllipse(QRectF(14, 58, 68, 60));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedPicture(image, "PNG");
 }
 
 void DemoSeed::apply(FakeChatServer &chat)

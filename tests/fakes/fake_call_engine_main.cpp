@@ -26,12 +26,12 @@
 // answers with the requests received so far (pushes only counted), the ids answered before it and the
 // camera frames read.
 
+#include "encoded_picture.h"
 #include "fakes/fake_frame_server.h"
 #include "fakes/fake_peer_link.h"
 #include "fakes/fake_remote_stream.h"
 #include "fakes/synthetic_picture.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -48,6 +48,7 @@
 #include <memory>
 #include <unistd.h>
 
+using vesk::fakes::encodedPicture;
 using vesk::fakes::FakeFrameServer;
 using vesk::fakes::FakePeerLink;
 using vesk::fakes::FakeRemoteStream;
@@ -409,11 +410,7 @@ private:
     {
         QImage image(320, 180, QImage::Format_RGB32);
         image.fill(QColor::fromHsv(int(_frameNumber++ * 7 % 360), 160, 200));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 80);
-        return bytes;
+        return encodedPicture(image, "JPEG", 80);
     }
 
     void emitStats()

@@ -1,6 +1,7 @@
 #include "synthetic_picture.h"
 
-#include <QBuffer>
+#include "encoded_picture.h"
+
 #include <QDateTime>
 #include <QFont>
 #include <QLinearGradient>
@@ -60,11 +61,7 @@ QByteArray SyntheticPicture::frame(const QDateTime &now)
     painter.setFont(pictureFont(96, 700));
     painter.drawText(QRect(0, 360, kWidth, 140), Qt::AlignCenter, now.toString(QStringLiteral("HH:mm:ss")));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 75);
-    return bytes;
+    return encodedPicture(image, "JPEG", 75);
 }
 
 QByteArray SyntheticPicture::noise(QSize size, const char *format)
@@ -77,11 +74,7 @@ QByteArray SyntheticPicture::noise(QSize size, const char *format)
         for (int x = 0; x < image.width(); ++x)
             line[x] |= 0xFF000000u;
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, qstrcmp(format, "JPEG") == 0 ? 95 : -1);
-    return bytes;
+    return encodedPicture(image, format, qstrcmp(format, "JPEG") == 0 ? 95 : -1);
 }
 
 } // namespace vesk::fakes

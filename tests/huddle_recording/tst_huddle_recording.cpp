@@ -417,8 +417,6 @@ void TestHuddleRecording::refusals()
     QVERIFY(
         QTest::qWaitFor([&] { return stack.state().messageActionErrorTriggerCount == errors + 1; }, 5000));
     QVERIFY(log.contains(QStringLiteral("Started recording to")));
-    QVERIFY(
-        QTest::qWaitFor([&] { return stack.state().messageActionErrorTriggerCount == errors + 1; }, 5000));
     QCOMPARE(stack.state().messageActionErrorMessage, std::optional<QString>(shown));
     QVERIFY(!stack.state().isHuddleRecording);
     QVERIFY(!stack.state().huddleRecordedBy);

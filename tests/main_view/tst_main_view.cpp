@@ -134,6 +134,16 @@ ChatState companyWith(const ChannelEntity &channel, const QString &role = QStrin
     return state;
 }
 
+// The member with `email` while the sidebar shows them online.
+std::optional<WorkspaceMemberEntity> onlineMember(const ChatState &state, QLatin1String email)
+{
+    for (const WorkspaceMemberEntity &member : state.members) {
+        if (member.email == email && member.isOnline)
+            return member;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 class MainViewTest : public QObject
@@ -600,15 +610,10 @@ private Q_SLOTS:
         const QString dm
             = DemoSeed::directMessageId(DemoSeed::kCompanyId, DemoSeed::kAnaEmail, "bruno@vesk.local");
         // Bruno is online in the sidebar, so the conversation with him is too.
-        QVERIFY(harness.waitForState([&](const ChatState &s) {
-            return std::any_of(s.members.cbegin(), s.members.cend(), [](const WorkspaceMemberEntity &m) {
-                return m.email == QLatin1String("bruno@vesk.local") && m.isOnline;
-            });
-        }));
-        WorkspaceMemberEntity bruno;
-        for (const WorkspaceMemberEntity &member : harness.state().members)
-            bruno = member.email == QLatin1String("bruno@vesk.local") ? member : bruno;
-        harness.chat().openDirectMessage(bruno);
+        const QLatin1String brunoEmail("bruno@vesk.local");
+        QVERIFY(harness.waitForState(
+            [&](const ChatState &s) { return onlineMember(s, brunoEmail).has_value(); }));
+        harness.chat().openDirectMessage(*onlineMember(harness.state(), brunoEmail));
         QVERIFY(harness.waitForState([&](const ChatState &s) { return !s.currentMessages().isEmpty(); }));
         QCOMPARE(harness.state().selectedChannelId, dm);
         QVERIFY(bar->model()->isDirectMessage);
@@ -800,15 +805,10 @@ private Q_SLOTS:
         ZorpMainView *view = mainView(harness);
         harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
         QVERIFY(harness.waitForMembers(5));
-        const auto bruno = [&]() -> std::optional<WorkspaceMemberEntity> {
-            for (const WorkspaceMemberEntity &member : harness.state().members) {
-                if (member.email == QLatin1String("bruno@vesk.local") && member.isOnline)
-                    return member;
-            }
-            return std::nullopt;
-        };
-        QVERIFY(harness.waitForState([&](const ChatState &) { return bruno().has_value(); }));
-        harness.chat().openDirectMessage(*bruno());
+        const QLatin1String brunoEmail("bruno@vesk.local");
+        QVERIFY(harness.waitForState(
+            [&](const ChatState &s) { return onlineMember(s, brunoEmail).has_value(); }));
+        harness.chat().openDirectMessage(*onlineMember(harness.state(), brunoEmail));
         QWidget *button = nullptr;
         QVERIFY(QTest::qWaitFor([&] {
             button = view->topBar()->callButton();

@@ -7,6 +7,7 @@
 #include "core/diagnostic_log_sink.h"
 #include "core/platform/file_picker.h"
 #include "fakes/demo_seed.h"
+#include "fakes/encoded_picture.h"
 #include "fakes/fake_chat_files.h"
 #include "fakes/task_wait.h"
 #include "features/auth/presentation/auth_cubit.h"
@@ -29,7 +30,6 @@
 #include "tulvane/tulvane_snackbar_host.h"
 #include "tulvane/tulvane_text_field.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -80,10 +80,7 @@ bool near(const QColor &a, const QColor &b)
 // A JPEG whose EXIF orientation (6) says "turn 90° clockwise to show".
 QByteArray rotatedJpeg(const QImage &stored)
 {
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    stored.save(&buffer, "JPEG", 95);
+    QByteArray jpeg = fakes::encodedPicture(stored, "JPEG", 95);
     const QByteArray exif = QByteArray("Exif\0\0", 6) + QByteArray("MM\0*\0\0\0\x08", 8)
         + QByteArray("\0\x01", 2) + QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12)
         + QByteArray("\0\0\0\0", 4);
@@ -100,15 +97,6 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
         return {};
     file.write(content);
     return file.fileName();
-}
-
-QByteArray pngOf(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
 }
 
 // The form's answer, kept where the test reads it.
@@ -354,8 +342,9 @@ void MyProfileTest::pickedFiles()
     QFETCH(bool, picture);
     QFETCH(bool, accepted);
     QTemporaryDir dir;
-    const QString path
-        = writeFile(dir, name, picture ? pngOf(fourColours()) : QByteArray("ftypheic not decodable here"));
+    const QString path = writeFile(dir, name,
+                                   picture ? fakes::encodedPicture(fourColours())
+                                           : QByteArray("ftypheic not decodable here"));
     FakeFilePicker picker;
     FilePicker::Override scoped(picker);
     picker.answerNext(path);
@@ -381,7 +370,7 @@ void MyProfileTest::pickedFiles()
 void MyProfileTest::incompleteProfileAsksTheFormFirst()
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("foto.png"), pngOf(fourColours()));
+    const QString path = writeFile(dir, QStringLiteral("foto.png"), fakes::encodedPicture(fourColours()));
     FakeFilePicker picker;
     FilePicker::Override scoped(picker);
     MainWindowHarness harness;
@@ -470,7 +459,7 @@ void MyProfileTest::confirmedPhotoIsUploadedAndAnnounced()
 void MyProfileTest::refusedUploadKeepsTheCrop()
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("foto.png"), pngOf(fourColours()));
+    const QString path = writeFile(dir, QStringLiteral("foto.png"), fakes::encodedPicture(fourColours()));
     FakeFilePicker picker;
     FilePicker::Override scoped(picker);
     picker.answerNext(path);
@@ -498,7 +487,7 @@ void MyProfileTest::refusedUploadKeepsTheCrop()
 void MyProfileTest::closedMidUploadStillAnnounces()
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("foto.png"), pngOf(fourColours()));
+    const QString path = writeFile(dir, QStringLiteral("foto.png"), fakes::encodedPicture(fourColours()));
     FakeFilePicker picker;
     FilePicker::Override scoped(picker);
     picker.answerNext(path);

@@ -7,6 +7,7 @@
 #include "engine/remote_screen_socket.h"
 #include "fakes/demo_seed.h"
 #include "fakes/demo_service.h"
+#include "fakes/encoded_picture.h"
 #include "fakes/fake_engine_environment.h"
 #include "fakes/fake_frame_server.h"
 #include "fakes/task_wait.h"
@@ -39,7 +40,6 @@
 #include "tulvane/tulvane_colors.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QImage>
@@ -69,11 +69,7 @@ QByteArray jpeg(QSize size, const QColor &colour)
     painter.fillRect(QRect(size.width() / 10, size.height() / 10, size.width() / 2, size.height() / 8),
                      QColor(0x1E, 0x3A, 0x8A));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 85);
-    return bytes;
+    return fakes::encodedPicture(image, "JPG", 85);
 }
 
 // What the secondary windows announced on the sizing channel, by window id; the host answers as

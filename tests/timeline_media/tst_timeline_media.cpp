@@ -7,9 +7,9 @@
 #include "core/services/authenticated_media.h"
 #include "core/services/media_image_cache.h"
 #include "fakes/demo_seed.h"
+#include "fakes/encoded_picture.h"
 #include "fakes/fake_chat_files.h"
 #include "fakes/private_pulse_audio.h"
-#include "fakes/synthetic_picture.h"
 #include "fakes/task_wait.h"
 #include "features/chat/presentation/views/timeline_picture_hooks.h"
 #include "features/chat/presentation/widgets/timeline/audio_clip_player.h"
@@ -20,13 +20,13 @@
 #include "features/chat/presentation/widgets/timeline/message_row_controller.h"
 #include "features/chat/presentation/widgets/timeline/qt_audio_clip_player.h"
 #include "features/chat/presentation/widgets/timeline/voice_playback_controller.h"
+#include "support/phone_photos.h"
 #include "support/screen_artifacts.h"
 #include "support/sentinel_barrier.h"
 #include "timeline_support/timeline_stack.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 #include <QMediaPlayer>
@@ -189,11 +189,7 @@ QByteArray plainPicture(const QColor &colour)
 {
     QImage image(824, 520, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return fakes::encodedPicture(image, "PNG");
 }
 
 bool near(const QColor &a, const QColor &b)
@@ -536,18 +532,7 @@ private Q_SLOTS:
         QCOMPARE(asked.value(QStringLiteral("p%1.jpg").arg(kPictures - 1)), 1);
     }
 
-    // Photos as phones take them; all but the first are too heavy for the image cache to keep encoded.
-    void heavyPictureIsShownAfterOneRequest_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<qsizetype>("atLeast");
-        QTest::newRow("1.9 MB PNG") << fakes::SyntheticPicture::noise({920, 690}, "PNG")
-                                    << qsizetype(1'900'000);
-        QTest::newRow("5 MB PNG") << fakes::SyntheticPicture::noise({1504, 1126}, "PNG")
-                                  << qsizetype(5'080'000);
-        QTest::newRow("12 MB JPEG") << fakes::SyntheticPicture::noise({3696, 2772}, "JPEG")
-                                    << qsizetype(11'900'000);
-    }
+    void heavyPictureIsShownAfterOneRequest_data() { testsupport::addPhonePhotoRows(); }
     void heavyPictureIsShownAfterOneRequest()
     {
         QFETCH(QByteArray, bytes);

@@ -3,6 +3,7 @@
 
 #include "core/services/authenticated_media.h"
 #include "core/services/media_image_cache.h"
+#include "fakes/encoded_picture.h"
 #include "features/chat/presentation/views/timeline_picture_hooks.h"
 #include "features/chat/presentation/widgets/fx/zorp_effect_catalog.h"
 #include "features/chat/presentation/widgets/paint_avatar.h"
@@ -23,7 +24,6 @@
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_theme.h"
 
-#include <QBuffer>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QGraphicsPixmapItem>
@@ -47,15 +47,6 @@ using vesk::testsupport::ScreenChecks;
 
 namespace {
 
-QByteArray encoded(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 QByteArray samplePicture()
 {
     QImage image(480, 300, QImage::Format_RGB32);
@@ -69,7 +60,7 @@ QByteArray samplePicture()
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPoint(240, 330), 300, 110);
     painter.end();
-    return encoded(image);
+    return fakes::encodedPicture(image);
 }
 
 // A photo-sized picture of fine detail: one-pixel lines on its left half, which only its own pixels
@@ -444,7 +435,7 @@ private Q_SLOTS:
         QFETCH(QString, screenshot);
         QVERIFY(build());
         TimelineStack &stack = scene->stack;
-        const QByteArray png = encoded(linesPicture());
+        const QByteArray png = fakes::encodedPicture(linesPicture());
         stack.server().http().setReply(QStringLiteral("/uploads/linhas.png"),
                                        HttpFakeServer::Reply {200, png, "image/png", {}, {}});
         const qsizetype before = stack.state().currentMessages().size();
@@ -528,9 +519,10 @@ private Q_SLOTS:
         QVERIFY(build());
         HttpFakeServer &http = scene->stack.server().http();
         const QString path = QStringLiteral("/uploads/linhas.png");
-        http.setReply(path,
-                      HttpFakeServer::Reply {200, encoded(linesPicture()), "image/png", {}, {}}.after(
-                          std::chrono::milliseconds(1500)));
+        http.setReply(
+            path,
+            HttpFakeServer::Reply {200, fakes::encodedPicture(linesPicture()), "image/png", {}, {}}.after(
+                std::chrono::milliseconds(1500)));
         ChannelMessageList &list = *scene->list;
         list.resize(1100, 900);
         QImage thumbnail(346, 260, QImage::Format_RGB32);

@@ -29,7 +29,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <qcoro/qcorotask.h>
 
 using namespace vesk;
@@ -461,9 +460,6 @@ void TestUpdate::installerReachesDownloadsOnlyVerified()
 
     QVERIFY(gpgv.open());
     QTRY_VERIFY_WITH_TIMEOUT(gpgv.hasEnded(), 20000);
-    bool settled = false;
-    QTimer::singleShot(0, [&settled] { settled = true; });
-    QTRY_VERIFY(settled);
     if (goodSignature && !closeWhileVerifying) {
         QTRY_COMPARE(_recorder->launched,
                      QStringList {downloads.filePath(QStringLiteral("vesk-installer.run"))});
@@ -473,8 +469,10 @@ void TestUpdate::installerReachesDownloadsOnlyVerified()
         QVERIFY(dialog()->flow().state().installerReady);
         return;
     }
+    // A flow closed while verifying went with its folder; a bad signature fails the flow once gpgv's
+    // answer is read.
     if (!closeWhileVerifying)
-        QVERIFY(dialog()->flow().state().failed);
+        QTRY_VERIFY(dialog()->flow().state().failed);
     // Every other end leaves nothing: not in the downloads folder, not in the flow's own.
     QCOMPARE(downloads.entryList(QDir::Files), QStringList());
     QCOMPARE(QDir(AppPaths::tempDir()).entryList({QStringLiteral("update-*")}, QDir::AllEntries),

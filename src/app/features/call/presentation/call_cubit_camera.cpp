@@ -9,6 +9,12 @@
 
 namespace vesk {
 
+namespace {
+
+const char *const kCallCameraLog = "CallCubitCamera";
+
+} // namespace
+
 void CallCubit::initCameraListeners()
 {
     own(connect(&_repository, &CallRepository::onRemoteCameraActiveChanged, this, [this](bool active) {
@@ -16,7 +22,7 @@ void CallCubit::initCameraListeners()
     }));
     own(connect(&_repository, &CallRepository::onRemoteCameraPortChanged, this,
                 [this](std::optional<quint16> port) {
-                    logLine("CallCubitCamera",
+                    logLine(kCallCameraLog,
                             QStringLiteral("onRemoteCameraPortChanged: ")
                                 + (port ? QString::number(*port) : QStringLiteral("null")));
                     _remoteCameraPort = port;
@@ -49,7 +55,7 @@ QCoro::Task<void> CallCubit::toggleCameraVideo()
         if (!self)
             co_return;
         if (missing) {
-            logLine("CallCubitCamera", QStringLiteral("camera not started: ") + *missing);
+            logLine(kCallCameraLog, QStringLiteral("camera not started: ") + *missing);
             updateSession([&missing](CallSessionEntity &s) { s.cameraFailure = missing; });
             co_return;
         }
