@@ -195,6 +195,8 @@ private Q_SLOTS:
     void leavingLosesNothingSeen();
     void neverOpenedConversationStaysBounded_data();
     void neverOpenedConversationStaysBounded();
+    void reconnectionGapIsNeverCut_data();
+    void reconnectionGapIsNeverCut();
     void addWorkspaces();
     void createChannel();
     void millisecondIdsNeverCollide();
@@ -580,6 +582,7 @@ void TestChatCubit::leavingLosesNothingSeen_data()
     QTest::newRow("edit") << false << edit << false << 0 << m30;
     QTest::newRow("edit arriving while away") << false << edit << true << 0 << m30;
     QTest::newRow("deleted for everyone") << false << deletion << false << 0 << m40;
+    QTest::newRow("deleted for everyone while away") << false << deletion << true << 0 << m40;
     QTest::newRow("server cutting its history, reaction while away")
         << false << reaction << true << 250 << m70;
     QTest::newRow("server cutting its history, edit") << false << edit << false << 250 << m70;
@@ -587,6 +590,7 @@ void TestChatCubit::leavingLosesNothingSeen_data()
     QTest::newRow("direct, reaction arriving while away") << true << reaction << true << 0 << m20;
     QTest::newRow("direct, edit arriving while away") << true << edit << true << 0 << m30;
     QTest::newRow("direct, deleted for everyone") << true << deletion << false << 0 << m40;
+    QTest::newRow("direct, deleted for everyone while away") << true << deletion << true << 0 << m40;
 }
 
 void TestChatCubit::leavingLosesNothingSeen()
@@ -651,14 +655,19 @@ void TestChatCubit::leavingLosesNothingSeen()
     stack.cubit.selectChannel(testing::engenharia);
     QVERIFY(stack.flush() && stack.settle());
     // The message was cut with the conversation left, unless deleted: its placeholder stays.
-    QCOMPARE(stack.message(target, conversation).has_value(), change == MarkChange::deletion);
+    QCOMPARE(stack.message(target, conversation).has_value(), change == MarkChange::deletion && !whileAway);
     if (whileAway)
         QVERIFY(makeChange());
 
     QVERIFY(open());
+    // Everything comes back where it was, a deleted message's placeholder too.
+    QStringList expected;
+    for (int i = first; i <= stored; ++i)
+        expected << QStringLiteral("m%1").arg(i);
+    for (int i = 1; i <= live; ++i)
+        expected << QStringLiteral("n%1").arg(i);
     const QList<MessageEntity> back = stack.messages(conversation);
-    QCOMPARE(back.size(), total);
-    QCOMPARE(back.first().id, QStringLiteral("m%1").arg(first));
+    QCOMPARE(idsOf(back), expected);
     const std::optional<MessageEntity> seen = stack.message(target, conversation);
     QVERIFY(seen);
     switch (change) {
@@ -680,18 +689,25 @@ void TestChatCubit::leavingLosesNothingSeen()
 void TestChatCubit::neverOpenedConversationStaysBounded_data()
 {
     QTest::addColumn<int>("openedHistory");
+    // 0: no reconnection.
+    QTest::addColumn<int>("reconnectedAfter");
     QTest::addColumn<int>("heldAtLeast");
     QTest::addColumn<int>("heldAtMost");
+    const int bound = int(kNewestMessagesKept);
+    const int between = int(kMessagesBetweenCuts);
     // The history of the channel opened first tells how far back the server's history reaches.
-    QTest::newRow("after a long history")
-        << 700 << int(kNewestMessagesKept) << int(kNewestMessagesKept + kMessagesBetweenCuts - 1);
+    QTest::newRow("after a long history") << 700 << 0 << bound << bound + between - 1;
     // Nothing says the server would bring any message back.
-    QTest::newRow("before any history") << 0 << 600 << 600;
+    QTest::newRow("before any history") << 0 << 0 << 600 << 600;
+    // What was held before a reconnection cannot be placed in the history until it arrives again;
+    // what arrives after it is bounded all the same.
+    QTest::newRow("reconnected after 100 of them") << 700 << 100 << 100 + bound << 100 + bound + between - 1;
 }
 
 void TestChatCubit::neverOpenedConversationStaysBounded()
 {
     QFETCH(int, openedHistory);
+    QFETCH(int, reconnectedAfter);
     QFETCH(int, heldAtLeast);
     QFETCH(int, heldAtMost);
     constexpr int received = 600;
@@ -707,6 +723,15 @@ void TestChatCubit::neverOpenedConversationStaysBounded()
         stack.server.addHistory(testing::engenharia, record);
         lines << frame(QStringLiteral("chat_message"), record.value(QLatin1String("payload")),
                        testing::engenharia, bia.email, record.value(QLatin1String("timestamp")).toInteger());
+        if (i != reconnectedAfter)
+            continue;
+        QVERIFY(stack.deliver({lines.join(QLatin1Char('\n'))}));
+        lines.clear();
+        const qsizetype auths = stack.sent(QStringLiteral("auth")).size();
+        stack.server.dropUser(ana.userId);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            stack.sent(QStringLiteral("auth")).size() > auths && stack.client.isConnected(), 5000);
+        QVERIFY(stack.settle());
     }
     QVERIFY(stack.deliver({lines.join(QLatin1Char('\n'))}));
     const QList<MessageEntity> held = stack.messages(testing::engenharia);
@@ -725,6 +750,85 @@ void TestChatCubit::neverOpenedConversationStaysBounded()
     QCOMPARE(shown.size(), received);
     QCOMPARE(shown.first().id, QStringLiteral("m1"));
     QCOMPARE(shown.last().id, QStringLiteral("m600"));
+}
+
+void TestChatCubit::reconnectionGapIsNeverCut_data()
+{
+    QTest::addColumn<bool>("direct");
+    // 0: the server serves its whole history.
+    QTest::addColumn<int>("historyLimit");
+    // Bia's messages before Ana's socket drops, while it is down, and after it is back.
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("during");
+    QTest::addColumn<int>("after");
+    QTest::newRow("channel, 30 missed, history of the newest 250") << false << 250 << 100 << 30 << 164;
+    QTest::newRow("channel, 50 missed, history of the newest 250") << false << 250 << 234 << 50 << 30;
+    QTest::newRow("channel, 30 missed, whole history") << false << 0 << 100 << 30 << 164;
+    QTest::newRow("direct, 30 missed, history of the newest 250") << true << 250 << 100 << 30 << 164;
+}
+
+void TestChatCubit::reconnectionGapIsNeverCut()
+{
+    QFETCH(bool, direct);
+    QFETCH(int, historyLimit);
+    QFETCH(int, before);
+    QFETCH(int, during);
+    QFETCH(int, after);
+    // Bia writes where Ana is not looking.
+    const QString scope = QStringLiteral("corp-acme");
+    ChatStack stack(withTestClock());
+    stack.server.setHistoryLimit(historyLimit);
+    // The open channel's history tells how far back the server's history reaches.
+    for (int i = 1; i <= 300; ++i)
+        stack.server.addHistory(testing::geral, biaRecord(i));
+    QJsonObject engenharia = channelJson(testing::engenharia, QStringLiteral("engenharia"), scope);
+    engenharia.insert(QStringLiteral("members"),
+                      QJsonArray {QJsonObject {{QStringLiteral("user_id"), ana.userId}},
+                                  QJsonObject {{QStringLiteral("user_id"), bia.userId}}});
+    stack.server.addChannel(engenharia);
+    QVERIFY(stack.signInAndOpen());
+    const QString conversation
+        = direct ? stack.cubit.getDirectMessageChannelId(bia.email) : testing::engenharia;
+
+    ZorpServerClient biaClient([] { return std::optional<QString>(QStringLiteral("tok-bia")); },
+                               stack.serverUrl, testing::quickTiming());
+    QVERIFY(fakes::waitTask(biaClient.connect(std::nullopt, bia.userId, bia.name)).value_or(false));
+    int posted = 0;
+    const auto post = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            ++posted;
+            biaClient.sendChatMessage(conversation, QStringLiteral("nova %1").arg(posted),
+                                      QStringLiteral("n%1").arg(posted), scope);
+        }
+        return testsupport::flushThrough(biaClient, stack.server, QStringLiteral("probe-bia"));
+    };
+    QVERIFY(post(before));
+    QVERIFY(stack.settle());
+
+    stack.server.setStalled(true);
+    stack.server.dropUser(ana.userId);
+    QTRY_VERIFY(!stack.client.isConnected());
+    QVERIFY(post(during));
+    const qsizetype auths = stack.sent(QStringLiteral("auth")).size();
+    stack.server.setStalled(false);
+    QTRY_VERIFY_WITH_TIMEOUT(stack.sent(QStringLiteral("auth")).size() > auths && stack.client.isConnected(),
+                             5000);
+    QVERIFY(stack.settle());
+    QVERIFY(post(after));
+    QVERIFY(stack.flush() && stack.settle());
+
+    if (direct)
+        stack.cubit.openDirectMessage(biaMember());
+    else
+        stack.cubit.selectChannel(conversation);
+    QVERIFY(stack.flush() && stack.settle());
+    const QList<MessageEntity> shown = stack.messages(conversation);
+    QSet<QString> ids;
+    for (const MessageEntity &message : shown)
+        ids.insert(message.id);
+    QCOMPARE(shown.size(), before + during + after);
+    for (int i = 1; i <= posted; ++i)
+        QVERIFY2(ids.contains(QStringLiteral("n%1").arg(i)), qPrintable(QStringLiteral("n%1").arg(i)));
 }
 
 void TestChatCubit::addWorkspaces()

@@ -1070,7 +1070,7 @@ void TestChatMessaging::partsRejoin()
     opened.selectedChannelId = open;
     parts.state.set(opened);
     parts.server.clearReceived();
-    parts.inbox.rejoinOpenChannel();
+    parts.inbox.handleReconnection();
     QVERIFY(parts.flush());
     const QList<QJsonObject> joined = parts.sent(QStringLiteral("join_channel"));
     QCOMPARE(joined.size(), joins ? 1 : 0);

@@ -80,7 +80,8 @@ struct ChatState
     // Conversations whose first history was asked for and has not arrived yet.
     QSet<QString> requestedChannelHistories;
     QSet<QString> seenWelcomeChannelIds;
-    // The conversations cut to their bound since their history last arrived (conversation_bound.h).
+    // The conversations cut to their bound or reconnected since their history last arrived
+    // (conversation_bound.h).
     TrimmedByConversation trimmedMessages;
     // The most messages one history answer brought on this run: the server brings back at least as many.
     qsizetype historyDepth = 0;

@@ -42,9 +42,14 @@ void changeMessage(ChatStatePort &state, const QString &channelId, const QString
             return;
         TrimmedByConversation trimmed = current.trimmedMessages;
         QHash<QString, MessageMarks> &marks = trimmed[channelId].marksById;
-        const MessageEntity changed = change(marks.value(id).laidOn(MessageEntity {}));
-        marks.insert(id, MessageMarks::of(changed).value_or(MessageMarks {}));
-        state.apply(current.copyWith({.trimmedMessages = trimmed}));
+        const MessageMarks changed
+            = MessageMarks::of(change(marks.value(id).laidOn(MessageEntity {}))).value_or(MessageMarks {});
+        marks.insert(id, changed);
+        ChatState next = current.copyWith({.trimmedMessages = trimmed});
+        // The history leaves a message deleted for everyone out: its placeholder goes back now.
+        if (changed.isDeletedForEveryone)
+            restoreDeletedPlaceholder(next, channelId, id, changed);
+        state.apply(std::move(next));
         return;
     }
     MessageList list = *held;
@@ -71,7 +76,7 @@ QList<QMetaObject::Connection> MessageInbox::subscribe()
     return {
         connect(&_server, &ZorpServerClient::onMessage, this, &MessageInbox::handleIncomingMessage),
         connect(&_server, &ZorpServerClient::onChannelHistory, this, &MessageInbox::handleChannelHistory),
-        connect(&_server, &ZorpServerClient::onReconnected, this, &MessageInbox::rejoinOpenChannel),
+        connect(&_server, &ZorpServerClient::onReconnected, this, &MessageInbox::handleReconnection),
         connect(&_server, &ZorpServerClient::onChatReaction, this, &MessageInbox::handleReaction),
         connect(&_server, &ZorpServerClient::onChatMessageEdited, this, &MessageInbox::handleEdit),
         connect(&_server, &ZorpServerClient::onChatMessageDeleted, this, &MessageInbox::handleDelete),
@@ -189,8 +194,13 @@ void MessageInbox::handleChannelHistory(const ChannelHistoryEvent &history)
     _state.apply(std::move(next));
 }
 
-void MessageInbox::rejoinOpenChannel()
+void MessageInbox::handleReconnection()
 {
+    // What was posted while the socket was down is missing from every conversation held: none is cut
+    // by a count of what it received until its history has arrived again.
+    ChatState gapped = _state.current();
+    markReconnectionGaps(gapped);
+    _state.apply(std::move(gapped));
     // The history the server answers with fills in what was posted while the socket was down.
     const QString channelId = _state.current().selectedChannelId;
     if (channelId.isEmpty() || channelId == ChatState::kSelfVaultChannelId)

@@ -18,8 +18,8 @@ class ZorpServerClient;
 
 // Messages as the chat server sends them: new messages (the server's copy of an own message replacing
 // the local one), channel histories, edits, deletions, reactions and refused actions; the unread
-// counts and the banner of channels that are not open; the open channel joined again after a
-// reconnection.
+// counts and the banner of channels that are not open; after a reconnection, the open channel joined
+// again and every conversation held kept from cuts until its history has filled what was missed.
 class MessageInbox : public QObject
 {
     Q_OBJECT
@@ -44,7 +44,7 @@ public:
 
     void handleIncomingMessage(const MessageEntity &message);
     void handleChannelHistory(const ChannelHistoryEvent &history);
-    void rejoinOpenChannel();
+    void handleReconnection();
     void handleEdit(const MessageEditEvent &edit);
     void handleDelete(const MessageDeleteEvent &deletion);
     void handleReaction(const ReactionEvent &reaction);
