@@ -72,7 +72,9 @@ class TestChatReconnect : public QObject
 private Q_SLOTS:
     void eachMessageArrivesOnce_data();
     void eachMessageArrivesOnce();
-    void signOutDropsUnconfirmedMessages();
+    void signOutKeepsUnconfirmedMessagesForTheirUser();
+    void messagesWrittenOfflineOutliveARefusedSession_data();
+    void messagesWrittenOfflineOutliveARefusedSession();
     void gapIsFilledInTheOpenChannel();
 };
 
@@ -150,7 +152,7 @@ void TestChatReconnect::eachMessageArrivesOnce()
     QCOMPARE(stack.client.unconfirmedMessageCount(), 0);
 }
 
-void TestChatReconnect::signOutDropsUnconfirmedMessages()
+void TestChatReconnect::signOutKeepsUnconfirmedMessagesForTheirUser()
 {
     ChatStack stack;
     QVERIFY(stack.signInAndOpen());
@@ -160,12 +162,88 @@ void TestChatReconnect::signOutDropsUnconfirmedMessages()
     QCOMPARE(stack.client.unconfirmedMessageCount(), 1);
 
     stack.cubit.resetSession();
-    QCOMPARE(stack.client.unconfirmedMessageCount(), 0);
+    QCOMPARE(stack.client.unconfirmedMessageCount(), 1);
+    // Another user on this client neither holds nor sends it.
     const qsizetype auths = stack.sent(QStringLiteral("auth")).size();
     QVERIFY(QCoro::waitFor(stack.client.connect(std::nullopt, bia.userId, bia.name)));
+    QCOMPARE(stack.client.unconfirmedMessageCount(), 0);
     QVERIFY(waitForAuths(stack, auths + 1));
     QVERIFY(stack.flush());
     QCOMPARE(chatMessagesWith(stack, QStringLiteral("de Ana")), 1);
+}
+
+void TestChatReconnect::messagesWrittenOfflineOutliveARefusedSession_data()
+{
+    QTest::addColumn<bool>("anotherUserBetween");
+    QTest::newRow("the same user signs in again") << false;
+    QTest::newRow("another user signs in first") << true;
+}
+
+void TestChatReconnect::messagesWrittenOfflineOutliveARefusedSession()
+{
+    QFETCH(bool, anotherUserBetween);
+    ChatStack stack;
+    QVERIFY(stack.signInAndOpen());
+    Peer peer(stack);
+    QVERIFY(peer.connectAndJoin(stack));
+    // As the authentication gate does: a refusal by the chat server signs the user out.
+    QObject::connect(
+        &stack.cubit, &ChatCubit::onAuthError, &stack.cubit, [&stack] { stack.cubit.resetSession(); },
+        Qt::QueuedConnection);
+    const QStringList texts {QStringLiteral("escrita sem rede"), QStringLiteral("e mais uma")};
+
+    stack.server.setStalled(true);
+    stack.server.dropUser(ana.userId);
+    QTRY_VERIFY(!stack.client.isConnected());
+    for (const QString &text : texts)
+        stack.cubit.sendMessage(text);
+    QCOMPARE(stack.messages().size(), 2);
+    QVERIFY(!stack.messages().first().isRead && !stack.messages().last().isRead);
+    // The service comes back without the sessions it knew.
+    stack.server.forgetToken(QStringLiteral("tok-ana"));
+    stack.server.setStalled(false);
+    QTRY_VERIFY_WITH_TIMEOUT(stack.state().workspaces.isEmpty(), 5000);
+
+    if (anotherUserBetween) {
+        stack.token = QStringLiteral("tok-bia");
+        UserSessionEntity biaSession;
+        biaSession.id = QStringLiteral("u-bia");
+        biaSession.email = bia.email;
+        biaSession.name = bia.name;
+        biaSession.token = QStringLiteral("tok-bia");
+        QVERIFY(stack.signIn(biaSession));
+        QVERIFY(stack.flush());
+        for (const MessageEntity &message : stack.messages())
+            QVERIFY(!texts.contains(message.content));
+        stack.cubit.resetSession();
+    }
+    // Nothing of Ana's went out under someone else's session.
+    QCOMPARE(peer.countOf(texts.first()), 0);
+
+    stack.token = QStringLiteral("tok-ana-2");
+    stack.server.addToken(QStringLiteral("tok-ana-2"), ana);
+    stack.cubit.syncUserSession(anaAtAcme());
+    // Shown again at once, still waiting for the server.
+    const QList<MessageEntity> waiting = stack.messages();
+    QCOMPARE(waiting.size(), 2);
+    QCOMPARE(QStringList({waiting.first().content, waiting.last().content}), texts);
+    QVERIFY(!waiting.first().isRead && !waiting.last().isRead);
+    QTRY_COMPARE(peer.countOf(texts.last()), 1);
+    QCOMPARE(peer.countOf(texts.first()), 1);
+    QCOMPARE(peer.received.at(peer.received.size() - 2).content, texts.first());
+    // Ana finds them where she wrote them, once each, confirmed.
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    stack.cubit.selectChannel(geral);
+    QTRY_VERIFY(stack.state().loadedChannelHistories.contains(geral));
+    QVERIFY(stack.settle());
+    QList<MessageEntity> own;
+    for (const MessageEntity &message : stack.messages()) {
+        if (texts.contains(message.content))
+            own.append(message);
+    }
+    QCOMPARE(own.size(), 2);
+    QVERIFY(own.first().isRead && own.last().isRead);
+    QCOMPARE(stack.client.unconfirmedMessageCount(), 0);
 }
 
 void TestChatReconnect::gapIsFilledInTheOpenChannel()

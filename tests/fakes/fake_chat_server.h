@@ -65,6 +65,8 @@ public:
     FakeChatFiles &files() { return _files; }
 
     void addToken(const QString &token, const FakeChatUser &user);
+    // The token is refused from now on, as after a restart of a server that keeps its sessions in memory.
+    void forgetToken(const QString &token) { _tokens.remove(token); }
 
     const QList<ReceivedEnvelope> &received() const { return _received; }
     QList<QJsonObject> receivedOfType(const QString &type) const;

@@ -83,10 +83,13 @@ ZorpServerClient::~ZorpServerClient()
 QCoro::Task<bool> ZorpServerClient::connect(std::optional<QString> avatarUrl, QString userId,
                                             QString userName)
 {
-    // Whatever was waiting belongs to the previous user.
+    // Whatever was waiting belongs to the previous user; own messages wait for that user's next sign-in,
+    // and those this user left unconfirmed at an earlier sign-out go out on this connection.
     if (_identity.userId && normalisedId(*_identity.userId) != normalisedId(userId)) {
         _queue.clear();
-        _unconfirmed.clear();
+        if (!_unconfirmed.empty())
+            _unconfirmedOfSignedOut.insert(normalisedId(*_identity.userId), std::move(_unconfirmed));
+        _unconfirmed = _unconfirmedOfSignedOut.take(normalisedId(userId));
     }
     QUrl server = _serverBaseUrl;
     server.setScheme(server.scheme() == QLatin1String("https") ? QStringLiteral("wss")
@@ -121,7 +124,13 @@ void ZorpServerClient::disconnect()
     _manualDisconnect = true;
     _reconnectTimer->stop();
     _queue.clear();
-    _unconfirmed.clear();
+    // A session ended (by the user or a refused token) does not take the user's words with it: they go
+    // out when the same user connects again.
+    if (!_unconfirmed.empty())
+        logLine(logName,
+                QStringLiteral("%1 own messages not confirmed, kept until %2 connects again")
+                    .arg(_unconfirmed.size())
+                    .arg(_identity.userId.value_or(QString())));
     retireSocket(true);
     _isConnected = false;
 }

@@ -11,6 +11,7 @@
 #include "features/chat/domain/message_entity.h"
 #include "inbound_records.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -104,7 +105,8 @@ public:
     const std::optional<QString> &avatarUrl() const { return _avatarUrl; }
     void setAvatarUrl(const std::optional<QString> &avatarUrl) { _avatarUrl = avatarUrl; }
     int queuedEnvelopeCount() const { return int(_queue.size()); }
-    // Own messages written or queued that the server has not echoed yet.
+    // Own messages of the current user written or queued that the server has not echoed yet; kept across
+    // a disconnect() and sent when the same user connects again.
     int unconfirmedMessageCount() const { return int(_unconfirmed.size()); }
 
 Q_SIGNALS:
@@ -179,6 +181,8 @@ private:
     std::optional<QString> _avatarUrl;
     std::deque<Outbound> _queue;
     std::deque<Outbound> _unconfirmed;
+    // Own messages a user left unconfirmed when another user connected, by normalised user id.
+    QHash<QString, std::deque<Outbound>> _unconfirmedOfSignedOut;
     int _connectionsSinceConnect = 0;
     int _pingsWithoutPong = 0;
 };

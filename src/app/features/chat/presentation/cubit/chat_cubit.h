@@ -13,6 +13,7 @@
 #include "features/chat/domain/vault_item_type.h"
 #include "features/chat/domain/workspace_member_entity.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <utility>
 
 namespace vesk {
 
@@ -250,6 +252,9 @@ private:
     MessageEntity newLocalCopy(const QString &content, MessageType type, bool forTextReply) const;
     std::unique_ptr<MessageSender> _sender;
     std::unique_ptr<MessageInbox> _inbox;
+    // Own copies the server had not confirmed when a session ended, with their conversation, by the
+    // user's chat id (trimmed, lower-cased): shown again at that user's next sign-in.
+    QHash<QString, QList<std::pair<QString, MessageEntity>>> _unconfirmedOwnCopies;
     // ---- end Messaging (private) ----
 
     // Presence (ChatPresence).

@@ -27,6 +27,24 @@ QString companyNameOf(const UserSessionEntity &session)
     return name;
 }
 
+QString normalisedChatId(const QString &id)
+{
+    return id.trimmed().toLower();
+}
+
+// The user's own messages the server has not confirmed, with their conversation, oldest first.
+QList<std::pair<QString, MessageEntity>> unconfirmedOwnCopies(const ChatState &state)
+{
+    QList<std::pair<QString, MessageEntity>> copies;
+    for (const QString &channelId : state.messagesByChannel.keys()) {
+        for (const MessageEntity &message : state.messagesByChannel.value(channelId)) {
+            if (message.isMine && !message.isRead)
+                copies.append({channelId, message});
+        }
+    }
+    return copies;
+}
+
 } // namespace
 
 void ChatCubit::syncUserSession(const UserSessionEntity &session)
@@ -56,16 +74,26 @@ void ChatCubit::syncUserSession(const UserSessionEntity &session)
     if (_sessionUserId == session.id && state().selectedWorkspaceId == ChatState::kPersonalWorkspaceId)
         return;
     _sessionUserId = session.id;
-
-    emit(state().copyWith({.workspaces = workspaces,
-                           .selectedWorkspaceId = ChatState::kPersonalWorkspaceId,
-                           .channelsByWorkspace = channels,
-                           .selectedChannelId = QString()}));
-    loadVaultItems();
-
     QString chatId = session.email;
     if (chatId.isEmpty())
         chatId = session.id.isEmpty() ? displayName : session.id;
+
+    // What this user wrote and the server never confirmed before the last session ended shows again,
+    // waiting as before; the connection sends it.
+    MessagesByChannel messages = state().messagesByChannel;
+    for (const auto &[channelId, copy] : _unconfirmedOwnCopies.take(normalisedChatId(chatId))) {
+        MessageList list = messages.value(channelId);
+        if (list.indexOf(copy.id) < 0)
+            list.append(copy);
+        messages.insert(channelId, list);
+    }
+    emit(state().copyWith({.workspaces = workspaces,
+                           .selectedWorkspaceId = ChatState::kPersonalWorkspaceId,
+                           .channelsByWorkspace = channels,
+                           .selectedChannelId = QString(),
+                           .messagesByChannel = messages}));
+    loadVaultItems();
+
     connectToServer(session.avatarUrl, chatId, displayName);
     fetchWorkspaceMembers();
     _workspaces->restoreLastActiveSession(session.id, workspaces);
@@ -90,6 +118,11 @@ void ChatCubit::resetSession()
     _sessionUserId.reset();
     _vault->forget();
     _contactBook->dropPendingFetch();
+    // The connection keeps the user's unconfirmed messages and sends them at the same user's next
+    // sign-in; their copies wait here to be shown again then, never to another user.
+    const QList<std::pair<QString, MessageEntity>> unconfirmed = unconfirmedOwnCopies(state());
+    if (!unconfirmed.isEmpty() && !chatUserId().isEmpty())
+        _unconfirmedOwnCopies.insert(normalisedChatId(chatUserId()), unconfirmed);
     _serverClient.disconnect();
     emit(ChatState {});
 }
