@@ -706,7 +706,11 @@ void TestChatClient::queueIsDroppedOnDisconnectAndOnUserChange()
     harness.server.setStalled(false);
     QVERIFY(QCoro::waitFor(third));
     QVERIFY(harness.waitForType(QStringLiteral("chat_reaction"), ZorpServerClient::maxQueuedEnvelopes));
-    QCOMPARE(harness.server.receivedOfType(QStringLiteral("chat_message")).size(), 0);
+    // Own messages are kept for their writer: Ana's goes out on her session, Bia's waits for hers.
+    QStringList sent;
+    for (const QJsonObject &envelope : harness.server.receivedOfType(QStringLiteral("chat_message")))
+        sent << envelope.value(QLatin1String("payload")).toObject().value(QLatin1String("id")).toString();
+    QCOMPARE(sent, QStringList {QStringLiteral("m1")});
 }
 
 void TestChatClient::messagesReachEveryMemberThroughTheFake()

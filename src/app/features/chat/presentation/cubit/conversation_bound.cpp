@@ -117,12 +117,12 @@ void markReconnectionGaps(ChatState &state)
     }
 }
 
-bool restoreDeletedPlaceholder(ChatState &state, const QString &channelId, const QString &id,
+void restoreDeletedPlaceholder(ChatState &state, const QString &channelId, const QString &id,
                                const MessageMarks &marks)
 {
     const auto trimmed = state.trimmedMessages.find(channelId);
     if (trimmed == state.trimmedMessages.end() || !trimmed->placesById.contains(id))
-        return false;
+        return;
     const MessagePlace place = trimmed->placesById.take(id);
     trimmed->marksById.remove(id);
     MessageEntity placeholder;
@@ -142,7 +142,6 @@ bool restoreDeletedPlaceholder(ChatState &state, const QString &channelId, const
         [](const QDateTime &time, const MessageEntity &message) { return time < message.timestamp; });
     list.insert(at, placeholder);
     state.messagesByChannel.insert(channelId, MessageList(list));
-    return true;
 }
 
 } // namespace vesk

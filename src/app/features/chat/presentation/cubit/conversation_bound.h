@@ -31,8 +31,8 @@ void cutAfterNewMessage(ChatState &state, const QString &channelId);
 // arrives again.
 void markReconnectionGaps(ChatState &state);
 // A message cut from conversation `channelId` was deleted for everyone: its placeholder, carrying
-// `marks`, goes back where the message stood. False when its place is not known.
-bool restoreDeletedPlaceholder(ChatState &state, const QString &channelId, const QString &id,
+// `marks`, goes back where the message stood, when that place is known.
+void restoreDeletedPlaceholder(ChatState &state, const QString &channelId, const QString &id,
                                const MessageMarks &marks);
 
 } // namespace vesk
