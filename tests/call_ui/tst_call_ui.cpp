@@ -72,6 +72,16 @@ QString noticeText(QWidget *window)
     return current ? current->text : QString();
 }
 
+// The huddle bar of `stack` at the top of `host`.
+HuddleActiveBar *addHuddleBar(HostWindow &host, CallUiStack &stack)
+{
+    auto *column = new QVBoxLayout(&host);
+    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
+    column->addWidget(bar);
+    column->addStretch(1);
+    return bar;
+}
+
 QMenu *waitForMenu()
 {
     (void)QTest::qWaitFor([] { return openDevicePickerMenu() && openDevicePickerMenu()->isVisible(); }, 5000);
@@ -684,10 +694,7 @@ void CallUiTest::micMenuWithoutMicrophonesOpensNothing()
     CallUiStack stack;
     QVERIFY(stack.signIn());
     HostWindow host;
-    auto *column = new QVBoxLayout(&host);
-    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
-    column->addWidget(bar);
-    column->addStretch(1);
+    auto *bar = addHuddleBar(host, stack);
     QVERIFY(host.showActive());
     QVERIFY(stack.inCallWithBia());
     QTRY_VERIFY(bar->micPickerButton()->isVisible());
@@ -764,10 +771,7 @@ void CallUiTest::huddleBarModel()
     CallUiStack stack({.clockBehind = std::chrono::seconds(65)});
     QVERIFY(stack.signIn());
     HostWindow host;
-    auto *column = new QVBoxLayout(&host);
-    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
-    column->addWidget(bar);
-    column->addStretch(1);
+    auto *bar = addHuddleBar(host, stack);
     QVERIFY(host.showActive());
 
     // The server lists a personal group "Casa"; Acme starts with its "geral".
@@ -828,7 +832,8 @@ void CallUiTest::huddleBarModel()
     // One row of fixed height: a narrow window elides the title and keeps every button whole.
     host.resize(420, 200);
     QTRY_COMPARE(bar->width(),
-                 host.width() - column->contentsMargins().left() - column->contentsMargins().right());
+                 host.width() - host.layout()->contentsMargins().left()
+                     - host.layout()->contentsMargins().right());
     QCOMPARE(bar->height(), HuddleActiveBar::kHeight);
     QCOMPARE(bar->leaveButton()->width(), bar->leaveButton()->height());
     QVERIFY(bar->leaveButton()->geometry().right() <= bar->width());
@@ -840,10 +845,7 @@ void CallUiTest::huddleBarButtonsReachTheHolders()
     QVERIFY(stack.signIn());
     QVERIFY(fakes::waitVoidTask(stack.call.bootEngine()));
     HostWindow host;
-    auto *column = new QVBoxLayout(&host);
-    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
-    column->addWidget(bar);
-    column->addStretch(1);
+    auto *bar = addHuddleBar(host, stack);
     QVERIFY(host.showActive());
     QVERIFY(!bar->isVisible());
 
@@ -895,10 +897,7 @@ void CallUiTest::huddleBarBadgeBringsBackTheClosedCallWindow()
     CallUiStack stack({.mainWindowId = 1000});
     QVERIFY(stack.signIn());
     HostWindow host;
-    auto *column = new QVBoxLayout(&host);
-    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
-    column->addWidget(bar);
-    column->addStretch(1);
+    auto *bar = addHuddleBar(host, stack);
     QVERIFY(host.showActive());
     QCOMPARE(bar->windowButton()->toolTip(), QStringLiteral("Mostrar janela da chamada"));
 
@@ -946,10 +945,7 @@ void CallUiTest::refusedRecordingNoticeWhereThePressWas()
     CallUiStack stack({.mainWindowId = 1000});
     QVERIFY(stack.signIn());
     HostWindow host;
-    auto *column = new QVBoxLayout(&host);
-    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
-    column->addWidget(bar);
-    column->addStretch(1);
+    auto *bar = addHuddleBar(host, stack);
     MessageActionErrorListener mainNotices(stack.cubit, &host);
     QVERIFY(host.showActive());
     QVERIFY(stack.joinHuddle(testing::geral));
