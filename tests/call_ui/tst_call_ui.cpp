@@ -23,6 +23,8 @@
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/channel_area.h"
 #include "features/chat/presentation/widgets/channel_top_bar.h"
+#include "features/chat/presentation/widgets/timeline/message_action_error_listener.h"
+#include "features/chat/presentation/windows/call_control_bar.h"
 #include "features/chat/presentation/windows/call_control_window_manager.h"
 #include "support/call_windows/call_window_rig.h"
 #include "support/chat_stack.h"
@@ -42,6 +44,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,6 +70,16 @@ QString noticeText(QWidget *window)
 {
     const auto &current = tulvane::TulvaneOverlay::of(window).snackbars()->current();
     return current ? current->text : QString();
+}
+
+// The huddle bar of `stack` at the top of `host`.
+HuddleActiveBar *addHuddleBar(HostWindow &host, CallUiStack &stack)
+{
+    auto *column = new QVBoxLayout(&host);
+    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
+    column->addWidget(bar);
+    column->addStretch(1);
+    return bar;
 }
 
 QMenu *waitForMenu()
@@ -160,6 +173,8 @@ private Q_SLOTS:
     void huddleBarModel();
     void huddleBarButtonsReachTheHolders();
     void huddleBarBadgeBringsBackTheClosedCallWindow();
+    void refusedRecordingNoticeWhereThePressWas_data();
+    void refusedRecordingNoticeWhereThePressWas();
 
     void huddleCandidates_data();
     void huddleCandidates();
@@ -679,10 +694,7 @@ void CallUiTest::micMenuWithoutMicrophonesOpensNothing()
     CallUiStack stack;
     QVERIFY(stack.signIn());
     HostWindow host;
-    auto *column = new QVBoxLayout(&host);
-    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
-    column->addWidget(bar);
-    column->addStretch(1);
+    auto *bar = addHuddleBar(host, stack);
     QVERIFY(host.showActive());
     QVERIFY(stack.inCallWithBia());
     QTRY_VERIFY(bar->micPickerButton()->isVisible());
@@ -759,10 +771,7 @@ void CallUiTest::huddleBarModel()
     CallUiStack stack({.clockBehind = std::chrono::seconds(65)});
     QVERIFY(stack.signIn());
     HostWindow host;
-    auto *column = new QVBoxLayout(&host);
-    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
-    column->addWidget(bar);
-    column->addStretch(1);
+    auto *bar = addHuddleBar(host, stack);
     QVERIFY(host.showActive());
 
     // The server lists a personal group "Casa"; Acme starts with its "geral".
@@ -823,7 +832,8 @@ void CallUiTest::huddleBarModel()
     // One row of fixed height: a narrow window elides the title and keeps every button whole.
     host.resize(420, 200);
     QTRY_COMPARE(bar->width(),
-                 host.width() - column->contentsMargins().left() - column->contentsMargins().right());
+                 host.width() - host.layout()->contentsMargins().left()
+                     - host.layout()->contentsMargins().right());
     QCOMPARE(bar->height(), HuddleActiveBar::kHeight);
     QCOMPARE(bar->leaveButton()->width(), bar->leaveButton()->height());
     QVERIFY(bar->leaveButton()->geometry().right() <= bar->width());
@@ -835,10 +845,7 @@ void CallUiTest::huddleBarButtonsReachTheHolders()
     QVERIFY(stack.signIn());
     QVERIFY(fakes::waitVoidTask(stack.call.bootEngine()));
     HostWindow host;
-    auto *column = new QVBoxLayout(&host);
-    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
-    column->addWidget(bar);
-    column->addStretch(1);
+    auto *bar = addHuddleBar(host, stack);
     QVERIFY(host.showActive());
     QVERIFY(!bar->isVisible());
 
@@ -890,10 +897,7 @@ void CallUiTest::huddleBarBadgeBringsBackTheClosedCallWindow()
     CallUiStack stack({.mainWindowId = 1000});
     QVERIFY(stack.signIn());
     HostWindow host;
-    auto *column = new QVBoxLayout(&host);
-    auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
-    column->addWidget(bar);
-    column->addStretch(1);
+    auto *bar = addHuddleBar(host, stack);
     QVERIFY(host.showActive());
     QCOMPARE(bar->windowButton()->toolTip(), QStringLiteral("Mostrar janela da chamada"));
 
@@ -919,6 +923,62 @@ void CallUiTest::huddleBarBadgeBringsBackTheClosedCallWindow()
     QVERIFY(stack.waitSent(QStringLiteral("call_end")));
     QTRY_VERIFY(!window->isVisible());
     testing::destroySecondaryWindow(windowId);
+}
+
+void CallUiTest::refusedRecordingNoticeWhereThePressWas_data()
+{
+    QTest::addColumn<bool>("fromCallWindow");
+    QTest::newRow("record button of the call window") << true;
+    QTest::newRow("record button of the main window's huddle bar") << false;
+}
+
+// No microphone: the recording does not start, and the notice shows in the window whose button was
+// pressed, not behind it.
+void CallUiTest::refusedRecordingNoticeWhereThePressWas()
+{
+    QFETCH(bool, fromCallWindow);
+    if (!_pulseUp)
+        QSKIP(qPrintable(_pulseError));
+    QVERIFY(_pulse.removeAllSources());
+    const auto restore = qScopeGuard([this] { _pulse.restoreDevices(); });
+    testing::MainWindowEngine main(1000);
+    CallUiStack stack({.mainWindowId = 1000});
+    QVERIFY(stack.signIn());
+    HostWindow host;
+    auto *bar = addHuddleBar(host, stack);
+    MessageActionErrorListener mainNotices(stack.cubit, &host);
+    QVERIFY(host.showActive());
+    QVERIFY(stack.joinHuddle(testing::geral));
+    QTRY_VERIFY(bar->isVisible());
+    const std::optional<qint64> windowId
+        = stack.cubit.callControlWindowDriver()->callControlWindow().windowId();
+    QVERIFY(windowId);
+    const auto destroy = qScopeGuard([windowId] { testing::destroySecondaryWindow(windowId); });
+    QWidget *window = testing::secondaryWindowOf(*windowId);
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    auto *callBar = window->findChild<CallControlBar *>();
+    QVERIFY(callBar);
+
+    const int errors = stack.state().messageActionErrorTriggerCount;
+    QTest::mouseClick(fromCallWindow ? callBar->recordButton() : bar->recordButton(), Qt::LeftButton);
+    const QString refused = QStringLiteral("A gravação não começou: o microfone não pôde ser aberto.");
+    QWidget *pressedIn = fromCallWindow ? window : &host;
+    QWidget *other = fromCallWindow ? &host : window;
+    QTRY_COMPARE(noticeText(pressedIn), refused);
+    QVERIFY(stack.settle());
+    QVERIFY(noticeText(other).isEmpty());
+    QCOMPARE(stack.state().messageActionErrorTriggerCount, errors + (fromCallWindow ? 0 : 1));
+    QVERIFY(!stack.state().isHuddleRecording);
+    QVERIFY(stack.sent(QStringLiteral("huddle_record_start")).isEmpty());
+    QVERIFY(stack.sent(QStringLiteral("huddle_record_stop")).isEmpty());
+    if (fromCallWindow)
+        QVERIFY(!ScreenArtifacts::saveScreenshot(window, QStringLiteral("call_window_recording_refused"))
+                     .isEmpty());
+    stack.cubit.leaveHuddle();
+    QVERIFY(stack.waitSent(QStringLiteral("huddle_leave")));
+    QVERIFY(stack.settle());
+    QVERIFY(stack.sent(QStringLiteral("huddle_record_stop")).isEmpty());
 }
 
 // ---- Start-channel-huddle dialog ----

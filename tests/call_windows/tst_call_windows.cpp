@@ -988,18 +988,36 @@ void TestCallWindows::driverWithoutTheController()
 
 void TestCallWindows::ownCameraThatCannotStart_data()
 {
+    using Access = plugins::SyntheticCameraBackend::Access;
     QTest::addColumn<bool>("videoCall");
-    QTest::newRow("camera button in a huddle through the media server") << false;
-    QTest::newRow("video call") << true;
+    QTest::addColumn<int>("cameras");
+    QTest::addColumn<Access>("access");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("screenshot");
+    const QString none = QStringLiteral("Nenhuma câmera encontrada");
+    const QString busy = QStringLiteral("Não foi possível abrir a câmera");
+    QTest::newRow("no camera, camera button in a huddle through the media server")
+        << false << 0 << Access::free << none << QStringLiteral("call_window_no_camera_huddle");
+    QTest::newRow("no camera, video call")
+        << true << 0 << Access::free << none << QStringLiteral("call_window_no_camera_call");
+    QTest::newRow("camera held by another program, huddle")
+        << false << 1 << Access::busy << busy << QStringLiteral("call_window_busy_camera_huddle");
+    QTest::newRow("camera held by another program, video call")
+        << true << 1 << Access::busy << busy << QStringLiteral("call_window_busy_camera_call");
 }
 
-// No camera attached: the camera stays off everywhere (the button, the engine, the room), and the own
-// card keeps saying why.
+// No camera attached, or one that is listed but does not open: the camera stays off everywhere (the
+// button, the engine, the room), and the own card keeps saying why.
 void TestCallWindows::ownCameraThatCannotStart()
 {
+    using Access = plugins::SyntheticCameraBackend::Access;
     QFETCH(bool, videoCall);
+    QFETCH(int, cameras);
+    QFETCH(Access, access);
+    QFETCH(QString, reason);
+    QFETCH(QString, screenshot);
     plugins::WindowsMediaCameraPlugin::setBackendFactory(
-        [] { return std::make_unique<plugins::SyntheticCameraBackend>(0); });
+        [cameras, access] { return std::make_unique<plugins::SyntheticCameraBackend>(cameras, access); });
     const auto restore = qScopeGuard([] {
         plugins::WindowsMediaCameraPlugin::setBackendFactory(
             [] { return std::make_unique<plugins::SyntheticCameraBackend>(); });
@@ -1038,7 +1056,6 @@ void TestCallWindows::ownCameraThatCannotStart()
     if (!videoCall)
         QTest::mouseClick(bar->cameraButton(), Qt::LeftButton);
 
-    const QString reason = QStringLiteral("Nenhuma câmera encontrada");
     const auto ownCardSaysWhy = [window, &reason] {
         const QList<CallPersonCard *> cards = window->findChildren<CallPersonCard *>();
         return std::any_of(cards.cbegin(), cards.cend(), [&reason](const CallPersonCard *card) {
@@ -1053,11 +1070,7 @@ void TestCallWindows::ownCameraThatCannotStart()
     QVERIFY(testsupport::flushThrough(ana.client, service.chat(), QStringLiteral("probe")));
     QVERIFY(service.chat().receivedOfType(QStringLiteral("sfu_camera_state")).isEmpty());
     QVERIFY(ana.engineRequests(QStringLiteral("camera.start")).isEmpty());
-    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(
-                 window,
-                 videoCall ? QStringLiteral("call_window_no_camera_call")
-                           : QStringLiteral("call_window_no_camera_huddle"))
-                 .isEmpty());
+    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(window, screenshot).isEmpty());
     // The reason stays while the call goes on, and goes with the call.
     if (videoCall)
         ana.cubit.endDirectCall();

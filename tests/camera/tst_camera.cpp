@@ -177,40 +177,54 @@ void TestCamera::listsDevicesThroughThePlugin()
 
 void TestCamera::noCameraShowsThePlaceholderAndWhy_data()
 {
+    using Access = plugins::SyntheticCameraBackend::Access;
     QTest::addColumn<bool>("nullAnswers");
+    QTest::addColumn<Access>("access");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("screenshot");
-    QTest::newRow("plug-in answers null")
-        << true << QSize(240, 135) << QStringLiteral("local_camera_preview_placeholder");
+    const QString none = QStringLiteral("Nenhuma câmera encontrada");
+    QTest::newRow("plug-in answers null") << true << Access::free << QSize(240, 135) << none
+                                          << QStringLiteral("local_camera_preview_placeholder");
     QTest::newRow("no camera attached, overlay bubble")
-        << false << QSize(130, 98) << QStringLiteral("local_camera_preview_placeholder_bubble");
+        << false << Access::free << QSize(130, 98) << none
+        << QStringLiteral("local_camera_preview_placeholder_bubble");
+    QTest::newRow("listed camera held by another program")
+        << false << Access::busy << QSize(240, 135) << QStringLiteral("Não foi possível abrir a câmera")
+        << QStringLiteral("local_camera_preview_busy");
 }
 
 void TestCamera::noCameraShowsThePlaceholderAndWhy()
 {
+    using Access = plugins::SyntheticCameraBackend::Access;
     QFETCH(bool, nullAnswers);
+    QFETCH(Access, access);
     QFETCH(QSize, size);
+    QFETCH(QString, reason);
     QFETCH(QString, screenshot);
+    // A busy camera is listed; otherwise there is none.
+    const int cameras = access == Access::busy ? 1 : 0;
     plugins::WindowsMediaCameraPlugin::setBackendFactory(
-        [] { return std::make_unique<plugins::SyntheticCameraBackend>(0); });
+        [cameras, access] { return std::make_unique<plugins::SyntheticCameraBackend>(cameras, access); });
     const auto restore = qScopeGuard([] {
         plugins::WindowsMediaCameraPlugin::setBackendFactory(
             [] { return std::make_unique<plugins::SyntheticCameraBackend>(); });
     });
     std::unique_ptr<MethodChannel> channel;
     const auto engine = nullAnswers ? nullAnsweringEngine(channel) : cameraEngine();
-    QCOMPARE(await(WindowsMediaCamera::listDevices(*engine)).size(), 0);
+    QCOMPARE(await(WindowsMediaCamera::listDevices(*engine)).size(), cameras);
     fakes::FakeFrameServer port;
     QVERIFY(port.listen());
     LocalCameraPreview preview(*engine, port.port(), size);
     QVERIFY(preview.placeholderReason().isEmpty());
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
-    QTRY_VERIFY(preview.isReady());
-    QVERIFY(!preview.cameraId());
-    QCOMPARE(preview.placeholderReason(), QStringLiteral("Nenhuma câmera encontrada"));
+    QTRY_COMPARE(preview.placeholderReason(), reason);
+    QVERIFY(preview.isReady());
+    QCOMPARE(preview.cameraId().has_value(), cameras > 0);
     // The push socket stays connected and idle.
     QTRY_COMPARE(port.clientCount(), 1);
+    QCOMPARE(preview.pushedFrames(), 0);
     QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&preview, screenshot).isEmpty());
 }
 

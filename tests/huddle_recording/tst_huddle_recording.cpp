@@ -675,6 +675,9 @@ void TestHuddleRecording::malformedRecordingFlag_data()
     QTest::newRow("a text") << QJsonValue(QStringLiteral("true"));
     QTest::newRow("a number") << QJsonValue(1);
     QTest::newRow("a text saying no") << QJsonValue(QStringLiteral("false"));
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+    QTest::newRow("a list") << QJsonValue(QJsonArray {false});
+    QTest::newRow("an object") << QJsonValue(QJsonObject {{QStringLiteral("is_recording"), false}});
 }
 
 void TestHuddleRecording::malformedRecordingFlag()

@@ -56,6 +56,8 @@ void CameraPreviewView::open(std::optional<QString> deviceId)
         _opening = false;
         if (texture)
             attachTexture(*texture);
+        else
+            Q_EMIT openFailed();
     });
 }
 

@@ -27,6 +27,8 @@ public:
 Q_SIGNALS:
     // Once, when the camera is open and its texture known.
     void cameraReady(vesk::WindowsMediaCamera *camera);
+    // Once, when the camera did not open (another program may hold it).
+    void openFailed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

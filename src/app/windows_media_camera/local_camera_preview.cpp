@@ -94,6 +94,7 @@ void LocalCameraPreview::onDevicesListed(const std::optional<QString> &cameraId)
     if (_cameraId) {
         _live = _controller->buildPreview([this] { onCameraReady(); }, _cameraId, this);
         _live->setCornerRadius(kPreviewRadius);
+        connect(_live, &CameraPreviewView::openFailed, this, &LocalCameraPreview::onOpenFailed);
         _live->show();
     }
     layoutChildren();
@@ -117,6 +118,15 @@ void LocalCameraPreview::onStreamStartFailed(const QString &failure)
     _streamUnavailable = true;
     if (_live)
         _live->hide();
+    update();
+    Q_EMIT readyChanged();
+}
+
+void LocalCameraPreview::onOpenFailed()
+{
+    logLine("LocalCameraPreview", QStringLiteral("camera did not open: ") + *_cameraId);
+    _openFailed = true;
+    _live->hide();
     update();
     Q_EMIT readyChanged();
 }
@@ -147,6 +157,8 @@ QString LocalCameraPreview::placeholderReason() const
         return {};
     if (!_cameraId)
         return WindowsMediaCamera::kNoCameraFound;
+    if (_openFailed)
+        return WindowsMediaCamera::kCameraNotOpened;
     if (_streamUnavailable)
         return QStringLiteral("Streaming ao vivo indisponível");
     return {};

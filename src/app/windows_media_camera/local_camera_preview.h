@@ -17,9 +17,9 @@ class TulvaneSpinner;
 }
 
 // The own camera in the call-control window: shows the first camera live and pushes every frame to
-// the call engine's camera port, 1280 × 720 packed. Without a camera, or when its frames cannot be
-// had, a crossed-out camera stands in its place with the reason under it. The camera is released when
-// the preview goes.
+// the call engine's camera port, 1280 × 720 packed. Without a camera, when it does not open, or when
+// its frames cannot be had, a crossed-out camera stands in its place with the reason under it. The camera is
+// released when the preview goes.
 class LocalCameraPreview : public QWidget
 {
     Q_OBJECT
@@ -53,6 +53,7 @@ private:
     void onDevicesListed(const std::optional<QString> &cameraId);
     void onCameraReady();
     void onStreamStartFailed(const QString &failure);
+    void onOpenFailed();
     void layoutChildren();
 
     Engine &_engine;
@@ -66,6 +67,7 @@ private:
     bool _started = false;
     bool _ready = false;
     bool _streamUnavailable = false;
+    bool _openFailed = false;
     qint64 _pushedFrames = 0;
 };
 

@@ -29,6 +29,8 @@ public:
         = QStringLiteral("quenbrisolt.zorp/windows_media_camera/stream");
     // What the own camera's place says when the plug-in lists no camera.
     static inline const QString kNoCameraFound = QStringLiteral("Nenhuma câmera encontrada");
+    // ... and when the camera is listed but does not open (another program holds it).
+    static inline const QString kCameraNotOpened = QStringLiteral("Não foi possível abrir a câmera");
 
     explicit WindowsMediaCamera(Engine &engine, QObject *parent = nullptr);
     ~WindowsMediaCamera() override;

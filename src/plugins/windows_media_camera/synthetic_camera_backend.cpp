@@ -16,10 +16,11 @@ QString deviceId(int index)
 
 } // namespace
 
-SyntheticCameraBackend::SyntheticCameraBackend(int cameraCount, QObject *parent)
+SyntheticCameraBackend::SyntheticCameraBackend(int cameraCount, Access access, QObject *parent)
     : CameraBackend(parent)
     , _timer(new QTimer(this))
     , _cameraCount(cameraCount)
+    , _access(access)
 {
     _timer->setInterval(kFrameIntervalMs);
     connect(_timer, &QTimer::timeout, this, [this] { Q_EMIT frameCaptured(nextFrame()); });
@@ -41,7 +42,7 @@ bool SyntheticCameraBackend::open(const QString &id, QSize)
     bool known = false;
     for (int index = 0; index < _cameraCount; ++index)
         known = known || deviceId(index) == wanted;
-    if (!known)
+    if (!known || _access == Access::busy)
         return false;
     _openDevice = wanted;
     _timer->start();

@@ -19,8 +19,12 @@ public:
     static constexpr int kFrameIntervalMs = 66;
     static inline const QString kDeviceId = QStringLiteral("synthetic-0");
 
+    // Whether the listed cameras open: a busy one (held by another program) is listed but won't.
+    enum class Access { free, busy };
+
     // `cameraCount` cameras, "synthetic-0", "synthetic-1", …; each paints its own colours.
-    explicit SyntheticCameraBackend(int cameraCount = 1, QObject *parent = nullptr);
+    explicit SyntheticCameraBackend(int cameraCount = 1, Access access = Access::free,
+                                    QObject *parent = nullptr);
     // The id of the camera open now; empty when none is.
     QString openDevice() const { return _openDevice; }
 
@@ -37,6 +41,7 @@ private:
 
     QTimer *_timer;
     int _cameraCount;
+    Access _access;
     QString _openDevice;
     int _tick = 0;
     QString _recordingPath;

@@ -87,9 +87,10 @@ public:
     void switchWindow(const WindowInfo &window);
     QCoro::Task<void> toggleScreenShare();
 
-    // Camera. The own camera is opened through the camera plug-in of the window `engine` gives (the
-    // main window's): the engine's camera is started only once that plug-in lists a camera, so a
-    // camera that cannot start is never announced. Without it the engine's camera starts unasked.
+    // Camera. The own camera is tried through the camera plug-in of the window `engine` gives (the
+    // main window's): the engine's camera is started only once that plug-in has opened (and released)
+    // the camera the call window will show, so a camera that cannot start is never announced. Without
+    // it the engine's camera starts unasked.
     void setCameraEngine(std::function<Engine *()> engine);
     QCoro::Task<void> toggleCameraVideo();
     QCoro::Task<void> stopCamera();
@@ -136,8 +137,8 @@ private:
     void onRecorderStateChanged(const QString &state);
     void onWatchdogTick();
     QCoro::Task<Outcome<qint64>> primaryDisplayId();
-    // Why the own camera cannot start (no camera listed), or nothing.
-    QCoro::Task<std::optional<QString>> missingCamera();
+    // Why the own camera cannot start (none listed, or the first one does not open), or nothing.
+    QCoro::Task<std::optional<QString>> unavailableCamera();
 
     CallRepository &_repository;
     PreferencesStore &_preferences;

@@ -3,6 +3,7 @@
 #include "call_cubit.h"
 #include "core/log.h"
 #include "features/call/domain/call_repository.h"
+#include "runtime/engine.h"
 #include "windows_media_camera/windows_media_camera.h"
 
 #include <QPointer>
@@ -34,29 +35,39 @@ void CallCubit::setCameraEngine(std::function<Engine *()> engine)
     _cameraEngine = std::move(engine);
 }
 
-QCoro::Task<std::optional<QString>> CallCubit::missingCamera()
+QCoro::Task<std::optional<QString>> CallCubit::unavailableCamera()
 {
     if (!_cameraEngine)
         co_return std::nullopt;
-    Engine *engine = _cameraEngine();
+    QPointer<Engine> engine = _cameraEngine();
     QList<WindowsMediaCameraDevice> devices;
     if (engine)
         devices = co_await WindowsMediaCamera::listDevices(*engine);
-    if (!devices.isEmpty())
-        co_return std::nullopt;
-    co_return WindowsMediaCamera::kNoCameraFound;
+    if (devices.isEmpty())
+        co_return WindowsMediaCamera::kNoCameraFound;
+    if (!engine)
+        co_return WindowsMediaCamera::kCameraNotOpened;
+    // Listed is not enough: a camera another program holds is listed and does not open. The call
+    // window's preview opens the first one, so that is the one tried.
+    WindowsMediaCamera camera(*engine);
+    const std::optional<qint64> texture = co_await camera.initialize(devices.first().id);
+    if (!texture)
+        co_return WindowsMediaCamera::kCameraNotOpened;
+    if (engine)
+        co_await camera.dispose();
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> CallCubit::toggleCameraVideo()
 {
     QPointer<CallCubit> self(this);
     if (!state().session.isCameraOn) {
-        const std::optional<QString> missing = co_await missingCamera();
+        const std::optional<QString> unavailable = co_await unavailableCamera();
         if (!self)
             co_return;
-        if (missing) {
-            logLine(kCallCameraLog, QStringLiteral("camera not started: ") + *missing);
-            updateSession([&missing](CallSessionEntity &s) { s.cameraFailure = missing; });
+        if (unavailable) {
+            logLine(kCallCameraLog, QStringLiteral("camera not started: ") + *unavailable);
+            updateSession([&unavailable](CallSessionEntity &s) { s.cameraFailure = unavailable; });
             co_return;
         }
         const auto port = co_await _repository.startCameraVideo();

@@ -548,7 +548,10 @@ Result huddleRecordingState(Envelope &envelope)
     const QJsonObject object = envelope.payloadObject();
     JsonFieldReader payload(object);
     HuddleRecordingStateEvent state;
-    // A flag of another type is no answer: read as false it would end this client's own recording.
+    // A flag of another type, null included, is no answer: read as false it would end this client's
+    // own recording while the server and the room still see it running.
+    if (payload.value(QLatin1String("is_recording")).isNull())
+        payload.fail(QStringLiteral("\"is_recording\" is not a flag"));
     state.isRecording = payload.flag(QLatin1String("is_recording"), false);
     state.recordedBy = shownText(object, "recorded_by");
     return fromReaders(event(InboundFamily::huddleRecordingState, state), payload, envelope);

@@ -227,6 +227,11 @@ void CallControlWindowDriver::showAgain()
     _callControlWindow->show(buildSnapshot(inHuddle));
 }
 
+bool CallControlWindowDriver::showNotice(const QString &text)
+{
+    return _callControlWindow->pushNotice(text);
+}
+
 QVariantMap CallControlWindowDriver::buildSnapshot(bool inHuddle) const
 {
     CallControlSnapshotInputs in;

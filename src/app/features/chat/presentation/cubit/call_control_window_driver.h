@@ -58,6 +58,8 @@ public:
     void sync();
     // Shows the window again during a call after the user closed (hid) it.
     void showAgain();
+    // A failure notice in the window, while it is shown; false when it is not.
+    bool showNotice(const QString &text);
     QVariantMap buildSnapshot(bool inHuddle) const;
 
     CallControlWindowManager &callControlWindow() const { return *_callControlWindow; }

@@ -2,6 +2,7 @@
 #include "chat_call_controller.h"
 #include "chat_cubit.h"
 #include "core/services/authenticated_media.h"
+#include "huddle_recording_controller.h"
 
 namespace vesk {
 
@@ -19,7 +20,8 @@ void ChatCubit::initCallControlWindow(const Options &options)
     hooks.sfuCameraStates = [this] { return calls().sfuCameraStates(); };
     hooks.endDirectCall = [this] { endDirectCall(); };
     hooks.leaveHuddle = [this] { leaveHuddle(); };
-    hooks.toggleHuddleRecording = [this] { toggleHuddleRecording(); };
+    hooks.toggleHuddleRecording
+        = [this] { _recording->toggle(HuddleRecordingController::Origin::callWindow); };
     hooks.mainWindowSize = options.mainWindowSize;
     _callControlWindow = new CallControlWindowDriver(port, _callCubit, _serverClient, *options.mainWindowId,
                                                      std::move(media), std::move(hooks), this);

@@ -1,4 +1,5 @@
 #include "call_alerts.h"
+#include "call_control_window_driver.h"
 #include "chat_call_controller.h"
 #include "chat_cubit.h"
 #include "features/call/data/huddle_audio_recorder.h"
@@ -18,7 +19,11 @@ void ChatCubit::initCalls(const Options &options)
     _alerts = std::make_unique<CallAlerts>(options.ringtone, options.notifier, options.tray);
     _recording = std::make_unique<HuddleRecordingController>(
         port, _serverClient, _callCubit, *_recorder, options.http, options.chatServer,
-        HuddleRecordingController::Hooks {[this] { return _sessionToken; }, clock});
+        HuddleRecordingController::Hooks {[this] { return _sessionToken; }, clock,
+                                          [this](const QString &text) {
+                                              return _callControlWindow
+                                                  && _callControlWindow->showNotice(text);
+                                          }});
     const ChatCallController::Timers timers {ownTimer(int(options.ringTimeout.count())),
                                              ownTimer(int(options.inviteTimeout.count())),
                                              ownTimer(int(options.dialTimeout.count()))};

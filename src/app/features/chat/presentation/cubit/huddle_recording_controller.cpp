@@ -28,10 +28,10 @@ ChatState withNotice(const ChatState &state, const QString &text)
                            .messageActionErrorTriggerCount = state.messageActionErrorTriggerCount + 1});
 }
 
-// The state that shows `text` with no recording running.
-ChatState refusedRecording(const ChatState &state, const QString &text)
+// `state` with no recording running.
+ChatState notRecording(const ChatState &state)
 {
-    ChatState next = withNotice(state, text).copyWith({.isHuddleRecording = false});
+    ChatState next = state.copyWith({.isHuddleRecording = false});
     next.huddleRecordedBy.reset();
     return next;
 }
@@ -106,25 +106,34 @@ std::optional<QString> HuddleRecordingController::recordingScope() const
     return workspace->id;
 }
 
-void HuddleRecordingController::toggle()
+void HuddleRecordingController::toggle(Origin origin)
 {
     if (!_state.current().activeHuddleChannelId)
         return;
     if (_state.current().isHuddleRecording)
-        stop();
+        stop(origin);
     else
-        start();
+        start(origin);
 }
 
-void HuddleRecordingController::start()
+void HuddleRecordingController::start(Origin origin)
 {
     const std::optional<QString> channelId = _state.current().activeHuddleChannelId;
     if (!channelId || _openingMicrophone)
         return;
-    startWithMicrophone(*channelId);
+    startWithMicrophone(*channelId, origin);
 }
 
-QCoro::Task<void> HuddleRecordingController::startWithMicrophone(QString channelId)
+void HuddleRecordingController::applyWithNotice(ChatState next, const QString &text, Origin origin)
+{
+    if (origin == Origin::callWindow && _hooks.callWindowNotice && _hooks.callWindowNotice(text)) {
+        _state.apply(std::move(next));
+        return;
+    }
+    _state.apply(withNotice(next, text));
+}
+
+QCoro::Task<void> HuddleRecordingController::startWithMicrophone(QString channelId, Origin origin)
 {
     QPointer<HuddleRecordingController> self(this);
     const quint64 attempt = ++_attempt;
@@ -142,8 +151,9 @@ QCoro::Task<void> HuddleRecordingController::startWithMicrophone(QString channel
     // Without the microphone the file would hold nothing, and minutes would be made of the silence.
     if (!held) {
         logLine(kRecordingLog, QStringLiteral("recording not started: the microphone could not be opened"));
-        _state.apply(refusedRecording(
-            _state.current(), QStringLiteral("A gravação não começou: o microfone não pôde ser aberto.")));
+        // Nothing started, so the recording flags stay as the server last gave them.
+        applyWithNotice(_state.current(),
+                        QStringLiteral("A gravação não começou: o microfone não pôde ser aberto."), origin);
         co_return;
     }
     _server.startHuddleRecording(channelId, recordingScope());
@@ -172,7 +182,7 @@ void HuddleRecordingController::stopFeeding()
     _chunks = {};
 }
 
-void HuddleRecordingController::stop()
+void HuddleRecordingController::stop(Origin origin)
 {
     const std::optional<QString> channelId = _state.current().activeHuddleChannelId;
     if (!channelId)
@@ -181,11 +191,10 @@ void HuddleRecordingController::stop()
     ++_attempt;
     const std::optional<QString> scope = recordingScope();
     _server.stopHuddleRecording(*channelId, scope);
-    ChatState next = _state.current().copyWith({.isHuddleRecording = false});
-    next.huddleRecordedBy.reset();
     if (finishAndUpload(*channelId, scope))
-        next = withNotice(next, kNoAudioText);
-    _state.apply(std::move(next));
+        applyWithNotice(notRecording(_state.current()), kNoAudioText, origin);
+    else
+        _state.apply(notRecording(_state.current()));
 }
 
 bool HuddleRecordingController::finishAndUpload(const QString &channelId, const std::optional<QString> &scope)
@@ -258,8 +267,8 @@ void HuddleRecordingController::handleDenied(const HuddleRecordDeniedEvent &even
     stopFeeding();
     _call.releaseMicForRecording();
     _recorder.discard();
-    _state.apply(refusedRecording(_state.current(),
-                                  event.reason.value_or(QStringLiteral("Permissão de gravação negada."))));
+    _state.apply(withNotice(notRecording(_state.current()),
+                            event.reason.value_or(QStringLiteral("Permissão de gravação negada."))));
 }
 
 } // namespace vesk

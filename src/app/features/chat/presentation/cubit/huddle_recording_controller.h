@@ -35,7 +35,11 @@ public:
         std::function<QString()> token;
         // Epoch milliseconds: the recording's length.
         std::function<qint64()> clock;
+        // Shows a failure notice in the call-control window; false when that window is not shown.
+        std::function<bool(const QString &text)> callWindowNotice;
     };
+    // Where the press came from: its notices show there.
+    enum class Origin { mainWindow, callWindow };
 
     HuddleRecordingController(ChatStatePort &state, ZorpServerClient &server, CallCubit &call,
                               HuddleAudioRecorder &recorder, HttpClient *http, QUrl chatServer, Hooks hooks,
@@ -44,10 +48,10 @@ public:
 
     QList<QMetaObject::Connection> subscribe();
 
-    void toggle();
+    void toggle(Origin origin = Origin::mainWindow);
     // Starts once the microphone is open; refused, with a notice, when it cannot be.
-    void start();
-    void stop();
+    void start(Origin origin = Origin::mainWindow);
+    void stop(Origin origin = Origin::mainWindow);
     // The controller closes: the microphone no longer reaches the recorder (its file stays open).
     void shutdown();
     // This client's own recorder is running (the shared flag may be another participant's).
@@ -63,7 +67,9 @@ private:
     void stopFeeding();
     void handleRecordingState(const HuddleRecordingStateEvent &event);
     void handleDenied(const HuddleRecordDeniedEvent &event);
-    QCoro::Task<void> startWithMicrophone(QString channelId);
+    QCoro::Task<void> startWithMicrophone(QString channelId, Origin origin);
+    // Applies `next` with `text` as a failure notice, shown where the press came from.
+    void applyWithNotice(ChatState next, const QString &text, Origin origin);
     // Stops the recorder, lets the microphone go and uploads the file for the huddle `channelId`;
     // true when the recording ended with no audio, which is dropped instead.
     bool finishAndUpload(const QString &channelId, const std::optional<QString> &scope);

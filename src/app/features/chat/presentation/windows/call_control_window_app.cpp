@@ -8,6 +8,7 @@
 #include "core/services/diagnostic_log_service.h"
 #include "core/services/http_client.h"
 #include "runtime/engine.h"
+#include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QCloseEvent>
@@ -32,6 +33,11 @@ CallControlWindowApp::CallControlWindowApp(Engine &engine, qint64 mainWindowId, 
     auto *fill = new QVBoxLayout(view);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(_content);
+    connect(_model, &CallControlWindowModel::noticeRequested, _content,
+            [content = _content](const QString &text) {
+                tulvane::TulvaneOverlay::of(content).showSnackbar(
+                    tulvane::TulvaneNotice(text, tulvane::TulvaneNotice::Kind::Failure));
+            });
     if (QWidget *window = engine.topLevelWindow(); window && window != view)
         window->installEventFilter(this);
     _model->start();

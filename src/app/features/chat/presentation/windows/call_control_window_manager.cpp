@@ -185,4 +185,12 @@ void CallControlWindowManager::pushPresenterCameraLayout(bool overlayOnScreen)
            QVariantMap {{QStringLiteral("overlayOnScreen"), overlayOnScreen}});
 }
 
+bool CallControlWindowManager::pushNotice(const QString &text)
+{
+    if (!_windowId || !_wantedVisible)
+        return false;
+    invoke(QStringLiteral("showNotice"), text);
+    return true;
+}
+
 } // namespace vesk

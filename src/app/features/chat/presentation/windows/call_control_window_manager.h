@@ -43,6 +43,8 @@ public:
     void hide();
     void pushAnnotation(const QVariantMap &stroke);
     void pushPresenterCameraLayout(bool overlayOnScreen);
+    // Shows `text` as a failure notice in the window while it is meant to be seen; false otherwise.
+    bool pushNotice(const QString &text);
 
     std::optional<qint64> windowId() const { return _windowId; }
     bool wantedVisible() const { return _wantedVisible; }

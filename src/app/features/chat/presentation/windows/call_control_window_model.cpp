@@ -196,6 +196,11 @@ MethodResult CallControlWindowModel::handleCall(const MethodCall &call)
     } else if (method == QLatin1String("presenterCameraLayout")) {
         _overlayOnScreen = call.arguments.toMap().value(QStringLiteral("overlayOnScreen")).toBool();
         Q_EMIT changed();
+    } else if (method == QLatin1String("showNotice")) {
+        if (call.arguments.typeId() != QMetaType::QString)
+            return MethodResult::error(QStringLiteral("bad-arguments"),
+                                       QStringLiteral("showNotice: not a text"));
+        Q_EMIT noticeRequested(call.arguments.toString());
     } else if (method == QLatin1String("stopAllMedia")) {
         _snapshot = {{QStringLiteral("isCameraOn"), false},
                      {QStringLiteral("cameraPushPort"), QVariant()},

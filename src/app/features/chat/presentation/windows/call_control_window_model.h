@@ -103,6 +103,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The main window asks for a failure notice here, where the user acted.
+    void noticeRequested(const QString &text);
 
 private:
     void announceSize();
