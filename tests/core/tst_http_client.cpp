@@ -1,9 +1,11 @@
 // Guards the HTTP client: a token sent to another origin, a slow server never cut off, no upload progress.
 #include "core/async_guard.h"
 #include "core/services/http_client.h"
+#include "core/services/http_download.h"
 #include "core/services/http_response.h"
 #include "fakes/http_fake_server.h"
 
+#include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -31,6 +33,9 @@ public:
     bool answered = false;
 };
 
+// How a download's reply goes away before it finished.
+enum ReplyEnd { CancelThenClientGone, TokenGoneThenClientGone, ReplyDestroyed };
+
 } // namespace
 
 class TestHttpClient : public QObject
@@ -53,6 +58,8 @@ private Q_SLOTS:
     void multipartStreamsAFileWithProgress();
     void multipartWithMissingFileSendsNothing();
     void destroyingTheClientResumesCallers();
+    void downloadEndsWhenItsReplyGoes_data();
+    void downloadEndsWhenItsReplyGoes();
     void askerGoneWhileWaiting();
 
 private:
@@ -312,6 +319,52 @@ void TestHttpClient::destroyingTheClientResumesCallers()
     QTRY_VERIFY(result.has_value());
     QCOMPARE(result->error, QNetworkReply::OperationCanceledError);
     QVERIFY(!result->timedOut);
+}
+
+void TestHttpClient::downloadEndsWhenItsReplyGoes_data()
+{
+    QTest::addColumn<int>("end");
+    // The first two leave the cancel queued behind a reply the client's end freed.
+    QTest::newRow("cancelled, then the client destroyed") << int(CancelThenClientGone);
+    QTest::newRow("token destroyed, then the client destroyed") << int(TokenGoneThenClientGone);
+    QTest::newRow("reply destroyed by its manager") << int(ReplyDestroyed);
+}
+
+void TestHttpClient::downloadEndsWhenItsReplyGoes()
+{
+    QFETCH(int, end);
+    HttpFakeServer::StreamedReply slow;
+    slow.body = QByteArray(1024 * 1024, 'x');
+    slow.chunkSize = 1024;
+    slow.interval = 20ms;
+    _server->setStreamedReply(QStringLiteral("/installer.run"), slow);
+    auto http = std::make_unique<HttpClient>(QList<QUrl> {});
+    QBuffer sink;
+    QVERIFY(sink.open(QIODevice::WriteOnly));
+    auto token = std::make_unique<HttpCancelToken>();
+    HttpDownloadOptions options;
+    options.cancel = token.get();
+    qint64 received = 0;
+    options.progress = [&received](qint64 bytes, qint64) { received = bytes; };
+    std::optional<HttpResponse> result;
+    QCoro::connect(http->download(_server->url(QStringLiteral("/installer.run")), &sink, options), this,
+                   [&result](const HttpResponse &response) { result = response; });
+    QTRY_VERIFY(received > 0);
+
+    if (end == CancelThenClientGone)
+        token->cancel();
+    else if (end == TokenGoneThenClientGone)
+        token.reset();
+    if (end == ReplyDestroyed) {
+        const auto replies = http->findChildren<QNetworkReply *>();
+        QCOMPARE(replies.size(), 1);
+        delete replies.first();
+    } else {
+        http.reset();
+    }
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(result->error, QNetworkReply::OperationCanceledError);
+    QVERIFY(!result->errorText.isEmpty());
 }
 
 void TestHttpClient::askerGoneWhileWaiting()

@@ -25,12 +25,14 @@ GatedGpgv::GatedGpgv()
     const QString gate = shellQuoted(_dir.filePath(QStringLiteral("open")));
     const QString pid = shellQuoted(pidFile());
     const QString pending = shellQuoted(pidFile() + QLatin1String(".new"));
-    // The pid file appears whole; exec keeps the pid, so it names the real gpgv's run too.
+    const QString folder = shellQuoted(_dir.path());
+    // The pid file appears whole; exec keeps the pid, so it names the real gpgv's run too. A run whose
+    // gate went with its folder (the test ended) fails instead of waiting for ever.
     const QString script = QStringLiteral("#!/bin/sh\n"
                                           "echo $$ > %1 && mv %1 %2\n"
-                                          "while [ ! -e %3 ]; do sleep 0.02; done\n"
-                                          "exec %4 \"$@\"\n")
-                               .arg(pending, pid, gate, shellQuoted(real));
+                                          "while [ ! -e %3 ]; do [ -d %4 ] || exit 2; sleep 0.02; done\n"
+                                          "exec %5 \"$@\"\n")
+                               .arg(pending, pid, gate, folder, shellQuoted(real));
     QFile file(program());
     if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0)
         return;

@@ -130,7 +130,7 @@ bool HttpFakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     Q_EMIT requestReceived(recorded.path());
 
     if (const auto stream = _streams.constFind(recorded.path()); stream != _streams.constEnd()) {
-        sendStreamed(socket, *stream);
+        sendStreamed(socket, recorded.path(), *stream);
         return true;
     }
     const Handler handler = _handlers.value(recorded.path());
@@ -156,7 +156,7 @@ bool HttpFakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     return true;
 }
 
-void HttpFakeServer::sendStreamed(QTcpSocket *socket, const StreamedReply &reply)
+void HttpFakeServer::sendStreamed(QTcpSocket *socket, const QString &path, const StreamedReply &reply)
 {
     // Written straight to the socket: this Qt version's responder sends a body only in one piece.
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status)
@@ -168,6 +168,10 @@ void HttpFakeServer::sendStreamed(QTcpSocket *socket, const StreamedReply &reply
     const bool stalls = reply.stallAfter >= 0 && reply.stallAfter < reply.body.size();
     const qint64 limit = stalls ? reply.stallAfter : reply.body.size();
     auto sent = std::make_shared<qint64>(0);
+    connect(socket, &QAbstractSocket::disconnected, this, [this, sent, path, size = reply.body.size()] {
+        if (*sent < size)
+            _cutStreams.append(path);
+    });
     auto *timer = new QTimer(socket);
     connect(timer, &QTimer::timeout, socket, [socket, timer, sent, reply, limit, stalls] {
         if (socket->state() != QAbstractSocket::ConnectedState) {

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QUrl>
 #include <chrono>
@@ -99,6 +100,8 @@ public:
     const QList<Request> &requests() const { return _requests; }
     QList<Request> requestsTo(const QString &path) const;
     void clearRequests() { _requests.clear(); }
+    // Paths of streamed replies whose client closed the connection before the whole body was sent.
+    const QStringList &streamsCutShort() const { return _cutStreams; }
 
 Q_SIGNALS:
     void requestReceived(const QString &path);
@@ -108,11 +111,12 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    void sendStreamed(QTcpSocket *socket, const StreamedReply &reply);
+    void sendStreamed(QTcpSocket *socket, const QString &path, const StreamedReply &reply);
 
     QHash<QString, Handler> _handlers;
     QHash<QString, StreamedReply> _streams;
     QList<Request> _requests;
+    QStringList _cutStreams;
     QHostAddress _address;
     quint16 _port = 0;
 };

@@ -13,9 +13,7 @@ QString ScreenArtifacts::folder()
     return configured.isEmpty() ? QDir::current().filePath(QStringLiteral("artifacts")) : configured;
 }
 
-namespace {
-
-QString savePicture(const QPixmap &picture, const QString &name)
+QString ScreenArtifacts::savePicture(const QPixmap &picture, const QString &name)
 {
     const QDir dir(ScreenArtifacts::folder());
     if (!dir.mkpath(QStringLiteral(".")))
@@ -23,8 +21,6 @@ QString savePicture(const QPixmap &picture, const QString &name)
     const QString path = dir.filePath(name + QStringLiteral(".png"));
     return picture.save(path, "PNG") ? path : QString();
 }
-
-} // namespace
 
 QString ScreenArtifacts::saveScreenshot(QWidget *widget, const QString &name)
 {

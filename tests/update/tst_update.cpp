@@ -11,9 +11,11 @@
 #include "core/update/update_service.h"
 #include "fakes/fake_download_site.h"
 #include "fakes/gated_gpgv.h"
+#include "fakes/log_capture.h"
 #include "support/openpgp_signer.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
+#include "support/small_file_system.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
@@ -22,11 +24,13 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -77,6 +81,10 @@ private Q_SLOTS:
     void installerReachesDownloadsOnlyVerified_data();
     void installerReachesDownloadsOnlyVerified();
     void failedStartKeepsTheClientOpen();
+    void openInstallerStartsOncePerPress();
+    void fullDownloadsDiskKeepsTheOlderInstaller();
+    void failedDownloadIsToldInPortuguese_data();
+    void failedDownloadIsToldInPortuguese();
     void twoDownloadsKeepTheirOwnSignatures();
     void progressWithoutDeclaredLength();
     void stalledDownloadFails();
@@ -85,6 +93,7 @@ private Q_SLOTS:
     void noInstallerAddressOpensDownloadsPage();
     void mandatoryUpdateIgnoresBarrier();
     void compactLayoutStacksButtons();
+    void gatedGpgvEndsWithItsFolder();
 
 private:
     UpdateEnvironment environment();
@@ -102,6 +111,8 @@ private:
     std::shared_ptr<Recorder> _recorder;
     QString _keyring;
     QString _gpgvProgram;
+    QString _downloadFolder;
+    qint64 _maxInstallerBytes = 0;
 };
 
 void TestUpdate::initTestCase()
@@ -125,6 +136,8 @@ void TestUpdate::init()
     _recorder = std::make_shared<Recorder>();
     _keyring = _signer->keyringPath();
     _gpgvProgram.clear();
+    _downloadFolder = _downloads->path();
+    _maxInstallerBytes = 0;
 }
 
 void TestUpdate::cleanup()
@@ -138,10 +151,12 @@ UpdateEnvironment TestUpdate::environment()
 {
     UpdateEnvironment environment;
     environment.downloadSite = _site->baseUrl();
-    environment.downloadFolder = _downloads->path();
+    environment.downloadFolder = _downloadFolder;
     environment.keyring = _keyring;
     if (!_gpgvProgram.isEmpty())
         environment.gpgvProgram = _gpgvProgram;
+    if (_maxInstallerBytes > 0)
+        environment.maxInstallerBytes = _maxInstallerBytes;
     environment.exitDelay = std::chrono::milliseconds(50);
     environment.stallLimit = std::chrono::milliseconds(2000);
     const std::shared_ptr<Recorder> recorder = _recorder;
@@ -341,7 +356,10 @@ void TestUpdate::verifiedInstallerStartsAndExits()
     QCOMPARE(state.progress, 1.0);
     QCOMPARE(state.statusText,
              QStringLiteral("Download concluído! Abrindo instalador e encerrando o app..."));
-    QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+    // Nothing of the copy is left beside it.
+    QCOMPARE(QDir(_downloads->path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList {QStringLiteral("vesk-installer.run")});
     QTRY_COMPARE(_recorder->exits, 1);
     QVERIFY(dialog()->buttons()->openButton()->isVisible());
     QCOMPARE(dialog()->buttons()->closeButton()->text(), QStringLiteral("Fechar"));
@@ -495,6 +513,151 @@ void TestUpdate::failedStartKeepsTheClientOpen()
     QCOMPARE(_recorder->exits, 0);
 }
 
+void TestUpdate::openInstallerStartsOncePerPress()
+{
+    const QByteArray bytes = installerBytes(20 * 1024);
+    _site->setInstaller(bytes, _signer->sign(bytes));
+    openDialog(offered());
+    QTest::mouseClick(dialog()->buttons()->updateButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(_recorder->exits, 1, 20000);
+    QCOMPARE(_recorder->launched.size(), 1);
+
+    // Pressed twice while the first press still checks the installer: one start.
+    QPushButton *openButton = dialog()->buttons()->openButton();
+    QTest::mouseClick(openButton, Qt::LeftButton);
+    QVERIFY(!openButton->isEnabled());
+    QTest::mouseClick(openButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(openButton->isEnabled(), 20000);
+    QCOMPARE(_recorder->launched.size(), 2);
+    // Two starts asked at once, both awaited to their end: still one start.
+    QCoro::Task<> first = dialog()->flow().openInstaller();
+    QCoro::Task<> second = dialog()->flow().openInstaller();
+    QCoro::waitFor(std::move(first));
+    QCoro::waitFor(std::move(second));
+    QCOMPARE(_recorder->launched.size(), 3);
+    QVERIFY(!dialog()->flow().state().failed);
+}
+
+void TestUpdate::fullDownloadsDiskKeepsTheOlderInstaller()
+{
+    // A 300 KiB installer for a 64 KiB downloads disk that holds the user's earlier one.
+    testsupport::SmallFileSystem disk(64 * 1024);
+    QVERIFY(disk.isValid());
+    qInfo("downloads disk: %s", disk.isMounted() ? "a 64 KiB tmpfs" : "a 64 KiB file-size limit");
+    _downloadFolder = disk.path();
+    const QString target = QDir(disk.path()).filePath(QStringLiteral("vesk-installer.run"));
+    const QByteArray older(16 * 1024, 'o');
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(older), older.size());
+    }
+    const QByteArray bytes = installerBytes(300 * 1024);
+    _site->setInstaller(bytes, _signer->sign(bytes));
+    fakes::GatedGpgv gpgv;
+    QVERIFY(gpgv.isValid());
+    _gpgvProgram = gpgv.program();
+    fakes::LogCapture log;
+    openDialog(offered());
+    QTest::mouseClick(dialog()->buttons()->updateButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(gpgv.isWaiting(), 20000);
+    // The download is whole in the flow's own folder; the downloads disk is full from here on (a
+    // tmpfs is from the start).
+    QVERIFY(disk.limitWrites());
+    QVERIFY(gpgv.open());
+    waitForStatus(QStringLiteral("Erro ao baixar: "));
+    disk.unlimitWrites();
+
+    QCOMPARE(dialog()->flow().state().statusText,
+             QStringLiteral("Erro ao baixar: não foi possível gravar o instalador em ") + target);
+    QVERIFY2(log.contains(QStringLiteral(">>> [UpdateInstallFlow] cannot write ") + target),
+             qPrintable(log.lines().join('\n')));
+    // Nothing of the new one is left, and the earlier one is whole.
+    QCOMPARE(
+        QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList {QStringLiteral("vesk-installer.run")});
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), older);
+    QCOMPARE(QDir(AppPaths::tempDir()).entryList({QStringLiteral("update-*")}, QDir::AllEntries),
+             QStringList());
+    QVERIFY(_recorder->launched.isEmpty());
+    QCOMPARE(_recorder->exits, 0);
+    QVERIFY(dialog()->buttons()->updateButton()->isEnabled());
+    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(_window.get(),
+                                                          QStringLiteral("update_dialog_disk_full"))
+                 .isEmpty());
+}
+
+void TestUpdate::failedDownloadIsToldInPortuguese_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("detail");
+    // Status 0: nothing listens at the installer's address.
+    QTest::newRow("not found") << 404 << qint64(0) << "o instalador não foi encontrado no servidor"
+                               << "HTTP 404, Error transferring";
+    QTest::newRow("server error") << 500 << qint64(0) << "o servidor de downloads respondeu com um erro"
+                                  << "HTTP 500, Error transferring";
+    QTest::newRow("nobody listening")
+        << 0 << qint64(0) << "não foi possível conectar ao servidor de downloads"
+        << "HTTP 0, Connection refused";
+    QTest::newRow("larger than allowed") << 200 << qint64(16 * 1024) << "o download foi interrompido"
+                                         << "HTTP 200, answer larger than 16384 bytes";
+}
+
+void TestUpdate::failedDownloadIsToldInPortuguese()
+{
+    QFETCH(int, status);
+    QFETCH(qint64, maxBytes);
+    QFETCH(QString, reason);
+    QFETCH(QString, detail);
+    UpdateInfo info = offered();
+    const QString installerPath = _site->installerUrl().path();
+    if (status == 200) {
+        const QByteArray bytes = installerBytes(64 * 1024);
+        _site->setInstaller(bytes, _signer->sign(bytes));
+        _maxInstallerBytes = maxBytes;
+    } else if (status != 0) {
+        _site->http().setReply(installerPath, HttpFakeServer::Reply::text("Not Found", status));
+    } else {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        QUrl nowhere = _site->installerUrl();
+        nowhere.setPort(closed.serverPort());
+        closed.close();
+        info.downloads.insert(QStringLiteral("linux"), nowhere.toString());
+    }
+    fakes::LogCapture log;
+    openDialog(info);
+    // The first frame after the failure is what the dialog shows before any later layout pass.
+    QObject frame;
+    QStringList clipped;
+    QPixmap firstFrame;
+    connect(&dialog()->flow(), &UpdateInstallFlow::stateChanged, &frame, [&] {
+        if (dialog()->flow().state().failed && firstFrame.isNull()) {
+            clipped = testsupport::ScreenChecks::buttonsThatDoNotFit(dialog());
+            firstFrame = _window->grab();
+        }
+    });
+    QTest::mouseClick(dialog()->buttons()->updateButton(), Qt::LeftButton);
+    // The busy button laid out as the user sees it while the download runs, before the answer is read.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTRY_VERIFY_WITH_TIMEOUT(!firstFrame.isNull(), 20000);
+
+    QCOMPARE(dialog()->flow().state().statusText, QStringLiteral("Erro ao baixar: ") + reason);
+    QVERIFY2(log.contains(QStringLiteral(">>> [UpdateInstallFlow] installer download failed: ") + detail),
+             qPrintable(log.lines().join('\n')));
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
+    QCOMPARE(dialog()->buttons()->updateButton()->text(), QStringLiteral("Atualizar Agora"));
+    QVERIFY(_recorder->launched.isEmpty());
+    if (status == 404)
+        QVERIFY(!testsupport::ScreenArtifacts::savePicture(firstFrame,
+                                                           QStringLiteral("update_dialog_failed_first_frame"))
+                     .isEmpty());
+}
+
 void TestUpdate::twoDownloadsKeepTheirOwnSignatures()
 {
     // Two clients of one user fetch an installer of the same name, each from its own site into its own
@@ -564,9 +727,14 @@ void TestUpdate::stalledDownloadFails()
     openDialog(offered());
     QTest::mouseClick(dialog()->buttons()->updateButton(), Qt::LeftButton);
     waitForStatus(QStringLiteral("Erro ao baixar: "), 10000);
+    QCOMPARE(dialog()->flow().state().statusText,
+             QStringLiteral("Erro ao baixar: o servidor de downloads parou de enviar dados"));
     QVERIFY(!dialog()->flow().state().downloading);
     QVERIFY(dialog()->buttons()->updateButton()->isEnabled());
-    QVERIFY(!QFile::exists(QDir(_downloads->path()).filePath(QStringLiteral("vesk-installer.run.part"))));
+    // The part that arrived went with the flow's own folder; nothing reached the downloads folder.
+    QCOMPARE(QDir(AppPaths::tempDir()).entryList({QStringLiteral("update-*")}, QDir::AllEntries),
+             QStringList());
+    QCOMPARE(QDir(_downloads->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(_recorder->launched.isEmpty());
 }
 
@@ -582,9 +750,12 @@ void TestUpdate::closingTheDialogCancelsTheDownload()
     waitForStatus(QStringLiteral("Baixando: "));
     QTest::keyClick(_layer.data(), Qt::Key_Escape);
     QTRY_VERIFY(!_layer);
-    // The partial file goes when the aborted download returns: after that nothing can start.
-    QTRY_VERIFY(!QFile::exists(QDir(_downloads->path()).filePath(QStringLiteral("vesk-installer.run.part"))));
-    QVERIFY(!QFile::exists(QDir(_downloads->path()).filePath(QStringLiteral("vesk-installer.run"))));
+    // The flow went with the dialog, its folder and the partial download in it along; the server then
+    // sees the transfer cut, and after that nothing can start.
+    QCOMPARE(QDir(AppPaths::tempDir()).entryList({QStringLiteral("update-*")}, QDir::AllEntries),
+             QStringList());
+    QTRY_COMPARE(_site->http().streamsCutShort(), QStringList {_site->installerUrl().path()});
+    QCOMPARE(QDir(_downloads->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(_recorder->launched.isEmpty());
     QCOMPARE(_recorder->exits, 0);
 }
@@ -655,6 +826,20 @@ void TestUpdate::compactLayoutStacksButtons()
     QVERIFY(
         !testsupport::ScreenArtifacts::saveScreenshot(_window.get(), QStringLiteral("update_dialog_compact"))
              .isEmpty());
+}
+
+void TestUpdate::gatedGpgvEndsWithItsFolder()
+{
+    // A run left at a closed gate when its test ends must not outlive it.
+    auto gpgv = std::make_unique<fakes::GatedGpgv>();
+    QVERIFY(gpgv->isValid());
+    QProcess run;
+    run.start(gpgv->program(), {QStringLiteral("--version")});
+    QVERIFY(run.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(gpgv->isWaiting(), 20000);
+    gpgv.reset();
+    QVERIFY(run.waitForFinished(20000));
+    QVERIFY(run.exitCode() != 0);
 }
 
 QTEST_MAIN(TestUpdate)

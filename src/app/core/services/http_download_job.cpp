@@ -13,6 +13,7 @@ HttpDownloadJob::HttpDownloadJob(QNetworkReply *reply, QIODevice *sink, HttpDown
 {
     connect(reply, &QNetworkReply::readyRead, this, &HttpDownloadJob::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &HttpDownloadJob::onFinished);
+    connect(reply, &QObject::destroyed, this, &HttpDownloadJob::onReplyDestroyed);
     if (_options.inactivity.count() > 0) {
         _inactivity = new QTimer(this);
         _inactivity->setSingleShot(true);
@@ -40,6 +41,8 @@ HttpDownloadJob::HttpDownloadJob(QNetworkReply *reply, QIODevice *sink, HttpDown
 
 void HttpDownloadJob::onReadyRead()
 {
+    if (!_reply)
+        return;
     if (_inactivity)
         _inactivity->start(_options.inactivity);
     const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -64,7 +67,8 @@ void HttpDownloadJob::onReadyRead()
 
 void HttpDownloadJob::fail(const QString &reason)
 {
-    if (!_failure.isEmpty() || _reply->isFinished())
+    // A cancel queued before the end arrives after it, when the reply may be freed already.
+    if (_ended || !_failure.isEmpty() || !_reply || _reply->isFinished())
         return;
     _failure = reason;
     _reply->abort();
@@ -72,10 +76,10 @@ void HttpDownloadJob::fail(const QString &reason)
 
 void HttpDownloadJob::onFinished()
 {
+    if (_ended)
+        return;
     if (_reply->isOpen() && _failure.isEmpty())
         onReadyRead();
-    if (_inactivity)
-        _inactivity->stop();
     _response.status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     _response.headers = _reply->rawHeaderPairs();
     _response.error = _reply->error();
@@ -88,6 +92,27 @@ void HttpDownloadJob::onFinished()
         _response.errorText = _reply->errorString();
     }
     _reply->deleteLater();
+    end();
+}
+
+void HttpDownloadJob::onReplyDestroyed()
+{
+    if (_ended)
+        return;
+    _response.error = QNetworkReply::OperationCanceledError;
+    _response.errorText
+        = _failure.isEmpty() ? QStringLiteral("reply destroyed before it finished") : _failure;
+    _response.timedOut = _timedOut;
+    end();
+}
+
+void HttpDownloadJob::end()
+{
+    _ended = true;
+    if (_inactivity)
+        _inactivity->stop();
+    // The awaiting caller resumes from the event loop (the awaiter is queued), never inside the
+    // reply's or the client's destructor.
     Q_EMIT done();
 }
 

@@ -5,6 +5,7 @@
 #include "core/services/http_response.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QIODevice;
 class QNetworkReply;
@@ -14,7 +15,8 @@ namespace vesk {
 
 // Streams one reply's body into a device as it arrives, and reports the end once. Only a 200 answer
 // is written; the job aborts the reply when the sink refuses a write, the cap is passed, nothing
-// arrives within the inactivity limit, or the caller cancels.
+// arrives within the inactivity limit, or the caller cancels. The reply belongs to its manager: when it
+// is destroyed before it finished (the client went away), the job ends with an aborted answer.
 class HttpDownloadJob : public QObject
 {
     Q_OBJECT
@@ -31,8 +33,10 @@ private:
     void onReadyRead();
     void onFinished();
     void fail(const QString &reason);
+    void onReplyDestroyed();
+    void end();
 
-    QNetworkReply *_reply;
+    QPointer<QNetworkReply> _reply;
     QIODevice *_sink;
     HttpDownloadOptions _options;
     QTimer *_inactivity = nullptr;
@@ -40,6 +44,7 @@ private:
     QString _failure;
     qint64 _received = 0;
     bool _timedOut = false;
+    bool _ended = false;
 };
 
 } // namespace vesk

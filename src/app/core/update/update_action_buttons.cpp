@@ -98,6 +98,11 @@ void UpdateActionButtons::setState(bool downloading, bool verifying, bool instal
     _update->setMinimumWidth(busy ? 150 : 0);
     _spinner->setVisible(busy);
     _open->setVisible(offerOpen);
+    // Pressed while its installer is checked, it would start it a second time.
+    _open->setEnabled(!busy);
+    // The buttons take their new widths now: the first frame after a change (a failed download) must
+    // not show the new text in the old, narrower button.
+    _layout->activate();
 }
 
 void UpdateActionButtons::setCompact(bool compact)

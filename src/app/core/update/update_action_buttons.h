@@ -13,7 +13,8 @@ class TulvaneSpinner;
 }
 
 // "Lembrar mais tarde"/"Fechar", "Atualizar Agora" (busy while downloading and verifying) and
-// "Abrir Instalador"; side by side at the right, or stacked at full width in the compact form.
+// "Abrir Instalador" (disabled while its installer is checked); side by side at the right, or stacked at
+// full width in the compact form.
 class UpdateActionButtons : public QWidget
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <qcoro/qcorotimer.h>
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr qint64 kMaxSignatureBytes = 64 * 1024;
 constexpr qint64 kRefreshIntervalMs = 80;
+constexpr qint64 kCopyBlockBytes = 1024 * 1024;
 
 QString downloadFailure(const QString &reason)
 {
@@ -34,11 +36,36 @@ QString doneText()
     return QStringLiteral("Download concluído! Abrindo instalador e encerrando o app...");
 }
 
-QString statusFailure(const HttpResponse &response)
+// What the user reads of a failed transfer; the toolkit's own (English) text goes to the log.
+QString transferFailure(const HttpResponse &response)
 {
+    if (response.timedOut)
+        return QStringLiteral("o servidor de downloads parou de enviar dados");
+    if (response.status == 404)
+        return QStringLiteral("o instalador não foi encontrado no servidor");
+    if (response.status != 0 && response.status != 200)
+        return QStringLiteral("o servidor de downloads respondeu com um erro");
+    if (response.status == 0)
+        return QStringLiteral("não foi possível conectar ao servidor de downloads");
+    return QStringLiteral("o download foi interrompido");
+}
+
+QString transferDetail(const HttpResponse &response)
+{
+    QString detail = QStringLiteral("HTTP %1").arg(response.status);
     if (!response.errorText.isEmpty())
-        return response.errorText;
-    return QStringLiteral("HTTP %1").arg(response.status);
+        detail += QStringLiteral(", ") + response.errorText;
+    return detail;
+}
+
+QString cannotWrite(const QString &path)
+{
+    return QStringLiteral("não foi possível gravar o instalador em %1").arg(QDir::toNativeSeparators(path));
+}
+
+QString cannotWriteTemporary()
+{
+    return QStringLiteral("não foi possível gravar o download na pasta temporária");
 }
 
 bool isDownloadAddress(const QUrl &url)
@@ -113,8 +140,10 @@ void UpdateInstallFlow::onProgress(qint64 received, qint64 declared)
     setState(next);
 }
 
-void UpdateInstallFlow::failDownload(const QString &reason)
+void UpdateInstallFlow::failDownload(const QString &reason, const QString &detail)
 {
+    if (!detail.isEmpty())
+        logLine("UpdateInstallFlow", QStringLiteral("installer download failed: ") + detail);
     _privateDir.reset();
     setState(failed(downloadFailure(reason)));
 }
@@ -144,8 +173,11 @@ std::optional<QString> UpdateInstallFlow::prepareTarget(const QUrl &address)
         return QStringLiteral("%1 é uma pasta, não um arquivo").arg(QDir::toNativeSeparators(_targetPath));
     _privateDir = std::make_unique<QTemporaryDir>(
         QDir(AppPaths::tempDir()).filePath(QStringLiteral("update-XXXXXX")));
-    if (!_privateDir->isValid())
-        return _privateDir->errorString();
+    if (!_privateDir->isValid()) {
+        logLine("UpdateInstallFlow",
+                QStringLiteral("no private download folder: ") + _privateDir->errorString());
+        return QStringLiteral("não foi possível criar a pasta temporária do download");
+    }
     _downloadPath = _privateDir->filePath(name);
     _signaturePath = _downloadPath + QLatin1String(".sig");
     return std::nullopt;
@@ -153,10 +185,28 @@ std::optional<QString> UpdateInstallFlow::prepareTarget(const QUrl &address)
 
 std::optional<QString> UpdateInstallFlow::finishTarget()
 {
-    QFile::remove(_targetPath);
-    if (!QFile::rename(_downloadPath, _targetPath))
-        return QStringLiteral("não foi possível gravar %1").arg(QDir::toNativeSeparators(_targetPath));
-    return std::nullopt;
+    // Written beside the target under a temporary name and renamed over it only when whole: a full
+    // disk leaves no partial installer, and the user's earlier one stays until the new one is complete.
+    QFile source(_downloadPath);
+    QSaveFile target(_targetPath);
+    if (source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly)) {
+        target.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        while (!source.atEnd()) {
+            const QByteArray block = source.read(kCopyBlockBytes);
+            if (block.isEmpty() || target.write(block) != block.size()) {
+                target.cancelWriting();
+                break;
+            }
+        }
+        if (target.commit()) {
+            source.remove();
+            return std::nullopt;
+        }
+    }
+    const QString detail
+        = source.error() != QFileDevice::NoError ? source.errorString() : target.errorString();
+    logLine("UpdateInstallFlow", QStringLiteral("cannot write %1: %2").arg(_targetPath, detail));
+    return cannotWrite(_targetPath);
 }
 
 QCoro::Task<> UpdateInstallFlow::startUpdate()
@@ -185,12 +235,12 @@ QCoro::Task<> UpdateInstallFlow::startUpdate()
 
     const QUrl url(*address);
     if (const std::optional<QString> failure = prepareTarget(url)) {
-        failDownload(*failure);
+        failDownload(*failure, {});
         co_return;
     }
     QFile download(_downloadPath);
     if (!download.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        failDownload(download.errorString());
+        failDownload(cannotWriteTemporary(), download.errorString());
         co_return;
     }
     download.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -201,8 +251,12 @@ QCoro::Task<> UpdateInstallFlow::startUpdate()
     // A flow gone took its folder, and the partial download in it, along.
     if (!alive)
         co_return;
+    if (download.error() != QFileDevice::NoError) {
+        failDownload(cannotWriteTemporary(), download.errorString());
+        co_return;
+    }
     if (answer.status != 200 || !answer.errorText.isEmpty()) {
-        failDownload(statusFailure(answer));
+        failDownload(transferFailure(answer), transferDetail(answer));
         co_return;
     }
     const bool signatureFetched = co_await fetchSignature(url);
@@ -219,7 +273,7 @@ QCoro::Task<> UpdateInstallFlow::startUpdate()
     if (!alive || !verified)
         co_return;
     if (const std::optional<QString> failure = finishTarget()) {
-        failDownload(*failure);
+        failDownload(*failure, {});
         co_return;
     }
 
@@ -256,7 +310,7 @@ QCoro::Task<bool> UpdateInstallFlow::fetchSignature(QUrl address)
     address.setPath(address.path() + QLatin1String(".sig"));
     QFile signature(_signaturePath);
     if (!signature.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        failDownload(signature.errorString());
+        failDownload(cannotWriteTemporary(), signature.errorString());
         co_return false;
     }
     const HttpDownloadOptions options = downloadOptions(kMaxSignatureBytes, false);
@@ -269,7 +323,7 @@ QCoro::Task<bool> UpdateInstallFlow::fetchSignature(QUrl address)
         // Verification then reports the missing signature; a cancelled download stops here.
         QFile::remove(_signaturePath);
         if (_cancel && _cancel->isCancelled()) {
-            failDownload(statusFailure(answer));
+            failDownload(QStringLiteral("download cancelado"), transferDetail(answer));
             co_return false;
         }
     }
@@ -322,12 +376,20 @@ bool UpdateInstallFlow::launch()
 
 QCoro::Task<> UpdateInstallFlow::openInstaller()
 {
-    if (!_state.installerReady || _targetPath.isEmpty())
+    // One start per press: a press while the installer is being checked adds nothing.
+    if (!_state.installerReady || _targetPath.isEmpty() || _state.verifying)
         co_return;
+    UpdateDownloadState checking = _state;
+    checking.verifying = true;
+    setState(checking);
     const QPointer<UpdateInstallFlow> alive(this);
     const bool verified = co_await verify(_targetPath);
-    if (alive && verified)
-        launch();
+    if (!alive || !verified)
+        co_return;
+    UpdateDownloadState checked = _state;
+    checked.verifying = false;
+    setState(checked);
+    launch();
 }
 
 } // namespace vesk

@@ -20,7 +20,8 @@ class HttpClient;
 struct UpdateDownloadState
 {
     bool downloading = false;
-    // The download has ended and its signature is being checked; the installer is not kept yet.
+    // A signature is being checked: of the finished download (the installer is not kept yet), or of the
+    // kept installer before "Abrir Instalador" starts it.
     bool verifying = false;
     bool installerReady = false;
     double progress = 0.0;
@@ -69,12 +70,13 @@ private:
     HttpDownloadOptions downloadOptions(qint64 maxBytes, bool withProgress);
     void scheduleExit();
     void onProgress(qint64 received, qint64 declared);
-    void failDownload(const QString &reason);
+    // Shows `reason` (Portuguese) and logs `detail`, the technical cause, when there is one.
+    void failDownload(const QString &reason, const QString &detail);
     // The current state turned into a failure with `statusText`.
     UpdateDownloadState failed(const QString &statusText) const;
     // Prepares the private folder and the target in the downloads folder; the failure's reason otherwise.
     std::optional<QString> prepareTarget(const QUrl &address);
-    // Moves the verified installer to the downloads folder.
+    // Puts the verified installer in the downloads folder, whole or not at all; the reason otherwise.
     std::optional<QString> finishTarget();
     QCoro::Task<bool> fetchSignature(QUrl address);
     // Checks `path` against the signature; false (with the status set and the file gone) when it fails.
