@@ -52,8 +52,7 @@ void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
     next.insert(personalId, personal);
     for (const QString &scope : byScope.keys())
         next.insert(scope, byScope.value(scope));
-    _state.apply(_state.current().copyWith({.channelsByWorkspace = next}));
-    _hooks.applyOnlinePresence();
+    publish(next);
 }
 
 void ChatChannels::handleChannelCreated(const ChannelEntity &channel)
@@ -65,8 +64,7 @@ void ChatChannels::handleChannelCreated(const ChannelEntity &channel)
     list.append(channel);
     ChannelsByWorkspace next = _state.current().channelsByWorkspace;
     next.insert(workspaceId, list);
-    _state.apply(_state.current().copyWith({.channelsByWorkspace = next}));
-    _hooks.applyOnlinePresence();
+    publish(next);
 }
 
 void ChatChannels::handleChannelUpdated(const ChannelEntity &channel)
@@ -87,7 +85,14 @@ void ChatChannels::handleChannelUpdated(const ChannelEntity &channel)
         *found = updated;
         next.insert(workspaceId, list);
     }
-    _state.apply(_state.current().copyWith({.channelsByWorkspace = next}));
+    publish(next);
+}
+
+void ChatChannels::publish(const ChannelsByWorkspace &channels)
+{
+    _state.apply(_state.current().copyWith({.channelsByWorkspace = channels}));
+    // The server's members arrive without presence: who is online is known here, not there.
+    _hooks.applyOnlinePresence();
 }
 
 void ChatChannels::handleGroupInvite(const GroupInviteEvent &invite)
