@@ -10,14 +10,6 @@ namespace vesk {
 
 namespace {
 
-// Groups, direct messages and the vault belong to the personal space whatever their scope says.
-bool isOfPersonalKind(const ChannelEntity &channel)
-{
-    return channel.id.startsWith(QLatin1String("grp-"))
-        || channel.scope.startsWith(QLatin1String("personal:")) || channel.type == ChannelType::directMessage
-        || channel.type == ChannelType::selfVault;
-}
-
 bool holds(const QList<ChannelEntity> &channels, const QString &channelId)
 {
     return std::any_of(channels.cbegin(), channels.cend(),
@@ -40,7 +32,9 @@ void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
     QList<ChannelEntity> personal;
     ChannelsByWorkspace byScope;
     for (const ChannelEntity &channel : channels) {
-        if (isOfPersonalKind(channel)) {
+        // A channel of a workspace the user does not have (an invitation accepted from another company)
+        // is shown in the personal space, where the user can open it.
+        if (channel.isOfPersonalKind() || !_state.current().hasWorkspace(channel.scope)) {
             personal.append(channel);
         } else {
             QList<ChannelEntity> group = byScope.value(channel.scope);
@@ -57,7 +51,9 @@ void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
 
 void ChatChannels::handleChannelCreated(const ChannelEntity &channel)
 {
-    const QString workspaceId = isOfPersonalKind(channel) ? ChatState::kPersonalWorkspaceId : channel.scope;
+    QString workspaceId = ChatState::kPersonalWorkspaceId;
+    if (!channel.isOfPersonalKind())
+        workspaceId = _state.current().workspaceForScope(channel.scope);
     QList<ChannelEntity> list = _state.current().channelsByWorkspace.value(workspaceId);
     if (holds(list, channel.id))
         return;
