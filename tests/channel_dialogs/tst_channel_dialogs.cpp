@@ -70,6 +70,43 @@ QJsonObject produto(AnaRole role, bool onlyAdminsCanInvite = true, bool onlyAdmi
                        onlyAdminsCanMessage);
 }
 
+// What a server update changes on "chan-produto" with Ana as admin.
+enum class ProdutoChange { Rename, Topic, MemberAdded, InviteAccepted, Promoted };
+
+QJsonObject changed(ProdutoChange change)
+{
+    QJsonObject channel = produto(AnaRole::Admin);
+    QJsonArray members = channel.value(QLatin1String("members")).toArray();
+    switch (change) {
+    case ProdutoChange::Rename:
+        channel.insert(QStringLiteral("name"), QStringLiteral("produto-2027"));
+        break;
+    case ProdutoChange::Topic:
+        channel.insert(QStringLiteral("topic"), QStringLiteral("Só o roadmap"));
+        break;
+    case ProdutoChange::MemberAdded:
+        members.append(memberJson(fabioEmail, fabioEmail, QStringLiteral("Fábio Nunes"),
+                                  QStringLiteral("member"), QStringLiteral("accepted"),
+                                  QStringLiteral("🦉")));
+        break;
+    case ProdutoChange::InviteAccepted: {
+        QJsonObject elisa = members[3].toObject();
+        elisa.insert(QStringLiteral("status"), QStringLiteral("accepted"));
+        elisa.insert(QStringLiteral("user_name"), QStringLiteral("Elisa Prado"));
+        members[3] = elisa;
+        break;
+    }
+    case ProdutoChange::Promoted: {
+        QJsonObject diego = members[2].toObject();
+        diego.insert(QStringLiteral("role"), QStringLiteral("admin"));
+        members[2] = diego;
+        break;
+    }
+    }
+    channel.insert(QStringLiteral("members"), members);
+    return channel;
+}
+
 QString channelList(const QJsonArray &channels)
 {
     return frame(QStringLiteral("channel_list"), channels);
@@ -215,6 +252,8 @@ private Q_SLOTS:
     void leaveAndDeleteCloseBothLayers();
     void personalWorkspaceSaysGroup();
     void followsServerUpdatesAndSurvivesDeletion();
+    void onlineMembersStayOnlineAcrossUpdates_data();
+    void onlineMembersStayOnlineAcrossUpdates();
 
     void createChannelPresentation_data();
     void createChannelPresentation();
@@ -573,6 +612,49 @@ void TestChannelDialogs::followsServerUpdatesAndSurvivesDeletion()
     QVERIFY(rowsWithAction(dialog->inviteList()).isEmpty());
     QTest::keyClick(dialog->tabs(), Qt::Key_Escape);
     QCOMPARE(openLayers(h.window), 0);
+}
+
+void TestChannelDialogs::onlineMembersStayOnlineAcrossUpdates_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("rename") << int(ProdutoChange::Rename) << "channel_details_presence_after_rename";
+    QTest::newRow("topic") << int(ProdutoChange::Topic) << "channel_details_presence_after_topic";
+    QTest::newRow("member added") << int(ProdutoChange::MemberAdded)
+                                  << "channel_details_presence_after_member_added";
+    QTest::newRow("invite accepted") << int(ProdutoChange::InviteAccepted)
+                                     << "channel_details_presence_after_invite_accepted";
+    QTest::newRow("promoted") << int(ProdutoChange::Promoted) << "channel_details_presence_after_promotion";
+}
+
+void TestChannelDialogs::onlineMembersStayOnlineAcrossUpdates()
+{
+    QFETCH(int, change);
+    QFETCH(QString, shot);
+    DialogHarness h;
+    auto *dialog = openDetails(h, produto(AnaRole::Admin));
+    QVERIFY(dialog);
+    // Ana, Bruno and Fábio are online; Diego and Elisa are not.
+    QVERIFY(
+        h.deliver({frame(QStringLiteral("presence_list"), QJsonArray {anaEmail, brunoEmail, fabioEmail})}));
+    const auto online = [dialog](const QString &name) {
+        const QModelIndex row = rowNamed(dialog->memberList(), name);
+        return row.isValid() && row.data(GroupMemberDelegate::OnlineRole).toBool();
+    };
+    QVERIFY(online(QStringLiteral("Bruno Costa")));
+    QVERIFY(!online(QStringLiteral("Diego & Cia")));
+
+    // The update replaces the member list; the dots still tell who is online.
+    QVERIFY(h.deliver({updated(changed(ProdutoChange(change)))}));
+    QVERIFY(online(QStringLiteral("Bruno Costa")));
+    QVERIFY(online(QStringLiteral("Ana Ribeiro (Você)")));
+    QVERIFY(!online(QStringLiteral("Diego & Cia")));
+    if (ProdutoChange(change) == ProdutoChange::MemberAdded)
+        QVERIFY(online(QStringLiteral("Fábio Nunes")));
+    if (ProdutoChange(change) == ProdutoChange::InviteAccepted)
+        QVERIFY(rowNamed(dialog->memberList(), QStringLiteral("Elisa Prado")).isValid());
+    QVERIFY(!online(QStringLiteral("Elisa Prado")));
+    screenshot(h.window, shot);
 }
 
 // ---- Create channel ----

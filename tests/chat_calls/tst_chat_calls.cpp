@@ -768,6 +768,17 @@ void TestChatCalls::invitations()
     QCOMPARE(payload.value("workspace_scope").toString(), QStringLiteral("personal:") + ana.email);
     QCOMPARE(payload.value("inviter_name").toString(), ana.name);
 
+    // A room of a company Ana does not have is in her personal space, where its channel is filed.
+    stack.cubit.leaveHuddle();
+    stack.cubit.selectWorkspace(QStringLiteral("corp-acme"));
+    QVERIFY(stack.receive(QStringLiteral("huddle_invite"), bia.userId,
+                          {{QStringLiteral("channel_id"), QStringLiteral("chan-vendas")},
+                           {QStringLiteral("workspace_scope"), QStringLiteral("corp-outra")}}));
+    stack.cubit.acceptHuddleInvite();
+    QCOMPARE(stack.state().selectedWorkspaceId, QStringLiteral("ws-personal"));
+    QCOMPARE(stack.state().selectedChannelId, QStringLiteral("chan-vendas"));
+    QCOMPARE(stack.state().activeHuddleChannelId, std::optional<QString>(QStringLiteral("chan-vendas")));
+
     // Without a channel an invitation is dropped.
     stack.cubit.leaveHuddle();
     QVERIFY(stack.receive(QStringLiteral("huddle_invite"), bia.userId, {}));

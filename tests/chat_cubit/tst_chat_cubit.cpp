@@ -1341,16 +1341,22 @@ void TestChatCubit::channelListSplitsByKind()
                                               {QStringLiteral("is_online"), true}}),
                            frame(QStringLiteral("channel_list"), channels)}));
     const ChatState &state = stack.state();
-    // The personal list is replaced wholesale: the local direct message is gone.
+    // The personal list is replaced wholesale: the local direct message is gone. "chan-x" comes from a
+    // workspace Ana does not have: it is in her personal space, marked with where it comes from.
     QCOMPARE(idsOf(state.channelsByWorkspace.value(QStringLiteral("ws-personal"))),
-             (QStringList {QStringLiteral("grp-1"), QStringLiteral("chan-p")}));
+             (QStringList {QStringLiteral("grp-1"), QStringLiteral("chan-x"), QStringLiteral("chan-p")}));
     QCOMPARE(idsOf(state.channelsByWorkspace.value(QStringLiteral("corp-acme"))),
              (QStringList {QStringLiteral("chan-a"), QStringLiteral("chan-b")}));
-    QCOMPARE(idsOf(state.channelsByWorkspace.value(QStringLiteral("corp-unknown"))),
-             QStringList {QStringLiteral("chan-x")});
     QCOMPARE(state.channelsByWorkspace.keys(),
-             (QStringList {QStringLiteral("ws-personal"), QStringLiteral("corp-acme"),
-                           QStringLiteral("corp-unknown")}));
+             (QStringList {QStringLiteral("ws-personal"), QStringLiteral("corp-acme")}));
+    QStringList origins;
+    for (const QString &workspace : state.channelsByWorkspace.keys()) {
+        for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspace))
+            origins << channel.id + QLatin1Char('=') + state.otherWorkspaceOf(channel);
+    }
+    QCOMPARE(origins,
+             (QStringList {QStringLiteral("grp-1="), QStringLiteral("chan-x=corp-unknown"),
+                           QStringLiteral("chan-p="), QStringLiteral("chan-a="), QStringLiteral("chan-b=")}));
     // Presence applied: the group member known as "@carla" is online, "dora" is not.
     const ChannelEntity amigos = *findChannel(state, QStringLiteral("ws-personal"), QStringLiteral("grp-1"));
     QVERIFY(amigos.members[0].isOnline);
@@ -1377,10 +1383,10 @@ void TestChatCubit::channelCreatedAndUpdated()
                channelJson(QStringLiteral("chan-z"), QStringLiteral("z"), QStringLiteral("corp-z")))}));
     QCOMPARE(idsOf(stack.state().channelsByWorkspace.value(QStringLiteral("corp-acme"))).last(),
              QStringLiteral("hud-9"));
+    // "corp-z" is no workspace of Ana's: its channel is filed where she can open it.
     QCOMPARE(idsOf(stack.state().channelsByWorkspace.value(QStringLiteral("ws-personal"))),
-             QStringList {QStringLiteral("grp-9")});
-    QCOMPARE(idsOf(stack.state().channelsByWorkspace.value(QStringLiteral("corp-z"))),
-             QStringList {QStringLiteral("chan-z")});
+             (QStringList {QStringLiteral("grp-9"), QStringLiteral("chan-z")}));
+    QVERIFY(!stack.state().channelsByWorkspace.contains(QStringLiteral("corp-z")));
 
     // A known channel is ignored, and presence is not applied again.
     int emissions = stack.emissions;
@@ -1406,7 +1412,7 @@ void TestChatCubit::channelCreatedAndUpdated()
     updated.insert(QStringLiteral("members"),
                    QJsonArray {QJsonObject {{QStringLiteral("user_id"), QStringLiteral("bia")}}});
     QVERIFY(stack.deliver({frame(QStringLiteral("channel_updated"), updated)}));
-    for (const QString &workspace : {QStringLiteral("corp-acme"), QStringLiteral("corp-z")}) {
+    for (const QString &workspace : {QStringLiteral("corp-acme"), QStringLiteral("ws-personal")}) {
         const ChannelEntity room = *findChannel(stack.state(), workspace, QStringLiteral("hud-9"));
         QCOMPARE(room.name, QStringLiteral("Sala Nova"));
         QCOMPARE(room.topic, std::optional<QString>(QStringLiteral("planejamento")));
@@ -1421,7 +1427,7 @@ void TestChatCubit::channelCreatedAndUpdated()
     // An update without a topic keeps the old one; the same update again emits nothing.
     updated.remove(QStringLiteral("topic"));
     QVERIFY(stack.deliver({frame(QStringLiteral("channel_updated"), updated)}));
-    QCOMPARE(findChannel(stack.state(), QStringLiteral("corp-z"), QStringLiteral("hud-9"))->topic,
+    QCOMPARE(findChannel(stack.state(), QStringLiteral("ws-personal"), QStringLiteral("hud-9"))->topic,
              std::optional<QString>(QStringLiteral("planejamento")));
     emissions = stack.emissions;
     QVERIFY(stack.deliver({frame(QStringLiteral("channel_updated"), updated)}));

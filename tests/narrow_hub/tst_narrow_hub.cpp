@@ -13,6 +13,7 @@
 #include "features/chat/presentation/widgets/hub/mobile_chat_hub.h"
 #include "features/chat/presentation/widgets/sidebar_row_layout.h"
 #include "features/family/presentation/views/family_hub_view.h"
+#include "support/chat_test_support.h"
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
@@ -142,6 +143,28 @@ private Q_SLOTS:
         QVERIFY(harness.waitAtRest());
         ScreenChecks::verifyDesign(view);
         QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "hub_all").size() > 0);
+    }
+
+    void aChannelFromAnotherCompanyNamesItsWorkspace()
+    {
+        MainWindowHarness harness;
+        QVERIFY(harness.start(QLatin1String(MainWindowHarness::kCarla), kNarrow));
+        MobileChatHub *view = hub(harness);
+        QVERIFY(view);
+        // Carla, who has no company, accepted a channel of "Vesk Demo".
+        const QJsonObject vendas {{"id", "chan-vendas"},
+                                  {"name", "vendas"},
+                                  {"type", "text"},
+                                  {"scope", QLatin1String(DemoSeed::kCompanyId)}};
+        harness.service.chat().sendToAll(testing::frame(QStringLiteral("create_channel"), vendas));
+        int row = -1;
+        QTRY_VERIFY((row = rowWhere(view, [](const HubRow &r) { return r.channel.id == "chan-vendas"; }))
+                    >= 0);
+        QCOMPARE(view->model()->rowAt(row)->origin, QLatin1String(DemoSeed::kCompanyId));
+        QCOMPARE(view->model()->rowAt(row)->kind, HubRowKind::Channel);
+        QVERIFY(harness.waitAtRest());
+        ScreenChecks::verifyDesign(view);
+        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "hub_channel_from_company").size() > 0);
     }
 
     void requestCardsKeepTheCardsMargins_data()

@@ -19,6 +19,8 @@
 #include "features/chat/presentation/widgets/composer/chat_input_bar.h"
 #include "features/chat/presentation/widgets/composer/chat_text_input.h"
 #include "features/chat/presentation/widgets/composer/composer_reply_banner.h"
+#include "features/chat/presentation/widgets/conversation/in_app_notification_banner.h"
+#include "features/chat/presentation/widgets/group_invite_banners.h"
 #include "features/chat/presentation/widgets/sidebar_list_view.h"
 #include "features/chat/presentation/widgets/sidebar_model.h"
 #include "features/chat/presentation/widgets/timeline/bubble_layout.h"
@@ -34,6 +36,7 @@
 #include "features/chat/presentation/widgets/workspace_tile.h"
 #include "support/chat_test_support.h"
 #include "support/main_window_harness.h"
+#include "support/screen_artifacts.h"
 #include "tulvane/tulvane_message_edit.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
@@ -318,6 +321,63 @@ private Q_SLOTS:
         QVERIFY(clickChannel(bruno, DemoSeed::geralId()));
         QTRY_COMPARE(shownText(bruno, id), text);
         QCOMPARE(shownRow(bruno, id)->senderText, QStringLiteral("Ana Ribeiro"));
+    }
+
+    void aChannelAcceptedFromAnotherCompanyOpensInThePersonalSpace()
+    {
+        MainWindowHarness ana;
+        QVERIFY(ana.start());
+        MainWindowHarness carla(ana);
+        QVERIFY(carla.start(QLatin1String(MainWindowHarness::kCarla)));
+        // Carla has no company: her personal space is all she has.
+        QCOMPARE(carla.state().workspaces.size(), 1);
+        const QString engenharia = DemoSeed::engenhariaId();
+
+        // Ana invites Carla's address into a channel of "Vesk Demo"; Carla presses "Aceitar".
+        ana.chat().addGroupMember(engenharia, QStringLiteral("carla@vesk.local"));
+        auto *invites = mainView(carla)->findChild<GroupInviteBanners *>();
+        QTRY_COMPARE(invites->bannerCount(), 1);
+        auto *accept = invites->findChild<QPushButton *>(QStringLiteral("acceptInvite"));
+        QVERIFY(accept);
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QTRY_COMPARE(invites->bannerCount(), 0);
+
+        // The channel shows in the space she is in, naming the workspace it comes from.
+        QTRY_VERIFY(sidebarRow(carla, channelKey(engenharia)));
+        QCOMPARE(sidebarRow(carla, channelKey(engenharia))->origin, QLatin1String(DemoSeed::kCompanyId));
+        QCOMPARE(carla.state().selectedWorkspaceId, ChatState::kPersonalWorkspaceId);
+        QVERIFY(carla.waitAtRest());
+        QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&carla.window(),
+                                                              QStringLiteral("accepted_company_channel"))
+                     .isEmpty());
+
+        // She opens it, reads what was written before her, and writes there; Ana reads her.
+        QVERIFY(activate(carla));
+        QVERIFY(clickChannel(carla, engenharia));
+        QTRY_VERIFY(
+            !idOfContent(carla, QStringLiteral("Subi a correção do login no ramo principal.")).isEmpty());
+        QVERIFY(openCompanyChannel(ana, engenharia));
+        const QString hello = QStringLiteral("Oi, pessoal da engenharia!");
+        QVERIFY(typeAndSend(carla, hello));
+        QString id;
+        QVERIFY(QTest::qWaitFor([&] { return !(id = idOfContent(ana, hello)).isEmpty(); }));
+        QTRY_COMPARE(shownText(ana, id), hello);
+        QCOMPARE(shownRow(ana, id)->senderText, QStringLiteral("Carla Dias"));
+
+        // Away from it, Ana's answer counts on its row, and the banner's tap opens it.
+        carla.chat().openSelfVault();
+        const int unreadBefore = sidebarRow(carla, channelKey(engenharia))->unread;
+        const QString answer = QStringLiteral("Bem-vinda, Carla!");
+        QVERIFY(typeAndSend(ana, answer));
+        QTRY_COMPARE(sidebarRow(carla, channelKey(engenharia))->unread, unreadBefore + 1);
+        auto *card = mainView(carla)->findChild<InAppNotificationBanner *>();
+        QTRY_VERIFY(card->isCardShown());
+        card->open();
+        QVERIFY(carla.waitForState([&](const ChatState &s) {
+            return s.selectedWorkspaceId == ChatState::kPersonalWorkspaceId
+                && s.selectedChannelId == engenharia;
+        }));
+        QTRY_VERIFY(!idOfContent(carla, answer).isEmpty());
     }
 
     void replyEditAndDeleteReachBothSides()

@@ -20,6 +20,12 @@ ChannelEntity ChannelEntity::copyWith(const Changes &changes) const
     return copy;
 }
 
+bool ChannelEntity::isOfPersonalKind() const
+{
+    return isGroup() || scope.startsWith(QLatin1String("personal:")) || type == ChannelType::directMessage
+        || type == ChannelType::selfVault;
+}
+
 bool ChannelEntity::isAdmin(const QString &userId) const
 {
     if (userId.isEmpty())

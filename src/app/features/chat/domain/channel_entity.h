@@ -44,6 +44,8 @@ struct ChannelEntity
     ChannelEntity copyWith(const Changes &changes) const;
 
     bool isGroup() const { return id.startsWith(QLatin1String("grp-")); }
+    // Groups, direct messages and the vault belong to the personal space whatever their scope says.
+    bool isOfPersonalKind() const;
     bool isAdmin(const QString &userId) const;
 
     static std::optional<ChannelEntity> fromJson(const QJsonObject &json, QString *error = nullptr);

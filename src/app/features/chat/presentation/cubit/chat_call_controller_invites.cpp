@@ -59,8 +59,8 @@ void ChatCallController::acceptHuddleInvite()
     _alerts.stop();
     emitState(state().copyWith({.clearIncomingHuddleInvite = true}));
     if (const std::optional<QString> &scope = invitation.incomingHuddleInviteWorkspaceScope) {
-        const QString workspaceId
-            = scope->startsWith(QLatin1String("personal")) ? ChatState::kPersonalWorkspaceId : *scope;
+        // A room of a workspace the user does not have is in the personal space, as its channel is.
+        const QString workspaceId = state().workspaceForScope(*scope);
         if (workspaceId != state().selectedWorkspaceId)
             _hooks.selectWorkspace(workspaceId);
     }

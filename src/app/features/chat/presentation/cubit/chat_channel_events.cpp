@@ -10,14 +10,6 @@ namespace vesk {
 
 namespace {
 
-// Groups, direct messages and the vault belong to the personal space whatever their scope says.
-bool isOfPersonalKind(const ChannelEntity &channel)
-{
-    return channel.id.startsWith(QLatin1String("grp-"))
-        || channel.scope.startsWith(QLatin1String("personal:")) || channel.type == ChannelType::directMessage
-        || channel.type == ChannelType::selfVault;
-}
-
 bool holds(const QList<ChannelEntity> &channels, const QString &channelId)
 {
     return std::any_of(channels.cbegin(), channels.cend(),
@@ -40,7 +32,9 @@ void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
     QList<ChannelEntity> personal;
     ChannelsByWorkspace byScope;
     for (const ChannelEntity &channel : channels) {
-        if (isOfPersonalKind(channel)) {
+        // A channel of a workspace the user does not have (an invitation accepted from another company)
+        // is shown in the personal space, where the user can open it.
+        if (channel.isOfPersonalKind() || !_state.current().hasWorkspace(channel.scope)) {
             personal.append(channel);
         } else {
             QList<ChannelEntity> group = byScope.value(channel.scope);
@@ -52,21 +46,21 @@ void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
     next.insert(personalId, personal);
     for (const QString &scope : byScope.keys())
         next.insert(scope, byScope.value(scope));
-    _state.apply(_state.current().copyWith({.channelsByWorkspace = next}));
-    _hooks.applyOnlinePresence();
+    publish(next);
 }
 
 void ChatChannels::handleChannelCreated(const ChannelEntity &channel)
 {
-    const QString workspaceId = isOfPersonalKind(channel) ? ChatState::kPersonalWorkspaceId : channel.scope;
+    QString workspaceId = ChatState::kPersonalWorkspaceId;
+    if (!channel.isOfPersonalKind())
+        workspaceId = _state.current().workspaceForScope(channel.scope);
     QList<ChannelEntity> list = _state.current().channelsByWorkspace.value(workspaceId);
     if (holds(list, channel.id))
         return;
     list.append(channel);
     ChannelsByWorkspace next = _state.current().channelsByWorkspace;
     next.insert(workspaceId, list);
-    _state.apply(_state.current().copyWith({.channelsByWorkspace = next}));
-    _hooks.applyOnlinePresence();
+    publish(next);
 }
 
 void ChatChannels::handleChannelUpdated(const ChannelEntity &channel)
@@ -87,7 +81,14 @@ void ChatChannels::handleChannelUpdated(const ChannelEntity &channel)
         *found = updated;
         next.insert(workspaceId, list);
     }
-    _state.apply(_state.current().copyWith({.channelsByWorkspace = next}));
+    publish(next);
+}
+
+void ChatChannels::publish(const ChannelsByWorkspace &channels)
+{
+    _state.apply(_state.current().copyWith({.channelsByWorkspace = channels}));
+    // The server's members arrive without presence: who is online is known here, not there.
+    _hooks.applyOnlinePresence();
 }
 
 void ChatChannels::handleGroupInvite(const GroupInviteEvent &invite)

@@ -65,6 +65,8 @@ private:
         QString selectedChannelId;
     };
     std::optional<LocalDeletion> deleteFromSelectedWorkspace(const QString &channelId) const;
+    // The server's channels replace the lists, and presence marks their members again.
+    void publish(const ChannelsByWorkspace &channels);
     QString huddleScope(const QString &channelId) const;
 
     ChatStatePort &_state;

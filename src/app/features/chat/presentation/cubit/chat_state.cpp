@@ -1,5 +1,7 @@
 #include "chat_state.h"
 
+#include <algorithm>
+
 namespace vesk {
 
 const QString ChatState::kPersonalWorkspaceId = QStringLiteral("ws-personal");
@@ -222,6 +224,25 @@ int ChatState::unreadCountForWorkspace(const QString &workspaceId) const
     for (const ChannelEntity &channel : channelsByWorkspace.value(workspaceId))
         total += channel.unreadCount;
     return total;
+}
+
+bool ChatState::hasWorkspace(const QString &workspaceId) const
+{
+    return std::any_of(workspaces.cbegin(), workspaces.cend(),
+                       [&workspaceId](const WorkspaceEntity &w) { return w.id == workspaceId; });
+}
+
+QString ChatState::workspaceForScope(const QString &scope) const
+{
+    return hasWorkspace(scope) ? scope : kPersonalWorkspaceId;
+}
+
+QString ChatState::otherWorkspaceOf(const ChannelEntity &channel) const
+{
+    if (channel.isOfPersonalKind() || channel.scope.isEmpty()
+        || channel.scope.startsWith(QLatin1String("personal")) || hasWorkspace(channel.scope))
+        return {};
+    return channel.scope;
 }
 
 ChannelsByWorkspace ChatState::initialChannelsByWorkspace()

@@ -168,6 +168,13 @@ struct ChatState
     MessageList currentMessages() const;
     QList<VaultItemEntity> currentVaultItems() const;
     int unreadCountForWorkspace(const QString &workspaceId) const;
+    bool hasWorkspace(const QString &workspaceId) const;
+    // Where a channel of this scope is filed: the workspace of that id when the user has it, otherwise
+    // the personal space, which also holds channels accepted from workspaces the user does not have.
+    QString workspaceForScope(const QString &scope) const;
+    // The workspace a channel in the personal space comes from when the user does not have it (its
+    // scope); empty for every other channel.
+    QString otherWorkspaceOf(const ChannelEntity &channel) const;
 
     static ChannelsByWorkspace initialChannelsByWorkspace();
     // The channels a corporate workspace starts with: "geral", "engenharia" and the team's voice room.

@@ -4,6 +4,7 @@
 #include "paint_avatar.h"
 #include "sidebar_model.h"
 #include "sidebar_row_layout.h"
+#include "sidebar_rows.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_text_line.h"
@@ -308,6 +309,9 @@ void SidebarDelegate::paintConversation(QPainter &painter, const SidebarRow &row
     elided(painter, layout.title, row.channel.name,
            TulvaneFonts::font(13, row.selected ? QFont::Bold : QFont::Normal),
            row.selected ? colors::white : colors::nearWhite);
+    if (!layout.subtitle.isNull())
+        elided(painter, layout.subtitle, otherWorkspaceLabel(row.origin), TulvaneFonts::font(11),
+               colors::mutedText);
     if (!layout.badge.isNull())
         pill(painter, layout.badge, QString::number(row.unread), colors::accent, colors::page);
 }

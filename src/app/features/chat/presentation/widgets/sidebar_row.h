@@ -54,6 +54,8 @@ struct SidebarRow
     // Rooms: the user's active huddle.
     bool active = false;
     bool personal = false;
+    // Channels of a workspace the user does not have: that workspace, shown under the name.
+    QString origin;
 
     bool isSelectable() const
     {

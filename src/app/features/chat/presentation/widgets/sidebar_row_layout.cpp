@@ -50,7 +50,7 @@ int sidebarRowHeight(const SidebarRow &row)
         return row.channel.activeVoiceUsers.isEmpty() ? 38 : 52;
     case SidebarRowKind::Board:
     case SidebarRowKind::Channel:
-        return 36;
+        return row.origin.isEmpty() ? 36 : 50;
     case SidebarRowKind::DirectMessage:
         return 40;
     }
@@ -153,7 +153,13 @@ SidebarRowLayout layoutSidebarRow(const SidebarRow &row, const QRect &rect)
             right = layout.badge.left() - 6;
         }
         const int left = layout.avatar.right() + 9;
-        layout.title = QRect(left, body.top(), right - left, body.height());
+        if (row.origin.isEmpty()) {
+            layout.title = QRect(left, body.top(), right - left, body.height());
+        } else {
+            layout.avatar.moveTop(body.top() + 6);
+            layout.title = QRect(left, body.top() + 4, right - left, 20);
+            layout.subtitle = QRect(left, body.top() + 24, right - left, 16);
+        }
         return layout;
     }
     }

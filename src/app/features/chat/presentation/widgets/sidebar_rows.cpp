@@ -70,6 +70,7 @@ SidebarRow channelRow(SidebarRowKind kind, const ChannelEntity &channel, const C
     row.selected = state.selectedChannelId == channel.id;
     row.active = state.activeHuddleChannelId == channel.id;
     row.personal = personal;
+    row.origin = state.otherWorkspaceOf(channel);
     return row;
 }
 
@@ -86,6 +87,11 @@ QString text(const QJsonObject &request, const char *key)
 }
 
 } // namespace
+
+QString otherWorkspaceLabel(const QString &workspace)
+{
+    return QStringLiteral("🏢 Canal de ") + workspace;
+}
 
 QList<WorkspaceMemberEntity> uniqueMembers(const QList<WorkspaceMemberEntity> &members)
 {

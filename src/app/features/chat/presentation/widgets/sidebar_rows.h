@@ -37,4 +37,7 @@ std::optional<WorkspaceMemberEntity>
 findDirectMessagePeer(const QList<WorkspaceMemberEntity> &members, const QString &channelId,
                       const std::function<QString(const QString &)> &dmId);
 
+// The line under a channel accepted from a workspace the user does not have, naming that workspace.
+QString otherWorkspaceLabel(const QString &workspace);
+
 } // namespace vesk

@@ -3,6 +3,7 @@
 #include "features/chat/presentation/widgets/screen_icons.h"
 #include "features/chat/presentation/widgets/sidebar_delegate.h"
 #include "features/chat/presentation/widgets/sidebar_row_layout.h"
+#include "features/chat/presentation/widgets/sidebar_rows.h"
 #include "hub_list_model.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_colour_mix.h"
@@ -240,7 +241,10 @@ void HubRowDelegate::paintCard(QPainter &painter, const HubRow &row, const QRect
             l.circle.adjusted(10, 10, -10, -10),
             ScreenIcons::pixmap(row.personal ? Glyph::People : Glyph::Hash, colors::accent, 20));
         title = row.channel.name;
-        subtitle = row.personal ? QStringLiteral("Grupo pessoal") : QStringLiteral("Canal público");
+        if (!row.origin.isEmpty())
+            subtitle = otherWorkspaceLabel(row.origin);
+        else
+            subtitle = row.personal ? QStringLiteral("Grupo pessoal") : QStringLiteral("Canal público");
         break;
     case HubRowKind::DirectMessage: {
         painter.setBrush(colors::page);

@@ -166,8 +166,10 @@ QList<HubRow> buildHubRows(const ChatState &state, MobileTabFilter filter, const
                            ? QStringLiteral("Nenhum grupo criado ainda. Toque em \"+\" acima para criar.")
                            : QStringLiteral("Nenhum canal ativo."),
                        QStringLiteral("channels"));
-        for (const ChannelEntity &channel : channels)
+        for (const ChannelEntity &channel : channels) {
             build.channel(HubRowKind::Channel, channel, personal, false);
+            build.rows.last().origin = state.otherWorkspaceOf(channel);
+        }
     }
 
     const QList<ChannelEntity> directMessages = matching(lists.directMessages, query);

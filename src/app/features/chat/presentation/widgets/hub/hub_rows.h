@@ -38,6 +38,8 @@ struct HubRow
     // Voice rooms: the user's active huddle.
     bool active = false;
     bool personal = false;
+    // Channels of a workspace the user does not have: that workspace.
+    QString origin;
 
     bool isSelectable() const
     {
