@@ -13,6 +13,7 @@
 
 #include "../bench_pixels.h"
 #include "../bench_rows.h"
+#include "../bench_steps.h"
 #include "../bench_verdict.h"
 #include "app_scope.h"
 #include "core/process_setup.h"
@@ -42,9 +43,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
-#include <malloc.h>
 #include <qcoro/qcorotask.h>
-#include <stdexcept>
 
 using namespace vesk;
 using fakes::DemoSeed;
@@ -62,31 +61,6 @@ constexpr QSize kWindow(1280, 720);
 constexpr QSize kLargeWindow(3840, 2160);
 constexpr int kPhotoColours = 1000;
 const QString kBrunoEmail = QStringLiteral("bruno@vesk.local");
-
-struct NotShown : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-void require(bool shown, const QString &what)
-{
-    if (!shown)
-        throw NotShown(what.toStdString());
-}
-
-// Resident memory in MB, after handing freed heap pages back to the system.
-double residentMb()
-{
-    malloc_trim(0);
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // `size` bytes of noise written to `path` a megabyte at a time; their SHA-256.
 QByteArray writeNoise(const QString &path, qint64 size)

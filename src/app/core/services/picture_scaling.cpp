@@ -14,6 +14,23 @@ QImage middleOf(const QImage &scaled, QSize size)
                        size.width(), size.height());
 }
 
+// `bytes` read as a picture, decoded straight at the size `scale` picks for its own size (a camera photo
+// is never held whole), and its own size; nothing when they are no picture.
+template<typename Scale> Reduced readAt(const QByteArray &bytes, Scale scale)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize original = reader.size();
+    if (!original.isValid() || original.isEmpty())
+        return {};
+    const QSize scaled = scale(original);
+    if (scaled != original)
+        reader.setScaledSize(scaled);
+    return {reader.read(), original};
+}
+
 } // namespace
 
 QSize scaledSize(QSize original, QSize size, Fit fit)
@@ -26,36 +43,16 @@ QSize scaledSize(QSize original, QSize size, Fit fit)
 
 QImage decode(const QByteArray &bytes, QSize size, Fit fit)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize original = reader.size();
-    if (!original.isValid() || original.isEmpty())
-        return {};
-    const QSize scaled = scaledSize(original, size, fit);
-    // Decoded straight at its size: a camera photo is never held whole.
-    if (scaled != original)
-        reader.setScaledSize(scaled);
-    const QImage picture = reader.read();
-    if (picture.isNull() || fit == Fit::within)
-        return picture;
-    return middleOf(picture, size);
+    const Reduced read
+        = readAt(bytes, [size, fit](QSize original) { return scaledSize(original, size, fit); });
+    if (read.picture.isNull() || fit == Fit::within)
+        return read.picture;
+    return middleOf(read.picture, size);
 }
 
 Reduced decodeReduced(const QByteArray &bytes, QSize box)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize original = reader.size();
-    if (!original.isValid() || original.isEmpty())
-        return {};
-    const QSize scaled = scaledSize(original, box, Fit::within);
-    if (scaled != original)
-        reader.setScaledSize(scaled);
-    return {reader.read(), original};
+    return readAt(bytes, [box](QSize original) { return scaledSize(original, box, Fit::within); });
 }
 
 QImage rescale(const QImage &reduced, QSize original, QSize size, Fit fit)
