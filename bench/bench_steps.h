@@ -21,11 +21,12 @@ inline void require(bool shown, const QString &what)
         throw NotShown(what.toStdString());
 }
 
-// Resident memory in MB. malloc_trim(0) first hands freed heap pages back to the system, so memory the
-// client gave back is not counted as kept because the allocator still holds it.
-inline double residentMb()
+// Resident memory in MB. malloc_trim(0) first hands freed heap pages back to the system (unless `trim`
+// is false), so memory the client gave back is not counted as kept because the allocator still holds it.
+inline double residentMb(bool trim = true)
 {
-    malloc_trim(0);
+    if (trim)
+        malloc_trim(0);
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;

@@ -311,9 +311,13 @@ int main(int argc, char **argv)
         std::printf("before:   %.1f MB resident\n", before);
         for (int i = 1; i <= rounds; ++i) {
             session.heavy(i);
+            // The client hands freed pages back a second after a large transfer or picture ends.
+            QTest::qWait(1500);
+            const double untrimmed = residentMb(false);
             const double after = residentMb();
             worst = std::max(worst, after - before);
-            std::printf("round %d:  %.1f MB resident (%+.1f MB)\n", i, after, after - before);
+            std::printf("round %d:  %.1f MB resident (%+.1f MB; %.1f MB before malloc_trim)\n", i, after,
+                        after - before, untrimmed);
             std::fflush(stdout);
         }
     } catch (const NotShown &fault) {

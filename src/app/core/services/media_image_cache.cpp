@@ -1,6 +1,7 @@
 #include "media_image_cache.h"
 
 #include "core/log.h"
+#include "core/process_setup.h"
 #include "core/services/authenticated_media.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
@@ -197,8 +198,10 @@ void MediaImageCache::lend(QObject *receiver, const QString &url, const QByteArr
     if (lent == _lent.end()) {
         lent = _lent.insert(receiver, {});
         // The key only: the receiver is never touched once it is going.
-        lent->gone
-            = connect(receiver, &QObject::destroyed, this, [this, receiver] { _lent.remove(receiver); });
+        lent->gone = connect(receiver, &QObject::destroyed, this, [this, receiver] {
+            _lent.remove(receiver);
+            ProcessSetup::returnFreedMemorySoon();
+        });
     }
     lent->url = url;
     lent->bytes = bytes;
