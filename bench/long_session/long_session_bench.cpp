@@ -11,7 +11,7 @@
 // Resident memory is printed after every tenth round; the goal is under 5 MB of growth from round 10
 // to the last.
 //
-//   bench_long_session [rounds]   (default 100; the suite runs 10 and checks only that all was shown)
+//   bench_long_session [rounds]   (default 100; the suite runs 7 and checks only that all was shown)
 
 #include "../bench_rows.h"
 #include "../bench_steps.h"
