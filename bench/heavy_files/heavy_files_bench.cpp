@@ -20,6 +20,7 @@
 #include "core/services/authenticated_media.h"
 #include "fakes/demo_seed.h"
 #include "fakes/synthetic_picture.h"
+#include "fakes/task_wait.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/views/channel_tabbed_body.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
@@ -43,7 +44,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
-#include <qcoro/qcorotask.h>
 
 using namespace vesk;
 using fakes::DemoSeed;
@@ -85,15 +85,6 @@ QByteArray fileHash(const QString &path)
     QFile file(path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
-}
-
-template<typename T> std::optional<T> await(QCoro::Task<T> task, int timeoutMs)
-{
-    QObject context;
-    std::optional<T> result;
-    QCoro::connect(std::move(task), &context, [&result](T value) { result = std::move(value); });
-    (void)QTest::qWaitFor([&result] { return result.has_value(); }, timeoutMs);
-    return result;
 }
 
 class HeavyFiles
@@ -164,7 +155,7 @@ private:
         const QString path = _folder.filePath(fileName);
         const QByteArray hash = writeNoise(path, bytes);
         require(!hash.isEmpty(), QStringLiteral("the file to send was not written"));
-        const std::optional<Outcome<Done>> sent = await(
+        const std::optional<Outcome<Done>> sent = fakes::waitTask(
             AttachmentSender::send(&chat(), &harness.window(), AttachmentSender::fromLocalFile(path)), 60000);
         QFile::remove(path);
         require(sent && sent->ok(), fileName + QStringLiteral(": the upload did not succeed"));
@@ -207,7 +198,7 @@ private:
                                 .baseUrl()
                                 .resolved(QUrl(QStringLiteral("/uploads/") + stored))
                                 .toString();
-        const std::optional<std::optional<QString>> file = await(
+        const std::optional<std::optional<QString>> file = fakes::waitTask(
             harness.scope().authenticatedMedia().downloadToCache(url, QStringLiteral("download")), 60000);
         require(file && *file && fileHash(**file) == expected,
                 stored + QStringLiteral(": the download is not the whole file"));
