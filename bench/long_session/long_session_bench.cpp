@@ -11,9 +11,10 @@
 // Resident memory is printed after every tenth round; the goal is under 5 MB of growth from round 10
 // to the last.
 //
-//   bench_long_session [rounds]   (default 100; the suite runs 10 and checks only that all was shown)
+//   bench_long_session [rounds]   (default 100; the suite runs 7 and checks only that all was shown)
 
 #include "../bench_rows.h"
+#include "../bench_steps.h"
 #include "../bench_verdict.h"
 #include "core/process_setup.h"
 #include "fakes/demo_seed.h"
@@ -50,7 +51,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QMenu>
@@ -59,9 +59,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
-#include <stdexcept>
 
 using namespace vesk;
 using fakes::DemoSeed;
@@ -84,33 +82,6 @@ const QString kBusyChannelId = QStringLiteral("chan-movimento");
 // A channel whose history reaches back further than all the busy channel receives in the run, opened
 // once after sign-in: the client cuts a conversation not open only where the history brings it back.
 const QString kArchiveChannelId = QStringLiteral("chan-arquivo");
-
-// A step that did not show what it drove ends the run.
-struct NotShown : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-void require(bool shown, const QString &what)
-{
-    if (!shown)
-        throw NotShown(what.toStdString());
-}
-
-// Resident memory in MB. malloc_trim(0) first hands freed heap pages back to the system, so memory the
-// client gave back is not counted as kept because the allocator still holds it.
-double residentMb()
-{
-    malloc_trim(0);
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // Text on a plain ground already brings a few dozen colours (its edges are smoothed); a widget that
 // drew nothing grabs as one.

@@ -2,8 +2,9 @@
 // offscreen), scrolled and appended to, through the real chat controller's handlers. Open ends when a
 // paint has drawn the channel's last rows; every scroll step must move the rows and paint them, and the
 // appended messages must all be rows, the newest painted at the end. Outside the timed parts, grabs of
-// the viewport must show it in pixels: the last row's bubble after opening, the bubble of a row that
-// scrolling brought into view, the newest row's after appending. Otherwise the bench fails instead of
+// the viewport must show it in pixels: the last row's bubble after opening, a grab after the scroll
+// steps that differs from the one before them and the bubble of a row that scrolling brought into view,
+// the newest row's after appending. Otherwise the bench fails instead of
 // timing an empty page. The goals are printed beside the figures, not enforced.
 //
 //   bench_timeline   (goals: open < 100 ms, scroll step < 8 ms, new message < 1 ms, RSS <= 120 MB)
@@ -240,6 +241,7 @@ std::optional<Result> run(int held)
     // Wheel-sized steps upwards, each moving the rows and repainted at once.
     constexpr int kSteps = 60;
     QScrollBar *bar = list.view()->verticalScrollBar();
+    const QImage beforeSteps = grabOf(list.view()->viewport());
     const int paintsBefore = probe.paints();
     timer.restart();
     for (int i = 0; i < kSteps; ++i) {
@@ -255,6 +257,10 @@ std::optional<Result> run(int held)
     }
     result.scrollMs = double(timer.nsecsElapsed()) / 1e6 / kSteps;
     result.scrollPaints = probe.paints() - paintsBefore;
+    if (grabOf(list.view()->viewport()) == beforeSteps) {
+        std::fprintf(stderr, "bench_timeline: a grab after the scroll steps is the one before them\n");
+        return std::nullopt;
+    }
     const int scrolledIn = incomingTextInView(*list.view());
     if (const int bubble = scrolledIn < 0 ? 0 : bubblePixels(*list.view(), scrolledIn);
         bubble < kBubblePixels) {

@@ -59,16 +59,27 @@ struct Rig
 
 const QString photo = fakes::DemoSeed::photoPath(QStringLiteral("bruno"));
 
-// Turns the event loop for `ms`, the widget repainted at every turn, as a busy window does.
-void repaintFor(QWidget &widget, int ms)
+// Turns the event loop with the widget repainted at every turn, as a busy window does, until `shown`
+// holds or `deadlineMs` passed; whether it held.
+template<typename Condition> bool repaintUntil(QWidget &widget, Condition shown, int deadlineMs)
 {
     QTimer frames;
     QObject::connect(&frames, &QTimer::timeout, &widget, [&widget] { widget.repaint(); });
     frames.start(16);
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms)
+    while (!shown() && clock.elapsed() < deadlineMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return shown();
+}
+
+// `frames` more repaints, each with a turn of the event loop after it.
+void repaintFrames(QWidget &widget, int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        widget.repaint();
+        QCoreApplication::processEvents();
+    }
 }
 
 QImage painted(const AvatarLook &look, int side, MediaImageCache *cache = nullptr)
@@ -136,8 +147,11 @@ private Q_SLOTS:
         connect(rig.cache.get(), &MediaImageCache::imageReady, &avatar, [&avatar] { avatar.repaint(); });
         avatar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&avatar));
-        repaintFor(avatar, 3000);
-        QVERIFY(avatar.showsPhoto());
+        QVERIFY(repaintUntil(
+            avatar, [&] { return avatar.showsPhoto(); }, 20000));
+        // Painted on with the photo there: nothing more is asked.
+        repaintFrames(avatar, 30);
+        QVERIFY(!rig.cache->isLoading(path));
         QCOMPARE(rig.photoRequests(path).size(), 1);
         // What the circle shows inside its edge is the photo, pixel for pixel.
         const QImage photo = rig.cache->image(path, QSize(44, 44));
@@ -146,13 +160,13 @@ private Q_SLOTS:
             QCOMPARE(shown.pixelColor(at), photo.pixelColor(at));
     }
 
-    // Every size asked while a heavy photo is on its way is served by its one answer, also a size too
-    // large to keep decoded, which is handed to its view again and again without a new request.
+    // Every size asked while a heavy photo is on its way is served by its one answer, also the largest
+    // kept decoded (past the photo's stand-in), again and again without a new request.
     void sizesAskedWhileLoadingShareOneFetch_data()
     {
         QTest::addColumn<QList<QSize>>("sizes");
         QTest::newRow("three avatar sizes") << QList<QSize> {{18, 18}, {44, 44}, {120, 120}};
-        QTest::newRow("one too large to keep decoded") << QList<QSize> {{30, 30}, {2100, 2100}};
+        QTest::newRow("the largest kept") << QList<QSize> {{30, 30}, MediaImageCache::kKeptBox};
     }
     void sizesAskedWhileLoadingShareOneFetch()
     {
@@ -168,6 +182,43 @@ private Q_SLOTS:
         for (int round = 0; round < 3; ++round) {
             for (const QSize &size : sizes)
                 QCOMPARE(rig.cache->image(path, size).size(), size);
+        }
+        QVERIFY(!rig.cache->isLoading(path));
+        QCOMPARE(rig.photoRequests(path).size(), 1);
+    }
+
+    // A heavy photo asked at one size after another, each once the one before has arrived, as avatars
+    // of new sizes and thumbnails come into view: it is fetched once, and each size is drawn whole.
+    void sizesAskedInTurnShareOneFetch_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QSize>>("sizes");
+        QTest::addColumn<MediaImageCache::Fit>("fit");
+        const QByteArray fiveMb = fakes::SyntheticPicture::noise({1504, 1126}, "PNG");
+        const QByteArray twelveMb = fakes::SyntheticPicture::noise({3696, 2772}, "JPEG");
+        const QList<QSize> avatars {{30, 30}, {44, 44}, {26, 26}, {38, 38}, {120, 120}, {64, 64}};
+        const QList<QSize> thumbnails {{412, 260}, {206, 130}, {824, 520}, {300, 300}, {618, 390}, {64, 64}};
+        QTest::newRow("5 MB, avatars") << fiveMb << avatars << MediaImageCache::Fit::cover;
+        QTest::newRow("5 MB, thumbnails") << fiveMb << thumbnails << MediaImageCache::Fit::within;
+        QTest::newRow("12 MB, avatars") << twelveMb << avatars << MediaImageCache::Fit::cover;
+        QTest::newRow("12 MB, thumbnails") << twelveMb << thumbnails << MediaImageCache::Fit::within;
+    }
+    void sizesAskedInTurnShareOneFetch()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QSize>, sizes);
+        QFETCH(MediaImageCache::Fit, fit);
+        QVERIFY(bytes.size() > 4 * 1024 * 1024);
+        Rig rig;
+        const QString path = QStringLiteral("/uploads/retrato.png");
+        rig.chat.http().setReply(path, {200, bytes, "image/png", {}, {}});
+        const QSize original = QImage::fromData(bytes).size();
+        for (const QSize &size : sizes) {
+            QVERIFY(QTest::qWaitFor([&] { return !rig.cache->image(path, size, fit).isNull(); }, 20000));
+            const QSize expected = fit == MediaImageCache::Fit::cover
+                ? size
+                : original.scaled(size, Qt::KeepAspectRatio).boundedTo(original);
+            QCOMPARE(rig.cache->image(path, size, fit).size(), expected);
         }
         QVERIFY(!rig.cache->isLoading(path));
         QCOMPARE(rig.photoRequests(path).size(), 1);

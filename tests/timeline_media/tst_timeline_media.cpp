@@ -10,11 +10,13 @@
 #include "fakes/encoded_picture.h"
 #include "fakes/fake_chat_files.h"
 #include "fakes/private_pulse_audio.h"
+#include "fakes/synthetic_picture.h"
 #include "fakes/task_wait.h"
 #include "features/chat/presentation/views/timeline_picture_hooks.h"
 #include "features/chat/presentation/widgets/timeline/audio_clip_player.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/hover_action_bar.h"
+#include "features/chat/presentation/widgets/timeline/image_full_view.h"
 #include "features/chat/presentation/widgets/timeline/inline_video_controller.h"
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "features/chat/presentation/widgets/timeline/message_row_controller.h"
@@ -24,10 +26,13 @@
 #include "support/screen_artifacts.h"
 #include "support/sentinel_barrier.h"
 #include "timeline_support/timeline_stack.h"
+#include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QHash>
 #include <QMediaPlayer>
 #include <QMouseEvent>
@@ -37,6 +42,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolButton>
 #include <QtEndian>
 
 using namespace vesk;
@@ -144,6 +150,14 @@ struct Pictures : Media
             services.media = &media;
             services.chatServer = stack.serverUrl();
             usePictureCache(services.hooks, &pictures);
+            // Every size the full view asks, on its way to the cache.
+            services.hooks.loadImage
+                = [this, load = services.hooks.loadImage](const QString &url, QSize size, QObject *receiver,
+                                                          std::function<void(std::optional<QImage>)> done) {
+                      if (qobject_cast<ImageFullView *>(receiver))
+                          fullViewAsked.append(size);
+                      load(url, size, receiver, std::move(done));
+                  };
             list
                 = std::make_unique<ChannelMessageList>(stack.cubit, ChannelMessageList::Options {}, services);
             list->resize(720, 620);
@@ -177,6 +191,7 @@ struct Pictures : Media
     }
 
     MediaImageCache pictures {stack.http, media, stack.serverUrl()};
+    QList<QSize> fullViewAsked;
     std::unique_ptr<ChannelMessageList> list;
 };
 
@@ -563,6 +578,74 @@ private Q_SLOTS:
                      .isEmpty());
         QVERIFY(p.settled());
         QCOMPARE(p.stack.server().http().requestsTo(path).size(), 1);
+    }
+
+    // The full view of a phone photo on a large window: every size it asks while open comes from one
+    // request, and once it is gone the cache hands out nothing of it: the next view of it asks again.
+    void fullViewPictureGoesWithTheView_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("resized");
+        QTest::newRow("12 MB JPEG, 3840 x 2160 shrunk")
+            << fakes::SyntheticPicture::noise({3696, 2772}, "JPEG") << QSize(3840, 2160) << QSize(3000, 1700);
+        QTest::newRow("5 MB PNG, 1920 x 1080 grown")
+            << fakes::SyntheticPicture::noise({1504, 1126}, "PNG") << QSize(1920, 1080) << QSize(2400, 1500);
+    }
+    void fullViewPictureGoesWithTheView()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, window);
+        QFETCH(QSize, resized);
+        Pictures p;
+        QVERIFY(p.stack.signInAndOpen());
+        const QString path = QStringLiteral("/uploads/foto-celular.jpg");
+        p.stack.server().http().setReply(path, {200, bytes, "image/jpeg", {}, {}});
+        const QSize own = QImage::fromData(bytes).size();
+        ChannelMessageList &list = p.show();
+        list.resize(window);
+        p.picture(QStringLiteral("g1"), path);
+        QVERIFY(p.stack.waitCount(1));
+        MessageListView *view = list.view();
+        const int row = list.filtered()->rowOf(QStringLiteral("g1"));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->paintStateFor(row).image.isNull(), 20000);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p.shownBox(QStringLiteral("g1")).center());
+        QPointer<ImageFullView> full;
+        QTRY_VERIFY((full = list.findChild<ImageFullView *>()) && full->isVisible());
+        const auto shown = [&full] {
+            for (QGraphicsItem *item : full->scene()->items()) {
+                if (auto *picture = dynamic_cast<QGraphicsPixmapItem *>(item))
+                    return picture->pixmap().size();
+            }
+            return QSize();
+        };
+        // The picture fitted to the view, never past its own pixels (the view fits the thumbnail's shape,
+        // a few pixels off the photo's).
+        const auto fitted = [&] {
+            const QSize expected = own.scaled(full->viewport()->size(), Qt::KeepAspectRatio).boundedTo(own);
+            return qAbs(shown().width() - expected.width()) <= 6
+                && qAbs(shown().height() - expected.height()) <= 6;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fitted(), 20000);
+        QCOMPARE(p.stack.server().http().requestsTo(path).size(), 2);
+        list.resize(resized);
+        QTRY_COMPARE(list.findChild<tulvane::TulvaneModalLayer *>()->size(), resized);
+        QTRY_VERIFY_WITH_TIMEOUT(fitted(), 20000);
+        const QSize asked = p.fullViewAsked.last();
+        const QSize held = shown();
+        QCOMPARE(p.stack.server().http().requestsTo(path).size(), 2);
+
+        full->window()->findChild<QToolButton *>(QStringLiteral("imageFullViewClose"))->click();
+        QTRY_VERIFY(!full);
+        QVERIFY(p.pictures.held(p.url(path).toString(), asked, MediaImageCache::Fit::within).isNull());
+        QObject next;
+        std::optional<QImage> again;
+        cachedImageLoader(p.pictures)(
+            p.url(path).toString(), asked, &next,
+            [&again](std::optional<QImage> picture) { again = picture.value_or(QImage()); });
+        QTRY_VERIFY_WITH_TIMEOUT(again.has_value(), 20000);
+        QCOMPARE(again->size(), held);
+        QCOMPARE(p.stack.server().http().requestsTo(path).size(), 3);
     }
 
     // Scrolling back over pictures whose pixels the list let go (beyond its decoded budget) while the

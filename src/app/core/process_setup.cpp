@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QTimer>
 #include <QTranslator>
 
 #ifdef __GLIBC__
@@ -51,6 +53,20 @@ void ProcessSetup::separateLargeBlocks()
 #ifdef __GLIBC__
     // Setting the threshold also turns off glibc's raising of it; 128 KiB is glibc's starting value.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+void ProcessSetup::returnFreedMemorySoon()
+{
+#ifdef __GLIBC__
+    static QPointer<QTimer> pending;
+    if (!pending) {
+        pending = new QTimer(QCoreApplication::instance());
+        pending->setSingleShot(true);
+        pending->setInterval(std::chrono::seconds(1));
+        QObject::connect(pending, &QTimer::timeout, [] { malloc_trim(0); });
+    }
+    pending->start();
 #endif
 }
 

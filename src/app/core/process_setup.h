@@ -16,6 +16,11 @@ public:
     // leave gaps in the heap that stay resident for the rest of the run. Called by installOnce().
     static void separateLargeBlocks();
 
+    // Hands the heap pages freed by a large transfer or picture back to the system, once, a second after
+    // the last call: glibc keeps the small blocks a transfer was read in (and the gaps between them)
+    // resident after they are freed, so a 40 MB download left tens of MB behind for the rest of the run.
+    static void returnFreedMemorySoon();
+
     // Whether Qt's translations of its own texts (qtbase_pt_BR) were loaded.
     static bool qtTranslationsLoaded();
 

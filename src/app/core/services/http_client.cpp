@@ -1,6 +1,7 @@
 #include "http_client.h"
 
 #include "core/build_settings.h"
+#include "core/process_setup.h"
 #include "core/services/http_download_job.h"
 #include "http_response.h"
 
@@ -20,6 +21,8 @@ constexpr const char *kTimedOutProperty = "vesk_deadline_passed";
 constexpr const char *kStalledProperty = "vesk_stalled";
 constexpr const char *kTooLargeProperty = "vesk_too_large";
 const QByteArray kTokenHeader = QByteArrayLiteral("X-Auth-Token");
+// A transfer this large leaves enough freed heap behind to hand back to the system.
+constexpr qint64 kLargeTransferBytes = 1024 * 1024;
 
 int effectivePort(const QUrl &url)
 {
@@ -142,6 +145,7 @@ QCoro::Task<HttpResponse> HttpClient::postMultipart(QUrl url, QList<MultipartPar
                                                     HttpRequestOptions options)
 {
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    qint64 sentBytes = 0;
     for (const MultipartPart &part : parts) {
         QHttpPart httpPart;
         QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(dispositionValue(part.name));
@@ -152,6 +156,7 @@ QCoro::Task<HttpResponse> HttpClient::postMultipart(QUrl url, QList<MultipartPar
             httpPart.setHeader(QNetworkRequest::ContentTypeHeader, part.contentType);
         if (part.filePath.isEmpty()) {
             httpPart.setBody(part.data);
+            sentBytes += part.data.size();
         } else {
             // Streamed from disk as the request is sent: a large file is never read into memory.
             auto *file = new QFile(part.filePath, multiPart);
@@ -164,6 +169,7 @@ QCoro::Task<HttpResponse> HttpClient::postMultipart(QUrl url, QList<MultipartPar
                 co_return failed;
             }
             httpPart.setBodyDevice(file);
+            sentBytes += file->size();
         }
         multiPart->append(httpPart);
     }
@@ -171,7 +177,11 @@ QCoro::Task<HttpResponse> HttpClient::postMultipart(QUrl url, QList<MultipartPar
         options.stall = _uploadStall;
     QNetworkReply *reply = _network->post(prepare(url, options), multiPart);
     multiPart->setParent(reply);
-    co_return co_await finish(reply, std::move(options));
+    HttpResponse response = co_await finish(reply, std::move(options));
+    // What a large upload was read in is freed once it has gone.
+    if (sentBytes >= kLargeTransferBytes)
+        ProcessSetup::returnFreedMemorySoon();
+    co_return response;
 }
 
 QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QIODevice *sink, HttpDownloadOptions options)
@@ -256,6 +266,8 @@ QCoro::Task<HttpResponse> HttpClient::finish(QNetworkReply *reply, HttpRequestOp
         Q_EMIT waiter.done();
     });
     co_await qCoro(&waiter, &ReplyWaiter::done);
+    if (waiter.response.body.size() >= kLargeTransferBytes)
+        ProcessSetup::returnFreedMemorySoon();
     co_return std::move(waiter.response);
 }
 

@@ -1,6 +1,7 @@
 #include "media_image_cache.h"
 
 #include "core/log.h"
+#include "core/process_setup.h"
 #include "core/services/authenticated_media.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
@@ -8,18 +9,27 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
+#include <optional>
 
 namespace vesk {
 
 namespace {
 
 const char *const kImageCacheLog = "MediaImageCache";
-// Encoded pictures up to 4 MiB, decoded ones up to 16 MiB (costs in KiB), the least recently used going
-// first: a screenful of pictures and avatars fits many times over, and a long day of them stays bounded.
+// Encoded pictures up to 4 MiB, decoded ones up to 16 MiB and stand-ins of heavier pictures up to 8 MiB
+// (costs in KiB), the least recently used going first: a screenful of pictures and avatars fits many
+// times over, and a long day of them stays bounded.
 constexpr int kEncodedCostKiB = 4 * 1024;
 constexpr int kDecodedCostKiB = 16 * 1024;
+constexpr int kStandInCostKiB = 8 * 1024;
 constexpr std::chrono::milliseconds kLongestBackOff = std::chrono::minutes(5);
+
+int costKiB(qsizetype bytes)
+{
+    return int(bytes / 1024 + 1);
+}
 
 QString sizedKey(const QString &url, QSize size, MediaImageCache::Fit fit)
 {
@@ -28,32 +38,25 @@ QString sizedKey(const QString &url, QSize size, MediaImageCache::Fit fit)
         + (fit == MediaImageCache::Fit::cover ? QLatin1String("c") : QLatin1String("w"));
 }
 
+bool fitsKeptBox(QSize size)
+{
+    return size.width() <= MediaImageCache::kKeptBox.width()
+        && size.height() <= MediaImageCache::kKeptBox.height();
+}
+
+bool isPicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return !bytes.isEmpty() && QImageReader(&buffer).canRead();
+}
+
 void logNotLoaded(int status, const QUrl &address)
 {
     logLine(kImageCacheLog,
             QStringLiteral("Image not loaded (HTTP ") + QString::number(status) + QStringLiteral("): ")
                 + address.toString(QUrl::RemoveQuery));
-}
-
-// `bytes` read as a picture, decoded straight at the size `scale` picks for its original size (an invalid
-// size keeps it); a null image when the bytes are not a picture.
-template<typename Scale> QImage readScaled(const QByteArray &bytes, Scale scale)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize original = reader.size();
-    if (!original.isValid() || original.isEmpty())
-        return {};
-    reader.setScaledSize(scale(original));
-    return reader.read();
-}
-
-QImage decodeAs(const QByteArray &bytes, QSize size, MediaImageCache::Fit fit)
-{
-    return fit == MediaImageCache::Fit::cover ? MediaImageCache::decodeCover(bytes, size)
-                                              : MediaImageCache::decodeWithin(bytes, size);
 }
 
 bool isTokenHeader(const QByteArray &name)
@@ -69,6 +72,15 @@ bool isWebAddress(const QUrl &address)
 
 } // namespace
 
+bool MediaImageCache::StandIn::holds(QSize size, Fit fit) const
+{
+    // Reduced to nothing less than its own size, it gives every size as its bytes would.
+    if (picture.size() == original)
+        return true;
+    const QSize scaled = picture_scaling::scaledSize(original, size, fit);
+    return scaled.width() <= picture.width() && scaled.height() <= picture.height();
+}
+
 MediaImageCache::MediaImageCache(HttpClient &http, const AuthenticatedMedia &media, QUrl base,
                                  std::chrono::milliseconds deadline, std::chrono::milliseconds retryAfter,
                                  QObject *parent)
@@ -80,6 +92,7 @@ MediaImageCache::MediaImageCache(HttpClient &http, const AuthenticatedMedia &med
     , _retryAfter(retryAfter)
     , _encoded(kEncodedCostKiB)
     , _decoded(kDecodedCostKiB)
+    , _standIns(kStandInCostKiB)
 { }
 
 MediaImageCache::~MediaImageCache() = default;
@@ -90,81 +103,133 @@ QUrl MediaImageCache::resolve(const QString &url) const
     return address.isRelative() ? _base.resolved(address) : address;
 }
 
+bool MediaImageCache::backingOff(const QString &url) const
+{
+    const auto failure = _failed.constFind(url);
+    return failure != _failed.cend() && !failure->retryAt.hasExpired();
+}
+
 QImage MediaImageCache::image(const QString &url, QSize size, Fit fit)
 {
-    if (url.trimmed().isEmpty() || size.isEmpty())
+    if (url.trimmed().isEmpty() || size.isEmpty() || !fitsKeptBox(size) || backingOff(url))
         return {};
-    if (const auto failure = _failed.constFind(url);
-        failure != _failed.cend() && !failure->retryAt.hasExpired())
-        return {};
-    const QImage now = held(url, size, fit);
-    // Bytes kept that give no picture at this size are not asked for again.
-    if (!now.isNull() || _encoded.contains(url))
-        return now;
     const Wanted wanted {size, fit};
+    const QImage now = onHand(url, wanted, false);
+    // Bytes or a stand-in kept that give no picture at this size are not asked for again.
+    if (!now.isNull() || _encoded.contains(url) || _standIns.contains(url))
+        return now;
     if (const auto loading = _loading.find(url); loading != _loading.end()) {
-        if (!loading->contains(wanted))
-            loading->append(wanted);
+        if (!loading->painted.contains(wanted))
+            loading->painted.append(wanted);
         return {};
     }
-    _loading.insert(url, {wanted});
+    _loading.insert(url, {{wanted}, {}});
     fetch(url);
     return {};
 }
 
 QImage MediaImageCache::held(const QString &url, QSize size, Fit fit)
 {
-    if (url.trimmed().isEmpty() || size.isEmpty())
+    if (url.trimmed().isEmpty() || size.isEmpty() || !fitsKeptBox(size))
         return {};
-    const QString key = sizedKey(url, size, fit);
-    if (const QImage *decoded = _decoded.object(key))
-        return *decoded;
-    if (_handOverKey == key)
-        return _handOver;
-    if (const QByteArray *bytes = _encoded.object(url))
-        return keep(key, decodeAs(*bytes, size, fit));
-    return {};
+    return onHand(url, {size, fit}, false);
 }
 
-QImage MediaImageCache::keep(const QString &key, QImage decoded)
+void MediaImageCache::load(const QString &url, QSize size, Fit fit, QObject *receiver,
+                           std::function<void(QImage)> done)
 {
-    if (decoded.isNull())
-        return decoded;
-    const qsizetype cost = decoded.sizeInBytes() / 1024 + 1;
-    if (cost <= _decoded.maxCost()) {
-        _decoded.insert(key, new QImage(decoded), int(cost));
-    } else {
-        _handOverKey = key;
-        _handOver = decoded;
+    if (!receiver)
+        return;
+    if (url.trimmed().isEmpty() || size.isEmpty() || backingOff(url)) {
+        answerLater(receiver, std::move(done), {});
+        return;
     }
-    return decoded;
+    const Wanted wanted {size, fit};
+    QImage now = onHand(url, wanted, true);
+    if (const auto lent = _lent.constFind(receiver); now.isNull() && lent != _lent.cend() && lent->url == url)
+        now = picture_scaling::decode(lent->bytes, size, fit);
+    // Bytes kept that give no picture at this size are not asked for again.
+    if (!now.isNull() || _encoded.contains(url)) {
+        answerLater(receiver, std::move(done), now);
+        return;
+    }
+    Waiter waiter {wanted, receiver, std::move(done)};
+    if (const auto loading = _loading.find(url); loading != _loading.end()) {
+        loading->waiters.append(std::move(waiter));
+        return;
+    }
+    _loading.insert(url, {{}, {std::move(waiter)}});
+    fetch(url);
+}
+
+QImage MediaImageCache::onHand(const QString &url, const Wanted &wanted, bool sharpOnly)
+{
+    const QString key = sizedKey(url, wanted.size, wanted.fit);
+    if (const QImage *decoded = _decoded.object(key))
+        return *decoded;
+    if (const QByteArray *bytes = _encoded.object(url)) {
+        const QImage picture = picture_scaling::decode(*bytes, wanted.size, wanted.fit);
+        keep(key, picture);
+        return picture;
+    }
+    const StandIn *standIn = _standIns.object(url);
+    if (!standIn)
+        return {};
+    const bool sharp = standIn->holds(wanted.size, wanted.fit);
+    if (sharpOnly && !sharp)
+        return {};
+    const QImage picture
+        = picture_scaling::rescale(standIn->picture, standIn->original, wanted.size, wanted.fit);
+    // Only what is as sharp as the bytes would give stands for the size later.
+    if (sharp)
+        keep(key, picture);
+    return picture;
+}
+
+void MediaImageCache::keep(const QString &key, const QImage &decoded)
+{
+    if (!decoded.isNull() && fitsKeptBox(decoded.size()))
+        _decoded.insert(key, new QImage(decoded), costKiB(decoded.sizeInBytes()));
+}
+
+void MediaImageCache::lend(QObject *receiver, const QString &url, const QByteArray &bytes)
+{
+    auto lent = _lent.find(receiver);
+    if (lent == _lent.end()) {
+        lent = _lent.insert(receiver, {});
+        // The key only: the receiver is never touched once it is going.
+        lent->gone = connect(receiver, &QObject::destroyed, this, [this, receiver] {
+            _lent.remove(receiver);
+            ProcessSetup::returnFreedMemorySoon();
+        });
+    }
+    lent->url = url;
+    lent->bytes = bytes;
+}
+
+void MediaImageCache::answerLater(QObject *receiver, std::function<void(QImage)> done, const QImage &picture)
+{
+    QTimer::singleShot(0, receiver, [done = std::move(done), picture] { done(picture); });
 }
 
 QImage MediaImageCache::decodeCover(const QByteArray &bytes, QSize size)
 {
-    const QImage scaled = readScaled(
-        bytes, [size](QSize original) { return original.scaled(size, Qt::KeepAspectRatioByExpanding); });
-    if (scaled.isNull())
-        return {};
-    const QRect middle((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
-                       size.width(), size.height());
-    return scaled.copy(middle);
+    return picture_scaling::decode(bytes, size, Fit::cover);
 }
 
 QImage MediaImageCache::decodeWithin(const QByteArray &bytes, QSize size)
 {
-    return readScaled(bytes, [size](QSize original) {
-        const bool larger = original.width() > size.width() || original.height() > size.height();
-        return larger ? original.scaled(size, Qt::KeepAspectRatio) : QSize();
-    });
+    return picture_scaling::decode(bytes, size, Fit::within);
 }
 
 void MediaImageCache::clear()
 {
     _encoded.clear();
     _decoded.clear();
-    _handOverKey.clear();
-    _handOver = {};
+    _standIns.clear();
+    for (const Lent &lent : std::as_const(_lent))
+        disconnect(lent.gone);
+    _lent.clear();
     _loading.clear();
     _failed.clear();
     ++_generation;
@@ -202,52 +267,88 @@ QCoro::Task<void> MediaImageCache::fetch(QString url)
 
 void MediaImageCache::finish(const QString &url, const QByteArray &bytes)
 {
-    const QList<Wanted> wanted = _loading.take(url);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    if (bytes.isEmpty() || !QImageReader(&buffer).canRead()) {
+    const Loading loading = _loading.take(url);
+    if (!isPicture(bytes)) {
         if (!bytes.isEmpty())
             logLine(kImageCacheLog,
                     QStringLiteral("Not a picture: ") + resolve(url).toString(QUrl::RemoveQuery));
-        fail(url);
+        fail(url, loading.waiters);
         return;
     }
-    // Every size asked while the answer was on its way is decoded now, while its bytes are here: bytes
-    // too large to keep are not here when the views ask again.
-    QList<std::pair<QString, QImage>> decoded;
-    for (const Wanted &size : wanted) {
-        const QImage picture = decodeAs(bytes, size.size, size.fit);
-        if (!picture.isNull())
-            decoded.append({sizedKey(url, size.size, size.fit), picture});
+    // Bytes too heavy to keep give a stand-in; every size asked meanwhile is decoded now, while they are
+    // here, from the stand-in when it holds that size.
+    const bool heavy = costKiB(bytes.size()) > _encoded.maxCost();
+    std::optional<StandIn> standIn;
+    if (heavy) {
+        picture_scaling::Reduced reduced = picture_scaling::decodeReduced(bytes, kKeptBox);
+        if (!reduced.picture.isNull())
+            standIn = StandIn {std::move(reduced.picture), reduced.original};
     }
-    if (decoded.isEmpty()) {
+    const auto decodeAt = [&](const Wanted &wanted) {
+        if (standIn && standIn->holds(wanted.size, wanted.fit))
+            return picture_scaling::rescale(standIn->picture, standIn->original, wanted.size, wanted.fit);
+        return picture_scaling::decode(bytes, wanted.size, wanted.fit);
+    };
+    QList<std::pair<QString, QImage>> painted;
+    for (const Wanted &wanted : loading.painted)
+        painted.append({sizedKey(url, wanted.size, wanted.fit), decodeAt(wanted)});
+    // Nothing is decoded for a view already gone.
+    QList<std::pair<Waiter, QImage>> answers;
+    for (const Waiter &waiter : loading.waiters) {
+        if (waiter.receiver)
+            answers.append({waiter, decodeAt(waiter.wanted)});
+    }
+    // A picture too heavy to keep is one when its stand-in decoded; a lighter one when a size asked
+    // decoded (or when none is asked any more, as its reader could read it).
+    const auto decoded = [](const auto &entry) { return !entry.second.isNull(); };
+    const bool asked = !painted.isEmpty() || !answers.isEmpty();
+    const bool given = heavy ? standIn.has_value()
+                             : !asked || std::any_of(painted.cbegin(), painted.cend(), decoded)
+            || std::any_of(answers.cbegin(), answers.cend(), decoded);
+    if (!given) {
         logLine(kImageCacheLog,
                 QStringLiteral("Picture not decoded: ") + resolve(url).toString(QUrl::RemoveQuery));
-        fail(url);
+        fail(url, loading.waiters);
         return;
     }
     _failed.remove(url);
-    const qsizetype cost = bytes.size() / 1024 + 1;
-    if (cost <= _encoded.maxCost()) {
+    if (standIn) {
+        const int cost = costKiB(standIn->picture.sizeInBytes());
+        _standIns.insert(url, new StandIn(std::move(*standIn)), cost);
+    } else {
         // A tight copy: the network's buffer can be several times the picture's size, and the cost
         // counts only what the picture holds.
         auto *kept = new QByteArray(bytes);
         kept->squeeze();
-        _encoded.insert(url, kept, int(cost));
+        _encoded.insert(url, kept, costKiB(bytes.size()));
     }
-    for (const auto &[key, picture] : decoded)
+    for (const auto &[key, picture] : std::as_const(painted))
         keep(key, picture);
+    for (const auto &[waiter, picture] : std::as_const(answers)) {
+        keep(sizedKey(url, waiter.wanted.size, waiter.wanted.fit), picture);
+        // Larger than what is kept: the view that asked holds the picture, and its bytes are kept for it
+        // so that its next size needs no request.
+        if (heavy && !fitsKeptBox(picture.size()))
+            lend(waiter.receiver, url, bytes);
+    }
     Q_EMIT imageReady(url);
+    for (const auto &[waiter, picture] : std::as_const(answers)) {
+        if (waiter.receiver)
+            waiter.done(picture);
+    }
 }
 
-void MediaImageCache::fail(const QString &url)
+void MediaImageCache::fail(const QString &url, const QList<Waiter> &waiters)
 {
     std::chrono::milliseconds backOff = _retryAfter;
     if (const auto previous = _failed.constFind(url); previous != _failed.cend())
         backOff = std::min(previous->backOff * 2, kLongestBackOff);
     _failed.insert(url, {QDeadlineTimer(backOff), backOff});
     Q_EMIT imageReady(url);
+    for (const Waiter &waiter : waiters) {
+        if (waiter.receiver)
+            waiter.done({});
+    }
 }
 
 } // namespace vesk

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "core/services/picture_scaling.h"
+
 #include <QCache>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace vesk {
@@ -20,16 +24,20 @@ class HttpClient;
 // The client's one in-memory cache of pictures from the network (avatars, thumbnails): fetched with the
 // media authentication header, decoded at the size they are drawn and never written to disk. One
 // request per address at a time, and none while its picture is on hand. Every size asked while a fetch is
-// under way is decoded from its answer, so a picture too large to keep encoded is still handed to each
-// view that asked (its bytes go with the answer). An address that failed (a time-out, an error status, no
-// picture) is asked again by the first view that wants it after a back-off, which doubles with each failure
-// in a row up to five minutes, so a brief outage loses no picture for the run and a dead address costs
-// little.
+// under way is decoded from its answer. A picture too heavy to keep encoded is kept as a stand-in, the
+// picture reduced to a thumbnail's box, from which every smaller size is scaled, so it is fetched once
+// however many sizes its views ask. A size larger than that box belongs to the view that asked it
+// through load(): the cache keeps no decode of it, and a heavy picture's bytes only for that view while
+// it lives. An address that failed (a time-out, an error status, no picture) is asked again by the first
+// view that wants it after a back-off, which doubles with each failure in a row up to five minutes, so a
+// brief outage loses no picture for the run and a dead address costs little.
 class MediaImageCache : public QObject
 {
     Q_OBJECT
 
 public:
+    using Fit = picture_scaling::Fit;
+
     // `base` resolves relative addresses ("/uploads/..."), normally the chat server.
     MediaImageCache(HttpClient &http, const AuthenticatedMedia &media, QUrl base,
                     std::chrono::milliseconds deadline = std::chrono::seconds(15),
@@ -37,20 +45,22 @@ public:
                     QObject *parent = nullptr);
     ~MediaImageCache() override;
 
-    enum class Fit {
-        // Scaled to cover the size and cropped to fill it (avatars).
-        cover,
-        // Scaled down to lie within the size, keeping its shape (message pictures).
-        within,
-    };
+    // The largest decode kept, and the box a heavy picture's stand-in is reduced to: thumbnails and
+    // avatars on any screen fit it.
+    static constexpr QSize kKeptBox {1024, 1024};
 
-    // The picture at `url` scaled to `size` as `fit` says; a null image while it is on its way or when
-    // it cannot be had. The first call for an address starts its fetch, as does the first one after a
-    // failure's back-off; imageReady follows.
+    // The picture at `url` scaled to `size` (within kKeptBox) as `fit` says; a null image while it is
+    // on its way or when it cannot be had. The first call for an address starts its fetch, as does the
+    // first one after a failure's back-off; imageReady follows. A heavy picture's stand-in answers every
+    // size, so a painter asking again and again never fetches it again.
     QImage image(const QString &url, QSize size, Fit fit = Fit::cover);
-    // The picture at `url` as image() gives it when it is on hand (decoded now from its bytes when only
-    // they are kept); a null image otherwise. Never fetches.
+    // The picture at `url` as image() gives it when it is on hand (decoded now from its bytes or its
+    // stand-in); a null image otherwise. Never fetches.
     QImage held(const QString &url, QSize size, Fit fit = Fit::cover);
+    // The picture at `url` at any size, handed to `done` once it is there (a null image when it cannot
+    // be had), never from inside this call and only while `receiver` lives. Taken from what is on hand
+    // when that holds its pixels, fetched otherwise.
+    void load(const QString &url, QSize size, Fit fit, QObject *receiver, std::function<void(QImage)> done);
     // The last fetch of `url` failed and no new one is under way.
     bool hasFailed(const QString &url) const { return _failed.contains(url) && !_loading.contains(url); }
     bool isLoading(const QString &url) const { return _loading.contains(url); }
@@ -82,12 +92,47 @@ private:
         Fit fit;
         bool operator==(const Wanted &) const = default;
     };
+    // A view waiting for its size through load().
+    struct Waiter
+    {
+        Wanted wanted;
+        QPointer<QObject> receiver;
+        std::function<void(QImage)> done;
+    };
+    struct Loading
+    {
+        QList<Wanted> painted;
+        QList<Waiter> waiters;
+    };
+    // A picture too heavy to keep encoded, reduced to kKeptBox, and its own size.
+    struct StandIn
+    {
+        QImage picture;
+        QSize original;
+        // Its pixels hold the picture at `size` as well as its bytes would.
+        bool holds(QSize size, Fit fit) const;
+    };
+    // A heavy picture's bytes, kept for the view that asked it larger than its stand-in.
+    struct Lent
+    {
+        QString url;
+        QByteArray bytes;
+        QMetaObject::Connection gone;
+    };
 
     QCoro::Task<void> fetch(QString url);
     void finish(const QString &url, const QByteArray &bytes);
-    void fail(const QString &url);
-    // Keeps a decoded picture within the decoded bound, or in the hand-over when it is larger.
-    QImage keep(const QString &key, QImage decoded);
+    void fail(const QString &url, const QList<Waiter> &waiters);
+    // Starts the fetch of `url` unless one is under way; true when it started.
+    bool startFetch(const QString &url);
+    bool backingOff(const QString &url) const;
+    // The picture at `wanted` from what is kept of `url` (sharp only, or the stand-in at any size);
+    // null when nothing kept gives it.
+    QImage onHand(const QString &url, const Wanted &wanted, bool sharpOnly);
+    // Keeps a decode no larger than kKeptBox; a larger one is only handed out.
+    void keep(const QString &key, const QImage &decoded);
+    void lend(QObject *receiver, const QString &url, const QByteArray &bytes);
+    static void answerLater(QObject *receiver, std::function<void(QImage)> done, const QImage &picture);
 
     HttpClient &_http;
     const AuthenticatedMedia &_media;
@@ -98,12 +143,12 @@ private:
     QCache<QString, QByteArray> _encoded;
     // Decoded pictures by address and size.
     QCache<QString, QImage> _decoded;
-    // The last picture decoded too large for _decoded (by its sized key), so that the view that asked
-    // for it gets it when it asks again, without a new request.
-    QString _handOverKey;
-    QImage _handOver;
+    // Stand-ins of pictures too heavy to keep encoded, by address.
+    QCache<QString, StandIn> _standIns;
+    // Heavy pictures' bytes by the view they are kept for, until it goes.
+    QHash<QObject *, Lent> _lent;
     // Fetches under way, with every size asked meanwhile.
-    QHash<QString, QList<Wanted>> _loading;
+    QHash<QString, Loading> _loading;
     QHash<QString, Failure> _failed;
     // Counts clear()s: a fetch that began before one keeps nothing of its answer.
     quint64 _generation = 0;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+class QByteArray;
+
+namespace vesk::picture_scaling {
+
+// How a picture takes a size: `cover` scales it to cover the size and crops it to fill it (avatars),
+// `within` scales it down to lie within the size keeping its shape (message pictures).
+enum class Fit {
+    cover,
+    within,
+};
+
+// The picture's size, its shape kept, before a cover is cropped: what a picture of `original` size
+// is scaled to for `size` and `fit`.
+QSize scaledSize(QSize original, QSize size, Fit fit);
+
+// `bytes` decoded at `size` as `fit` says; null when they are no picture.
+QImage decode(const QByteArray &bytes, QSize size, Fit fit);
+
+// `bytes` decoded within `box`, never enlarged, and the picture's own size; a null picture when they
+// are no picture.
+struct Reduced
+{
+    QImage picture;
+    QSize original;
+};
+Reduced decodeReduced(const QByteArray &bytes, QSize box);
+
+// A picture of `original` size, already reduced to `reduced`, scaled on to `size` as `fit` says.
+QImage rescale(const QImage &reduced, QSize original, QSize size, Fit fit);
+
+} // namespace vesk::picture_scaling
