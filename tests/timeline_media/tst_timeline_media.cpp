@@ -166,6 +166,24 @@ struct Pictures : Media
         const QRect box = view->layoutFor(row).media;
         return QRect(view->toViewport(row, box.topLeft()), box.size());
     }
+    // Bia sends `bytes` as the picture `id` at `path`, the conversation's `count`th message; true once its
+    // row draws it, false when it failed or is not there within 20 s.
+    bool sendPicture(const QString &id, const QString &path, const QByteArray &bytes, qsizetype count)
+    {
+        stack.server().http().setReply(path, {200, bytes, "image/png", {}, {}});
+        picture(id, path);
+        if (!stack.waitCount(count))
+            return false;
+        MessageListView *view = list->view();
+        const int row = list->filtered()->rowOf(id);
+        return QTest::qWaitFor(
+                   [&] {
+                       return !view->paintStateFor(row).image.isNull()
+                           || view->paintStateFor(row).imageFailed;
+                   },
+                   20000)
+            && !view->paintStateFor(row).image.isNull();
+    }
     // Everything asked of the image cache before this has been answered: a last picture is asked
     // through the same path and has arrived.
     bool settled()
@@ -541,14 +559,9 @@ private Q_SLOTS:
         Pictures p;
         QVERIFY(p.stack.signInAndOpen());
         const QString path = QStringLiteral("/uploads/grande.png");
-        p.stack.server().http().setReply(path, {200, bytes, "image/png", {}, {}});
         MessageListView *view = p.show().view();
-        p.picture(QStringLiteral("g1"), path);
-        QVERIFY(p.stack.waitCount(1));
+        QVERIFY(p.sendPicture(QStringLiteral("g1"), path, bytes, 1));
         const int row = p.list->filtered()->rowOf(QStringLiteral("g1"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !view->paintStateFor(row).image.isNull() || view->paintStateFor(row).imageFailed, 10000);
-        QVERIFY(!view->paintStateFor(row).imageFailed);
         // Drawn in its box at its own shape, pixel for pixel.
         const QImage picture = view->paintStateFor(row).image;
         const QRect box = p.shownBox(QStringLiteral("g1"));
@@ -580,14 +593,8 @@ private Q_SLOTS:
         MessageListView *view = p.show().view();
         QVERIFY(QTest::qWaitForWindowExposed(p.list.get()));
         QTRY_VERIFY(view->isAtBottom() && !view->isScrollAnimating());
-        const QString path = QStringLiteral("/uploads/chegando.png");
-        p.stack.server().http().setReply(path, {200, bytes, "image/png", {}, {}});
-        p.picture(QStringLiteral("g1"), path);
-        QVERIFY(p.stack.waitCount(21));
+        QVERIFY(p.sendPicture(QStringLiteral("g1"), QStringLiteral("/uploads/chegando.png"), bytes, 21));
         const int row = p.list->filtered()->rowOf(QStringLiteral("g1"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !view->paintStateFor(row).image.isNull() || view->paintStateFor(row).imageFailed, 20000);
-        QVERIFY(!view->paintStateFor(row).imageFailed);
         QTRY_VERIFY(!view->isScrollAnimating());
         QVERIFY(view->isAtBottom());
         const RowLayout &layout = view->layoutFor(row);
