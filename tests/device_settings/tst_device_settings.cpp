@@ -30,6 +30,7 @@
 #include "runtime/multi_window.h"
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
+#include "support/screen_checks.h"
 #include "tulvane/tulvane_busy_button.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_modal_layer.h"
@@ -48,6 +49,7 @@
 
 using namespace vesk;
 using vesk::testsupport::ScreenArtifacts;
+using vesk::testsupport::ScreenChecks;
 
 namespace {
 
@@ -320,7 +322,25 @@ void DeviceSettingsTest::choicesAreWrittenAtOnce()
     QCOMPARE(camera->qualityBox()->currentText(), QStringLiteral("720p (HD - Equilibrado)"));
     QCOMPARE(preferences.stringValue(QStringLiteral("preferred_video_quality")), QStringLiteral("4k"));
     QVERIFY(!preferences.contains(QStringLiteral("preferred_camera_position")));
+    // At rest, every text whole, and the quality box rounded at its right end as at its left: its arrow
+    // inside the box, not a square button over its corners.
+    ScreenChecks::verifyTextsFit(dialog);
+    const QImage box = camera->qualityBox()->grab().toImage();
+    const int right = box.width() - 2;
+    const int bottom = box.height() - 2;
+    QCOMPARE(box.pixelColor(right, 1), box.pixelColor(1, 1));
+    QCOMPARE(box.pixelColor(right, bottom), box.pixelColor(1, bottom));
     QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), QStringLiteral("settings_camera")).size() > 0);
+    // Its list, open: every entry whole, inside the window.
+    camera->qualityBox()->showPopup();
+    QWidget *popup = camera->qualityBox()->view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    QCOMPARE(ScreenChecks::popupOutsideItsWindow(popup), QString());
+    QVERIFY(ScreenArtifacts::saveWithPopup(&harness.window(), popup,
+                                           QStringLiteral("settings_camera_quality_list"))
+                .size()
+            > 0);
+    camera->qualityBox()->hidePopup();
     QTest::mouseClick(camera->backCard(), Qt::LeftButton);
     QCOMPARE(preferences.stringValue(QStringLiteral("preferred_camera_position")), QStringLiteral("back"));
     QVERIFY(camera->backCard()->isChecked());

@@ -1,8 +1,10 @@
 #include "support/screen_checks.h"
 
 #include "tulvane/tulvane_contrast.h"
+#include "tulvane/tulvane_text_field.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionToolButton>
 #include <QTest>
 #include <QTextDocument>
@@ -218,6 +221,58 @@ QStringList ScreenChecks::labelsThatDoNotFit(const QWidget *root)
     return offenders;
 }
 
+QStringList ScreenChecks::comboBoxesThatDoNotFit(const QWidget *root)
+{
+    QStringList offenders;
+    for (const QWidget *widget : visibleWidgets(root)) {
+        const auto *box = qobject_cast<const QComboBox *>(widget);
+        if (!box || box->currentText().isEmpty())
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.currentText = box->currentText();
+        option.subControls = QStyle::SC_All;
+        const QRect room
+            = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const int needed = box->fontMetrics().horizontalAdvance(box->currentText());
+        if (needed > room.width())
+            offenders.append(QStringLiteral("%1 \"%2\": needs %3 px, has %4")
+                                 .arg(describe(box), box->currentText())
+                                 .arg(needed)
+                                 .arg(room.width()));
+    }
+    return offenders;
+}
+
+QStringList ScreenChecks::fieldTextsThatDoNotFit(const QWidget *root)
+{
+    QStringList offenders;
+    for (const QWidget *widget : visibleWidgets(root)) {
+        const auto *field = qobject_cast<const tulvane::TulvaneTextField *>(widget);
+        if (!field)
+            continue;
+        for (const tulvane::TulvaneTextField::Caption &caption : field->captions()) {
+            if (caption.text.isEmpty())
+                continue;
+            const QSize needed
+                = QFontMetrics(caption.font)
+                      .boundingRect(QRect(0, 0, caption.room.width(), QWIDGETSIZE_MAX),
+                                    Qt::AlignLeft | Qt::AlignTop | (caption.flags & Qt::TextWordWrap),
+                                    caption.text)
+                      .size();
+            if (needed.width() > caption.room.width() || needed.height() > caption.room.height())
+                offenders.append(QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6")
+                                     .arg(describe(field), caption.text)
+                                     .arg(needed.width())
+                                     .arg(needed.height())
+                                     .arg(caption.room.width())
+                                     .arg(caption.room.height()));
+        }
+    }
+    return offenders;
+}
+
 QStringList ScreenChecks::hintsThatDoNotFit(const QWidget *root)
 {
     QStringList offenders;
@@ -314,7 +369,7 @@ int ScreenChecks::colouredPixelCount(const QImage &image)
     return count;
 }
 
-void ScreenChecks::verifyDesign(QWidget *root)
+void ScreenChecks::verifyTextsFit(const QWidget *root)
 {
     const QStringList labels = labelsThatDoNotFit(root);
     QVERIFY2(labels.isEmpty(), qPrintable(labels.join('\n')));
@@ -322,6 +377,17 @@ void ScreenChecks::verifyDesign(QWidget *root)
     QVERIFY2(buttons.isEmpty(), qPrintable(buttons.join('\n')));
     const QStringList hints = hintsThatDoNotFit(root);
     QVERIFY2(hints.isEmpty(), qPrintable(hints.join('\n')));
+    const QStringList boxes = comboBoxesThatDoNotFit(root);
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
+    const QStringList fields = fieldTextsThatDoNotFit(root);
+    QVERIFY2(fields.isEmpty(), qPrintable(fields.join('\n')));
+}
+
+void ScreenChecks::verifyDesign(QWidget *root)
+{
+    verifyTextsFit(root);
+    if (QTest::currentTestFailed())
+        return;
     const QStringList defaults = widgetsWithDefaultPalette(root);
     QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join('\n')));
     const QStringList dim = buttonsBelowContrast(root, 4.5);

@@ -21,6 +21,12 @@ public:
     // Visible push and tool buttons under `root` that show a text the style gives less room than it
     // needs (beside the button's icon, inside its padding): the text is cut off or elided.
     static QStringList buttonsThatDoNotFit(const QWidget *root);
+    // Visible drop-downs under `root` whose shown entry needs more room than the box leaves beside its
+    // arrow, inside its padding: the entry's end is cut off.
+    static QStringList comboBoxesThatDoNotFit(const QWidget *root);
+    // Visible outlined text fields under `root` whose label or error text, as the field paints it, needs
+    // more room than the field gives it: the end of a word is cut off.
+    static QStringList fieldTextsThatDoNotFit(const QWidget *root);
     // Visible empty multi-line fields under `root` whose hint is wider than the field: the toolkit wraps
     // it, and a field one line high shows only its first words.
     static QStringList hintsThatDoNotFit(const QWidget *root);
@@ -30,8 +36,11 @@ public:
     // Visible, enabled buttons under `root` whose polished text colour has less than `minimum` contrast
     // with what lies behind their label as drawn (their own fill, else the surface they sit on).
     static QStringList buttonsBelowContrast(QWidget *root, double minimum);
-    // Fails the running test with every label, button text or hint that does not fit, widget on default
-    // colours and button under 4.5:1 contrast below `root`.
+    // Fails the running test with every label, button text, drop-down entry, field text or hint below
+    // `root` that does not fit.
+    static void verifyTextsFit(const QWidget *root);
+    // verifyTextsFit, and fails it with every widget on default colours and button under 4.5:1 contrast
+    // below `root`.
     static void verifyDesign(QWidget *root);
     // Where a shown popup (a menu, a picker: a window of its own) sticks out of the window it was
     // opened for (its parent's); empty when it lies inside.

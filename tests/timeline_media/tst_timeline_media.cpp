@@ -1,8 +1,8 @@
 // Guards the timeline's media against the chat and upload fakes: one player for every clip (speed,
 // seeking while paused, one clip pausing another), a seek before play heard where it was made with the
 // real player, the meeting recording fetched with the token, transcript states, pictures of any weight
-// fetched once and shown, pictures let go shown again in the first frame they are in view, and the video
-// tile's single load and final failure.
+// fetched once and shown, a picture landing at the list's end seen whole, pictures let go shown again in
+// the first frame they are in view, and the video tile's single load and final failure.
 
 #include "core/services/authenticated_media.h"
 #include "core/services/media_image_cache.h"
@@ -179,6 +179,24 @@ struct Pictures : Media
         const int row = list->filtered()->rowOf(id);
         const QRect box = view->layoutFor(row).media;
         return QRect(view->toViewport(row, box.topLeft()), box.size());
+    }
+    // Bia sends `bytes` as the picture `id` at `path`, the conversation's `count`th message; true once its
+    // row draws it, false when it failed or is not there within 20 s.
+    bool sendPicture(const QString &id, const QString &path, const QByteArray &bytes, qsizetype count)
+    {
+        stack.server().http().setReply(path, {200, bytes, "image/png", {}, {}});
+        picture(id, path);
+        if (!stack.waitCount(count))
+            return false;
+        MessageListView *view = list->view();
+        const int row = list->filtered()->rowOf(id);
+        return QTest::qWaitFor(
+                   [&] {
+                       return !view->paintStateFor(row).image.isNull()
+                           || view->paintStateFor(row).imageFailed;
+                   },
+                   20000)
+            && !view->paintStateFor(row).image.isNull();
     }
     // Everything asked of the image cache before this has been answered: a last picture is asked
     // through the same path and has arrived.
@@ -556,14 +574,9 @@ private Q_SLOTS:
         Pictures p;
         QVERIFY(p.stack.signInAndOpen());
         const QString path = QStringLiteral("/uploads/grande.png");
-        p.stack.server().http().setReply(path, {200, bytes, "image/png", {}, {}});
         MessageListView *view = p.show().view();
-        p.picture(QStringLiteral("g1"), path);
-        QVERIFY(p.stack.waitCount(1));
+        QVERIFY(p.sendPicture(QStringLiteral("g1"), path, bytes, 1));
         const int row = p.list->filtered()->rowOf(QStringLiteral("g1"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !view->paintStateFor(row).image.isNull() || view->paintStateFor(row).imageFailed, 10000);
-        QVERIFY(!view->paintStateFor(row).imageFailed);
         // Drawn in its box at its own shape, pixel for pixel.
         const QImage picture = view->paintStateFor(row).image;
         const QRect box = p.shownBox(QStringLiteral("g1"));
@@ -646,6 +659,47 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(again.has_value(), 20000);
         QCOMPARE(again->size(), held);
         QCOMPARE(p.stack.server().http().requestsTo(path).size(), 3);
+    }
+
+    // A phone photo from Bia reaching a list that rests at its end: when it lands, the list is still at
+    // its end, with the bubble's lower edge and its time in view.
+    void pictureLandingAtTheEndIsSeenWhole_data() { testsupport::addPhonePhotoRows(); }
+    void pictureLandingAtTheEndIsSeenWhole()
+    {
+        QFETCH(QByteArray, bytes);
+        Pictures p;
+        QVERIFY(p.stack.signInAndOpen());
+        for (int i = 0; i < 20; ++i)
+            p.stack.incoming(QStringLiteral("t%1").arg(i),
+                             QStringLiteral("Mensagem %1 antes da foto").arg(i));
+        QVERIFY(p.stack.waitCount(20));
+        MessageListView *view = p.show().view();
+        QVERIFY(QTest::qWaitForWindowExposed(p.list.get()));
+        QTRY_VERIFY(view->isAtBottom() && !view->isScrollAnimating());
+        QVERIFY(p.sendPicture(QStringLiteral("g1"), QStringLiteral("/uploads/chegando.png"), bytes, 21));
+        const int row = p.list->filtered()->rowOf(QStringLiteral("g1"));
+        QTRY_VERIFY(!view->isScrollAnimating());
+        QVERIFY(view->isAtBottom());
+        const RowLayout &layout = view->layoutFor(row);
+        const QRect shown = view->viewport()->rect();
+        QVERIFY(shown.contains(view->toViewport(row, layout.bubble.bottomLeft())));
+        QVERIFY(shown.contains(view->toViewport(row, layout.time.bottomRight())));
+        // Drawn so: the picture's last lines are on screen as they are in the picture.
+        const QImage picture = view->paintStateFor(row).image;
+        const QRect box = p.shownBox(QStringLiteral("g1"));
+        const QImage frame = view->viewport()->grab().toImage();
+        for (const int x : {20, box.width() / 2, box.width() - 30})
+            QCOMPARE(frame.pixelColor(box.bottomLeft() + QPoint(x, -12)),
+                     picture.pixelColor(x, box.height() - 13));
+        // At rest for the picture: the pointer off the list and its hover bar gone.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(view, &leave);
+        QTRY_VERIFY(!p.list->rows()->hoverBar()->isVisible());
+        QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(
+                     p.list.get(),
+                     QStringLiteral("timeline_picture_landed_at_end_%1mb")
+                         .arg(double(bytes.size()) / 1e6, 0, 'f', 1))
+                     .isEmpty());
     }
 
     // Scrolling back over pictures whose pixels the list let go (beyond its decoded budget) while the

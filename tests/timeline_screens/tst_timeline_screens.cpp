@@ -471,6 +471,8 @@ private Q_SLOTS:
                 QCOMPARE(room, window - margins);
             else
                 margins = window - room;
+            // 20 px between the view and each edge of the window.
+            QCOMPARE(margins, QSize(40, 40));
             // Fitted to the room the view has, never larger than the picture's own pixels.
             const QSize expected = kLinesSize.width() <= room.width() && kLinesSize.height() <= room.height()
                 ? kLinesSize
@@ -484,6 +486,21 @@ private Q_SLOTS:
             QVERIFY(qAbs(area.center().x() - fullView->rect().center().x()) <= 1);
             QVERIFY(qAbs(area.center().y() - fullView->rect().center().y()) <= 1);
             const QImage drawn = fullView->grab().toImage();
+            // Rounded corners: the corner pixel shows what lies behind the view, one a few pixels in along
+            // the diagonal shows the picture.
+            for (const auto &[corner, inward] :
+                 {std::pair {area.topLeft(), QPoint(1, 1)}, std::pair {area.topRight(), QPoint(-1, 1)},
+                  std::pair {area.bottomLeft(), QPoint(1, -1)},
+                  std::pair {area.bottomRight(), QPoint(-1, -1)}}) {
+                const QPoint edge = corner + inward;
+                const QPoint inside = corner + 6 * inward;
+                QVERIFY2(qAlpha(drawn.pixel(edge)) < 64 && qAlpha(drawn.pixel(inside)) == 255,
+                         qPrintable(QStringLiteral("corner at %1,%2: alpha %3 at its edge, %4 inside")
+                                        .arg(corner.x())
+                                        .arg(corner.y())
+                                        .arg(qAlpha(drawn.pixel(edge)))
+                                        .arg(qAlpha(drawn.pixel(inside)))));
+            }
             if (expected == kLinesSize) {
                 // One to one: neighbouring lines keep their own light and dark.
                 for (const QPoint &at : {QPoint(100, 200), QPoint(500, 751), QPoint(900, 1300)}) {

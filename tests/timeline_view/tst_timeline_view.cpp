@@ -1,6 +1,7 @@
-// Guards the message list as a user meets it against the chat fake: following new messages, the
-// spinner and first jump, highlights, the hover bar, swipe to reply, reactions, the message menu, the
-// delete confirmation, the edit dialog's keys and the action-error notices.
+// Guards the message list as a user meets it against the chat fake: following new messages, staying at
+// the end when a picture lands, the spinner and first jump, highlights, the hover bar (gone with a
+// deleted message), swipe to reply, reactions, the message menu, the delete confirmation, the edit
+// dialog's keys and the action-error notices.
 
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/edit_message_dialog.h"
@@ -214,6 +215,68 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("from %1 to %2 through: %3").arg(start).arg(end).arg(path.join(u' '))));
     }
 
+    void staysAtTheEndWhenAPictureLands_data()
+    {
+        // Whether the picture of the new row lands while the list still glides to that row, or once it
+        // rests at the end.
+        QTest::addColumn<bool>("duringGlide");
+        QTest::newRow("during the glide") << true;
+        QTest::newRow("after the glide") << false;
+    }
+    void staysAtTheEndWhenAPictureLands()
+    {
+        QFETCH(bool, duringGlide);
+        std::function<void(std::optional<QImage>)> pending;
+        TimelineServices services;
+        services.hooks.loadImage
+            = [&pending](const QString &, QSize, QObject *, std::function<void(std::optional<QImage>)> done) {
+                  pending = std::move(done);
+              };
+        Screen screen({}, services);
+        QVERIFY(screen.openWith(30));
+        screen.view()->refineAll();
+        QTRY_VERIFY(!screen.view()->isScrollAnimating());
+        QVERIFY(screen.view()->isAtBottom());
+        QImage picture(412, 260, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        bool landed = false;
+        const auto land = [&] {
+            if (landed || !pending)
+                return;
+            landed = true;
+            pending(picture);
+        };
+        // On a step of the glide itself, so the picture lands before the glide ends however slow the
+        // machine is.
+        if (duringGlide)
+            connect(screen.view()->verticalScrollBar(), &QScrollBar::valueChanged, this, [&] {
+                if (screen.view()->isScrollAnimating())
+                    land();
+            });
+
+        screen.stack.incoming(
+            QStringLiteral("foto"), QStringLiteral("praia.png"),
+            {{QStringLiteral("kind"), QStringLiteral("image")},
+             {QStringLiteral("attachment_name"), QStringLiteral("praia.png")},
+             {QStringLiteral("attachment_url"),
+              screen.stack.serverUrl().resolved(QUrl(QStringLiteral("/uploads/praia.png"))).toString()}});
+        QVERIFY(screen.stack.waitCount(31));
+        if (!duringGlide) {
+            QTRY_VERIFY(pending && !screen.view()->isScrollAnimating());
+            land();
+        }
+        QTRY_VERIFY(landed);
+        const int row = screen.row(QStringLiteral("foto"));
+        QTRY_COMPARE(screen.view()->layoutFor(row).media.height(), 260);
+        QTRY_VERIFY(!screen.view()->isScrollAnimating());
+        QVERIFY(screen.view()->isAtBottom());
+        // The bubble's lower edge and its time are on screen, not under the list's lower edge.
+        const RowLayout &layout = screen.view()->layoutFor(row);
+        const QRect shown = screen.view()->viewport()->rect();
+        QVERIFY(shown.contains(screen.view()->toViewport(row, layout.bubble.bottomLeft())));
+        QVERIFY(shown.contains(screen.view()->toViewport(row, layout.time.bottomRight())));
+    }
+
     void spinnerUntilHistoryThenOneJump()
     {
         Screen first;
@@ -309,6 +372,53 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen.list->rows()->isHoverHidePending());
         QCOMPARE(bar->isShown(), !shown.isEmpty());
         QCOMPARE(screen.list->rows()->hoveredMessageId(), shown);
+    }
+
+    void hoverBarGoesWithItsMessage_data()
+    {
+        // Where the pointer rests when the hovered message (own, after `history` of Bia's) is deleted
+        // for everyone, and whether this list shows deleted messages as the placeholder or drops them.
+        QTest::addColumn<bool>("onBar");
+        QTest::addColumn<int>("history");
+        QTest::addColumn<bool>("showsDeleted");
+        QTest::newRow("pointer on the bubble, placeholder") << false << 3 << true;
+        QTest::newRow("pointer on the bar, placeholder") << true << 3 << true;
+        // The list is left empty and hides its rows; the bar would come back with the next message.
+        QTest::newRow("only message, leaves the list") << false << 0 << false;
+    }
+    void hoverBarGoesWithItsMessage()
+    {
+        QFETCH(bool, onBar);
+        QFETCH(int, history);
+        QFETCH(bool, showsDeleted);
+        ChannelMessageList::Options options;
+        if (!showsDeleted)
+            options.filter = [](const MessageEntity &m) { return !m.isDeletedForEveryone; };
+        Screen screen(options);
+        QVERIFY(screen.stack.signInAndOpen());
+        QVERIFY(screen.show());
+        if (history > 0) {
+            deliverHistory(screen.stack, history);
+            QVERIFY(screen.stack.waitCount(history));
+        }
+        const QString own = screen.stack.postOwn(QStringLiteral("vou apagar"));
+        QVERIFY(!own.isEmpty());
+        QTRY_VERIFY(!screen.view()->isScrollAnimating());
+        HoverActionBar *bar = screen.list->rows()->hoverBar();
+        QTest::mouseMove(screen.view()->viewport(), QPoint(300, 4));
+        QTest::mouseMove(screen.view()->viewport(), screen.bubblePoint(own, 20));
+        QTRY_COMPARE(screen.list->rows()->hoveredMessageId(), own);
+        QTRY_VERIFY(bar->isShown());
+        if (onBar) {
+            QTest::mouseMove(bar, bar->rect().center());
+            QTRY_VERIFY(bar->underMouse());
+        }
+
+        screen.stack.cubit.deleteMessageForEveryone(own);
+        QTRY_VERIFY(screen.stack.state().currentMessages().last().isDeletedForEveryone);
+        QTRY_VERIFY(!bar->isShown());
+        QCOMPARE(screen.list->rows()->hoveredMessageId(), QString());
+        QTRY_VERIFY(!bar->isVisible());
     }
 
     void swipeRepliesOnlyPastTheMark_data()

@@ -136,9 +136,16 @@ void TestPersonalEmail::whoIsAsked()
     QCOMPARE(_preferences->stringValue(key), stored);
     if (asked) {
         QCOMPARE(QApplication::focusWidget(), modal()->field()->lineEdit());
-        QVERIFY(testsupport::ScreenChecks::labelsThatDoNotFit(modal()).isEmpty());
+        testsupport::ScreenChecks::verifyTextsFit(modal());
         QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(_window.get(),
                                                               QStringLiteral("personal_email_dialog"))
+                     .isEmpty());
+        // Focus elsewhere: the label rests inside the empty field, in the field's own size, still whole.
+        modal()->continueButton()->setFocus();
+        QVERIFY(!modal()->field()->isLabelFloating());
+        testsupport::ScreenChecks::verifyTextsFit(modal());
+        QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(_window.get(),
+                                                              QStringLiteral("personal_email_resting"))
                      .isEmpty());
     }
 }
@@ -181,6 +188,10 @@ void TestPersonalEmail::submitStoresTrimmedLowerCase()
     QTest::keyClicks(field, QStringLiteral("eu@Acme.COM"));
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(modal()->errorText().contains(QStringLiteral("(@acme.com)")));
+    // At rest the whole error shows under the field, over as many lines as it takes.
+    tulvane::TulvaneTextField *shown = modal()->field();
+    QTRY_COMPARE(shown->height(), shown->heightForWidth(shown->width()));
+    testsupport::ScreenChecks::verifyTextsFit(modal());
     QVERIFY(
         !testsupport::ScreenArtifacts::saveScreenshot(_window.get(), QStringLiteral("personal_email_error"))
              .isEmpty());

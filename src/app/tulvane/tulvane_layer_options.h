@@ -33,6 +33,9 @@ struct TulvaneLayerOptions
     // or right edge and `cornerInset.y()` px from its top or bottom edge.
     std::optional<Qt::Corner> windowCorner;
     QPoint cornerInset;
+    // Centred dialogs: the distance kept from the window's edges on every side. Unset: 40 px at the
+    // sides, 24 px above and below.
+    std::optional<int> windowMargin;
     qreal sheetMaxHeightFraction = 9.0 / 16.0;
     std::optional<qreal> sheetHeightFraction;
     // Bottom sheets with a fixed height: the lowest height a TulvaneSheetHandle drags them to. Let go

@@ -142,7 +142,9 @@ QRect TulvaneModalLayer::surfaceGeometry() const
     case Kind::Dialog: {
         if (_options.windowCorner)
             return cornerGeometry(hint, *_options.windowCorner);
-        const QSize size = hint.boundedTo(QSize(w - 2 * kDialogInsetX, h - 2 * kDialogInsetY));
+        const int insetX = _options.windowMargin.value_or(kDialogInsetX);
+        const int insetY = _options.windowMargin.value_or(kDialogInsetY);
+        const QSize size = hint.boundedTo(QSize(w - 2 * insetX, h - 2 * insetY));
         return QRect(QPoint((w - size.width()) / 2, (h - size.height()) / 2), size);
     }
     case Kind::BottomSheet: {

@@ -76,11 +76,10 @@ void TulvaneTextField::setErrorText(const QString &error)
 {
     if (error == _error)
         return;
-    const bool lineChanged = error.isEmpty() != _error.isEmpty();
     _error = error;
     _edit->setAccessibleDescription(error);
-    if (lineChanged)
-        updateGeometry();
+    // Another error may take another number of lines.
+    updateGeometry();
     update();
 }
 
@@ -94,9 +93,14 @@ int TulvaneTextField::outlineHeight() const
     return kFieldPaddingY * 2 + QFontMetrics(inputFont(font())).height() + 4;
 }
 
-int TulvaneTextField::errorLineHeight() const
+int TulvaneTextField::errorHeight(int width) const
 {
-    return _error.isEmpty() ? 0 : kErrorGap + QFontMetrics(smallFont(font())).height();
+    if (_error.isEmpty())
+        return 0;
+    const QRect lines = QFontMetrics(smallFont(font()))
+                            .boundingRect(QRect(0, 0, qMax(width - 2 * kFieldPaddingX, 1), QWIDGETSIZE_MAX),
+                                          Qt::AlignLeft | Qt::TextWordWrap, _error);
+    return kErrorGap + lines.height();
 }
 
 QRect TulvaneTextField::outlineRect() const
@@ -106,16 +110,25 @@ QRect TulvaneTextField::outlineRect() const
     return QRect(0, top, width(), outlineHeight());
 }
 
-QSize TulvaneTextField::sizeHint() const
+int TulvaneTextField::heightForWidth(int width) const
 {
     const int top = QFontMetrics(smallFont(font())).height() / 2;
-    return {280, top + outlineHeight() + errorLineHeight()};
+    return top + outlineHeight() + errorHeight(width);
+}
+
+QSize TulvaneTextField::sizeHint() const
+{
+    const int width = qMax(280, minimumSizeHint().width());
+    return {width, heightForWidth(qMax(width, this->width()))};
 }
 
 QSize TulvaneTextField::minimumSizeHint() const
 {
-    const int labelWidth = QFontMetrics(smallFont(font())).horizontalAdvance(_label);
-    return {labelWidth + 2 * kFieldPaddingX + 2 * kLabelGapPadding, sizeHint().height()};
+    // Room for the label floating on the outline, and resting inside the field in the input's size.
+    const int floating = QFontMetrics(smallFont(font())).horizontalAdvance(_label) + 2 * kLabelGapPadding;
+    const int resting = QFontMetrics(inputFont(font())).size(0, _label).width();
+    const int width = qMax(floating, resting) + 2 * kFieldPaddingX;
+    return {width, heightForWidth(width)};
 }
 
 void TulvaneTextField::syncHint()
@@ -191,29 +204,39 @@ void TulvaneTextField::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(box).adjusted(inset, inset, -inset, -inset), kFieldRadius, kFieldRadius);
     painter.restore();
 
+    for (const Caption &caption : captions()) {
+        painter.setFont(caption.font);
+        painter.setPen(caption.colour);
+        painter.drawText(caption.room, caption.flags, caption.text);
+    }
+}
+
+QList<TulvaneTextField::Caption> TulvaneTextField::captions() const
+{
+    const bool focused = _edit->hasFocus();
+    const bool failed = !_error.isEmpty();
+    const QFont small = smallFont(font());
+    const QFontMetrics smallMetrics(small);
+    QList<Caption> shown;
     QColor labelColour = failed ? _scheme.error : _scheme.onSurface;
     if (!focused && !failed)
         labelColour.setAlphaF(0.7f);
     if (!isEnabled())
         labelColour.setAlphaF(0.38f);
-    painter.setPen(labelColour);
-    if (floating) {
-        painter.setFont(small);
-        painter.drawText(QRect(kFieldPaddingX, 0, width() - 2 * kFieldPaddingX, smallMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, _label);
-    } else {
-        painter.setFont(inputFont(font()));
-        painter.drawText(_edit->geometry(), Qt::AlignLeft | Qt::AlignVCenter, _label);
-    }
-
+    if (isLabelFloating())
+        shown.append({_label, small, labelColour,
+                      QRect(kFieldPaddingX, 0, width() - 2 * kFieldPaddingX, smallMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter});
+    else
+        shown.append(
+            {_label, inputFont(font()), labelColour, _edit->geometry(), Qt::AlignLeft | Qt::AlignVCenter});
     if (failed) {
-        painter.setFont(small);
-        painter.setPen(_scheme.error);
-        const QRect errorRect(kFieldPaddingX, box.bottom() + 1 + kErrorGap, width() - 2 * kFieldPaddingX,
-                              smallMetrics.height());
-        painter.drawText(errorRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         smallMetrics.elidedText(_error, Qt::ElideRight, errorRect.width()));
+        const int top = outlineRect().bottom() + 1 + kErrorGap;
+        shown.append({_error, small, _scheme.error,
+                      QRect(kFieldPaddingX, top, width() - 2 * kFieldPaddingX, height() - top),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap});
     }
+    return shown;
 }
 
 } // namespace vesk::tulvane

@@ -30,8 +30,25 @@ public:
     QString errorText() const { return _error; }
     bool isLabelFloating() const;
 
+    // A text the field paints, in its font and colour, into `room` with the alignment and wrapping of
+    // `flags`.
+    struct Caption
+    {
+        QString text;
+        QFont font;
+        QColor colour;
+        QRect room;
+        int flags = 0;
+    };
+    // What it paints now: the label, resting inside the field or floating on its outline, and the error
+    // text below it while there is one.
+    QList<Caption> captions() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    // The error text wraps: a long one takes more lines at a narrower width.
+    int heightForWidth(int width) const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -43,7 +60,8 @@ protected:
 private:
     QRect outlineRect() const;
     int outlineHeight() const;
-    int errorLineHeight() const;
+    // The room the error text takes below the outline at the field's `width`; 0 without an error.
+    int errorHeight(int width) const;
     void syncHint();
 
     QLineEdit *_edit;

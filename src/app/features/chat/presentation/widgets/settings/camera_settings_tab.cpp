@@ -3,12 +3,12 @@
 #include "choice_card.h"
 #include "device_settings_rules.h"
 #include "features/chat/presentation/widgets/dialogs/dialog_kit.h"
+#include "rounded_combo_box.h"
 #include "settings_kit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -39,7 +39,7 @@ CameraSettingsTab::CameraSettingsTab(QWidget *parent)
     , _back(new ChoiceCard(QStringLiteral("📷"), QStringLiteral("Externa / Traseira"),
                            QStringLiteral("Câmera USB ou Continuity")))
     , _positions(new QButtonGroup(this))
-    , _quality(new QComboBox)
+    , _quality(new RoundedComboBox(colors::mutedText))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -72,6 +72,8 @@ CameraSettingsTab::CameraSettingsTab(QWidget *parent)
             "QComboBox { background-color: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
             " padding: 6px 12px; }"
             " QComboBox:focus { border-color: %4; }"
+            " QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+            " width: 20px; border: none; background: transparent; }"
             " QComboBox QAbstractItemView { background-color: %1; color: %2;"
             " selection-background-color: %3; }")
             .arg(cssColour(colors::panel), cssColour(colors::white), cssColour(colors::border),

@@ -6,6 +6,7 @@
 
 #include <QGraphicsPixmapItem>
 #include <QGridLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -16,6 +17,39 @@ namespace {
 
 // A resize asks for the new size once the window has settled, so dragging its edge decodes once.
 constexpr std::chrono::milliseconds kFullViewSettle(150);
+// The picture's corner radius at its fitted size, and the room kept around the view in the window.
+constexpr qreal kPictureRadius = 12;
+constexpr int kWindowMargin = 20;
+
+// A picture's pixels one to one, whatever device pixel ratio it was made for.
+QPixmap atDevicePixels(QImage picture)
+{
+    picture.setDevicePixelRatio(1);
+    return QPixmap::fromImage(std::move(picture));
+}
+
+// The picture with rounded corners: filled into a rounded rectangle rather than drawn square. Its
+// pixmap keeps a device pixel ratio of 1; the item's scale alone maps it onto the screen.
+class RoundedPicture : public QGraphicsPixmapItem
+{
+public:
+    using QGraphicsPixmapItem::QGraphicsPixmapItem;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        const QRectF box = boundingRect();
+        if (box.isEmpty() || scale() <= 0)
+            return;
+        // In the item's units, so the corners measure 12 px on the screen before any zoom.
+        const qreal radius = kPictureRadius / scale();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform,
+                               transformationMode() == Qt::SmoothTransformation);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QBrush(pixmap()));
+        painter->drawRoundedRect(box, radius, radius);
+    }
+};
 
 // Asks for more than any window has, so the layer gives it all the room a dialog may take, centred, as
 // the window shrinks and grows; a hint of the window's size kept the size it opened at when it grew.
@@ -33,7 +67,8 @@ ImageFullView::ImageFullView(const QImage &thumbnail, QString url, ImageLoader l
 {
     setObjectName(QStringLiteral("imageFullView"));
     auto *scene = new QGraphicsScene(this);
-    _item = scene->addPixmap(QPixmap::fromImage(thumbnail));
+    _item = new RoundedPicture(atDevicePixels(thumbnail));
+    scene->addItem(_item);
     _item->setTransformationMode(Qt::SmoothTransformation);
     setScene(scene);
     setDragMode(ScrollHandDrag);
@@ -71,6 +106,7 @@ tulvane::TulvaneModalLayer *ImageFullView::show(QWidget *context, const QImage &
     options.barrier = QColor(0, 0, 0, 222);
     options.bareContent = true;
     options.shadow = false;
+    options.windowMargin = kWindowMargin;
     tulvane::TulvaneModalLayer *layer = tulvane::TulvaneOverlay::of(context).showDialog(content, options);
     QObject::connect(close, &QToolButton::clicked, layer, [layer] { layer->dismiss(0); });
     return layer;
@@ -126,9 +162,7 @@ void ImageFullView::arrived(QSize asked, const QImage &picture)
     if (picture.width() < asked.width() && picture.height() < asked.height())
         _ownSize = picture.size();
     _loaded = picture.size();
-    QImage shown = picture;
-    shown.setDevicePixelRatio(devicePixelRatioF());
-    _item->setPixmap(QPixmap::fromImage(shown));
+    _item->setPixmap(atDevicePixels(picture));
     fit();
 }
 

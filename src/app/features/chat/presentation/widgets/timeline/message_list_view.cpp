@@ -354,9 +354,11 @@ void MessageListView::restore(const Anchor &a)
                 setScroll(scrollValue() + shift);
             }
         }
+        // A glide to the end aims at the end as it is now: a row that grew on the way (a picture that
+        // landed) would otherwise be left below the view when the glide stops.
         if (_centredRow >= 0 && _centredRow < rowCount())
             _scrollAnimation->setEndValue(centredScroll(_centredRow));
-        else if (a.atBottom || _scrollAnimation->endValue().toInt() >= maxScroll())
+        else if (_centredRow < 0)
             _scrollAnimation->setEndValue(maxScroll());
         return;
     }
@@ -368,11 +370,12 @@ void MessageListView::restore(const Anchor &a)
 
 void MessageListView::settleVisible()
 {
-    if (!_model || _settling || _heights.isEmpty())
+    if (!_model || _settling)
         return;
     _settling = true;
     // Each pass lays out the rows now on screen; a grown row can bring others in, so repeat a few times.
-    for (int pass = 0; pass < 4; ++pass) {
+    // An empty table still tells its followers: the row they followed may be the one that went.
+    for (int pass = 0; pass < 4 && !_heights.isEmpty(); ++pass) {
         const Anchor kept = anchor();
         const int top = scrollValue();
         const int bottom = top + viewport()->height();
@@ -457,8 +460,7 @@ void MessageListView::animateToBottom(bool forced, int threshold)
 
 bool MessageListView::isGlidingToEnd() const
 {
-    return _scrollAnimation->state() == QAbstractAnimation::Running && _centredRow < 0
-        && _scrollAnimation->endValue().toInt() >= maxScroll() - 1;
+    return _scrollAnimation->state() == QAbstractAnimation::Running && _centredRow < 0;
 }
 
 void MessageListView::glideToEnd()

@@ -118,10 +118,7 @@ MessageRowController::MessageRowController(ChatCubit &cubit, MessageListView &vi
 
     _hoverHide.setSingleShot(true);
     _hoverHide.setInterval(140);
-    connect(&_hoverHide, &QTimer::timeout, this, [this] {
-        _hoverId.clear();
-        _hoverBar->fadeOut();
-    });
+    connect(&_hoverHide, &QTimer::timeout, this, &MessageRowController::dropHover);
     connect(_hoverBar, &HoverActionBar::pointerEntered, &_hoverHide, &QTimer::stop);
     connect(_hoverBar, &HoverActionBar::pointerLeft, this, [this] {
         // Back from the bar onto its own row: the list saw no row change, so nothing else would keep it.
@@ -173,9 +170,7 @@ void MessageRowController::conversationChanged()
     _voice->stop();
     _video->stop();
     _selection->release();
-    _hoverHide.stop();
-    _hoverId.clear();
-    _hoverBar->fadeOut();
+    dropHover();
     _images.clear();
     _pictures.clear();
     _checkedActionItems.clear();
@@ -505,11 +500,20 @@ void MessageRowController::scheduleHoverHide()
     _hoverHide.start();
 }
 
+void MessageRowController::dropHover()
+{
+    _hoverHide.stop();
+    _hoverId.clear();
+    _hoverBar->fadeOut();
+}
+
 void MessageRowController::placeHoverBar()
 {
     const int row = _view.messages()->rowOf(_hoverId);
-    if (row < 0) {
-        _hoverBar->fadeOut();
+    // The bar belongs to a regular row: its message left the list or became the deleted placeholder,
+    // with the pointer still resting where it was.
+    if (row < 0 || _view.layoutFor(row).kind != RowLayout::Kind::regular) {
+        dropHover();
         return;
     }
     const RowLayout &layout = _view.layoutFor(row);

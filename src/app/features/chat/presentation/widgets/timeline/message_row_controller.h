@@ -86,6 +86,8 @@ private:
     void showEffectsMenu(const QPoint &globalPos);
     void hovered(int row);
     void placeHoverBar();
+    // Hides the bar at once and forgets its message.
+    void dropHover();
     void scheduleHoverHide();
     void viewportChanged();
     std::optional<MessageEntity> messageById(const QString &id) const;
