@@ -1,7 +1,8 @@
 // Guards the voice clips of the composer: the start/finish/cancel machine (a
 // finish or cancel during the start, the 750 ms floor, the counted seconds),
-// the choice of microphone and rate, the files that must not be sent, and one
-// real clip from a private PulseAudio through FFmpeg to the upload fake.
+// the keys on the recording bar, the choice of microphone and rate, the files
+// that must not be sent, and one real clip from a private PulseAudio through
+// FFmpeg to the upload fake.
 #include "core/services/media_file_probe.h"
 #include "fakes/private_pulse_audio.h"
 #include "features/chat/data/pcm_voice_clip_recorder.h"
@@ -88,6 +89,8 @@ private Q_SLOTS:
     void unusableClipsAreNotSent_data();
     void unusableClipsAreNotSent();
     void cancelDeletesTheClip();
+    void keysOnTheRecordingBar_data();
+    void keysOnTheRecordingBar();
     void failedUploadIsTold();
     void chooserStoresTheChoice();
     void recordingWaveFillsWithTheSeconds_data();
@@ -336,6 +339,51 @@ void TestComposerVoice::cancelDeletesTheClip()
     QVERIFY(clipsSent(stack).isEmpty());
     QVERIFY(stack.notices().isEmpty());
     QVERIFY(!stack.state().isRecordingPtt);
+    QVERIFY(stack.bar->audioInput()->isMicrophoneShown());
+}
+
+void TestComposerVoice::keysOnTheRecordingBar_data()
+{
+    // The widget the key goes to: the bin, the send button, or the bar itself (no button focused).
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("sent");
+    const int none = Qt::NoModifier;
+    const int keypad = Qt::KeypadModifier;
+    QTest::newRow("bin, Return") << "bin" << int(Qt::Key_Return) << none << false;
+    QTest::newRow("bin, keypad Enter") << "bin" << int(Qt::Key_Enter) << keypad << false;
+    QTest::newRow("bin, Space") << "bin" << int(Qt::Key_Space) << none << false;
+    QTest::newRow("send, Return") << "send" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("send, keypad Enter") << "send" << int(Qt::Key_Enter) << keypad << true;
+    QTest::newRow("send, Space") << "send" << int(Qt::Key_Space) << none << true;
+    QTest::newRow("no button focused, Return") << "bar" << int(Qt::Key_Return) << none << true;
+}
+
+void TestComposerVoice::keysOnTheRecordingBar()
+{
+    QFETCH(QString, target);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, sent);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    QTest::mouseClick(micOf(stack), Qt::LeftButton);
+    QVERIFY(waitRecording(stack));
+    RecordingBar *bar = stack.bar->audioInput()->recordingBar();
+    QWidget *focused = bar;
+    if (target == QLatin1String("bin"))
+        focused = bar->cancelButton();
+    else if (target == QLatin1String("send"))
+        focused = bar->sendButton();
+    focused->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(QTest::qWaitFor([&] { return stack.recorder->stops() == 1; }, 3000));
+    if (sent)
+        QVERIFY(QTest::qWaitFor([&] { return clipsSent(stack).size() == 1; }, 5000));
+    QVERIFY(stack.settle());
+    QCOMPARE(clipsSent(stack).size(), sent ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(stack.recorder->starts().last().path), sent);
     QVERIFY(stack.bar->audioInput()->isMicrophoneShown());
 }
 
