@@ -1,8 +1,9 @@
 // Guards the timeline's media against the chat and upload fakes: one player for every clip (speed,
 // seeking while paused, one clip pausing another), a seek before play heard where it was made and the
-// last of two taps played with the real player, the meeting recording fetched with the token, transcript
-// states, pictures of any weight fetched once and shown, pictures let go shown again in the first frame
-// they are in view, and the video tile's single load and final failure.
+// last of two taps played with the real player, the time under a clip following its knob, the meeting
+// recording fetched with the token, transcript states, pictures of any weight fetched once and shown,
+// pictures let go shown again in the first frame they are in view, and the video tile's single load and
+// final failure.
 
 #include "core/services/authenticated_media.h"
 #include "core/services/media_image_cache.h"
@@ -19,6 +20,7 @@
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "features/chat/presentation/widgets/timeline/message_row_controller.h"
 #include "features/chat/presentation/widgets/timeline/qt_audio_clip_player.h"
+#include "features/chat/presentation/widgets/timeline/timeline_texts.h"
 #include "features/chat/presentation/widgets/timeline/voice_playback_controller.h"
 #include "support/phone_photos.h"
 #include "support/screen_artifacts.h"
@@ -463,16 +465,19 @@ private Q_SLOTS:
         // released at the last; the clip's position after the release, and whether it was a drag.
         QTest::addColumn<QList<qreal>>("path");
         QTest::addColumn<qint64>("positionMs");
-        QTest::newRow("press at a quarter") << QList<qreal> {0.25} << qint64(5000);
+        // The time under the waveform before play: it follows the knob.
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("press at a quarter") << QList<qreal> {0.25} << qint64(5000) << "00:05";
         QTest::newRow("press a quarter, drag to three quarters")
-            << QList<qreal> {0.25, 0.5, 0.75} << qint64(15000);
-        QTest::newRow("drag past the end") << QList<qreal> {0.5, 1.4} << qint64(20000);
-        QTest::newRow("drag back before the start") << QList<qreal> {0.5, -0.3} << qint64(0);
+            << QList<qreal> {0.25, 0.5, 0.75} << qint64(15000) << "00:15";
+        QTest::newRow("drag past the end") << QList<qreal> {0.5, 1.4} << qint64(20000) << "00:20";
+        QTest::newRow("drag back before the start") << QList<qreal> {0.5, -0.3} << qint64(0) << "0:00";
     }
     void seekingOnTheWaveform()
     {
         QFETCH(QList<qreal>, path);
         QFETCH(qint64, positionMs);
+        QFETCH(QString, shown);
         Media m;
         QVERIFY(m.stack.signInAndOpen());
         m.list();
@@ -501,6 +506,11 @@ private Q_SLOTS:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(path.last()));
         QCOMPARE(m.list().rows()->voice()->position(QStringLiteral("c1")), positionMs);
         QVERIFY(view->paintStateFor(row).knob != AudioWaveform::Knob::dragging);
+        const RowPaintState released = view->paintStateFor(row);
+        QVERIFY(!released.playing);
+        QCOMPARE(timeline::voicePositionText(released.positionMs, view->layoutFor(row).clipSeconds,
+                                             released.playing),
+                 shown);
         if (path.size() > 1) {
             // The picture mid-drag: the knob and its time label.
             QTest::mousePress(viewport, Qt::LeftButton, {}, at(0.2));
