@@ -1,7 +1,8 @@
 // Guards the voice clips of the composer: the start/finish/cancel machine (a
 // finish or cancel during the start, the 750 ms floor, the counted seconds),
-// the choice of microphone and rate, the files that must not be sent, and one
-// real clip from a private PulseAudio through FFmpeg to the upload fake.
+// the keys on the recording bar, the choice of microphone and rate, the files
+// that must not be sent, and real clips from a private PulseAudio through
+// FFmpeg to the upload fake, each as long as it was recorded.
 #include "core/services/media_file_probe.h"
 #include "fakes/private_pulse_audio.h"
 #include "features/chat/data/pcm_voice_clip_recorder.h"
@@ -16,13 +17,18 @@
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_theme.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLayout>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
 
 using namespace vesk;
 using vesk::testsupport::ComposerStack;
@@ -88,14 +94,21 @@ private Q_SLOTS:
     void unusableClipsAreNotSent_data();
     void unusableClipsAreNotSent();
     void cancelDeletesTheClip();
+    void keysOnTheRecordingBar_data();
+    void keysOnTheRecordingBar();
     void failedUploadIsTold();
     void chooserStoresTheChoice();
     void recordingWaveFillsWithTheSeconds_data();
     void recordingWaveFillsWithTheSeconds();
     void recordingScreenshot();
     void realClipThroughPulseAudio();
+    void realClipHoldsItsLength_data();
+    void realClipHoldsItsLength();
 
 private:
+    // Puts a composer on the real recorder, its clips in `folder`, in place of the scripted one.
+    static void useRealRecorder(ComposerStack &stack, const QString &folder);
+
     std::unique_ptr<fakes::PrivatePulseAudio> _pulse;
     QString _pulseError;
 };
@@ -339,6 +352,51 @@ void TestComposerVoice::cancelDeletesTheClip()
     QVERIFY(stack.bar->audioInput()->isMicrophoneShown());
 }
 
+void TestComposerVoice::keysOnTheRecordingBar_data()
+{
+    // The widget the key goes to: the bin, the send button, or the bar itself (no button focused).
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("sent");
+    const int none = Qt::NoModifier;
+    const int keypad = Qt::KeypadModifier;
+    QTest::newRow("bin, Return") << "bin" << int(Qt::Key_Return) << none << false;
+    QTest::newRow("bin, keypad Enter") << "bin" << int(Qt::Key_Enter) << keypad << false;
+    QTest::newRow("bin, Space") << "bin" << int(Qt::Key_Space) << none << false;
+    QTest::newRow("send, Return") << "send" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("send, keypad Enter") << "send" << int(Qt::Key_Enter) << keypad << true;
+    QTest::newRow("send, Space") << "send" << int(Qt::Key_Space) << none << true;
+    QTest::newRow("no button focused, Return") << "bar" << int(Qt::Key_Return) << none << true;
+}
+
+void TestComposerVoice::keysOnTheRecordingBar()
+{
+    QFETCH(QString, target);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, sent);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    QTest::mouseClick(micOf(stack), Qt::LeftButton);
+    QVERIFY(waitRecording(stack));
+    RecordingBar *bar = stack.bar->audioInput()->recordingBar();
+    QWidget *focused = bar;
+    if (target == QLatin1String("bin"))
+        focused = bar->cancelButton();
+    else if (target == QLatin1String("send"))
+        focused = bar->sendButton();
+    focused->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(QTest::qWaitFor([&] { return stack.recorder->stops() == 1; }, 3000));
+    if (sent)
+        QVERIFY(QTest::qWaitFor([&] { return clipsSent(stack).size() == 1; }, 5000));
+    QVERIFY(stack.settle());
+    QCOMPARE(clipsSent(stack).size(), sent ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(stack.recorder->starts().last().path), sent);
+    QVERIFY(stack.bar->audioInput()->isMicrophoneShown());
+}
+
 void TestComposerVoice::failedUploadIsTold()
 {
     ComposerStack stack;
@@ -419,16 +477,21 @@ void TestComposerVoice::recordingScreenshot()
     controllerOf(stack)->cancel();
 }
 
+void TestComposerVoice::useRealRecorder(ComposerStack &stack, const QString &folder)
+{
+    ChatInputBar::Options options;
+    options.timing.folder = folder;
+    stack.bar = new ChatInputBar(stack.cubit, *stack.preferences, std::move(options), &stack.window);
+    stack.window.layout()->addWidget(stack.bar);
+}
+
 void TestComposerVoice::realClipThroughPulseAudio()
 {
     if (!_pulse)
         QSKIP(qPrintable(QStringLiteral("no private PulseAudio here: ") + _pulseError));
     ComposerStack stack;
     const QString folder = stack.dir.filePath(QStringLiteral("clips"));
-    ChatInputBar::Options options;
-    options.timing.folder = folder;
-    stack.bar = new ChatInputBar(stack.cubit, *stack.preferences, std::move(options), &stack.window);
-    stack.window.layout()->addWidget(stack.bar);
+    useRealRecorder(stack, folder);
     QVERIFY(stack.signInAndOpen());
     QTest::mouseClick(micOf(stack), Qt::LeftButton);
     QVERIFY(waitRecording(stack));
@@ -460,6 +523,57 @@ void TestComposerVoice::realClipThroughPulseAudio()
     player.play();
     QVERIFY(QTest::qWaitFor([&] { return player.mediaStatus() == QMediaPlayer::EndOfMedia; }, 15000));
     QCOMPARE(player.error(), QMediaPlayer::NoError);
+}
+
+void TestComposerVoice::realClipHoldsItsLength_data()
+{
+    QTest::addColumn<int>("heldMs");
+    QTest::newRow("1.5 s") << 1500;
+    QTest::newRow("3 s") << 3000;
+}
+
+void TestComposerVoice::realClipHoldsItsLength()
+{
+    QFETCH(int, heldMs);
+    if (!_pulse)
+        QSKIP(qPrintable(QStringLiteral("no private PulseAudio here: ") + _pulseError));
+    const std::optional<QString> tone = _pulse->addMicrophone(QStringLiteral("vesk_tone"), true);
+    QVERIFY(tone);
+    const auto removeTone = qScopeGuard([&] { _pulse->removeMicrophone(*tone); });
+    QVERIFY(QTest::qWaitFor(
+        [] {
+            const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+            return std::any_of(inputs.begin(), inputs.end(),
+                               [](const QAudioDevice &input) { return input.id() == "vesk_tone"; });
+        },
+        5000));
+    ComposerStack stack;
+    stack.preferences->setValue(QStringLiteral("preferred_microphone_id"), QStringLiteral("vesk_tone"));
+    const QString folder = stack.dir.filePath(QStringLiteral("clips"));
+    useRealRecorder(stack, folder);
+    QVERIFY(stack.signInAndOpen());
+    // Timed from the bar's appearance to the send: on a loaded machine the wait may run longer than
+    // asked, and the clip must hold what was actually recorded.
+    QElapsedTimer held;
+    connect(controllerOf(stack), &VoiceClipController::changed, this, [&] {
+        if (controllerOf(stack)->isRecording() && !held.isValid())
+            held.start();
+    });
+    QTest::mouseClick(micOf(stack), Qt::LeftButton);
+    QVERIFY(waitRecording(stack));
+    QVERIFY(held.isValid());
+    QTest::qWait(int(std::max<qint64>(0, heldMs - held.elapsed())));
+    const qint64 recordedMs = held.elapsed();
+    QTest::mouseClick(stack.bar->audioInput()->recordingBar()->sendButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !clipsSent(stack).isEmpty(); }, 10000));
+    const QStringList clips = QDir(folder).entryList({QStringLiteral("zorp_ptt_*.m4a")});
+    QCOMPARE(clips.size(), 1);
+    const std::optional<AudioFileInfo> info = MediaFileProbe::audio(QDir(folder).filePath(clips.first()));
+    QVERIFY(info);
+    const QString figures
+        = QStringLiteral("a clip of %1 ms for %2 ms recorded").arg(info->durationMs).arg(recordedMs);
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(qAbs(info->durationMs - recordedMs) <= 200, qPrintable(figures));
 }
 
 QTEST_MAIN(TestComposerVoice)

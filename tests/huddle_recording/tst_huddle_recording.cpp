@@ -1,7 +1,8 @@
 // Guards huddle recordings: a WAV whose header tells the truth, only this client's own audio (silence
 // while muted) uploaded once for minutes with the token it was recorded under, the microphone opened by
-// a recording made alone and shared with a call that starts during it, no upload of a recording without
-// audio, refusals shown, and the server's recording state followed only when well formed.
+// a recording made alone and shared with a call that starts during it, a recording that holds as much
+// audio as it lasted, no upload of a recording without audio, refusals shown, and the server's
+// recording state followed only when well formed.
 #include "core/preferences_store.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
@@ -23,6 +24,7 @@
 #include "support/chat_test_support.h"
 #include "support/sentinel_barrier.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,6 +66,18 @@ int peakOf(const QByteArray &pcm)
     for (qsizetype at = 0; at + 1 < pcm.size(); at += 2)
         peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(pcm.constData() + at))));
     return peak;
+}
+
+// How long `pcm` (48 kHz) plays a tone: the 10 ms stretches whose peak is over a quarter of full scale.
+qint64 toneMsOf(const QByteArray &pcm)
+{
+    constexpr qsizetype stretch = 480 * 2;
+    qint64 ms = 0;
+    for (qsizetype at = 0; at + stretch <= pcm.size(); at += stretch) {
+        if (peakOf(pcm.mid(at, stretch)) > 8192)
+            ms += 10;
+    }
+    return ms;
 }
 
 // `data` is the first chunks of `chunks` (spied signal arguments), whole and in order.
@@ -199,12 +213,43 @@ private Q_SLOTS:
     void noMicrophoneNoRecording();
     void recordingAloneOpensTheMicrophone_data();
     void recordingAloneOpensTheMicrophone();
+    void recordingHoldsItsLength_data();
+    void recordingHoldsItsLength();
     void callJoinsTheRecordingsCapture_data();
     void callJoinsTheRecordingsCapture();
     void malformedRecordingFlag_data();
     void malformedRecordingFlag();
 
 private:
+    // Adds a microphone playing a tone, makes it the stack's chosen one (the system's default stays
+    // silent), signs in and joins the huddle; the tone's module, to remove, or nothing when any of it
+    // failed.
+    std::optional<QString> joinWithToneMicrophone(Stack &stack)
+    {
+        const std::optional<QString> tone = _pulse.addMicrophone(QStringLiteral("vesk_tone"), true);
+        if (!tone)
+            return std::nullopt;
+        std::optional<AudioInputDevice> chosen;
+        const bool listed = QTest::qWaitFor(
+            [&] {
+                for (const AudioInputDevice &device : stack.call.listInputDevices()) {
+                    if (device.id.contains(QStringLiteral("vesk_tone")))
+                        chosen = device;
+                }
+                return chosen.has_value();
+            },
+            5000);
+        if (listed) {
+            stack.preferences->setValue(QStringLiteral("preferred_microphone_id"), chosen->id);
+            if (stack.signIn()) {
+                stack.cubit.toggleHuddle(room);
+                if (stack.answered(QStringLiteral("huddle_join")))
+                    return tone;
+            }
+        }
+        _pulse.removeMicrophone(*tone);
+        return std::nullopt;
+    }
     // The audio server holds no recording stream: every microphone is closed.
     bool microphoneClosed()
     {
@@ -551,25 +596,10 @@ void TestHuddleRecording::recordingAloneOpensTheMicrophone_data()
 void TestHuddleRecording::recordingAloneOpensTheMicrophone()
 {
     QFETCH(AloneCase, alone);
-    // The system's default microphone is silent; the one chosen plays a tone.
-    const std::optional<QString> tone = _pulse.addMicrophone(QStringLiteral("vesk_tone"), true);
+    Stack stack;
+    const std::optional<QString> tone = joinWithToneMicrophone(stack);
     QVERIFY(tone);
     const auto removeTone = qScopeGuard([&] { _pulse.removeMicrophone(*tone); });
-    Stack stack;
-    std::optional<AudioInputDevice> chosen;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            for (const AudioInputDevice &device : stack.call.listInputDevices()) {
-                if (device.id.contains(QStringLiteral("vesk_tone")))
-                    chosen = device;
-            }
-            return chosen.has_value();
-        },
-        5000));
-    stack.preferences->setValue(QStringLiteral("preferred_microphone_id"), chosen->id);
-    QVERIFY(stack.signIn());
-    stack.cubit.toggleHuddle(room);
-    QVERIFY(stack.answered(QStringLiteral("huddle_join")));
     if (alone == AloneCase::muted)
         stack.call.toggleMic();
     const int errors = stack.state().messageActionErrorTriggerCount;
@@ -620,6 +650,41 @@ void TestHuddleRecording::recordingAloneOpensTheMicrophone()
         QVERIFY2(peakOf(samples) > 8000, qPrintable(QString::number(peakOf(samples))));
     // Nothing else needs the microphone: the recording's end closes it.
     QVERIFY(microphoneClosed());
+}
+
+void TestHuddleRecording::recordingHoldsItsLength_data()
+{
+    QTest::addColumn<int>("heldMs");
+    QTest::newRow("1.5 s") << 1500;
+    QTest::newRow("3 s") << 3000;
+}
+
+void TestHuddleRecording::recordingHoldsItsLength()
+{
+    QFETCH(int, heldMs);
+    Stack stack;
+    const std::optional<QString> tone = joinWithToneMicrophone(stack);
+    QVERIFY(tone);
+    const auto removeTone = qScopeGuard([&] { _pulse.removeMicrophone(*tone); });
+    // Timed from the moment the recording shows as on to the stop: on a loaded machine the wait may run
+    // longer than asked, and the recording must hold what was actually recorded.
+    QElapsedTimer held;
+    QObject watching;
+    connect(&stack.cubit, &ChatCubit::changed, &watching, [&] {
+        if (stack.state().isHuddleRecording && !held.isValid())
+            held.start();
+    });
+    stack.cubit.startHuddleRecording();
+    QTRY_VERIFY(held.isValid());
+    QTest::qWait(int(std::max<qint64>(0, heldMs - held.elapsed())));
+    const qint64 recordedMs = held.elapsed();
+    stack.cubit.stopHuddleRecording();
+    QCOMPARE(stack.waitUpload(), 202);
+    const QByteArray audio = stack.lastUpload().value(QStringLiteral("audio"));
+    const qint64 toneMs = toneMsOf(audio.mid(audio.indexOf(':') + 1 + HuddleAudioRecorder::kHeaderSize));
+    const QString figures = QStringLiteral("%1 ms of tone in %2 ms recorded").arg(toneMs).arg(recordedMs);
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(qAbs(toneMs - recordedMs) <= 200, qPrintable(figures));
 }
 
 void TestHuddleRecording::callJoinsTheRecordingsCapture_data()

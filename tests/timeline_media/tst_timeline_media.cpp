@@ -1,8 +1,9 @@
 // Guards the timeline's media against the chat and upload fakes: one player for every clip (speed,
-// seeking while paused, one clip pausing another), a seek before play heard where it was made with the
-// real player, the meeting recording fetched with the token, transcript states, pictures of any weight
-// fetched once and shown, a picture landing at the list's end seen whole, pictures let go shown again in
-// the first frame they are in view, and the video tile's single load and final failure.
+// seeking while paused, one clip pausing another), a seek before play heard where it was made and the
+// last of two taps played with the real player, the time under a clip following its knob, the meeting
+// recording fetched with the token, transcript states, pictures of any weight fetched once and shown, a
+// full view's picture gone with its view, a picture landing at the list's end seen whole, pictures let go
+// shown again in the first frame they are in view, and the video tile's single load and final failure.
 
 #include "core/services/authenticated_media.h"
 #include "core/services/media_image_cache.h"
@@ -21,6 +22,7 @@
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "features/chat/presentation/widgets/timeline/message_row_controller.h"
 #include "features/chat/presentation/widgets/timeline/qt_audio_clip_player.h"
+#include "features/chat/presentation/widgets/timeline/timeline_texts.h"
 #include "features/chat/presentation/widgets/timeline/voice_playback_controller.h"
 #include "support/phone_photos.h"
 #include "support/screen_artifacts.h"
@@ -98,6 +100,13 @@ QByteArray silentWav(int seconds)
     return wav;
 }
 
+// The platform's player behind `player`, made by its first setting.
+QMediaPlayer *mediaPlayerOf(QtAudioClipPlayer &player)
+{
+    player.setRate(1.0);
+    return player.findChild<QMediaPlayer *>();
+}
+
 struct Media
 {
     Media()
@@ -109,6 +118,17 @@ struct Media
                                        HttpFakeServer::Reply::text("clip-b"));
     }
     QUrl url(const QString &path) const { return stack.serverUrl().resolved(QUrl(path)); }
+    // A peer's clip at `path` on the chat fake.
+    VoicePlaybackController::Clip clip(const QString &id, const QString &path, qint64 limitMs) const
+    {
+        return {id, url(path).toString(), false, limitMs};
+    }
+    // A silent clip of `seconds` served at `path`, its answer held back by `delay`.
+    void serveClip(const QString &path, int seconds, std::chrono::milliseconds delay = {})
+    {
+        stack.server().http().setReply(
+            path, HttpFakeServer::Reply {200, silentWav(seconds), "audio/wav", {}, delay});
+    }
     ChannelMessageList &list()
     {
         if (!_list) {
@@ -314,20 +334,17 @@ private Q_SLOTS:
             QSKIP(qPrintable(QStringLiteral("no private PulseAudio here: ") + _pulseError));
         Media m;
         QVERIFY(m.stack.signInAndOpen());
-        m.stack.server().http().setReply(
-            QStringLiteral("/uploads/voz.wav"),
-            HttpFakeServer::Reply {200, silentWav(20), "audio/wav", {}, std::chrono::milliseconds(1500)});
+        m.serveClip(QStringLiteral("/uploads/voz.wav"), 20, std::chrono::milliseconds(1500));
         // Every position the knob shows from the tap on, and the real player's first report while it
         // plays: where it is heard from.
         QList<qint64> knob;
         std::optional<qint64> heardFrom;
         QtAudioClipPlayer player;
-        player.setRate(1.0);
-        auto *real = player.findChild<QMediaPlayer *>();
+        QMediaPlayer *real = mediaPlayerOf(player);
         QVERIFY(real);
         VoicePlaybackController voice(&m.media, m.stack.serverUrl(), &player);
-        const VoicePlaybackController::Clip clip {
-            QStringLiteral("c"), m.url(QStringLiteral("/uploads/voz.wav")).toString(), false, 20000};
+        const VoicePlaybackController::Clip clip
+            = m.clip(QStringLiteral("c"), QStringLiteral("/uploads/voz.wav"), 20000);
         constexpr qint64 tapped = 10000;
         constexpr qint64 tolerance = 300;
         connect(&voice, &VoicePlaybackController::clipChanged, &voice,
@@ -349,6 +366,55 @@ private Q_SLOTS:
         // The knob never went back to the start meanwhile.
         for (qint64 shown : std::as_const(knob))
             QVERIFY2(shown >= tapped - tolerance, qPrintable(QString::number(shown)));
+    }
+
+    void lastTapWinsWhileTheFirstLoads()
+    {
+        if (!_pulse)
+            QSKIP(qPrintable(QStringLiteral("no private PulseAudio here: ") + _pulseError));
+        Media m;
+        QVERIFY(m.stack.signInAndOpen());
+        // A comes at once; B's download takes 1.5 s, time enough for A to load meanwhile.
+        m.serveClip(QStringLiteral("/uploads/a.wav"), 5);
+        m.serveClip(QStringLiteral("/uploads/b.wav"), 5, std::chrono::milliseconds(1500));
+        QtAudioClipPlayer player;
+        QMediaPlayer *real = mediaPlayerOf(player);
+        QVERIFY(real);
+        VoicePlaybackController voice(&m.media, m.stack.serverUrl(), &player);
+        const VoicePlaybackController::Clip a
+            = m.clip(QStringLiteral("a"), QStringLiteral("/uploads/a.wav"), 5000);
+        const VoicePlaybackController::Clip b
+            = m.clip(QStringLiteral("b"), QStringLiteral("/uploads/b.wav"), 5000);
+        // B is tapped the moment A's file is handed to the player, while it loads.
+        QUrl aSource;
+        std::optional<QMediaPlayer::PlaybackState> atTap;
+        connect(real, &QMediaPlayer::sourceChanged, real, [&](const QUrl &source) {
+            if (!aSource.isEmpty())
+                return;
+            aSource = source;
+            QTimer::singleShot(0, real, [&] {
+                atTap = real->playbackState();
+                voice.toggle(b);
+            });
+        });
+        // What the player played from B's tap on, and whether B's button showed playing over A.
+        QList<QUrl> played;
+        bool bShownOverA = false;
+        connect(real, &QMediaPlayer::playbackStateChanged, real, [&](QMediaPlayer::PlaybackState state) {
+            if (atTap && state == QMediaPlayer::PlayingState)
+                played << real->source();
+        });
+        connect(&voice, &VoicePlaybackController::clipChanged, &voice, [&] {
+            bShownOverA = bShownOverA || (voice.isPlaying(QStringLiteral("b")) && real->source() == aSource);
+        });
+        voice.toggle(a);
+        QTRY_VERIFY(atTap.has_value());
+        QVERIFY(*atTap != QMediaPlayer::PlayingState);
+        QTRY_VERIFY_WITH_TIMEOUT(voice.isPlaying(QStringLiteral("b")) && real->source() != aSource, 15000);
+        QCOMPARE(played, QList<QUrl> {real->source()});
+        QVERIFY(!bShownOverA);
+        QVERIFY(!voice.isPlaying(QStringLiteral("a")));
+        voice.stop();
     }
 
     void clipThatCannotBeHadShowsNotice()
@@ -432,16 +498,19 @@ private Q_SLOTS:
         // released at the last; the clip's position after the release, and whether it was a drag.
         QTest::addColumn<QList<qreal>>("path");
         QTest::addColumn<qint64>("positionMs");
-        QTest::newRow("press at a quarter") << QList<qreal> {0.25} << qint64(5000);
+        // The time under the waveform before play: it follows the knob.
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("press at a quarter") << QList<qreal> {0.25} << qint64(5000) << "00:05";
         QTest::newRow("press a quarter, drag to three quarters")
-            << QList<qreal> {0.25, 0.5, 0.75} << qint64(15000);
-        QTest::newRow("drag past the end") << QList<qreal> {0.5, 1.4} << qint64(20000);
-        QTest::newRow("drag back before the start") << QList<qreal> {0.5, -0.3} << qint64(0);
+            << QList<qreal> {0.25, 0.5, 0.75} << qint64(15000) << "00:15";
+        QTest::newRow("drag past the end") << QList<qreal> {0.5, 1.4} << qint64(20000) << "00:20";
+        QTest::newRow("drag back before the start") << QList<qreal> {0.5, -0.3} << qint64(0) << "0:00";
     }
     void seekingOnTheWaveform()
     {
         QFETCH(QList<qreal>, path);
         QFETCH(qint64, positionMs);
+        QFETCH(QString, shown);
         Media m;
         QVERIFY(m.stack.signInAndOpen());
         m.list();
@@ -470,6 +539,11 @@ private Q_SLOTS:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(path.last()));
         QCOMPARE(m.list().rows()->voice()->position(QStringLiteral("c1")), positionMs);
         QVERIFY(view->paintStateFor(row).knob != AudioWaveform::Knob::dragging);
+        const RowPaintState released = view->paintStateFor(row);
+        QVERIFY(!released.playing);
+        QCOMPARE(timeline::voicePositionText(released.positionMs, view->layoutFor(row).clipSeconds,
+                                             released.playing),
+                 shown);
         if (path.size() > 1) {
             // The picture mid-drag: the knob and its time label.
             QTest::mousePress(viewport, Qt::LeftButton, {}, at(0.2));

@@ -3,10 +3,18 @@
 #include <QAudioFormat>
 #include <QAudioSource>
 #include <QMediaDevices>
+#include <QTimer>
+#include <algorithm>
 
 namespace vesk {
 
 namespace {
+
+// The audio server hands capture over in fragments of this length, and the recorder passes audio on at
+// this pace. Left to the server, a fragment can be two seconds long: a short recording then gets nothing
+// and every recording loses its last one.
+constexpr int kFragmentMs = 20;
+constexpr qint64 kBytesPerFrame = 2;
 
 QString stateName(QAudio::State state)
 {
@@ -55,7 +63,11 @@ QList<int> sampleRatesOf(const QAudioDevice &device)
 
 AudioRecorder::AudioRecorder(QObject *parent)
     : QObject(parent)
-{ }
+    , _pacer(new QTimer(this))
+{
+    _pacer->setInterval(kFragmentMs);
+    connect(_pacer, &QTimer::timeout, this, &AudioRecorder::deliver);
+}
 
 AudioRecorder::~AudioRecorder()
 {
@@ -94,6 +106,7 @@ bool AudioRecorder::start(const QString &deviceId, QString *error, int sampleRat
         return false;
     }
     _source = new QAudioSource(device, format, this);
+    _source->setBufferSize(format.bytesForDuration(kFragmentMs * 1000));
     connect(_source, &QAudioSource::stateChanged, this, &AudioRecorder::onStateChanged);
     _stream = _source->start();
     if (!_stream || _source->error() != QAudio::NoError) {
@@ -102,14 +115,38 @@ bool AudioRecorder::start(const QString &deviceId, QString *error, int sampleRat
         return false;
     }
     _activeDeviceId = QString::fromUtf8(device.id());
-    connect(_stream, &QIODevice::readyRead, this, [this] {
-        if (!_stream)
-            return;
-        const QByteArray chunk = _stream->readAll();
-        if (!chunk.isEmpty())
-            Q_EMIT pcmChunk(chunk);
-    });
+    _sampleRate = sampleRate;
+    _pending.clear();
+    _deliveredBytes = 0;
+    _clock.start();
+    _pacer->start();
     return true;
+}
+
+QByteArray AudioRecorder::takeDue(QIODevice *stream)
+{
+    const QByteArray fresh = stream ? stream->readAll() : QByteArray();
+    _pending += fresh;
+    _arrived = _arrived || !fresh.isEmpty();
+    // A source may hand over audio ahead of time (seconds at once): it is passed on as its time comes,
+    // so a recording holds as much audio as it lasted.
+    const qint64 dueBytes = _clock.nsecsElapsed() / 1000 * _sampleRate / 1'000'000 * kBytesPerFrame;
+    const qint64 due = std::min<qint64>(_pending.size(), dueBytes - _deliveredBytes);
+    if (due <= 0)
+        return {};
+    const QByteArray chunk = _pending.left(due);
+    _pending.remove(0, due);
+    _deliveredBytes += due;
+    return chunk;
+}
+
+void AudioRecorder::deliver()
+{
+    const QByteArray chunk = takeDue(_stream);
+    if (!chunk.isEmpty())
+        Q_EMIT pcmChunk(chunk);
+    if (std::exchange(_arrived, false))
+        Q_EMIT captureArrived();
 }
 
 void AudioRecorder::stop()
@@ -117,13 +154,20 @@ void AudioRecorder::stop()
     if (!_source)
         return;
     _stopping = true;
+    _pacer->stop();
     QAudioSource *source = std::exchange(_source, nullptr);
-    _stream = nullptr;
+    const QPointer<QIODevice> stream = std::exchange(_stream, nullptr);
     _activeDeviceId.clear();
     source->disconnect(this);
+    // What was captured up to now belongs to the recording too, handed over once this recorder is
+    // stopped, so whoever takes it may start it again; audio ahead of now is not of this recording.
+    const QByteArray rest = takeDue(stream);
+    _pending.clear();
     source->stop();
     source->deleteLater();
     _stopping = false;
+    if (!rest.isEmpty())
+        Q_EMIT pcmChunk(rest);
     Q_EMIT recordStateChanged(stateName(QAudio::StoppedState));
 }
 

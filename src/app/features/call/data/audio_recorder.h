@@ -3,18 +3,21 @@
 #include "features/call/domain/audio_input_device.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 class QAudioSource;
 class QIODevice;
+class QTimer;
 
 namespace vesk {
 
 // The microphone as 16-bit mono PCM (48 kHz for the call, the device's own rate for voice clips),
-// delivered in the chunks the audio system hands over. Qt 6.4's audio input offers no switches for gain
-// control, echo cancellation or noise suppression, so the signal is taken as the device gives it.
+// delivered every few tens of milliseconds as it is captured, the last part read when it stops.
+// Qt 6.4's audio input offers no switches for gain control, echo cancellation or noise suppression, so
+// the signal is taken as the device gives it.
 class AudioRecorder : public QObject
 {
     Q_OBJECT
@@ -36,17 +39,29 @@ public:
 
 Q_SIGNALS:
     void pcmChunk(const QByteArray &chunk);
+    // The device handed over audio; it may be ahead of its time and wait in the recorder a while, so this
+    // says the device is alive where a chunk may not.
+    void captureArrived();
     void recordStateChanged(const QString &state);
     // The stream stopped without stop() being called (device gone, audio server error).
     void interrupted(const QString &reason);
 
 private:
     void onStateChanged();
+    // Reads what `stream` holds and takes from all read so far the audio captured up to now.
+    QByteArray takeDue(QIODevice *stream);
+    void deliver();
 
     QAudioSource *_source = nullptr;
     QPointer<QIODevice> _stream;
     QString _activeDeviceId;
     bool _stopping = false;
+    QTimer *_pacer;
+    QElapsedTimer _clock;
+    int _sampleRate = kCallSampleRate;
+    QByteArray _pending;
+    qint64 _deliveredBytes = 0;
+    bool _arrived = false;
 };
 
 } // namespace vesk

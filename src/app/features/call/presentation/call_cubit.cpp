@@ -30,6 +30,11 @@ CallCubit::CallCubit(CallRepository &repository, PreferencesStore &preferences, 
     , _remoteScreenWindowManager(new RemoteScreenWindowManager(this))
 {
     connect(_recorder, &AudioRecorder::pcmChunk, this, &CallCubit::onPcmChunk);
+    // The watchdog watches the device itself: audio it handed over early still comes out while it stalls.
+    connect(_recorder, &AudioRecorder::captureArrived, this, [this] {
+        if (_micSubscribed)
+            _lastMicChunkAt.start();
+    });
     connect(_recorder, &AudioRecorder::recordStateChanged, this, &CallCubit::onRecorderStateChanged);
     connect(_recorder, &AudioRecorder::interrupted, this, [this] {
         if (!_micStreamWanted)

@@ -135,7 +135,6 @@ void CallCubit::onPcmChunk(const QByteArray &chunk)
     if (!_micSubscribed)
         return;
     ++_micChunkCount;
-    _lastMicChunkAt.start();
     if (_micChunkCount <= 3 || _micChunkCount % 50 == 0)
         logLine(kMicDeviceLog,
                 QStringLiteral("mic chunk #%1 (%2 bytes)").arg(_micChunkCount).arg(chunk.size()));

@@ -1,8 +1,10 @@
 #include "recording_bar.h"
 
+#include "features/chat/presentation/widgets/enter_clicks.h"
 #include "features/chat/presentation/widgets/timeline/audio_waveform.h"
 #include "round_icon_button.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_enter_key.h"
 #include "tulvane/tulvane_fonts.h"
 #include "voice_clip_controller.h"
 
@@ -113,6 +115,9 @@ RecordingBar::RecordingBar(QWidget *parent)
     row->addWidget(_cancel);
     row->addWidget(_send);
     setFocusProxy(_send);
+    // Return presses the focused button, as Space does: on the bin it throws the clip away.
+    clickOnEnter(_cancel);
+    clickOnEnter(_send);
 
     connect(_cancel, &QAbstractButton::clicked, this, &RecordingBar::cancelRequested);
     connect(_send, &QPushButton::clicked, this, &RecordingBar::finishRequested);
@@ -142,7 +147,8 @@ void RecordingBar::keyPressEvent(QKeyEvent *event)
         Q_EMIT cancelRequested();
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // The bar's buttons take Return themselves: it arrives here only with none of them focused.
+    if (isPlainEnterPress(event)) {
         Q_EMIT finishRequested();
         return;
     }

@@ -12,7 +12,7 @@ class RoundIconButton;
 
 // The bar that stands in for the composer's frame while a voice clip records: a red dot and
 // "Gravando", the elapsed time, the clips' waveform filling with the seconds, the bin (cancel) and "Enviar
-// (Ns)" (finish). Esc cancels and Enter sends while it has the focus.
+// (Ns)" (finish). Esc cancels; Return presses the focused button, and sends when no button has the focus.
 class RecordingBar : public QWidget
 {
     Q_OBJECT

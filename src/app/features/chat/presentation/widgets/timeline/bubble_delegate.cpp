@@ -523,9 +523,7 @@ void BubbleDelegate::paintVoice(QPainter &p, const RowLayout &l, const MessageEn
         drawLabel(p, pill.toRect(), timeline::minutesSeconds(qRound64(progress * qreal(l.clipSeconds))),
                   TimelineFonts::mono(9, QFont::Bold), colors::accent, Qt::AlignCenter);
     }
-    const qint64 shown = std::clamp<qint64>(s.positionMs / 1000, 0, l.clipSeconds);
-    drawLabel(p, l.positionLabel,
-              s.playing ? timeline::twoDigitMinutesSeconds(shown) : QStringLiteral("0:00"),
+    drawLabel(p, l.positionLabel, timeline::voicePositionText(s.positionMs, l.clipSeconds, s.playing),
               TimelineFonts::mono(10, QFont::Bold), colors::accent);
     drawLabel(p, l.lengthLabel, timeline::twoDigitMinutesSeconds(l.clipSeconds), TimelineFonts::mono(10),
               mc::greyText, Qt::AlignRight | Qt::AlignVCenter);

@@ -1,6 +1,7 @@
 #include "timeline_texts.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace vesk::timeline {
 
@@ -119,6 +120,13 @@ QString twoDigitMinutesSeconds(qint64 seconds)
     return QStringLiteral("%1:%2")
         .arg(seconds / 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString voicePositionText(qint64 positionMs, qint64 clipSeconds, bool playing)
+{
+    if (!playing && positionMs <= 0)
+        return QStringLiteral("0:00");
+    return twoDigitMinutesSeconds(std::clamp<qint64>(positionMs / 1000, 0, clipSeconds));
 }
 
 } // namespace vesk::timeline

@@ -33,5 +33,8 @@ QString clockText(const QDateTime &timestamp);
 QString minutesSeconds(qint64 seconds);
 // "00:07" for 7 s: both parts on two digits.
 QString twoDigitMinutesSeconds(qint64 seconds);
+// A voice clip's time under its waveform: where the knob is, played or not, within the clip's
+// `clipSeconds`; "0:00" for a clip at its start that does not play.
+QString voicePositionText(qint64 positionMs, qint64 clipSeconds, bool playing);
 
 } // namespace vesk::timeline

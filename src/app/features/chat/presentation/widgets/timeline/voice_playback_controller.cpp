@@ -105,7 +105,8 @@ void VoicePlaybackController::stop()
 {
     ++_generation;
     _ticker.stop();
-    if (_playing)
+    // A clip still loading would start once loaded.
+    if (!_current.isEmpty())
         _player->pause();
     _loading = false;
     const QString previous = _current;
@@ -118,7 +119,8 @@ QCoro::Task<void> VoicePlaybackController::start(Clip clip, std::optional<qint64
 {
     const quint64 generation = ++_generation;
     const QString previous = _current;
-    if (_playing && previous != clip.id)
+    // Also when the previous clip is still loading: the player would start it once loaded.
+    if (!previous.isEmpty() && previous != clip.id)
         _player->pause();
     _current = clip.id;
     _limitMs = clip.limitMs;
