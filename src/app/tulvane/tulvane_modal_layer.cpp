@@ -142,7 +142,10 @@ QRect TulvaneModalLayer::surfaceGeometry() const
     case Kind::Dialog: {
         if (_options.windowCorner)
             return cornerGeometry(hint, *_options.windowCorner);
-        const QSize size = hint.boundedTo(QSize(w - 2 * kDialogInsetX, h - 2 * kDialogInsetY));
+        QSize size = hint.boundedTo(QSize(w - 2 * kDialogInsetX, h - 2 * kDialogInsetY));
+        // Narrower than it asked: wrapped texts take more lines.
+        if (size.width() < hint.width() && _surface->hasHeightForWidth())
+            size.setHeight(qMin(_surface->heightForWidth(size.width()), h - 2 * kDialogInsetY));
         return QRect(QPoint((w - size.width()) / 2, (h - size.height()) / 2), size);
     }
     case Kind::BottomSheet: {
