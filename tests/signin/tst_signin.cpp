@@ -130,6 +130,18 @@ int hintPixels(QLineEdit *field)
     return count;
 }
 
+// Starts with "code" as the saved sign-in method, so the pairing page opens at once; none when it does not.
+EnterFamilyCodeView *startOnCodePage(SignInHarness &harness)
+{
+    if (!harness.listening)
+        return nullptr;
+    harness.setPreference(LoginPreferenceStorage::kKey, QStringLiteral("code"));
+    harness.start();
+    if (!QTest::qWaitFor([&] { return topPage<EnterFamilyCodeView>(harness) != nullptr; }))
+        return nullptr;
+    return topPage<EnterFamilyCodeView>(harness);
+}
+
 // Opens the e-mail page from the login screen the way a user does.
 EmailLoginView *openEmailPage(SignInHarness &harness)
 {
@@ -564,11 +576,8 @@ void TestSignIn::pairingCodeSignsInAndSavesCode()
 void TestSignIn::wrongPairingCodeShowsMessageAndFreesButton()
 {
     SignInHarness harness;
-    QVERIFY(harness.listening);
-    harness.setPreference(LoginPreferenceStorage::kKey, QStringLiteral("code"));
-    harness.start();
-    QTRY_VERIFY(topPage<EnterFamilyCodeView>(harness));
-    EnterFamilyCodeView *page = topPage<EnterFamilyCodeView>(harness);
+    EnterFamilyCodeView *page = startOnCodePage(harness);
+    QVERIFY(page);
 
     // An empty code (blanks only) redeems nothing (the start-up's own requests may still land here).
     harness.account.clearReceived();
@@ -592,11 +601,8 @@ void TestSignIn::wrongPairingCodeShowsMessageAndFreesButton()
 void TestSignIn::pairingCodeHintShowsUntilTheFirstCharacter()
 {
     SignInHarness harness;
-    QVERIFY(harness.listening);
-    harness.setPreference(LoginPreferenceStorage::kKey, QStringLiteral("code"));
-    harness.start();
-    QTRY_VERIFY(topPage<EnterFamilyCodeView>(harness));
-    EnterFamilyCodeView *page = topPage<EnterFamilyCodeView>(harness);
+    EnterFamilyCodeView *page = startOnCodePage(harness);
+    QVERIFY(page);
     QLineEdit *field = page->codeField();
     // The page opens with the field focused, as the user meets it: the hint shows there all the same,
     // as large as where the field has no focus.
