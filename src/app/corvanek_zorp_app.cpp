@@ -48,6 +48,7 @@ CorvanekZorpApp::CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStor
     view->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     view->setPalette(tulvane::TulvaneTheme::buildDark().palette());
     view->setAutoFillBackground(true);
+    view->setMinimumSize(kMinimumSize);
 
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);

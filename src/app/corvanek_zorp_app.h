@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <memory>
 
 namespace vesk {
@@ -33,6 +34,9 @@ class CorvanekZorpApp : public QObject
 
 public:
     static constexpr const char *kTitle = "Corvanek Vesk";
+    // The smallest window every screen lays out in (the narrow layout from 360 px wide); the window
+    // declares it, so the window manager shrinks it no further.
+    static constexpr QSize kMinimumSize {360, 600};
 
     CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStore> preferences,
                     std::unique_ptr<FamilyLocalDataSource> familyStore,

@@ -92,6 +92,9 @@ void ZorpAuthGate::startChat()
     // signs the user out, whatever its text.
     ChatCubit &chat = _scope.chatCubit();
     connect(&chat, &ChatCubit::onAuthError, this, [this] { _scope.authCubit().logout(); });
+    // One face for the user: a photo set on another device reaches the badge and the profile too.
+    connect(&chat, &ChatCubit::ownPhotoChangedElsewhere, this,
+            [this](const QString &url) { _scope.authCubit().adoptAvatarUrl(url); });
 }
 
 void ZorpAuthGate::finishSplash()
@@ -109,8 +112,12 @@ void ZorpAuthGate::finishSplash()
 void ZorpAuthGate::followSignIn()
 {
     const AuthState &state = _scope.authCubit().state();
-    if (_authKind == state.kind)
+    if (_authKind == state.kind) {
+        // A new photo, set here or on another device: the chat screens show it too.
+        if (state.kind == AuthState::Kind::Authenticated)
+            _scope.chatCubit().setOwnAvatarUrl(state.session->avatarUrl);
         return;
+    }
     _authKind = state.kind;
     if (state.kind == AuthState::Kind::Authenticated)
         _scope.chatCubit().syncUserSession(*state.session);

@@ -677,7 +677,8 @@ void TestChatContacts::memberListDroppedAtSignOut()
                      {.preferenceUserId = [] { return QStringLiteral("u-ana"); },
                       .applyPresence = [] {},
                       .directMessageChannelId = [](const QString &email) { return email; },
-                      .ensurePersonalDirectMessage = [](const WorkspaceMemberEntity &) {}});
+                      .ensurePersonalDirectMessage = [](const WorkspaceMemberEntity &) {},
+                      .ownPhotoChanged = [](const QString &) {}});
     LogCapture log;
     auto fetch = book.fetchMembers();
     // The account leaves while the company's list is on its way: the list belongs to nobody now.

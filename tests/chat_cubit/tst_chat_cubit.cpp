@@ -320,10 +320,14 @@ void TestChatCubit::signInTwice()
     ChatStack stack(withTestClock());
     QVERIFY(stack.signIn(anaAtAcme()));
     const int emissions = stack.emissions;
+    stack.cubit.syncUserSession(anaAtAcme());
+    QCOMPARE(stack.emissions, emissions);
+    // Only the photo is new: one state that carries it, and no new connection.
     UserSessionEntity again = anaAtAcme();
     again.avatarUrl = QStringLiteral("/files/ana.png");
     stack.cubit.syncUserSession(again);
-    QCOMPARE(stack.emissions, emissions);
+    QCOMPARE(stack.emissions, emissions + 1);
+    QCOMPARE(stack.cubit.state().ownAvatarUrl, *again.avatarUrl);
     QCOMPARE(stack.client.avatarUrl(), again.avatarUrl);
     QCOMPARE(stack.server.handshakeUrls().size(), 1);
 

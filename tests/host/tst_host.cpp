@@ -8,11 +8,13 @@
 #include "wide_to_utf8.h"
 
 #include <QGuiApplication>
+#include <QLibrary>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <limits>
 
 using namespace vesk;
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void mainWindowShownAfterFirstFrame();
     void hostWithoutAppModuleExitsOne();
     void hostStartsWithRealAppModule();
+    void mainWindowKeepsTheSmallestSizeItsScreensNeed();
 
 private:
     Engine *createSecondary();
@@ -235,6 +238,24 @@ void TestHost::hostStartsWithRealAppModule()
     QVERIFY(host.waitForFinished(30000));
     QCOMPARE(host.exitCode(), 0);
     QVERIFY(host.readAllStandardOutput().contains("first-frame"));
+}
+
+void TestHost::mainWindowKeepsTheSmallestSizeItsScreensNeed()
+{
+    QLibrary module(QStringLiteral(VESK_BIN_DIR "/data/libapp"));
+    QVERIFY2(module.load(), qPrintable(module.errorString()));
+    const auto entry = reinterpret_cast<AppEntryFunction>(module.resolve(kAppEntrySymbol));
+    QVERIFY(entry);
+    EngineHostWindow window(entry, {});
+    QVERIFY(window.create(QStringLiteral("Corvanek Vesk"), QPoint(10, 10), QSize(1280, 720)));
+    QVERIFY(QTest::qWaitFor([&] { return window.isVisible(); }, 5000));
+    // Declared to the window manager, which then shrinks the window no further: the narrow layout
+    // from 360 px wide, and room for its screens' controls below one another.
+    const QSize smallest(360, 600);
+    QTRY_COMPARE(window.windowHandle()->minimumSize(), smallest);
+    window.resize(100, 100);
+    QTRY_COMPARE(window.size(), smallest);
+    window.close();
 }
 
 QTEST_MAIN(TestHost)

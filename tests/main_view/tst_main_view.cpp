@@ -1,6 +1,7 @@
 // Guards the signed-in main view: wide and narrow layouts, the sidebar handle, the global search keys,
 // invite banners, the vault and its way back, the rail with its add dialog, the top bar and the
 // profile badge, against the chat and account fakes with the demo data.
+#include "corvanek_zorp_app.h"
 #include "fakes/demo_seed.h"
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/personal_email_onboarding_modal.h"
@@ -8,14 +9,17 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/add_workspace_dialog.h"
+#include "features/chat/presentation/widgets/avatar_widget.h"
 #include "features/chat/presentation/widgets/channel_area.h"
 #include "features/chat/presentation/widgets/channel_top_bar.h"
 #include "features/chat/presentation/widgets/channel_top_bar_model.h"
 #include "features/chat/presentation/widgets/channels_sidebar.h"
+#include "features/chat/presentation/widgets/dialogs/confirmation_dialog.h"
 #include "features/chat/presentation/widgets/group_invite_banners.h"
 #include "features/chat/presentation/widgets/hub/mobile_chat_hub.h"
 #include "features/chat/presentation/widgets/member_avatar_stack.h"
 #include "features/chat/presentation/widgets/quick_switch_strip.h"
+#include "features/chat/presentation/widgets/settings/my_profile_dialog.h"
 #include "features/chat/presentation/widgets/sidebar_drag_handle.h"
 #include "features/chat/presentation/widgets/user_profile_badge.h"
 #include "features/chat/presentation/widgets/workspace_rail.h"
@@ -99,6 +103,18 @@ int pixelsNear(const QImage &image, const QRect &area, const QColor &colour)
 }
 
 // Checks the whole window as the user sees it, at rest, and keeps its picture.
+// An account made by a pairing code: no e-mail, and a face the directory's table does not name.
+void addPairedDependent(MainWindowHarness &harness)
+{
+    fakes::FakeAccountServer::User dependent;
+    dependent.id = dependent.username = QStringLiteral("dep-1");
+    dependent.name = QStringLiteral("Lia");
+    dependent.dependentType = QStringLiteral("CHILD");
+    dependent.guardianId = QString::fromLatin1(MainWindowHarness::kAna);
+    dependent.role = QStringLiteral("DEPENDENT");
+    harness.service.account().addUser(dependent);
+}
+
 void screenshot(MainWindowHarness &harness, const QString &name)
 {
     QVERIFY(harness.waitAtRest());
@@ -715,6 +731,74 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return harness.gate().view() == ZorpAuthGate::View::Login; }));
     }
 
+    void pairedAccountIsAskedBeforeSigningOut_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide: the badge at the rail's foot") << QSize(1280, 720);
+        QTest::newRow("the smallest window: the badge in the hub's header") << CorvanekZorpApp::kMinimumSize;
+    }
+
+    // An account made by a pairing code comes back only with a new code (each works once): "Sair do Vesk"
+    // says so first. "Cancelar" keeps the session; "Sair" signs out.
+    void pairedAccountIsAskedBeforeSigningOut()
+    {
+        QFETCH(QSize, size);
+        MainWindowHarness harness;
+        addPairedDependent(harness);
+        QVERIFY(harness.start(QStringLiteral("dep-1"), size));
+        ZorpMainView *view = mainView(harness);
+        UserProfileBadge *badge = view->isNarrow() ? view->hubSlot()->findChild<UserProfileBadge *>()
+                                                   : view->rail()->profileBadge();
+        QVERIFY(badge && badge->isVisible());
+        QVERIFY(badge->signsInOnlyWithCode());
+        auto &overlay = tulvane::TulvaneOverlay::of(&harness.window());
+        const auto askToSignOut = [&]() -> ConfirmationDialog * {
+            QTest::mouseClick(badge, Qt::LeftButton);
+            QMenu *menu = badge->openMenu();
+            auto *logout = menu ? menu->findChild<QAction *>("logout") : nullptr;
+            if (!logout)
+                return nullptr;
+            menu->close();
+            logout->trigger();
+            ConfirmationDialog *asked = nullptr;
+            const bool shown = QTest::qWaitFor([&] {
+                asked = overlay.topLayer() ? overlay.topLayer()->findChild<ConfirmationDialog *>() : nullptr;
+                return asked != nullptr;
+            });
+            return shown ? asked : nullptr;
+        };
+
+        ConfirmationDialog *asked = askToSignOut();
+        QVERIFY(asked);
+        QCOMPARE(asked->findChild<QLabel *>("confirmationTitle")->text(), QStringLiteral("Sair do Vesk?"));
+        QCOMPARE(
+            asked->findChild<QLabel *>("confirmationText")->text(),
+            QStringLiteral("Esta conta entra só com um código de pareamento, e cada código vale uma vez. "
+                           "Para voltar a entrar, você vai precisar de um código novo gerado por um "
+                           "familiar."));
+        QCOMPARE(asked->cancelButton()->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(asked->confirmButton()->text(), QStringLiteral("Sair"));
+        // The whole question inside the window, on any size it may have.
+        QVERIFY(harness.window().rect().contains(overlay.topLayer()->surface()->geometry()));
+        QVERIFY(harness.waitAtRest());
+        ScreenChecks::verifyDesign(overlay.topLayer());
+        QVERIFY(!ScreenArtifacts::saveScreenshot(
+                     &harness.window(), QStringLiteral("main_view_paired_sign_out_%1").arg(size.width()))
+                     .isEmpty());
+
+        QTest::mouseClick(asked->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!overlay.topLayer());
+        QVERIFY(harness.flush());
+        QCOMPARE(harness.gate().view(), ZorpAuthGate::View::SignedIn);
+        QVERIFY(harness.scope().authCubit().state().isAuthenticated());
+
+        asked = askToSignOut();
+        QVERIFY(asked);
+        QTest::mouseClick(asked->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(harness.gate().view(), ZorpAuthGate::View::Login);
+        QVERIFY(!harness.scope().authCubit().state().isAuthenticated());
+    }
+
     // The face the member directory gives a person is theirs everywhere, on their own screens too: the
     // rail's badge and the personal space's welcome show it, as the others see it beside their messages.
     void ownFaceIsTheDirectorys_data()
@@ -733,13 +817,7 @@ private Q_SLOTS:
         QFETCH(QString, userId);
         QFETCH(QString, face);
         MainWindowHarness harness;
-        fakes::FakeAccountServer::User dependent;
-        dependent.id = dependent.username = QStringLiteral("dep-1");
-        dependent.name = QStringLiteral("Lia");
-        dependent.dependentType = QStringLiteral("CHILD");
-        dependent.guardianId = QString::fromLatin1(MainWindowHarness::kAna);
-        dependent.role = QStringLiteral("DEPENDENT");
-        harness.service.account().addUser(dependent);
+        addPairedDependent(harness);
         QVERIFY(harness.start(userId));
         ZorpMainView *view = mainView(harness);
         QCOMPARE(view->rail()->profileBadge()->avatarEmoji(), face);
@@ -751,6 +829,12 @@ private Q_SLOTS:
         QVERIFY(welcome);
         QTRY_COMPARE(welcome->text(), QStringLiteral("Bem-vindo ao seu Espaço Pessoal! ") + face);
         screenshot(harness, QStringLiteral("main_view_own_face_") + userId);
+
+        // "Meu perfil" shows it too, in the place of a photo none of them has.
+        MyProfileDialog *profile = MyProfileDialog::show(harness.scope(), view->rail()->profileBadge());
+        QCOMPARE(profile->avatar()->look().emoji, face);
+        QVERIFY(!profile->avatar()->showsPhoto());
+        screenshot(harness, QStringLiteral("main_view_own_face_profile_") + userId);
     }
 
     void profileMenuStaysInsideTheWindow_data()

@@ -5,6 +5,7 @@
 #include "app_scope.h"
 #include "core/app_paths.h"
 #include "core/diagnostic_log_sink.h"
+#include "core/ordered_json.h"
 #include "core/platform/file_picker.h"
 #include "fakes/demo_seed.h"
 #include "fakes/encoded_picture.h"
@@ -13,11 +14,20 @@
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/avatar_widget.h"
+#include "features/chat/presentation/widgets/channel_area.h"
+#include "features/chat/presentation/widgets/channel_top_bar.h"
+#include "features/chat/presentation/widgets/channel_top_bar_model.h"
+#include "features/chat/presentation/widgets/channels_sidebar.h"
 #include "features/chat/presentation/widgets/settings/avatar_crop_canvas.h"
 #include "features/chat/presentation/widgets/settings/avatar_crop_geometry.h"
 #include "features/chat/presentation/widgets/settings/avatar_crop_view.h"
 #include "features/chat/presentation/widgets/settings/complete_profile_dialog.h"
 #include "features/chat/presentation/widgets/settings/my_profile_dialog.h"
+#include "features/chat/presentation/widgets/sidebar_list_view.h"
+#include "features/chat/presentation/widgets/sidebar_model.h"
+#include "features/chat/presentation/widgets/sidebar_row_layout.h"
+#include "features/chat/presentation/widgets/timeline/channel_message_list.h"
+#include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "features/chat/presentation/widgets/user_profile_badge.h"
 #include "features/chat/presentation/widgets/workspace_rail.h"
 #include "support/demo_client.h"
@@ -38,11 +48,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
+#include <functional>
 
 using namespace vesk;
 using vesk::testsupport::FakeFilePicker;
@@ -159,6 +172,87 @@ void fillForm(CompleteProfileDialog *form, const QString &first, const QString &
     form->cpfField()->lineEdit()->setText(cpf);
 }
 
+// A photo whose colour shows nowhere else on the screens.
+const QColor kPhoto(214, 0, 214);
+
+QImage solidPhoto()
+{
+    QImage image(240, 240, QImage::Format_RGB32);
+    image.fill(kPhoto);
+    return image;
+}
+
+// The part `rect` of `widget` as the screen shows it now, not a fresh paint: a change that nothing
+// repainted still shows the old picture here.
+QImage onScreen(QWidget *widget, const QRect &rect)
+{
+    const QPoint at = widget->mapTo(widget->window(), rect.topLeft());
+    return widget->window()
+        ->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), rect.width(), rect.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the round picture inscribed in `rect` of `widget` shows the photo on screen: most of the
+// circle (78 % of the square, less its border and presence dot) in the photo's colour.
+bool photoOnScreen(QWidget *widget, const QRect &rect)
+{
+    const QImage shown = onScreen(widget, rect);
+    int hits = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            hits += near(shown.pixelColor(x, y), kPhoto) ? 1 : 0;
+    }
+    return !shown.isNull() && hits * 5 > shown.width() * shown.height() * 2;
+}
+
+// Where an avatar lies in the widget that draws it.
+struct DrawnAvatar
+{
+    QWidget *viewport = nullptr;
+    QRect rect;
+};
+
+// A message's sender avatar in the viewport of the open conversation's chat list.
+DrawnAvatar messageAvatar(MainWindowHarness &harness, const QString &messageId)
+{
+    auto *list
+        = mainView(harness)->channelArea()->findChild<ChannelMessageList *>(QStringLiteral("bodyList0"));
+    if (!list)
+        return {};
+    const int row = list->filtered()->rowOf(messageId);
+    if (row < 0)
+        return {};
+    MessageListView *view = list->view();
+    const QRect avatar = view->layoutFor(row).avatar;
+    return {view->viewport(), avatar.translated(view->toViewport(row, QPoint(0, 0)))};
+}
+
+// A member's avatar in the viewport of the sidebar's list.
+DrawnAvatar memberAvatar(MainWindowHarness &harness, const QString &username)
+{
+    ChannelsSidebar *sidebar = mainView(harness)->sidebar();
+    const int row = sidebar->model()->indexOfKey(QStringLiteral("member:") + username);
+    if (row < 0)
+        return {};
+    return {sidebar->list()->viewport(),
+            layoutSidebarRow(*sidebar->model()->rowAt(row), sidebar->list()->rowRect(row)).avatar};
+}
+
+bool photoOnScreen(const DrawnAvatar &avatar)
+{
+    return avatar.viewport && photoOnScreen(avatar.viewport, avatar.rect);
+}
+
+// Opens "engenharia" of the company, where Ana wrote to Fábio, and waits for it to settle.
+bool openEngineering(MainWindowHarness &harness)
+{
+    harness.chat().selectWorkspace(QString::fromLatin1(fakes::DemoSeed::kCompanyId));
+    harness.chat().selectChannel(fakes::DemoSeed::engenhariaId());
+    return harness.waitForHistory() && harness.waitForMembers(4) && harness.waitAtRest();
+}
+
 // The upload requests the chat server received, as form parts.
 QList<fakes::FormPart> lastUploadParts(MainWindowHarness &harness)
 {
@@ -197,6 +291,8 @@ private Q_SLOTS:
     void confirmedPhotoIsUploadedAndAnnounced();
     void refusedUploadKeepsTheCrop();
     void closedMidUploadStillAnnounces();
+    void newPhotoIsEveryFaceAtOnce_data();
+    void newPhotoIsEveryFaceAtOnce();
     void diagnosticLog_data();
     void diagnosticLog();
 
@@ -507,6 +603,94 @@ void MyProfileTest::closedMidUploadStillAnnounces()
     QTRY_VERIFY(!harness.window().findChild<MyProfileDialog *>());
     QTRY_COMPARE(harness.service.chat().receivedOfType(QStringLiteral("avatar_changed")).size(), 1);
     QTRY_COMPARE(currentNotice(harness), QStringLiteral("📸 Foto atualizada!"));
+}
+
+void MyProfileTest::newPhotoIsEveryFaceAtOnce_data()
+{
+    QTest::addColumn<bool>("elsewhere");
+    QTest::newRow("set in this window") << false;
+    QTest::newRow("set on another device of the account") << true;
+}
+
+// One face per person: a new photo shows at once, without a restart or a scroll, beside the user's own
+// messages, on the own member row, on the rail's badge and in "Meu perfil", and on the others' screens
+// beside that person's messages and on the person's member row.
+void MyProfileTest::newPhotoIsEveryFaceAtOnce()
+{
+    QFETCH(bool, elsewhere);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("foto.jpg"));
+    QVERIFY(solidPhoto().save(path, "JPEG", 95));
+    FakeFilePicker picker;
+    FilePicker::Override scoped(picker);
+    picker.answerNext(path);
+    MainWindowHarness ana;
+    ana.service.account().setPerson(QStringLiteral("u-ana"), QStringLiteral("person-ana"),
+                                    QStringLiteral("11122233344"), true);
+    QVERIFY(ana.start());
+    MainWindowHarness bruno(ana);
+    QVERIFY(bruno.start(QStringLiteral("u-bruno")));
+    QVERIFY(openEngineering(ana));
+    QVERIFY(openEngineering(bruno));
+    const QString anasMessage = fakes::DemoSeed::engenhariaId() + QStringLiteral("-m2");
+    UserProfileBadge *badge = mainView(ana)->rail()->profileBadge();
+    const QList<std::pair<const char *, std::function<DrawnAvatar()>>> faces {
+        {"Ana's message on her screen", [&] { return messageAvatar(ana, anasMessage); }},
+        {"Ana's row on her screen", [&] { return memberAvatar(ana, QStringLiteral("ana")); }},
+        {"the badge",
+         [&] {
+             return DrawnAvatar {badge, QRect(2, 2, 44, 44)};
+         }},
+        {"Ana's message on Bruno's screen", [&] { return messageAvatar(bruno, anasMessage); }},
+        {"Ana's row on Bruno's screen", [&] { return memberAvatar(bruno, QStringLiteral("ana")); }}};
+    for (const auto &[where, avatar] : faces) {
+        QVERIFY2(avatar().viewport, where);
+        QVERIFY2(!photoOnScreen(avatar()), where);
+    }
+
+    QString url;
+    if (elsewhere) {
+        testing::DemoClient device(ana.service.chat().baseUrl(), ana.service.account().baseUrl());
+        QVERIFY(device.signIn(QString::fromLatin1(fakes::DemoSeed::kAnaEmail)));
+        ana.service.chat().files().store(QStringLiteral("ana-nova.png"), fakes::encodedPicture(solidPhoto()));
+        url = ana.service.chat().baseUrl().resolved(QUrl(QStringLiteral("/uploads/ana-nova.png"))).toString();
+        OrderedJsonObject payload;
+        payload.add(QStringLiteral("avatar_url"), url);
+        device.client.sendEnvelope(QStringLiteral("avatar_changed"), {}, payload);
+        QTRY_COMPARE(ana.scope().authCubit().state().session->avatarUrl, url);
+    } else {
+        MyProfileDialog *dialog = openProfile(ana);
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->pickButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->cropView());
+        QTest::mouseClick(dialog->cropView()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isUploading());
+        url = ana.scope().authCubit().state().session->avatarUrl.value_or(QString());
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!ana.window().findChild<MyProfileDialog *>());
+    }
+    QVERIFY(url.contains(QStringLiteral("/uploads/")));
+
+    for (const auto &[where, avatar] : faces)
+        QVERIFY2(QTest::qWaitFor([&] { return photoOnScreen(avatar()); }, 5000), where);
+    // The channel's member stack in the top bar, on both screens.
+    for (MainWindowHarness *window : {&ana, &bruno}) {
+        const std::optional<ChannelTopBarModel> &bar = mainView(*window)->topBar()->model();
+        QVERIFY(bar);
+        QVERIFY(std::any_of(bar->stack.cbegin(), bar->stack.cend(),
+                            [&url](const AvatarLook &look) { return look.photoUrl == url; }));
+    }
+    MyProfileDialog *dialog = openProfile(ana);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->avatar()->look().photoUrl, url);
+    QVERIFY(QTest::qWaitFor([&] { return photoOnScreen(dialog->avatar(), dialog->avatar()->rect()); }, 5000));
+    QVERIFY(ana.waitAtRest());
+    ScreenArtifacts::saveScreenshot(&ana.window(),
+                                    QStringLiteral("my_profile_new_photo_ana_%1").arg(elsewhere));
+    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    QVERIFY(bruno.waitAtRest());
+    ScreenArtifacts::saveScreenshot(&bruno.window(),
+                                    QStringLiteral("my_profile_new_photo_bruno_%1").arg(elsewhere));
 }
 
 void MyProfileTest::diagnosticLog_data()

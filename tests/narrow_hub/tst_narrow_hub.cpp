@@ -1,8 +1,9 @@
 // Guards the narrow-window hub: chips per workspace kind and their fixed counts, the sections a filter
 // and a search leave, the "Novo" of direct messages, long presses on voice rooms, the own row leading to
 // the vault, the keyboard, the workspace picker and the family button, on the signed-in main window at
-// 420 px.
+// 420 px; and the hub and a conversation in the smallest window.
 #include "core/page_navigator.h"
+#include "corvanek_zorp_app.h"
 #include "fakes/demo_seed.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
@@ -12,6 +13,7 @@
 #include "features/chat/presentation/widgets/hub/hub_row_delegate.h"
 #include "features/chat/presentation/widgets/hub/mobile_chat_hub.h"
 #include "features/chat/presentation/widgets/sidebar_row_layout.h"
+#include "features/chat/presentation/widgets/user_profile_badge.h"
 #include "features/family/presentation/views/family_hub_view.h"
 #include "support/chat_test_support.h"
 #include "support/main_window_harness.h"
@@ -98,9 +100,9 @@ int firstDrawnColumn(const QImage &image, int y, const QColor &background)
     return -1;
 }
 
-bool startCompany(MainWindowHarness &harness)
+bool startCompany(MainWindowHarness &harness, QSize size = kNarrow)
 {
-    if (!harness.start(QLatin1String(MainWindowHarness::kAna), kNarrow))
+    if (!harness.start(QLatin1String(MainWindowHarness::kAna), size))
         return false;
     harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
     return harness.waitForMembers(5);
@@ -113,6 +115,42 @@ class NarrowHubTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The smallest window the main window allows: nothing shrinks it further, the hub's header keeps
+    // its controls side by side, and the hub and an open conversation lay out with every text whole.
+    void smallestWindowLaysOutTheHubAndAConversation()
+    {
+        MainWindowHarness harness;
+        QVERIFY(startCompany(harness, CorvanekZorpApp::kMinimumSize));
+        QTRY_COMPARE(harness.window().minimumSize(), CorvanekZorpApp::kMinimumSize);
+        harness.resize({100, 100});
+        QCOMPARE(harness.window().size(), CorvanekZorpApp::kMinimumSize);
+        MobileChatHub *view = hub(harness);
+        QVERIFY(view && view->isVisible());
+        QVERIFY(harness.waitAtRest());
+        const QList<QWidget *> controls {view->workspaceButton(), view->profileBadge(), view->createButton(),
+                                         view->addContactButton(), view->familySlot()};
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            QVERIFY(controls[i]->isVisible()
+                    && controls[i]->width() >= controls[i]->minimumSizeHint().width());
+            for (qsizetype j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                         qPrintable(ScreenChecks::describe(controls[i]) + QStringLiteral(" over ")
+                                    + ScreenChecks::describe(controls[j])));
+        }
+        ScreenChecks::verifyDesign(view);
+        QVERIFY(ScreenChecks::contentsThatOverlap(view).isEmpty());
+        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "hub_smallest_window").size() > 0);
+
+        ZorpMainView *main = mainView(harness);
+        main->openConversation(DemoSeed::engenhariaId());
+        QTRY_COMPARE(main->shownContent(), static_cast<QWidget *>(main->channelArea()));
+        QVERIFY(harness.waitForHistory());
+        QVERIFY(harness.waitAtRest());
+        ScreenChecks::verifyDesign(main->channelArea());
+        QVERIFY(ScreenArtifacts::saveScreenshot(&harness.window(), "conversation_smallest_window").size()
+                > 0);
+    }
+
     void chipsPerWorkspaceKind()
     {
         MainWindowHarness harness;

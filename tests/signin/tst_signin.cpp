@@ -105,6 +105,43 @@ void saveScreenshot(QWidget &window, const QString &name)
     QCOMPARE(QImage(path).size(), QSize(1280, 720));
 }
 
+// The pixels of a field's inside (its border left out) drawn in the colour of its hint, which is laid
+// over the field's fill.
+int hintPixels(QLineEdit *field)
+{
+    const QImage shown = field->grab(field->rect().adjusted(12, 8, -12, -8)).toImage();
+    const QColor fill = shown.pixelColor(2, shown.height() / 2);
+    const QColor over = field->palette().color(QPalette::PlaceholderText);
+    const qreal a = over.alphaF();
+    const QColor hint = QColor::fromRgbF(fill.redF() * (1 - a) + over.redF() * a,
+                                         fill.greenF() * (1 - a) + over.greenF() * a,
+                                         fill.blueF() * (1 - a) + over.blueF() * a);
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            count
+                += qAbs(c.red() - hint.red()) + qAbs(c.green() - hint.green()) + qAbs(c.blue() - hint.blue())
+                    < 30
+                ? 1
+                : 0;
+        }
+    }
+    return count;
+}
+
+// Starts with "code" as the saved sign-in method, so the pairing page opens at once; none when it does not.
+EnterFamilyCodeView *startOnCodePage(SignInHarness &harness)
+{
+    if (!harness.listening)
+        return nullptr;
+    harness.setPreference(LoginPreferenceStorage::kKey, QStringLiteral("code"));
+    harness.start();
+    if (!QTest::qWaitFor([&] { return topPage<EnterFamilyCodeView>(harness) != nullptr; }))
+        return nullptr;
+    return topPage<EnterFamilyCodeView>(harness);
+}
+
 // Opens the e-mail page from the login screen the way a user does.
 EmailLoginView *openEmailPage(SignInHarness &harness)
 {
@@ -155,6 +192,7 @@ private Q_SLOTS:
     void pairingCodeSignsInAndSavesCode_data();
     void pairingCodeSignsInAndSavesCode();
     void wrongPairingCodeShowsMessageAndFreesButton();
+    void pairingCodeHintShowsUntilTheFirstCharacter();
     void registrationLinkOpensTheBrowser();
     void scopeMakesEachHolderOnFirstRead();
     void signInAndOutDriveTheChatController();
@@ -538,11 +576,8 @@ void TestSignIn::pairingCodeSignsInAndSavesCode()
 void TestSignIn::wrongPairingCodeShowsMessageAndFreesButton()
 {
     SignInHarness harness;
-    QVERIFY(harness.listening);
-    harness.setPreference(LoginPreferenceStorage::kKey, QStringLiteral("code"));
-    harness.start();
-    QTRY_VERIFY(topPage<EnterFamilyCodeView>(harness));
-    EnterFamilyCodeView *page = topPage<EnterFamilyCodeView>(harness);
+    EnterFamilyCodeView *page = startOnCodePage(harness);
+    QVERIFY(page);
 
     // An empty code (blanks only) redeems nothing (the start-up's own requests may still land here).
     harness.account.clearReceived();
@@ -561,6 +596,36 @@ void TestSignIn::wrongPairingCodeShowsMessageAndFreesButton()
     QVERIFY(page->enterButton()->isEnabled());
     QCOMPARE(harness.navigator().top(), page);
     QCOMPARE(harness.navigator().depth(), 2);
+}
+
+void TestSignIn::pairingCodeHintShowsUntilTheFirstCharacter()
+{
+    SignInHarness harness;
+    EnterFamilyCodeView *page = startOnCodePage(harness);
+    QVERIFY(page);
+    QLineEdit *field = page->codeField();
+    // The page opens with the field focused, as the user meets it: the hint shows there all the same,
+    // as large as where the field has no focus.
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    const int focusedHint = hintPixels(field);
+    QVERIFY2(focusedHint > 200, qPrintable(QString::number(focusedHint)));
+    expectThemed(&harness.window());
+    saveScreenshot(harness.window(), QStringLiteral("signin_pairing_code_hint"));
+    page->enterButton()->setFocus();
+    QTRY_VERIFY(!field->hasFocus());
+    const int unfocusedHint = hintPixels(field);
+    QVERIFY2(qAbs(focusedHint - unfocusedHint) * 10 < unfocusedHint,
+             qPrintable(QStringLiteral("%1 / %2").arg(focusedHint).arg(unfocusedHint)));
+
+    // The first character takes it away; an emptied field shows it again.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_K);
+    QCOMPARE(field->text(), QStringLiteral("K"));
+    // Only the letter's smoothed edge may pass through the hint's shade.
+    QVERIFY2(hintPixels(field) * 10 < focusedHint, qPrintable(QString::number(hintPixels(field))));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QVERIFY(field->hasFocus());
+    QVERIFY(hintPixels(field) > 200);
 }
 
 void TestSignIn::registrationLinkOpensTheBrowser()

@@ -144,7 +144,10 @@ QRect TulvaneModalLayer::surfaceGeometry() const
             return cornerGeometry(hint, *_options.windowCorner);
         const int insetX = _options.windowMargin.value_or(kDialogInsetX);
         const int insetY = _options.windowMargin.value_or(kDialogInsetY);
-        const QSize size = hint.boundedTo(QSize(w - 2 * insetX, h - 2 * insetY));
+        QSize size = hint.boundedTo(QSize(w - 2 * insetX, h - 2 * insetY));
+        // Narrower than it asked: wrapped texts take more lines.
+        if (size.width() < hint.width() && _surface->hasHeightForWidth())
+            size.setHeight(qMin(_surface->heightForWidth(size.width()), h - 2 * insetY));
         return QRect(QPoint((w - size.width()) / 2, (h - size.height()) / 2), size);
     }
     case Kind::BottomSheet: {

@@ -163,6 +163,12 @@ QCoro::Task<Outcome<QString>> AuthCubit::updateAvatar(QString filePath)
     co_return outcome;
 }
 
+void AuthCubit::adoptAvatarUrl(const QString &url)
+{
+    if (state().isAuthenticated() && !url.isEmpty())
+        emit(AuthState::authenticated(state().session->copyWith(url)));
+}
+
 QCoro::Task<std::optional<QJsonObject>> AuthCubit::findPersonByCpf(QString cpf)
 {
     return _repository.findPersonByCpf(std::move(cpf));

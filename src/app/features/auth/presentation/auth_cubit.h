@@ -33,6 +33,9 @@ public:
     // session's person id is sent.
     QCoro::Task<Outcome<Done>> completeProfile(ProfileCompletion form);
     QCoro::Task<Outcome<QString>> updateAvatar(QString filePath);
+    // The photo was changed on another device of this account: the session shows it from now on. Nothing
+    // is stored; that device stored it on the account server.
+    void adoptAvatarUrl(const QString &url);
 
     QCoro::Task<std::optional<QJsonObject>> findPersonByCpf(QString cpf);
     QCoro::Task<Outcome<QString>> createPairingCode(QString dependentName, QString dependentType);

@@ -17,6 +17,15 @@ WorkspaceMemberEntity WorkspaceMemberEntity::copyWith(const Changes &changes) co
     return copy;
 }
 
+bool isOwnMember(const WorkspaceMemberEntity &member, const QString &sessionEmail,
+                 const QString &sessionUserId)
+{
+    const QString email = sessionEmail.toLower();
+    const QString userId = sessionUserId.toLower();
+    return (!email.isEmpty() && email == member.email.toLower())
+        || (!userId.isEmpty() && userId == member.id.toLower());
+}
+
 WorkspaceMemberEntity WorkspaceMemberEntity::fromJson(const QJsonObject &json)
 {
     WorkspaceMemberEntity member;

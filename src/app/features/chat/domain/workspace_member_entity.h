@@ -35,4 +35,8 @@ struct WorkspaceMemberEntity
     bool operator==(const WorkspaceMemberEntity &) const = default;
 };
 
+// Whether `member` is the signed-in user (e-mail or account id, ignoring case).
+bool isOwnMember(const WorkspaceMemberEntity &member, const QString &sessionEmail,
+                 const QString &sessionUserId);
+
 } // namespace vesk

@@ -4,6 +4,7 @@
 #include "core/page_navigator.h"
 #include "features/auth/data/login_preference_storage.h"
 #include "features/auth/presentation/auth_cubit.h"
+#include "features/auth/presentation/widgets/pairing_code_field.h"
 #include "features/auth/presentation/widgets/sign_in_icons.h"
 #include "tulvane/tulvane_busy_button.h"
 #include "tulvane/tulvane_colors.h"
@@ -12,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,10 +56,9 @@ EnterFamilyCodeView::EnterFamilyCodeView(AppScope &scope, QWidget *parent)
     column->addWidget(heading);
     column->addSpacing(28);
 
-    _code = new QLineEdit(content);
+    _code = new PairingCodeField(content);
     _code->setObjectName(QStringLiteral("codeField"));
     _code->setPlaceholderText(QStringLiteral("XXXXXXXX"));
-    _code->setAlignment(Qt::AlignCenter);
     _code->setValidator(new UpperCaseTextFormatter(_code));
     QFont codeFont = tulvane::TulvaneFonts::font(30, QFont::Bold);
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);

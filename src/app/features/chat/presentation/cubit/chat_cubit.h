@@ -118,6 +118,9 @@ public:
 
     // Session.
     void syncUserSession(const UserSessionEntity &session);
+    // The user's own photo as the session now gives it: the connection, the own member row and the own
+    // messages show it.
+    void setOwnAvatarUrl(const std::optional<QString> &url);
     void resetSession();
     void connectToServer(const std::optional<QString> &avatarUrl, const QString &userId,
                          const QString &userName);
@@ -211,6 +214,8 @@ public:
 Q_SIGNALS:
     // The chat server's "error" message, passed on unchanged for the sign-in gate.
     void onAuthError(const QString &error);
+    // Another device of this account announced a new photo, which this client now shows.
+    void ownPhotoChangedElsewhere(const QString &url);
 
 protected:
     // ChatStatePort: what the parts read and hand back.

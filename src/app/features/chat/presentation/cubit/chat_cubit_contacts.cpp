@@ -18,6 +18,10 @@ void ChatCubit::initContacts(const Options &options)
     book.ensurePersonalDirectMessage = [this](const WorkspaceMemberEntity &contact) {
         ensureDirectMessageChannel(contact, ChatState::kPersonalWorkspaceId, QStringLiteral("personal"));
     };
+    book.ownPhotoChanged = [this](const QString &url) {
+        setOwnAvatarUrl(url);
+        Q_EMIT ownPhotoChangedElsewhere(url);
+    };
     _contactBook = std::make_unique<ContactBook>(port, _serverClient, _memberDirectory, *_customContacts,
                                                  std::move(book));
     ContactRequests::Hooks requests;

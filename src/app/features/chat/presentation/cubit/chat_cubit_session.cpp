@@ -69,11 +69,12 @@ void ChatCubit::syncUserSession(const UserSessionEntity &session)
     if (corporate && !channels.contains(*session.corporationId))
         channels.insert(*session.corporationId, ChatState::defaultCorporateChannels());
 
-    _serverClient.setAvatarUrl(session.avatarUrl);
-
-    if (_sessionUserId == session.id && state().selectedWorkspaceId == ChatState::kPersonalWorkspaceId)
-        return;
+    const bool sameUser = _sessionUserId == session.id;
     _sessionUserId = session.id;
+    setOwnAvatarUrl(session.avatarUrl);
+    if (sameUser && state().selectedWorkspaceId == ChatState::kPersonalWorkspaceId)
+        return;
+
     QString chatId = session.email;
     if (chatId.isEmpty())
         chatId = session.id.isEmpty() ? displayName : session.id;
@@ -97,6 +98,20 @@ void ChatCubit::syncUserSession(const UserSessionEntity &session)
     connectToServer(session.avatarUrl, chatId, displayName);
     fetchWorkspaceMembers();
     _workspaces->restoreLastActiveSession(session.id, workspaces);
+}
+
+void ChatCubit::setOwnAvatarUrl(const std::optional<QString> &url)
+{
+    _serverClient.setAvatarUrl(url);
+    const QString photo = url.value_or(QString());
+    QList<WorkspaceMemberEntity> members = state().members;
+    if (!photo.isEmpty()) {
+        for (WorkspaceMemberEntity &member : members) {
+            if (isOwnMember(member, _sessionEmail.value_or(QString()), _sessionUserId.value_or(QString())))
+                member = member.copyWith({.avatarUrl = photo});
+        }
+    }
+    emit(state().copyWith({.members = members, .ownAvatarUrl = photo}));
 }
 
 void ChatCubit::connectToServer(const std::optional<QString> &avatarUrl, const QString &userId,

@@ -57,6 +57,7 @@ ChatState ChatState::copyWith(const Changes &c) const
     take(next.selectedChannelId, c.selectedChannelId);
     take(next.messagesByChannel, c.messagesByChannel);
     take(next.members, c.members);
+    take(next.ownAvatarUrl, c.ownAvatarUrl);
     take(next.vaultItems, c.vaultItems);
     take(next.isRecordingPtt, c.isRecordingPtt);
     take(next.activeHuddleChannelId, c.activeHuddleChannelId);

@@ -38,6 +38,8 @@ struct ChatState
     QString selectedChannelId;
     MessagesByChannel messagesByChannel;
     QList<WorkspaceMemberEntity> members;
+    // The user's own photo, as the session or another device of the account last gave it; empty: none.
+    QString ownAvatarUrl;
     QList<VaultItemEntity> vaultItems;
     bool isRecordingPtt = false;
     std::optional<QString> activeHuddleChannelId;
@@ -96,6 +98,7 @@ struct ChatState
         std::optional<QString> selectedChannelId = std::nullopt;
         std::optional<MessagesByChannel> messagesByChannel = std::nullopt;
         std::optional<QList<WorkspaceMemberEntity>> members = std::nullopt;
+        std::optional<QString> ownAvatarUrl = std::nullopt;
         std::optional<QList<VaultItemEntity>> vaultItems = std::nullopt;
         std::optional<bool> isRecordingPtt = std::nullopt;
         std::optional<QString> activeHuddleChannelId = std::nullopt;

@@ -250,6 +250,8 @@ void ContactBook::handleAvatarChanged(const AvatarChangeEvent &change)
         return;
     }
 
+    if (_hooks.ownPhotoChanged && _client.userId() == userId)
+        _hooks.ownPhotoChanged(url);
     QList<WorkspaceMemberEntity> members = _state.current().members;
     for (WorkspaceMemberEntity &member : members) {
         if (member.email == userId || member.username == userId) {

@@ -35,6 +35,8 @@ public:
         std::function<QString(const QString &email)> directMessageChannelId;
         // Makes sure the personal workspace holds a conversation with the contact.
         std::function<void(const WorkspaceMemberEntity &contact)> ensurePersonalDirectMessage;
+        // Another device of this account announced a new photo.
+        std::function<void(const QString &url)> ownPhotoChanged;
     };
 
     ContactBook(ChatStatePort &state, ZorpServerClient &client, MemberDirectory &directory,

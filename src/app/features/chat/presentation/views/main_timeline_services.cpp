@@ -2,7 +2,6 @@
 
 #include "app_scope.h"
 #include "core/services/media_image_cache.h"
-#include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/widgets/dialogs/forward_message_dialog.h"
 #include "features/chat/presentation/widgets/fx/emoji_effects_picker.h"
@@ -13,6 +12,8 @@
 #include "tulvane/tulvane_colors.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <memory>
 
 namespace vesk {
 
@@ -39,6 +40,54 @@ QString peerPhoto(ChatCubit &chat, const MessageEntity &message)
     return {};
 }
 
+// What the avatars of the rows are drawn from, besides the messages: whose photo is where.
+struct AvatarFaces
+{
+    QList<WorkspaceMemberEntity> members;
+    QString own;
+};
+
+bool sameAvatarFaces(const AvatarFaces &seen, const ChatState &state)
+{
+    if (seen.own != state.ownAvatarUrl || seen.members.size() != state.members.size())
+        return false;
+    if (seen.members.constData() == state.members.constData())
+        return true;
+    for (qsizetype i = 0; i < seen.members.size(); ++i) {
+        const WorkspaceMemberEntity &before = seen.members.at(i);
+        const WorkspaceMemberEntity &now = state.members.at(i);
+        if (before.name != now.name || before.email != now.email || before.avatarUrl != now.avatarUrl)
+            return false;
+    }
+    return true;
+}
+
+bool isAvatarPhoto(const ChatState &state, const QString &url)
+{
+    if (url == state.ownAvatarUrl)
+        return true;
+    return std::any_of(state.members.cbegin(), state.members.cend(),
+                       [&url](const WorkspaceMemberEntity &member) { return member.avatarUrl == url; });
+}
+
+void followAvatarFaces(ChatCubit *chat, MediaImageCache *cache, QObject *receiver,
+                       std::function<void()> changed)
+{
+    auto seen
+        = std::make_shared<AvatarFaces>(AvatarFaces {chat->state().members, chat->state().ownAvatarUrl});
+    QObject::connect(chat, &ChatCubit::changed, receiver, [chat, seen, changed] {
+        const ChatState &state = chat->state();
+        if (sameAvatarFaces(*seen, state))
+            return;
+        *seen = AvatarFaces {state.members, state.ownAvatarUrl};
+        changed();
+    });
+    QObject::connect(cache, &MediaImageCache::imageReady, receiver, [chat, changed](const QString &url) {
+        if (isAvatarPhoto(chat->state(), url))
+            changed();
+    });
+}
+
 } // namespace
 
 TimelineServices mainTimelineServices(AppScope &scope)
@@ -49,7 +98,6 @@ TimelineServices mainTimelineServices(AppScope &scope)
     services.transcription = &scope.transcriptionService();
     ChatCubit *chat = &scope.chatCubit();
     MediaImageCache *cache = &scope.mediaImageCache();
-    ZorpServerClient *client = &scope.serverClient();
     TimelineHooks &hooks = services.hooks;
     hooks.forwardMessage = [chat](QWidget *context, const MessageEntity &message) {
         ForwardMessageDialog::show(context, *chat, message);
@@ -63,23 +111,27 @@ TimelineServices mainTimelineServices(AppScope &scope)
             entries.append({item.type, item.emoji, item.name, item.color});
         return entries;
     };
-    hooks.paintAvatar
-        = [chat, cache, client](QPainter &painter, const QRect &rect, const MessageEntity &message) {
-              AvatarLook look;
-              look.emoji = message.senderAvatar.isEmpty() ? QStringLiteral("👤") : message.senderAvatar;
-              if (message.isMine) {
-                  look.photoUrl = client->avatarUrl().value_or(QString());
-                  QColor tint = colors::accent;
-                  tint.setAlphaF(0.2f);
-                  look.background = tint;
-                  look.borderColor = colors::accent;
-              } else {
-                  look.photoUrl = peerPhoto(*chat, message);
-                  look.background = colors::panel;
-                  look.borderColor = colors::border;
-              }
-              paintAvatar(painter, QRectF(rect), look, cache);
-          };
+    hooks.paintAvatar = [chat, cache](QPainter &painter, const QRect &rect, const MessageEntity &message) {
+        AvatarLook look;
+        look.emoji = message.senderAvatar.isEmpty() ? QStringLiteral("👤") : message.senderAvatar;
+        if (message.isMine) {
+            // The user's face as the badge and the member row show it, whatever a copy carries.
+            look.emoji = chat->ownAvatar().value_or(look.emoji);
+            look.photoUrl = chat->state().ownAvatarUrl;
+            QColor tint = colors::accent;
+            tint.setAlphaF(0.2f);
+            look.background = tint;
+            look.borderColor = colors::accent;
+        } else {
+            look.photoUrl = peerPhoto(*chat, message);
+            look.background = colors::panel;
+            look.borderColor = colors::border;
+        }
+        paintAvatar(painter, QRectF(rect), look, cache);
+    };
+    hooks.watchAvatars = [chat, cache](QObject *receiver, std::function<void()> changed) {
+        followAvatarFaces(chat, cache, receiver, std::move(changed));
+    };
     usePictureCache(hooks, cache);
     return services;
 }

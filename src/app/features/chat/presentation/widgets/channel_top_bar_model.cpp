@@ -5,6 +5,20 @@
 
 namespace vesk {
 
+namespace {
+
+// A channel member's photo as the member list has it now (a channel keeps the one of its last update).
+QString currentPhoto(const ChatState &state, const GroupMemberEntity &member)
+{
+    for (const WorkspaceMemberEntity &person : state.members) {
+        if (!person.email.isEmpty() && person.email.compare(member.email, Qt::CaseInsensitive) == 0)
+            return person.avatarUrl.value_or(member.avatarUrl.value_or(QString()));
+    }
+    return member.avatarUrl.value_or(QString());
+}
+
+} // namespace
+
 ChannelStatus channelStatus(const ChannelEntity &channel)
 {
     if (channel.type == ChannelType::directMessage) {
@@ -87,8 +101,8 @@ std::optional<ChannelTopBarModel> channelTopBarModel(const ChatState &state, boo
         for (qsizetype i = 0; i < shown; ++i) {
             const GroupMemberEntity &member = channel->members[i];
             model.stack.append(AvatarLook {member.avatar.isEmpty() ? QStringLiteral("👤") : member.avatar,
-                                           member.avatarUrl.value_or(QString()), tulvane::colors::panel,
-                                           std::nullopt, 1});
+                                           currentPhoto(state, member), tulvane::colors::panel, std::nullopt,
+                                           1});
         }
         model.stackMore = int(channel->members.size() - shown);
     }

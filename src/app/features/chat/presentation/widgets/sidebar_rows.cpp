@@ -107,15 +107,6 @@ QList<WorkspaceMemberEntity> uniqueMembers(const QList<WorkspaceMemberEntity> &m
     return kept;
 }
 
-bool isOwnMember(const WorkspaceMemberEntity &member, const QString &sessionEmail,
-                 const QString &sessionUserId)
-{
-    const QString email = sessionEmail.toLower();
-    const QString userId = sessionUserId.toLower();
-    return (!email.isEmpty() && email == member.email.toLower())
-        || (!userId.isEmpty() && userId == member.id.toLower());
-}
-
 std::optional<WorkspaceMemberEntity>
 findDirectMessagePeer(const QList<WorkspaceMemberEntity> &members, const QString &channelId,
                       const std::function<QString(const QString &)> &dmId)

@@ -28,10 +28,6 @@ QList<SidebarRow> buildSidebarRows(const ChatState &state, const SidebarViewer &
 // lower-cased), in list order.
 QList<WorkspaceMemberEntity> uniqueMembers(const QList<WorkspaceMemberEntity> &members);
 
-// Whether `member` is the signed-in user (e-mail or account id, ignoring case).
-bool isOwnMember(const WorkspaceMemberEntity &member, const QString &sessionEmail,
-                 const QString &sessionUserId);
-
 // The member a direct message is with: the first whose conversation id is the channel's.
 std::optional<WorkspaceMemberEntity>
 findDirectMessagePeer(const QList<WorkspaceMemberEntity> &members, const QString &channelId,

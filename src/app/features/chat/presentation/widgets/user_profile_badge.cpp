@@ -4,6 +4,7 @@
 #include "contact_details_menu.h"
 #include "core/services/directory_avatar.h"
 #include "core/services/media_image_cache.h"
+#include "dialogs/confirmation_dialog.h"
 #include "enter_clicks.h"
 #include "features/auth/presentation/auth_cubit.h"
 #include "paint_avatar.h"
@@ -12,11 +13,13 @@
 #include "settings/my_profile_dialog.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -109,14 +112,41 @@ QMenu *UserProfileBadge::showMenu()
                                       QStringLiteral("Sair do Vesk"));
     logout->setObjectName(QStringLiteral("logout"));
     PointerMenu::markDestructive(logout);
-    AuthCubit *auth = &_scope.authCubit();
     // Signing out replaces this screen: the call waits until the menu is gone.
-    connect(
-        logout, &QAction::triggered, auth, [auth] { auth->logout(); }, Qt::QueuedConnection);
+    connect(logout, &QAction::triggered, this, &UserProfileBadge::signOut, Qt::QueuedConnection);
     _menu = menu;
     // Beside the rail; near the window's foot it opens upwards.
     tulvane::popupInsideWindow(menu, mapToGlobal(QPoint(56, 0)), this);
     return menu;
+}
+
+bool UserProfileBadge::signsInOnlyWithCode() const
+{
+    // An account made by a pairing code has no e-mail to sign in with, and each code works once.
+    const auto &session = _scope.authCubit().state().session;
+    return session && session->email.isEmpty();
+}
+
+void UserProfileBadge::signOut()
+{
+    AuthCubit *auth = &_scope.authCubit();
+    if (!signsInOnlyWithCode()) {
+        auth->logout();
+        return;
+    }
+    const QPointer<AuthCubit> guard(auth);
+    tulvane::TulvaneModalLayer *layer = ConfirmationDialog::show(
+        this, QStringLiteral("Sair do Vesk?"),
+        QStringLiteral("Esta conta entra só com um código de pareamento, e cada código vale uma vez. Para "
+                       "voltar a entrar, você vai precisar de um código novo gerado por um familiar."),
+        QStringLiteral("Sair"), [guard] {
+            // After the layer has closed: signing out replaces the screen it stands on.
+            if (guard)
+                QMetaObject::invokeMethod(
+                    guard, [guard] { guard->logout(); }, Qt::QueuedConnection);
+        });
+    // A session ended otherwise takes the question away with this screen.
+    connect(this, &QObject::destroyed, layer, &QObject::deleteLater);
 }
 
 void UserProfileBadge::addDialogEntries(QMenu *menu)

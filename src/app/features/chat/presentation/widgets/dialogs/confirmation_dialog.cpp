@@ -42,7 +42,8 @@ ConfirmationDialog::ConfirmationDialog(const QString &title, const QString &text
     , _cancel(dialogs::roleButton(QStringLiteral("Cancelar"), tulvane::TulvaneRole::TextButton))
 {
     setObjectName(QStringLiteral("confirmationDialog"));
-    setFixedWidth(400);
+    // 400 px where the window has room, narrower in a narrow one.
+    setMaximumWidth(kWidth);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new QFrame;
@@ -70,6 +71,11 @@ ConfirmationDialog::ConfirmationDialog(const QString &title, const QString &text
     buttons->addWidget(_confirm);
     layout->addLayout(buttons);
     setTabOrder(_cancel, _confirm);
+}
+
+QSize ConfirmationDialog::sizeHint() const
+{
+    return {kWidth, heightForWidth(kWidth)};
 }
 
 } // namespace vesk

@@ -25,10 +25,13 @@ public:
     ConfirmationDialog(const QString &title, const QString &text, const QString &confirmLabel,
                        QWidget *parent = nullptr);
 
+    QSize sizeHint() const override;
     QPushButton *confirmButton() const { return _confirm; }
     QPushButton *cancelButton() const { return _cancel; }
 
 private:
+    static constexpr int kWidth = 400;
+
     QPushButton *_confirm;
     QPushButton *_cancel;
 };

@@ -128,6 +128,7 @@ MobileChatHub::MobileChatHub(AppScope &scope, Callbacks callbacks, QWidget *pare
     _workspaceName->setObjectName(QStringLiteral("hubWorkspaceName"));
     _workspaceName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     workspaceLine->addWidget(_workspaceName, 1);
+    _workspaceName->installEventFilter(this);
     auto *chevron = new QLabel(_workspace);
     chevron->setPixmap(ScreenIcons::pixmap(Glyph::UnfoldMore, colors::mutedText, 18));
     workspaceLine->addWidget(chevron);
@@ -238,10 +239,12 @@ void MobileChatHub::showEvent(QShowEvent *event)
         follow();
 }
 
-void MobileChatHub::resizeEvent(QResizeEvent *event)
+bool MobileChatHub::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    elideName();
+    // The name's own width, once its line has laid it out: the hub's is known before it.
+    if (watched == _workspaceName && event->type() == QEvent::Resize)
+        elideName();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MobileChatHub::elideName()

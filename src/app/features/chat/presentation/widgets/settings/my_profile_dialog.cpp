@@ -8,6 +8,7 @@
 #include "core/ordered_json.h"
 #include "core/platform/file_picker.h"
 #include "core/services/diagnostic_log_service.h"
+#include "core/services/directory_avatar.h"
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/widgets/avatar_widget.h"
@@ -367,6 +368,8 @@ void MyProfileDialog::follow()
     _email->setText(email);
     _email->setVisible(!email.isEmpty());
     AvatarLook look = _avatar->look();
+    // The face the badge and the others show for this account when there is no photo.
+    look.emoji = directory_avatar::forSession(session).value_or(QStringLiteral("🐕"));
     look.photoUrl = session ? session->avatarUrl.value_or(QString()) : QString();
     _avatar->setLook(look);
 }

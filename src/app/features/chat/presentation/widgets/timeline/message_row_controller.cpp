@@ -89,6 +89,8 @@ MessageRowController::MessageRowController(ChatCubit &cubit, MessageListView &vi
         [this](RowPaintState &state, const MessageEntity &m) { decoratePaint(state, m); });
     if (_services.hooks.paintAvatar)
         _view.bubbleDelegate()->setAvatarPainter(_services.hooks.paintAvatar);
+    if (_services.hooks.watchAvatars)
+        _services.hooks.watchAvatars(this, [this] { _view.viewport()->update(); });
     connect(_voice, &VoicePlaybackController::clipChanged, this,
             [this](const QString &id) { _view.repaintRow(id); });
     connect(_voice, &VoicePlaybackController::loadFailed, this, [this] {
