@@ -1,7 +1,7 @@
 // Guards the message list as a user meets it against the chat fake: following new messages, staying at
-// the end when a picture lands, the spinner and first jump, highlights, the hover bar (gone with a
-// deleted message), swipe to reply, reactions, the message menu, the delete confirmation, the edit
-// dialog's keys and the action-error notices.
+// the end when a picture lands, live rows laid out as a reopened list lays them out, the spinner and
+// first jump, highlights, the hover bar (gone with a deleted message), swipe to reply, reactions, the
+// message menu, the delete confirmation, the edit dialog's keys and the action-error notices.
 
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/edit_message_dialog.h"
@@ -12,6 +12,7 @@
 #include "features/chat/presentation/widgets/timeline/message_row_controller.h"
 #include "features/chat/presentation/widgets/timeline/quick_reaction_picker.h"
 #include "support/chat_test_support.h"
+#include "support/screen_artifacts.h"
 #include "timeline_support/timeline_stack.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_snackbar_host.h"
@@ -275,6 +276,69 @@ private Q_SLOTS:
         const QRect shown = screen.view()->viewport()->rect();
         QVERIFY(shown.contains(screen.view()->toViewport(row, layout.bubble.bottomLeft())));
         QVERIFY(shown.contains(screen.view()->toViewport(row, layout.time.bottomRight())));
+    }
+
+    void liveRunLaysOutAsReopened_data()
+    {
+        // What happens to the window between the messages of the run.
+        QTest::addColumn<QString>("between");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("resized") << QStringLiteral("resize");
+        QTest::newRow("hidden_and_shown") << QStringLiteral("hide");
+    }
+    void liveRunLaysOutAsReopened()
+    {
+        QFETCH(QString, between);
+        Screen screen;
+        QVERIFY(screen.openWith(4));
+        // Ana's message ends Bia's history run, so the live run starts with Bia's header.
+        QVERIFY(!screen.stack.postOwn(QStringLiteral("pode mandar")).isEmpty());
+        for (int i = 0; i < 5; ++i) {
+            screen.stack.incoming(QStringLiteral("run%1").arg(i),
+                                  QStringLiteral("parte %1 da sequência").arg(i));
+            QVERIFY(screen.stack.waitCount(6 + i));
+            QTRY_VERIFY(!screen.view()->isScrollAnimating());
+            if (between == QLatin1String("resize")) {
+                screen.list->resize(560 + 40 * i, 500);
+                QTest::qWait(20);
+                screen.list->resize(720, 560);
+            } else if (between == QLatin1String("hide")) {
+                screen.list->hide();
+                QTest::qWait(20);
+                QVERIFY(screen.show());
+            }
+        }
+        QTRY_VERIFY(screen.view()->isAtBottom() && !screen.view()->isScrollAnimating());
+        const QImage live = screen.view()->viewport()->grab().toImage();
+
+        TimelineServices services;
+        services.clock = [&screen] { return screen.now; };
+        services.chatServer = screen.stack.serverUrl();
+        ChannelMessageList reopened(screen.stack.cubit, {}, services);
+        reopened.resize(screen.list->size());
+        reopened.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reopened));
+        QTRY_VERIFY(reopened.view()->isAtBottom() && !reopened.view()->isScrollAnimating());
+        const QImage again = reopened.view()->viewport()->grab().toImage();
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(!testsupport::ScreenArtifacts::savePicture(QPixmap::fromImage(live), u"live_run_" + name)
+                     .isEmpty());
+        QVERIFY(!testsupport::ScreenArtifacts::savePicture(QPixmap::fromImage(again), u"reopened_run_" + name)
+                     .isEmpty());
+
+        // Row for row, from the newest up: the same height, place and pixels.
+        MessageListView *a = screen.view();
+        MessageListView *b = reopened.view();
+        QCOMPARE(a->rowCount(), b->rowCount());
+        for (int row = a->rowCount() - 1; row >= a->rowCount() - 6; --row) {
+            QCOMPARE(a->rowHeight(row), b->rowHeight(row));
+            const int topA = a->rowTop(row) - a->scrollValue();
+            const int topB = b->rowTop(row) - b->scrollValue();
+            QCOMPARE(topA, topB);
+            const QRect rect(0, topA, live.width(), a->rowHeight(row));
+            QVERIFY2(live.copy(rect) == again.copy(rect),
+                     qPrintable(QStringLiteral("row %1 differs").arg(row)));
+        }
     }
 
     void spinnerUntilHistoryThenOneJump()

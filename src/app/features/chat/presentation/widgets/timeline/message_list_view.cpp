@@ -590,7 +590,8 @@ void MessageListView::rowsInserted(const QModelIndex &parent, int start, int end
         // A new row at the end is about to be seen: its real height now, so following it lands right.
         measure(row);
     }
-    rebuildOffsets(start);
+    // From the row before: the entry at `start` held the content height, padding below the rows included.
+    rebuildOffsets(start - 1);
     updateScrollRange();
     if (following && maxScroll() > scrollValue())
         glideToEnd();
