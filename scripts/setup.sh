@@ -11,7 +11,9 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-pulseaudio
     gstreamer1.0-libav pulseaudio pulseaudio-utils
     libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
-    fonts-dejavu-core fonts-noto-color-emoji fonts-inter
+    # Inter for the interface, emoji in colour, DejaVu Sans for other scripts (Arabic and Hebrew among
+    # them) and Noto CJK for Chinese, Japanese and Korean.
+    fonts-dejavu-core fonts-noto-color-emoji fonts-inter fonts-noto-cjk
     clang libclang-rt-14-dev clang-format lld
     xvfb xauth dbus-daemon xdotool
     gpgv gpg gpg-agent

@@ -1,7 +1,8 @@
 // Every character the client writes in a literal has a glyph in one of the fonts the theme asks for
 // (Inter, Noto Color Emoji, DejaVu Sans: the packages the set-up installs). A character none of them has
 // is drawn as an empty box. The app's sources are read where the build found them, so a new icon or
-// emoji is checked as soon as it is written.
+// emoji is checked as soon as it is written. A sample of each script users write (Korean, Chinese,
+// Japanese, Arabic, Hebrew) is drawn without boxes, through the fonts the set-up installs for them.
 #include "literal_glyphs.h"
 #include "tulvane/tulvane_fonts.h"
 
@@ -9,9 +10,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 #include <algorithm>
 
 using namespace vesk;
@@ -138,6 +141,34 @@ private Q_SLOTS:
                 return;
         }
         QFAIL("no font of the theme has this character: it shows as an empty box");
+    }
+
+    // What users write in the scripts they use comes out in glyphs, not boxes: through the theme's fonts
+    // or the system's fallback for the script (the set-up installs a font for each).
+    void everyScriptIsDrawn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Korean") << QStringLiteral("회의는 3시에 시작합니다");
+        QTest::newRow("Chinese") << QStringLiteral("会议三点开始，请准时参加");
+        QTest::newRow("Japanese") << QStringLiteral("会議は3時に始まります。カメラを確認してね");
+        QTest::newRow("Arabic") << QStringLiteral("يبدأ الاجتماع في الساعة 3");
+        QTest::newRow("Hebrew") << QStringLiteral("הפגישה מתחילה בשעה 3");
+    }
+    void everyScriptIsDrawn()
+    {
+        QFETCH(QString, text);
+        QTextLayout layout(text, tulvane::TulvaneFonts::bodyFont());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            const QList<quint32> indexes = run.glyphIndexes();
+            glyphs += int(indexes.size());
+            QVERIFY2(!indexes.contains(0u),
+                     qPrintable(QStringLiteral("drawn as boxes in ") + run.rawFont().familyName()));
+        }
+        QVERIFY(glyphs > 0);
     }
 
 private:
