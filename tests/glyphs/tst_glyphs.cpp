@@ -4,6 +4,7 @@
 // emoji is checked as soon as it is written. A sample of each script users write (Korean, Chinese,
 // Japanese, Arabic, Hebrew) is drawn without boxes, through the fonts the set-up installs for them.
 #include "literal_glyphs.h"
+#include "support/screen_artifacts.h"
 #include "tulvane/tulvane_fonts.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QHash>
+#include <QPainter>
+#include <QPixmap>
 #include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
@@ -169,6 +172,59 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("drawn as boxes in ") + run.rawFont().familyName()));
         }
         QVERIFY(glyphs > 0);
+    }
+
+    // The interface font draws the characters typed: no run of them turns into another glyph (an arrow
+    // for "-->", a multiplication sign for the x of "1x4000"). The text drawn whole must match its
+    // characters drawn one by one where the whole layout put them; Arabic letters must still join.
+    void drawnAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<bool>("joins");
+        QTest::newRow("arrow") << QStringLiteral("-->") << int(QFont::Normal) << false;
+        QTest::newRow("file name") << QStringLiteral("fita_1x4000.png") << int(QFont::Normal) << false;
+        QTest::newRow("bold name") << QStringLiteral("Ana -> Bia 2x3 <= 4") << int(QFont::Bold) << false;
+        QTest::newRow("Arabic still joins") << QStringLiteral("مرحبا بالعالم") << int(QFont::Normal) << true;
+    }
+    void drawnAsTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, weight);
+        QFETCH(bool, joins);
+        const QFont font = tulvane::TulvaneFonts::font(28, QFont::Weight(weight));
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        const QSize size(int(line.naturalTextWidth()) + 16, int(line.height()) + 8);
+        const QPointF origin(8, 4 + line.ascent());
+        const auto canvas = [&size] {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::black);
+            return image;
+        };
+        QImage whole = canvas();
+        {
+            QPainter painter(&whole);
+            painter.setPen(Qt::white);
+            painter.setFont(font);
+            painter.drawText(origin, text);
+        }
+        QImage apart = canvas();
+        {
+            QPainter painter(&apart);
+            painter.setPen(Qt::white);
+            painter.setFont(font);
+            for (int at = 0; at < text.size(); ++at)
+                painter.drawText(origin + QPointF(line.cursorToX(at), 0), text.mid(at, 1));
+        }
+        const QString name
+            = QStringLiteral("as_typed_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
+        QVERIFY(!testsupport::ScreenArtifacts::savePicture(QPixmap::fromImage(whole), name).isEmpty());
+        QVERIFY(!testsupport::ScreenArtifacts::savePicture(QPixmap::fromImage(apart), name + u"_apart")
+                     .isEmpty());
+        QCOMPARE(whole != apart, joins);
     }
 
 private:

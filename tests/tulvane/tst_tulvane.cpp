@@ -157,8 +157,8 @@ void TestTulvane::initTestCase()
 {
     TulvaneTheme::install();
     QVERIFY(TulvaneTheme::isInstalled());
-    // Inter is really the face used, not a silent fallback.
-    QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Inter"));
+    // Inter (the build that draws what was typed) is really the face used, not a silent fallback.
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Inter Plain"));
     QCOMPARE(QApplication::font().pixelSize(), 14);
 }
 

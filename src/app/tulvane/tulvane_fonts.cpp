@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
 
@@ -9,18 +10,17 @@ namespace vesk::tulvane {
 
 namespace {
 
-const QString kInter = QStringLiteral("Inter");
+// Inter as the client draws it: a build without the contextual alternates and ligatures that turn "-->"
+// into an arrow or the x of "1x4000" into a multiplication sign, made at build time (cmake/VeskFonts.cmake).
+const QString kInter = QStringLiteral("Inter Plain");
 const QString kDejaVu = QStringLiteral("DejaVu Sans");
 const QString kEmoji = QStringLiteral("Noto Color Emoji");
-// Where Debian's fonts-inter puts the files, used only when fontconfig does not list the family.
-const QString kInterFolder = QStringLiteral("/usr/share/fonts/opentype/inter");
 
 void loadInterFiles()
 {
-    const QStringList files
-        = QDir(kInterFolder).entryList({QStringLiteral("Inter-*.otf"), QStringLiteral("Inter-*.ttf")});
-    for (const QString &file : files)
-        QFontDatabase::addApplicationFont(QDir(kInterFolder).filePath(file));
+    const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/data/fonts"));
+    for (const QString &file : folder.entryList({QStringLiteral("InterPlain-*.otf")}))
+        QFontDatabase::addApplicationFont(folder.filePath(file));
 }
 
 } // namespace
@@ -31,13 +31,10 @@ void TulvaneFonts::load()
     if (loaded)
         return;
     loaded = true;
+    loadInterFiles();
     // The plain family list: hasFamily() resolves aliases through fontconfig, which costs more than the
     // rest of start-up together.
-    QStringList available = QFontDatabase::families();
-    if (!available.contains(kInter)) {
-        loadInterFiles();
-        available = QFontDatabase::families();
-    }
+    const QStringList available = QFontDatabase::families();
     for (const QString &family : families()) {
         if (!available.contains(family))
             logLine("TulvaneFonts", QStringLiteral("font family missing: ") + family);

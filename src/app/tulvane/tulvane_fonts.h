@@ -6,13 +6,13 @@
 
 namespace vesk::tulvane {
 
-// The typeface of the client: Inter, with Noto Color Emoji for emoji (so they come out in colour) and
-// DejaVu Sans for any other character Inter lacks.
+// The typeface of the client: Inter (a build of it that draws the characters typed), with Noto Color
+// Emoji for emoji (so they come out in colour) and DejaVu Sans for any other character Inter lacks.
 class TulvaneFonts
 {
 public:
-    // Makes sure the families are known to the font database (loading Inter's files when fontconfig
-    // does not list it). Runs once per process; later calls return at once.
+    // Makes sure the families are known to the font database (loading the Inter build from data/fonts
+    // beside the program). Runs once per process; later calls return at once.
     static void load();
 
     static QStringList families();
