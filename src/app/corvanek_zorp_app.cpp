@@ -2,10 +2,12 @@
 
 #include "core/page_navigator.h"
 #include "core/preferences_store.h"
+#include "features/chat/data/zorp_server_client.h"
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
 #include "tulvane/tulvane_theme.h"
+#include "unsent_quit_guard.h"
 #include "zorp_auth_gate.h"
 
 #include <QLocale>
@@ -43,8 +45,13 @@ CorvanekZorpApp::CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStor
             return std::nullopt;
         return QSizeF(viewGuard->window()->size());
     });
-    if (QWidget *window = engine.topLevelWindow(); window && window != view)
+    if (QWidget *window = engine.topLevelWindow(); window && window != view) {
         window->setWindowTitle(QLatin1String(kTitle));
+        AppScope *scope = _scope.get();
+        new UnsentQuitGuard(window, view, [scope] {
+            return scope->has<ZorpServerClient>() ? scope->serverClient().unconfirmedMessageCount() : 0;
+        });
+    }
     view->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     view->setPalette(tulvane::TulvaneTheme::buildDark().palette());
     view->setAutoFillBackground(true);

@@ -218,6 +218,8 @@ private Q_SLOTS:
 
     void channelListSplitsByKind();
     void channelCreatedAndUpdated();
+    void channelOfAddedWorkspaceMovesOnce_data();
+    void channelOfAddedWorkspaceMovesOnce();
     void groupInviteEvents();
     void huddleRooms();
     void malformedEventsAreDropped_data();
@@ -1372,6 +1374,33 @@ void TestChatCubit::channelListSplitsByKind()
     const int emissions = stack.emissions;
     QVERIFY(stack.deliver({frame(QStringLiteral("channel_list"), QJsonArray())}));
     QCOMPARE(stack.emissions, emissions);
+}
+
+void TestChatCubit::channelOfAddedWorkspaceMovesOnce_data()
+{
+    QTest::addColumn<bool>("announcedAgain");
+    QTest::newRow("workspace added") << false;
+    QTest::newRow("workspace added, channel announced again") << true;
+}
+
+void TestChatCubit::channelOfAddedWorkspaceMovesOnce()
+{
+    QFETCH(bool, announcedAgain);
+    ChatStack stack(withTestClock());
+    QVERIFY(stack.signIn(anaAtAcme()));
+    const QString chanZ
+        = frame(QStringLiteral("create_channel"),
+                channelJson(QStringLiteral("chan-z"), QStringLiteral("z"), QStringLiteral("corp-z")));
+    QVERIFY(stack.deliver({chanZ}));
+    QVERIFY(findChannel(stack.state(), QStringLiteral("ws-personal"), QStringLiteral("chan-z")));
+
+    stack.cubit.addCorporateWorkspace(QStringLiteral("Zeta"), QStringLiteral("corp-z"));
+    if (announcedAgain)
+        QVERIFY(stack.deliver({chanZ}));
+    QVERIFY(!findChannel(stack.state(), QStringLiteral("ws-personal"), QStringLiteral("chan-z")));
+    QCOMPARE(idsOf(stack.state().channelsByWorkspace.value(QStringLiteral("corp-z")))
+                 .count(QStringLiteral("chan-z")),
+             1);
 }
 
 void TestChatCubit::channelCreatedAndUpdated()

@@ -206,6 +206,8 @@ private Q_SLOTS:
     void uploadOfOwnRecording();
     void refusals_data();
     void refusals();
+    void denialAnsweringNoStartIsIgnored_data();
+    void denialAnsweringNoStartIsIgnored();
     void serverEndWhileRecordingUploads();
     void signOutUploadsWithTheTokenItHad();
     void refusedUploadIsOnlyLogged();
@@ -471,6 +473,47 @@ void TestHuddleRecording::refusals()
     Q_EMIT stack.call.onMicPcmChunk(QByteArray("depois"));
     QVERIFY(stack.recordings().isEmpty());
     QVERIFY(microphoneClosed());
+}
+
+void TestHuddleRecording::denialAnsweringNoStartIsIgnored_data()
+{
+    QTest::addColumn<bool>("recording");
+    QTest::newRow("while the server records us") << true;
+    QTest::newRow("with no recording") << false;
+}
+
+void TestHuddleRecording::denialAnsweringNoStartIsIgnored()
+{
+    QFETCH(bool, recording);
+    Stack stack;
+    QVERIFY(stack.signIn());
+    stack.cubit.toggleHuddle(room);
+    if (recording) {
+        stack.cubit.startHuddleRecording();
+        QVERIFY(stack.recordingHeard());
+        QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
+        QCOMPARE(stack.server.recordingIn(room), ana.name);
+        Q_EMIT stack.call.onMicPcmChunk(QByteArray("antes"));
+    }
+    const int errors = stack.state().messageActionErrorTriggerCount;
+    fakes::LogCapture log;
+    stack.server.sendToAll(
+        frame(QStringLiteral("huddle_record_denied"),
+              QJsonObject {{QStringLiteral("reason"), QStringLiteral("Só admins gravam.")}}, room));
+    QVERIFY(stack.settle());
+    QCOMPARE(stack.state().messageActionErrorTriggerCount, errors);
+    QCOMPARE(stack.state().isHuddleRecording, recording);
+    QCOMPARE(stack.cubit.recording().isRecordingHere(), recording);
+    QVERIFY(log.contains(QStringLiteral("recording denial ignored")));
+    if (!recording)
+        return;
+    // The recording goes on whole and is uploaded at its stop.
+    Q_EMIT stack.call.onMicPcmChunk(QByteArray("depois"));
+    stack.cubit.stopHuddleRecording();
+    QCOMPARE(stack.waitUpload(), 202);
+    const QByteArray audio = stack.lastUpload().value(QStringLiteral("audio"));
+    QVERIFY(audio.indexOf("antes") >= 0);
+    QVERIFY(audio.indexOf("depois") > audio.indexOf("antes"));
 }
 
 void TestHuddleRecording::serverEndWhileRecordingUploads()

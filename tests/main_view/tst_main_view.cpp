@@ -6,6 +6,7 @@
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/call/presentation/widgets/device_picker_menu.h"
+#include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/add_workspace_dialog.h"
@@ -914,6 +915,63 @@ private Q_SLOTS:
         QCOMPARE(menu->y(), wanted.y());
         QCOMPARE(menu->x(), qMin(wanted.x(), window.right() + 1 - menu->width()));
         menu->close();
+    }
+
+    void quitWithUnsentMessagesAsks_data()
+    {
+        QTest::addColumn<int>("unsent");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1
+                             << QStringLiteral(
+                                    "1 mensagem ainda não foi enviada e será perdida se você sair agora.");
+        QTest::newRow("two")
+            << 2
+            << QStringLiteral("2 mensagens ainda não foram enviadas e serão perdidas se você sair agora.");
+    }
+
+    void quitWithUnsentMessagesAsks()
+    {
+        QFETCH(int, unsent);
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        harness.chat().selectChannel(DemoSeed::geralId());
+        QVERIFY(harness.waitForHistory());
+        harness.service.chat().setHoldChatMessages(true);
+        for (int i = 0; i < unsent; ++i)
+            harness.chat().sendMessage(QStringLiteral("ainda no caminho %1").arg(i));
+        QTRY_COMPARE(harness.scope().serverClient().unconfirmedMessageCount(), unsent);
+        auto &overlay = tulvane::TulvaneOverlay::of(&harness.window());
+        const auto askToQuit = [&]() -> ConfirmationDialog * {
+            harness.window().close();
+            return overlay.topLayer() ? overlay.topLayer()->findChild<ConfirmationDialog *>() : nullptr;
+        };
+        if (unsent == 0) {
+            QVERIFY(!askToQuit());
+            QVERIFY(!harness.window().isVisible());
+            return;
+        }
+        ConfirmationDialog *asked = askToQuit();
+        QVERIFY(asked);
+        QVERIFY(harness.window().isVisible());
+        QCOMPARE(asked->findChild<QLabel *>("confirmationTitle")->text(), QStringLiteral("Sair do Vesk?"));
+        QTEST(asked->findChild<QLabel *>("confirmationText")->text(), "text");
+        QCOMPARE(asked->confirmButton()->text(), QStringLiteral("Sair mesmo assim"));
+        QVERIFY(harness.waitAtRest());
+        ScreenChecks::verifyDesign(overlay.topLayer());
+        QVERIFY(!ScreenArtifacts::saveScreenshot(&harness.window(),
+                                                 QStringLiteral("main_view_quit_unsent_%1").arg(unsent))
+                     .isEmpty());
+
+        // Staying keeps the window and the messages; a second close asks again.
+        QTest::mouseClick(asked->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!overlay.topLayer());
+        QVERIFY(harness.window().isVisible());
+        QCOMPARE(harness.scope().serverClient().unconfirmedMessageCount(), unsent);
+        asked = askToQuit();
+        QVERIFY(asked);
+        QTest::mouseClick(asked->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!harness.window().isVisible());
     }
 };
 

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void barHeights_data();
     void barHeights();
     void paintedBarsFollowTheFormula();
+    void waveMovesAtItsFrameRate();
     void waveAnimatesOnlyWhileShown();
     void darkFormReadsDarkSchemeButKeepsComponents();
     void elevatedButtonDrawsWhiteTextOnNavy();
@@ -184,6 +185,40 @@ void TestTulvane::barHeights()
             qAbs(AudioWaveIndicator::barHeight(i, value, height) - expected[i]) < 1e-9,
             qPrintable(
                 QStringLiteral("bar %1: %2").arg(i).arg(AudioWaveIndicator::barHeight(i, value, height))));
+}
+
+void TestTulvane::waveMovesAtItsFrameRate()
+{
+    // The bars move while shown, repainted at the indicator's own pace, not the screen's; hidden, they rest.
+    QWidget window;
+    auto *indicator = new AudioWaveIndicator(3, colors::accent, 16, &window);
+    int paints = 0;
+    QList<qreal> values;
+    struct Counter : QObject
+    {
+        std::function<void()> counted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                counted();
+            return false;
+        }
+    } counter;
+    counter.counted = [&] {
+        ++paints;
+        values.append(indicator->animationValue());
+    };
+    indicator->installEventFilter(&counter);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    paints = 0;
+    values.clear();
+    QTest::qWait(1000);
+    QVERIFY(indicator->isAnimating());
+    QVERIFY2(paints <= 1000 / AudioWaveIndicator::kFrameMs + 2, qPrintable(QString::number(paints)));
+    QVERIFY(std::adjacent_find(values.cbegin(), values.cend(), std::not_equal_to<>()) != values.cend());
+    indicator->hide();
+    QVERIFY(!indicator->isAnimating());
 }
 
 void TestTulvane::paintedBarsFollowTheFormula()

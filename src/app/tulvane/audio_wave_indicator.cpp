@@ -1,7 +1,7 @@
 #include "tulvane/audio_wave_indicator.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QTimer>
 #include <cmath>
 
 namespace vesk::tulvane {
@@ -20,17 +20,14 @@ AudioWaveIndicator::AudioWaveIndicator(int barCount, const QColor &colour, qreal
     , _barCount(qMax(0, barCount))
     , _colour(colour)
     , _height(height)
-    , _animation(new QVariantAnimation(this))
+    , _frames(new QTimer(this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // 0 to 1 and back to 0, without end.
-    _animation->setDuration(2 * kHalfCycleMs);
-    _animation->setStartValue(0.0);
-    _animation->setKeyValueAt(0.5, 1.0);
-    _animation->setEndValue(0.0);
-    _animation->setLoopCount(-1);
-    connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        _value = value.toReal();
+    _frames->setInterval(kFrameMs);
+    connect(_frames, &QTimer::timeout, this, [this] {
+        // 0 to 1 and back to 0, without end.
+        const qreal cycle = qreal(_since.elapsed() % (2 * kHalfCycleMs)) / kHalfCycleMs;
+        _value = cycle <= 1 ? cycle : 2 - cycle;
         update();
     });
 }
@@ -43,7 +40,7 @@ qreal AudioWaveIndicator::barHeight(int index, qreal value, qreal height)
 
 bool AudioWaveIndicator::isAnimating() const
 {
-    return _animation->state() == QAbstractAnimation::Running;
+    return _frames->isActive();
 }
 
 QSize AudioWaveIndicator::sizeHint() const
@@ -54,12 +51,13 @@ QSize AudioWaveIndicator::sizeHint() const
 void AudioWaveIndicator::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    _animation->start();
+    _since.start();
+    _frames->start();
 }
 
 void AudioWaveIndicator::hideEvent(QHideEvent *event)
 {
-    _animation->stop();
+    _frames->stop();
     QWidget::hideEvent(event);
 }
 

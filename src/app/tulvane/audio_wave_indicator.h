@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QWidget>
 
-class QVariantAnimation;
+class QTimer;
 
 namespace vesk::tulvane {
 
 // A row of bars that rise and fall while audio is live. Neighbouring bars are a quarter of a cycle
-// apart; the animation runs only while the indicator is shown.
+// apart; the animation runs only while the indicator is shown, at 20 frames a second: at the screen's
+// rate two small indicators cost a call 4 % of a core, for bars a few pixels high.
 class AudioWaveIndicator : public QWidget
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ public:
     static constexpr qreal kBarWidth = 3;
     static constexpr qreal kBarMargin = 1.5;
     static constexpr int kHalfCycleMs = 600;
+    static constexpr int kFrameMs = 50;
 
     int barCount() const { return _barCount; }
     qreal animationValue() const { return _value; }
@@ -40,7 +43,8 @@ private:
     QColor _colour;
     qreal _height;
     qreal _value = 0;
-    QVariantAnimation *_animation;
+    QTimer *_frames;
+    QElapsedTimer _since;
 };
 
 } // namespace vesk::tulvane

@@ -14,7 +14,6 @@ namespace {
 // this pace. Left to the server, a fragment can be two seconds long: a short recording then gets nothing
 // and every recording loses its last one.
 constexpr int kFragmentMs = 20;
-constexpr qint64 kBytesPerFrame = 2;
 
 QString stateName(QAudio::State state)
 {
@@ -63,10 +62,10 @@ QList<int> sampleRatesOf(const QAudioDevice &device)
 
 AudioRecorder::AudioRecorder(QObject *parent)
     : QObject(parent)
-    , _pacer(new QTimer(this))
+    , _tick(new QTimer(this))
 {
-    _pacer->setInterval(kFragmentMs);
-    connect(_pacer, &QTimer::timeout, this, &AudioRecorder::deliver);
+    _tick->setInterval(kFragmentMs);
+    connect(_tick, &QTimer::timeout, this, &AudioRecorder::deliver);
 }
 
 AudioRecorder::~AudioRecorder()
@@ -115,29 +114,20 @@ bool AudioRecorder::start(const QString &deviceId, QString *error, int sampleRat
         return false;
     }
     _activeDeviceId = QString::fromUtf8(device.id());
-    _sampleRate = sampleRate;
-    _pending.clear();
-    _deliveredBytes = 0;
+    _pacer.emplace(sampleRate);
     _clock.start();
-    _pacer->start();
+    _tick->start();
     return true;
 }
 
 QByteArray AudioRecorder::takeDue(QIODevice *stream)
 {
     const QByteArray fresh = stream ? stream->readAll() : QByteArray();
-    _pending += fresh;
     _arrived = _arrived || !fresh.isEmpty();
-    // A source may hand over audio ahead of time (seconds at once): it is passed on as its time comes,
-    // so a recording holds as much audio as it lasted.
-    const qint64 dueBytes = _clock.nsecsElapsed() / 1000 * _sampleRate / 1'000'000 * kBytesPerFrame;
-    const qint64 due = std::min<qint64>(_pending.size(), dueBytes - _deliveredBytes);
-    if (due <= 0)
+    if (!_pacer)
         return {};
-    const QByteArray chunk = _pending.left(due);
-    _pending.remove(0, due);
-    _deliveredBytes += due;
-    return chunk;
+    _pacer->add(fresh);
+    return _pacer->take(_clock.nsecsElapsed());
 }
 
 void AudioRecorder::deliver()
@@ -154,7 +144,7 @@ void AudioRecorder::stop()
     if (!_source)
         return;
     _stopping = true;
-    _pacer->stop();
+    _tick->stop();
     QAudioSource *source = std::exchange(_source, nullptr);
     const QPointer<QIODevice> stream = std::exchange(_stream, nullptr);
     _activeDeviceId.clear();
@@ -162,7 +152,7 @@ void AudioRecorder::stop()
     // What was captured up to now belongs to the recording too, handed over once this recorder is
     // stopped, so whoever takes it may start it again; audio ahead of now is not of this recording.
     const QByteArray rest = takeDue(stream);
-    _pending.clear();
+    _pacer.reset();
     source->stop();
     source->deleteLater();
     _stopping = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture_pacer.h"
 #include "features/call/domain/audio_input_device.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <optional>
 
 class QAudioSource;
 class QIODevice;
@@ -56,11 +58,10 @@ private:
     QPointer<QIODevice> _stream;
     QString _activeDeviceId;
     bool _stopping = false;
-    QTimer *_pacer;
+    QTimer *_tick;
     QElapsedTimer _clock;
-    int _sampleRate = kCallSampleRate;
-    QByteArray _pending;
-    qint64 _deliveredBytes = 0;
+    // While recording: what the device handed over, passed on as its time comes.
+    std::optional<CapturePacer> _pacer;
     bool _arrived = false;
 };
 

@@ -54,11 +54,15 @@ void ChatChannels::handleChannelCreated(const ChannelEntity &channel)
     QString workspaceId = ChatState::kPersonalWorkspaceId;
     if (!channel.isOfPersonalKind())
         workspaceId = _state.current().workspaceForScope(channel.scope);
-    QList<ChannelEntity> list = _state.current().channelsByWorkspace.value(workspaceId);
-    if (holds(list, channel.id))
+    // Held in the personal space before its workspace was added: it moves there, not twice.
+    ChannelsByWorkspace next = _state.current().channelsFiledHome(workspaceId);
+    QList<ChannelEntity> list = next.value(workspaceId);
+    if (holds(list, channel.id)) {
+        if (next != _state.current().channelsByWorkspace)
+            publish(next);
         return;
+    }
     list.append(channel);
-    ChannelsByWorkspace next = _state.current().channelsByWorkspace;
     next.insert(workspaceId, list);
     publish(next);
 }

@@ -1,6 +1,7 @@
 #include "chat_state.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace vesk {
 
@@ -244,6 +245,29 @@ QString ChatState::otherWorkspaceOf(const ChannelEntity &channel) const
         || channel.scope.startsWith(QLatin1String("personal")) || hasWorkspace(channel.scope))
         return {};
     return channel.scope;
+}
+
+ChannelsByWorkspace ChatState::channelsFiledHome(const QString &workspaceId) const
+{
+    ChannelsByWorkspace channels = channelsByWorkspace;
+    if (workspaceId == kPersonalWorkspaceId || !hasWorkspace(workspaceId))
+        return channels;
+    QList<ChannelEntity> personal = channels.value(kPersonalWorkspaceId);
+    QList<ChannelEntity> home = channels.value(workspaceId);
+    const auto away
+        = [&workspaceId](const ChannelEntity &c) { return !c.isOfPersonalKind() && c.scope == workspaceId; };
+    const auto moved = std::stable_partition(personal.begin(), personal.end(), std::not_fn(away));
+    if (moved == personal.end())
+        return channels;
+    for (auto it = moved; it != personal.end(); ++it) {
+        const QString id = it->id;
+        if (std::none_of(home.cbegin(), home.cend(), [&id](const ChannelEntity &c) { return c.id == id; }))
+            home.append(*it);
+    }
+    personal.erase(moved, personal.end());
+    channels.insert(kPersonalWorkspaceId, personal);
+    channels.insert(workspaceId, home);
+    return channels;
 }
 
 ChannelsByWorkspace ChatState::initialChannelsByWorkspace()

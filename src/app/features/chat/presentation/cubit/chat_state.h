@@ -178,6 +178,9 @@ struct ChatState
     // The workspace a channel in the personal space comes from when the user does not have it (its
     // scope); empty for every other channel.
     QString otherWorkspaceOf(const ChannelEntity &channel) const;
+    // The channels with those the personal space held for lack of `workspaceId` moved to that workspace,
+    // once: the user has it now.
+    ChannelsByWorkspace channelsFiledHome(const QString &workspaceId) const;
 
     static ChannelsByWorkspace initialChannelsByWorkspace();
     // The channels a corporate workspace starts with: "geral", "engenharia" and the team's voice room.

@@ -144,8 +144,11 @@ void ChatWorkspaces::addCorporateWorkspace(const QString &name, const std::optio
         workspaceId = _ids.next(QStringLiteral("corp"));
     const WorkspaceEntity added {workspaceId, shownName,   QStringLiteral("🏢"), true,
                                  false,       workspaceId, std::nullopt};
-    _state.apply(_state.current().copyWith(
-        {.workspaces = withAdded(_state.current().workspaces, added), .selectedWorkspaceId = added.id}));
+    const ChatState withWorkspace = _state.current().copyWith(
+        {.workspaces = withAdded(_state.current().workspaces, added), .selectedWorkspaceId = added.id});
+    // Channels accepted from this workspace before the user had it move into it.
+    _state.apply(
+        withWorkspace.copyWith({.channelsByWorkspace = withWorkspace.channelsFiledHome(workspaceId)}));
 }
 
 void ChatWorkspaces::dismissNotification()

@@ -87,6 +87,7 @@ QList<QMetaObject::Connection> HuddleRecordingController::subscribe()
 void HuddleRecordingController::shutdown()
 {
     ++_attempt;
+    _startUnanswered = false;
     stopFeeding();
     _call.releaseMicForRecording();
 }
@@ -157,6 +158,7 @@ QCoro::Task<void> HuddleRecordingController::startWithMicrophone(QString channel
         co_return;
     }
     _server.startHuddleRecording(channelId, recordingScope());
+    _startUnanswered = true;
     _recorder.start();
     _recordingChannelId = channelId;
     stopFeeding();
@@ -189,6 +191,7 @@ void HuddleRecordingController::stop(Origin origin)
         return;
     // A start still opening the microphone gives up.
     ++_attempt;
+    _startUnanswered = false;
     const std::optional<QString> scope = recordingScope();
     _server.stopHuddleRecording(*channelId, scope);
     if (finishAndUpload(*channelId, scope))
@@ -251,6 +254,8 @@ void HuddleRecordingController::handleRecordingState(const HuddleRecordingStateE
 {
     // The server ended the recording while this client records: finish and upload it, or the
     // microphone would go on into a file nobody sees.
+    if (event.isRecording && event.recordedBy && event.recordedBy == _server.userName())
+        _startUnanswered = false;
     bool noAudio = false;
     if (!event.isRecording && _recorder.isRecording())
         noAudio = finishAndUpload(_recordingChannelId, recordingScope());
@@ -263,6 +268,13 @@ void HuddleRecordingController::handleRecordingState(const HuddleRecordingStateE
 
 void HuddleRecordingController::handleDenied(const HuddleRecordDeniedEvent &event)
 {
+    // A denial answers a start: one that finds none of ours waiting must not end a recording the
+    // server took.
+    if (!_startUnanswered) {
+        logLine(kRecordingLog, QStringLiteral("recording denial ignored: no start of ours awaits an answer"));
+        return;
+    }
+    _startUnanswered = false;
     // A refused recording is not kept: no audio goes to disk for a recording the server refused.
     stopFeeding();
     _call.releaseMicForRecording();

@@ -90,6 +90,8 @@ private:
     // Raised by every start and stop: a start that was opening the microphone when a stop came gives up.
     quint64 _attempt = 0;
     bool _openingMicrophone = false;
+    // A start was sent and the server has neither taken it (its recording state naming us) nor denied it.
+    bool _startUnanswered = false;
 };
 
 } // namespace vesk

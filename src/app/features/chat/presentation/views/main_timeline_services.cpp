@@ -21,31 +21,39 @@ namespace colors = tulvane::colors;
 
 namespace {
 
-// A sender's photo: in a direct message the peer's, elsewhere the first member with the sender's name.
-QString peerPhoto(ChatCubit &chat, const MessageEntity &message)
-{
-    const ChatState &state = chat.state();
-    const std::optional<ChannelEntity> channel = state.currentChannel();
-    if (channel && channel->type == ChannelType::directMessage) {
-        const std::optional<WorkspaceMemberEntity> peer
-            = findDirectMessagePeer(state.members, state.selectedChannelId, [&chat](const QString &email) {
-                  return chat.getDirectMessageChannelId(email);
-              });
-        return peer ? peer->avatarUrl.value_or(QString()) : QString();
-    }
-    for (const WorkspaceMemberEntity &member : state.members) {
-        if (member.name == message.senderName)
-            return member.avatarUrl.value_or(QString());
-    }
-    return {};
-}
-
 // What the avatars of the rows are drawn from, besides the messages: whose photo is where.
 struct AvatarFaces
 {
     QList<WorkspaceMemberEntity> members;
     QString own;
 };
+
+// The photo a message's avatar shows with `faces`: the user's own on its messages; in a direct message
+// the peer's, elsewhere the first member with the sender's name.
+QString photoOf(ChatCubit &chat, const AvatarFaces &faces, const MessageEntity &message)
+{
+    if (message.isMine)
+        return faces.own;
+    const ChatState &state = chat.state();
+    const std::optional<ChannelEntity> channel = state.currentChannel();
+    if (channel && channel->type == ChannelType::directMessage) {
+        const std::optional<WorkspaceMemberEntity> peer
+            = findDirectMessagePeer(faces.members, state.selectedChannelId, [&chat](const QString &email) {
+                  return chat.getDirectMessageChannelId(email);
+              });
+        return peer ? peer->avatarUrl.value_or(QString()) : QString();
+    }
+    for (const WorkspaceMemberEntity &member : faces.members) {
+        if (member.name == message.senderName)
+            return member.avatarUrl.value_or(QString());
+    }
+    return {};
+}
+
+AvatarFaces facesOf(const ChatState &state)
+{
+    return AvatarFaces {state.members, state.ownAvatarUrl};
+}
 
 bool sameAvatarFaces(const AvatarFaces &seen, const ChatState &state)
 {
@@ -70,21 +78,29 @@ bool isAvatarPhoto(const ChatState &state, const QString &url)
                        [&url](const WorkspaceMemberEntity &member) { return member.avatarUrl == url; });
 }
 
+// Only the rows whose face is another now are repainted: a member list that grows by people without a
+// photo, or by people with no message in view, repaints nothing.
 void followAvatarFaces(ChatCubit *chat, MediaImageCache *cache, QObject *receiver,
-                       std::function<void()> changed)
+                       std::function<void(const TimelineHooks::AvatarConcerns &)> changed)
 {
-    auto seen
-        = std::make_shared<AvatarFaces>(AvatarFaces {chat->state().members, chat->state().ownAvatarUrl});
+    auto seen = std::make_shared<AvatarFaces>(facesOf(chat->state()));
     QObject::connect(chat, &ChatCubit::changed, receiver, [chat, seen, changed] {
         const ChatState &state = chat->state();
         if (sameAvatarFaces(*seen, state))
             return;
-        *seen = AvatarFaces {state.members, state.ownAvatarUrl};
-        changed();
+        const AvatarFaces before = *seen;
+        *seen = facesOf(state);
+        const AvatarFaces now = *seen;
+        changed([chat, &before, &now](const MessageEntity &message) {
+            return photoOf(*chat, before, message) != photoOf(*chat, now, message);
+        });
     });
     QObject::connect(cache, &MediaImageCache::imageReady, receiver, [chat, changed](const QString &url) {
-        if (isAvatarPhoto(chat->state(), url))
-            changed();
+        if (!isAvatarPhoto(chat->state(), url))
+            return;
+        const AvatarFaces now = facesOf(chat->state());
+        changed(
+            [chat, &now, &url](const MessageEntity &message) { return photoOf(*chat, now, message) == url; });
     });
 }
 
@@ -117,19 +133,19 @@ TimelineServices mainTimelineServices(AppScope &scope)
         if (message.isMine) {
             // The user's face as the badge and the member row show it, whatever a copy carries.
             look.emoji = chat->ownAvatar().value_or(look.emoji);
-            look.photoUrl = chat->state().ownAvatarUrl;
             QColor tint = colors::accent;
             tint.setAlphaF(0.2f);
             look.background = tint;
             look.borderColor = colors::accent;
         } else {
-            look.photoUrl = peerPhoto(*chat, message);
             look.background = colors::panel;
             look.borderColor = colors::border;
         }
+        look.photoUrl = photoOf(*chat, facesOf(chat->state()), message);
         paintAvatar(painter, QRectF(rect), look, cache);
     };
-    hooks.watchAvatars = [chat, cache](QObject *receiver, std::function<void()> changed) {
+    hooks.watchAvatars = [chat, cache](QObject *receiver,
+                                       std::function<void(const TimelineHooks::AvatarConcerns &)> changed) {
         followAvatarFaces(chat, cache, receiver, std::move(changed));
     };
     usePictureCache(hooks, cache);

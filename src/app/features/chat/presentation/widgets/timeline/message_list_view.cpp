@@ -289,6 +289,19 @@ void MessageListView::repaintRow(const QString &messageId)
         viewport()->update(rect);
 }
 
+void MessageListView::repaintRowsShown(const std::function<bool(const MessageEntity &)> &test)
+{
+    if (!_model)
+        return;
+    // A short list starts below the view's top, where no row is.
+    const int first = std::max(0, rowAt(scrollValue()));
+    const int bottom = scrollValue() + viewport()->height();
+    for (int row = first; row < rowCount() && rowTop(row) < bottom; ++row) {
+        if (test(_model->message(row)))
+            viewport()->update(visualRect(_model->index(row, 0)));
+    }
+}
+
 int MessageListView::rowAt(int contentY) const
 {
     if (_heights.isEmpty())

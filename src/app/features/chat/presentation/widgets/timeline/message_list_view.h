@@ -53,6 +53,8 @@ public:
     void invalidateAll();
     // Repaints one row without a new layout (a playing clip's position).
     void repaintRow(const QString &messageId);
+    // Repaints the rows in view whose message passes `test`, without a new layout.
+    void repaintRowsShown(const std::function<bool(const MessageEntity &)> &test);
 
     // Row geometry in content coordinates (y from the list's top), exact or estimated.
     int rowTop(int row) const { return int(_offsets.value(row)); }

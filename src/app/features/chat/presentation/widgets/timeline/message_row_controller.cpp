@@ -90,7 +90,9 @@ MessageRowController::MessageRowController(ChatCubit &cubit, MessageListView &vi
     if (_services.hooks.paintAvatar)
         _view.bubbleDelegate()->setAvatarPainter(_services.hooks.paintAvatar);
     if (_services.hooks.watchAvatars)
-        _services.hooks.watchAvatars(this, [this] { _view.viewport()->update(); });
+        _services.hooks.watchAvatars(this, [this](const TimelineHooks::AvatarConcerns &concerns) {
+            _view.repaintRowsShown(concerns);
+        });
     connect(_voice, &VoicePlaybackController::clipChanged, this,
             [this](const QString &id) { _view.repaintRow(id); });
     connect(_voice, &VoicePlaybackController::loadFailed, this, [this] {

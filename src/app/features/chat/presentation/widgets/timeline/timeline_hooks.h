@@ -46,9 +46,12 @@ struct TimelineHooks
     std::function<QList<EffectMenuEntry>(bool personalWorkspace)> effects;
     // Paints a sender's avatar (38 px) in a row.
     std::function<void(QPainter &painter, const QRect &rect, const MessageEntity &message)> paintAvatar;
-    // Calls `changed` while `receiver` lives whenever an avatar painted above may look different: a
-    // person's photo changed, or one arrived.
-    std::function<void(QObject *receiver, std::function<void()> changed)> watchAvatars;
+    // Whether the avatar painted above for a message is one that changed.
+    using AvatarConcerns = std::function<bool(const MessageEntity &message)>;
+    // Calls `changed` while `receiver` lives whenever an avatar painted above may look different (a
+    // person's photo changed, or one arrived), with which messages' avatars it concerns.
+    std::function<void(QObject *receiver, std::function<void(const AvatarConcerns &concerns)> changed)>
+        watchAvatars;
     // The message pictures, in the rows and in the full view.
     ImageLoader loadImage;
     // The picture at once when it is on hand (decoded now from kept bytes), at most at `boundingSize`;

@@ -1,0 +1,78 @@
+#include "capture_pacer.h"
+
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+
+constexpr qint64 kBytesPerFrame = 2;
+
+} // namespace
+
+CapturePacer::CapturePacer(int sampleRate)
+    : _sampleRate(sampleRate)
+{ }
+
+qint64 CapturePacer::bytesFor(qint64 ns) const
+{
+    return ns / 1000 * _sampleRate / 1'000'000 * kBytesPerFrame;
+}
+
+void CapturePacer::add(const QByteArray &fresh)
+{
+    _pending += fresh;
+    _arrived += fresh.size();
+    // A source far ahead for longer than any burst is not kept waiting: memory stays bounded.
+    const qint64 most = bytesFor(kWindowNs);
+    if (_pending.size() > most)
+        shift(most - _pending.size());
+}
+
+QByteArray CapturePacer::take(qint64 elapsedNs)
+{
+    const qint64 dueBytes = bytesFor(elapsedNs);
+    follow(elapsedNs, dueBytes);
+    const qint64 due = std::min<qint64>(_pending.size(), dueBytes - _delivered);
+    if (due <= 0)
+        return {};
+    const QByteArray chunk = _pending.left(due);
+    _pending.remove(0, due);
+    _delivered += due;
+    return chunk;
+}
+
+void CapturePacer::follow(qint64 elapsedNs, qint64 dueBytes)
+{
+    _leads.push_back({elapsedNs, _arrived - dueBytes});
+    while (_leads.size() > 1 && _leads[1].atNs <= elapsedNs - kWindowNs)
+        _leads.pop_front();
+    if (_leads.front().atNs > elapsedNs - kWindowNs)
+        return;
+    const auto [least, most] = std::minmax_element(
+        _leads.cbegin(), _leads.cend(), [](const Lead &a, const Lead &b) { return a.bytes < b.bytes; });
+    const qint64 slack = bytesFor(kSlackNs);
+    if (least->bytes > slack)
+        shift(-least->bytes);
+    else if (most->bytes < -slack)
+        shift(-most->bytes);
+}
+
+void CapturePacer::shift(qint64 bytes)
+{
+    bytes -= bytes % kBytesPerFrame;
+    if (bytes < 0) {
+        const qint64 dropped = std::min<qint64>(-bytes, _pending.size());
+        _pending.remove(0, dropped);
+        _dropped += dropped;
+        bytes = -dropped;
+    } else if (bytes > 0) {
+        _pending.prepend(QByteArray(bytes, '\0'));
+        _filled += bytes;
+    }
+    _arrived += bytes;
+    for (Lead &lead : _leads)
+        lead.bytes += bytes;
+}
+
+} // namespace vesk

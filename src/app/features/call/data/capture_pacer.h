@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <deque>
+
+namespace vesk {
+
+// Passes captured audio on at the pace of the system clock. A source may hand audio over ahead of its
+// time (seconds at once): it waits here until its time comes, so a recording holds as much audio as it
+// lasted. A microphone's own clock also runs a little fast or slow; where the source stays ahead of the
+// system clock (or behind it) for a whole window, longer than any burst, the pacer follows it: the
+// oldest audio waiting is dropped (or silence fills the gap), so no backlog and no delay grow over a
+// call, and a recording's length stays its time.
+class CapturePacer
+{
+public:
+    // The window over which the source must stay ahead or behind before the pacer follows it.
+    static constexpr qint64 kWindowNs = 5'000'000'000;
+    // How far ahead or behind the source may run before that.
+    static constexpr qint64 kSlackNs = 50'000'000;
+
+    // 16-bit mono at `sampleRate`.
+    explicit CapturePacer(int sampleRate);
+
+    // Audio read from the device.
+    void add(const QByteArray &fresh);
+    // The audio whose time has come `elapsedNs` after the start.
+    QByteArray take(qint64 elapsedNs);
+    // Audio waiting for its time.
+    qsizetype pendingBytes() const { return _pending.size(); }
+    // Audio dropped, and silence added, to follow the source so far.
+    qint64 droppedBytes() const { return _dropped; }
+    qint64 filledBytes() const { return _filled; }
+
+private:
+    struct Lead
+    {
+        qint64 atNs;
+        qint64 bytes;
+    };
+    qint64 bytesFor(qint64 ns) const;
+    // Follows a source that stayed ahead or behind for the whole window.
+    void follow(qint64 elapsedNs, qint64 dueBytes);
+    // Moves the source's position by `bytes` (dropped when negative, silence when positive).
+    void shift(qint64 bytes);
+
+    int _sampleRate;
+    QByteArray _pending;
+    // The source's position: what it handed over, less what was dropped, plus the silence added.
+    qint64 _arrived = 0;
+    qint64 _delivered = 0;
+    qint64 _dropped = 0;
+    qint64 _filled = 0;
+    // How far the source was ahead of the system clock (negative: behind), over the window.
+    std::deque<Lead> _leads;
+};
+
+} // namespace vesk
