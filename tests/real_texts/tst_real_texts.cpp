@@ -311,6 +311,7 @@ private Q_SLOTS:
         const RealText &real = realTexts().at(text);
         PlacedText placed;
         place(placed, Place::quote, real.text);
+        QVERIFY(!placed.block->isEmpty());
         const QTextLayout &layout = *placed.block->layout;
         QCOMPARE(layout.lineCount(), std::min(2, real.writtenLines + (real.wraps ? 1 : 0)));
         const QString firstWritten = withLineFeeds(real.text).section(QLatin1Char('\n'), 0, 0);
