@@ -396,6 +396,8 @@ private Q_SLOTS:
         host.resize(kRowWidth, placed.layout.height);
         TextSelectionOverlay overlay(&host);
         overlay.cover(placed.message.id, placed.layout.text, placed.layout.text.rect);
+        // The selection lies over the drawn lines: as many, as high.
+        QCOMPARE(overlay.document()->size().height(), qreal(placed.layout.text.rect.height()));
         overlay.selectAll();
         overlay.copy();
         QCOMPARE(QApplication::clipboard()->text(), withLineFeeds(real.text));
