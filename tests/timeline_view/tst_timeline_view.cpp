@@ -737,6 +737,11 @@ private Q_SLOTS:
                                               << "   " << false << "";
         QTest::newRow("cleared") << "bom dia"
                                  << "" << true << "";
+        // The field gives pasted breaks back as "\n": left as they were, nothing is sent.
+        QTest::newRow("pasted CRLF, unchanged") << "Oi pessoal,\r\nsegue o resumo"
+                                                << "" << false << "";
+        QTest::newRow("lone CR, unchanged") << "linha um\rlinha dois"
+                                            << "" << false << "";
     }
     void editDialogKeys()
     {

@@ -1254,7 +1254,10 @@ void TestTulvane::keptTextLinesLandOnDrawTextsPixels()
         QVERIFY2(paint(true, where) == paint(false, where), qPrintable(QString::number(grow)));
     }
     const QFont font = TulvaneFonts::font(13);
-    QCOMPARE(elidedTextLine(text, font, 40), QFontMetrics(font).elidedText(text, Qt::ElideRight, 40));
+    // Cut as the line it is drawn as: a line break is a space.
+    QCOMPARE(elidedTextLine(text, font, 40),
+             QFontMetrics(font).elidedText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                           Qt::ElideRight, 40));
 }
 
 void TestTulvane::styleDrawsItemTextsAsFusion_data()

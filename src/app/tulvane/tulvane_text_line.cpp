@@ -1,5 +1,7 @@
 #include "tulvane_text_line.h"
 
+#include "tulvane_written_lines.h"
+
 #include <QCache>
 #include <QFontMetrics>
 #include <QPainter>
@@ -105,7 +107,7 @@ QString elidedTextLine(const QString &text, const QFont &font, int width)
     const TextLineKey key {font, text, width};
     if (const QString *known = elided.object(key))
         return *known;
-    const QString result = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    const QString result = QFontMetrics(font).elidedText(oneLine(text), Qt::ElideRight, width);
     elided.insert(key, new QString(result));
     return result;
 }

@@ -18,7 +18,8 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment
 // Whether `text` has none of the characters drawText treats specially on one line (tabs, breaks).
 bool isOneTextLine(const QString &text);
 
-// QFontMetrics(font).elidedText(text, Qt::ElideRight, width), kept between calls for the same reason.
+// QFontMetrics(font).elidedText(text, Qt::ElideRight, width) of `text` on one line (its line breaks as
+// spaces), kept between calls for the same reason.
 QString elidedTextLine(const QString &text, const QFont &font, int width);
 
 } // namespace vesk::tulvane

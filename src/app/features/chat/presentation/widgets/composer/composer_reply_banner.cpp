@@ -3,6 +3,7 @@
 #include "round_icon_button.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_written_lines.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,9 +78,9 @@ QString ComposerReplyBanner::previewOf(const MessageEntity &message)
 
 void ComposerReplyBanner::setTarget(const MessageEntity &message)
 {
-    _titleText = QStringLiteral("Respondendo a ") + message.senderName;
-    // One line: line breaks of the content would be cut by the label anyway.
-    _previewText = previewOf(message);
+    // One line each: the content's line breaks show as spaces.
+    _titleText = tulvane::oneLine(QStringLiteral("Respondendo a ") + message.senderName);
+    _previewText = tulvane::oneLine(previewOf(message));
     elide();
 }
 
@@ -87,9 +88,7 @@ void ComposerReplyBanner::elide()
 {
     const int width = qMax(0, _title->width());
     _title->setText(QFontMetrics(_title->font()).elidedText(_titleText, Qt::ElideRight, width));
-    QString oneLine = _previewText;
-    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    _preview->setText(QFontMetrics(_preview->font()).elidedText(oneLine, Qt::ElideRight, width));
+    _preview->setText(QFontMetrics(_preview->font()).elidedText(_previewText, Qt::ElideRight, width));
 }
 
 void ComposerReplyBanner::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include "features/chat/presentation/widgets/timeline/timeline_texts.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_written_lines.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -31,9 +32,10 @@ void elide(QLabel *label)
     label->setText(label->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, label->width())));
 }
 
+// One line: a message's line breaks show as spaces.
 void setElided(QLabel *label, const QString &text)
 {
-    label->setAccessibleName(text);
+    label->setAccessibleName(tulvane::oneLine(text));
     label->setToolTip(text.toHtmlEscaped());
     elide(label);
 }
@@ -218,7 +220,7 @@ void InAppNotificationBanner::draw()
     _channelId = state.incomingNotificationChannelId;
     _selectedWorkspaceId = state.selectedWorkspaceId;
     _avatar->setText(message.senderAvatar.isEmpty() ? QStringLiteral("👤") : message.senderAvatar);
-    _sender->setText(message.senderName);
+    _sender->setText(tulvane::oneLine(message.senderName));
     const QString where = state.incomingNotificationChannelName.value_or(QString());
     _card->layout()->activate();
     setElided(_place, QStringLiteral("em ") + (where.isEmpty() ? QStringLiteral("Chat") : where));

@@ -8,6 +8,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_written_lines.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -34,7 +35,8 @@ void elidedText(QPainter &painter, const QRect &rect, const QString &text, const
 {
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(rect, int(alignment), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+    painter.drawText(rect, int(alignment),
+                     QFontMetrics(font).elidedText(tulvane::oneLine(text), Qt::ElideRight, rect.width()));
 }
 
 // A request row is drawn by the sidebar's delegate, inside the side margins of the hub's cards.

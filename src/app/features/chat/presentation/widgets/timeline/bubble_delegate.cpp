@@ -386,28 +386,7 @@ void BubbleDelegate::paintQuote(QPainter &p, const RowLayout &l) const
     if (l.quoteClickable)
         drawGlyph(p, QRect(l.quote.right() - 22, l.quote.top() + 6, 16, 18), QStringLiteral("↑"), 12,
                   mc::greyText);
-    if (!l.quoteText.isEmpty()) {
-        const QFont font = TimelineFonts::font(12);
-        const QFontMetrics fm(font);
-        const int w = l.quote.width() - 20;
-        // Two lines at most, the second cut with an ellipsis.
-        QString text = l.quoteText.simplified();
-        QString first = text;
-        QString second;
-        if (fm.horizontalAdvance(text) > w) {
-            int cut = text.size();
-            while (cut > 0 && fm.horizontalAdvance(text.left(cut)) > w)
-                --cut;
-            const int space = int(text.lastIndexOf(QLatin1Char(' '), cut));
-            if (space > 0)
-                cut = space;
-            first = text.left(cut);
-            second = fm.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, w);
-        }
-        drawLabel(p, QRect(l.quote.left() + 12, l.quote.top() + 28, w, 16), first, font, mc::greyText);
-        if (!second.isEmpty())
-            drawLabel(p, QRect(l.quote.left() + 12, l.quote.top() + 44, w, 16), second, font, mc::greyText);
-    }
+    drawText(p, l.quoteLines, mc::greyText);
 }
 
 void BubbleDelegate::paintTimestamp(QPainter &p, const RowLayout &l, const MessageEntity &m) const

@@ -6,6 +6,7 @@
 #include "timeline_texts.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_written_lines.h"
 
 #include <QFontMetrics>
 #include <QTextLayout>
@@ -18,34 +19,44 @@ namespace {
 constexpr int kDividerHeight = 36;
 constexpr int kTimestampHeight = 16;
 constexpr int kChipHeight = 22;
+// A search match in a message's text.
+const QColor kBodyMark(0x5D, 0xAD, 0xE2, 0x59);
 
-QList<QTextLayout::FormatRange> searchFormats(const QString &text, const QString &query,
-                                              const QColor &background)
+// The search text's occurrences in a text, and the background they are marked with.
+struct SearchMark
+{
+    QString query;
+    QColor background;
+};
+
+QList<QTextLayout::FormatRange> searchFormats(const QString &text, const SearchMark &mark)
 {
     QList<QTextLayout::FormatRange> formats;
-    for (const auto &[start, length] : timeline::highlightRanges(text, query)) {
+    for (const auto &[start, length] : timeline::highlightRanges(text, mark.query)) {
         QTextLayout::FormatRange range;
         range.start = start;
         range.length = length;
         range.format.setForeground(tulvane::colors::accent);
         range.format.setFontWeight(QFont::Bold);
-        range.format.setBackground(background);
+        range.format.setBackground(mark.background);
         formats.append(range);
     }
     return formats;
 }
 
-// Lays `text` out in lines of at most `width` px, `lineHeight` px apart, its top-left at `origin`. With
-// `maxLines`, the last shown line ends in an ellipsis when text is left over.
-TextBlock layoutText(const QString &text, const QFont &font, int width, qreal lineHeight, QPoint origin,
-                     const QList<QTextLayout::FormatRange> &formats = {}, int maxLines = -1)
+// Lays `written` out in lines of at most `width` px, `lineHeight` px apart, its top-left at `origin`,
+// keeping the writer's line breaks. With `maxLines`, the last shown line ends in an ellipsis when text
+// is left over.
+TextBlock layoutText(const QString &written, const QFont &font, int width, qreal lineHeight, QPoint origin,
+                     const SearchMark &mark = {}, int maxLines = -1)
 {
+    const QString text = tulvane::layoutLines(written);
     TextBlock block;
     auto layout = std::make_shared<QTextLayout>(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);
-    layout->setFormats(formats + tulvane::TulvaneFonts::emojiRanges(text));
+    layout->setFormats(searchFormats(text, mark) + tulvane::TulvaneFonts::emojiRanges(text));
     layout->setCacheEnabled(true);
     const QFontMetricsF metrics(font);
     // The line's glyphs sit in the middle of the taller line box.
@@ -70,7 +81,7 @@ TextBlock layoutText(const QString &text, const QFont &font, int width, qreal li
         const QTextLine last = layout->lineAt(maxLines - 1);
         const QString kept = text.left(last.textStart())
             + metrics.elidedText(text.mid(last.textStart()).simplified(), Qt::ElideRight, width);
-        return layoutText(kept, font, width, lineHeight, origin, formats, maxLines);
+        return layoutText(kept, font, width, lineHeight, origin, mark, maxLines);
     }
     block.layout = std::move(layout);
     block.origin = origin;
@@ -118,7 +129,7 @@ void translateContent(RowLayout &l, QPoint by)
         if (!r->isNull())
             r->translate(by);
     }
-    for (TextBlock *b : {&l.text, &l.transcript, &l.minutesTitle, &l.minutesSummary})
+    for (TextBlock *b : {&l.text, &l.quoteLines, &l.transcript, &l.minutesTitle, &l.minutesSummary})
         translate(*b, by);
     for (TextBlock &b : l.decisions)
         translate(b, by);
@@ -170,8 +181,7 @@ struct ContentSize
 
 TextBlock bodyText(const QString &text, qreal px, int width, QPoint origin, const QString &query)
 {
-    return layoutText(text, TimelineFonts::font(px), width, std::round(px * 1.4), origin,
-                      searchFormats(text, query, QColor(0x5D, 0xAD, 0xE2, 0x59)));
+    return layoutText(text, TimelineFonts::font(px), width, std::round(px * 1.4), origin, {query, kBodyMark});
 }
 
 ContentSize layoutTextContent(RowLayout &l, const BubbleRowInput &in, int maxW, int top)
@@ -181,7 +191,7 @@ ContentSize layoutTextContent(RowLayout &l, const BubbleRowInput &in, int maxW, 
     if (l.emojiOnly) {
         const int px = timeline::emojiOnlyFontSize(m.content);
         l.text = layoutText(m.content, TimelineFonts::font(px), maxW, std::round(px * 1.2), QPoint(0, top),
-                            searchFormats(m.content, in.searchQuery, QColor(0x5D, 0xAD, 0xE2, 0x59)));
+                            {in.searchQuery, kBodyMark});
     } else {
         l.text = bodyText(m.content, 14, maxW, QPoint(0, top), in.searchQuery);
     }
@@ -283,9 +293,8 @@ ContentSize layoutVoice(RowLayout &l, const BubbleRowInput &in, int maxW, int to
         y = l.transcribing.bottom() + 1;
     } else if (hasTranscript) {
         const QFont font = TimelineFonts::font(12);
-        l.transcript
-            = layoutText(*in.transcript, font, w - 20, std::round(12 * 1.35), QPoint(10, y + 30),
-                         searchFormats(*in.transcript, in.searchQuery, QColor(0x22, 0xD3, 0xEE, 0x40)));
+        l.transcript = layoutText(*in.transcript, font, w - 20, std::round(12 * 1.35), QPoint(10, y + 30),
+                                  {in.searchQuery, QColor(0x22, 0xD3, 0xEE, 0x40)});
         l.transcriptBox = QRect(0, y, w, l.transcript.rect.height() + 30 + 8);
         l.transcriptCopy = QRect(w - 8 - 22, y + 4, 22, 22);
         y = l.transcriptBox.bottom() + 1;
@@ -352,6 +361,12 @@ ContentSize layoutMinutes(RowLayout &l, const BubbleRowInput &in, int maxW, int 
     y += 32 + 10;
     l.minutesCard = QRect(0, cardTop, w, y - cardTop);
     return {w, y + 6};
+}
+
+// The quoted text's first two lines in a card `width` px wide, where the card draws them.
+TextBlock quoteLines(const QString &text, int width)
+{
+    return layoutText(text, TimelineFonts::font(12), width, 16, QPoint(12, 28), {}, 2);
 }
 
 void layoutChips(RowLayout &l, const MessageEntity &m, bool directMessage, int left, int right, int top,
@@ -495,11 +510,14 @@ RowLayout BubbleLayout::layoutRow(const BubbleRowInput &in, int width)
     }
     if (!l.quote.isNull()) {
         const QFontMetrics bold(TimelineFonts::font(12, QFont::Bold));
-        const int want = std::max(bold.horizontalAdvance(l.quoteSender) + 60,
-                                  QFontMetrics(TimelineFonts::font(12)).horizontalAdvance(l.quoteText) + 24);
+        int want = bold.horizontalAdvance(l.quoteSender) + 60;
+        if (!l.quoteText.isEmpty())
+            want = std::max(want, quoteLines(l.quoteText, contentMax - 20).rect.width() + 24);
         const int before = size.width;
         size.width = std::max(size.width, std::min(contentMax, want));
         l.quote.setWidth(size.width);
+        if (!l.quoteText.isEmpty())
+            l.quoteLines = quoteLines(l.quoteText, size.width - 20);
         if (l.playerCard.isNull() && l.media.isNull() && l.fileCard.isNull() && l.minutesCard.isNull()) {
             // The text column stays right-aligned under the wider quote.
             const QPoint dx(size.width - before, 0);
@@ -566,9 +584,10 @@ int BubbleLayout::estimateHeight(const BubbleRowInput &in, int width)
         h += 320;
         break;
     default: {
-        // About 7.3 px per character of 14 px text.
+        // About 7.3 px per character of 14 px text, and a line more for each line break.
         const int lines
-            = std::max<qsizetype>(1, (m.content.size() * 73 / 10 + contentMax - 1) / std::max(1, contentMax));
+            = std::max<qsizetype>(1, (m.content.size() * 73 / 10 + contentMax - 1) / std::max(1, contentMax))
+            + m.content.count(QLatin1Char('\n'));
         h += lines * 20;
         break;
     }

@@ -71,6 +71,8 @@ struct RowLayout
     QRect quote;
     QString quoteSender;
     QString quoteText;
+    // The quoted text as drawn: its first two lines, the second cut with an ellipsis.
+    TextBlock quoteLines;
     bool quoteClickable = false;
 
     // Text, caption, image, file and video.

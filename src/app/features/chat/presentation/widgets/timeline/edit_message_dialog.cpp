@@ -8,14 +8,15 @@
 #include "tulvane/tulvane_message_colors.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_role.h"
+#include "tulvane/tulvane_written_lines.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -110,7 +111,8 @@ void EditMessageDialog::save()
 {
     const QString trimmed = _field->toPlainText().trimmed();
     close();
-    if (trimmed.isEmpty() || trimmed == _content || !_cubit)
+    // The field gives each line break back as "\n", a pasted "\r\n" too: that alone is no edit.
+    if (trimmed.isEmpty() || trimmed == tulvane::writtenLines(tulvane::layoutLines(_content)) || !_cubit)
         return;
     _cubit->editMessage(_messageId, trimmed);
 }
@@ -124,6 +126,9 @@ void EditMessageDialog::close()
 bool EditMessageDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _field) {
+        // Lines wrap anew at the field's width once it is shown or has handled a resize.
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+            QMetaObject::invokeMethod(this, &EditMessageDialog::fitHeight, Qt::QueuedConnection);
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             styleField(event->type() == QEvent::FocusIn);
         if (event->type() == QEvent::KeyPress && _field->hasFocus()) {
@@ -145,9 +150,14 @@ bool EditMessageDialog::eventFilter(QObject *watched, QEvent *event)
 void EditMessageDialog::fitHeight()
 {
     const int lineHeight = QFontMetrics(_field->font()).lineSpacing();
+    QAbstractTextDocumentLayout *layout = _field->document()->documentLayout();
     int lines = 0;
-    for (QTextBlock block = _field->document()->begin(); block.isValid(); block = block.next())
-        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    for (QTextBlock block = _field->document()->begin(); block.isValid(); block = block.next()) {
+        // Shown, the field has its width: every line is laid out, those that wrap counted.
+        if (_field->isVisible())
+            layout->blockBoundingRect(block);
+        lines += std::max(1, block.lineCount());
+    }
     const int shown = std::clamp(lines, 2, 7);
     _field->setFixedHeight(shown * lineHeight + 2 * int(_field->document()->documentMargin()) + 16);
 }

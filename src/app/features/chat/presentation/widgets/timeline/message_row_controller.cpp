@@ -21,6 +21,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_message_colors.h"
 #include "tulvane/tulvane_overlay.h"
+#include "tulvane/tulvane_written_lines.h"
 #include "voice_playback_controller.h"
 
 #include <QApplication>
@@ -365,7 +366,7 @@ void MessageRowController::clicked(int row, RowHit hit, const QPoint &globalPos)
     case Part::transcriptCopy: {
         const RowLayout &layout = _view.layoutFor(row);
         if (!layout.transcript.isEmpty())
-            QApplication::clipboard()->setText(layout.transcript.layout->text());
+            QApplication::clipboard()->setText(tulvane::writtenLines(layout.transcript.layout->text()));
         break;
     }
     case Part::actionItem: {
