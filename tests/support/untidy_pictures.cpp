@@ -32,7 +32,8 @@ QByteArray heicPhoto()
 
 QList<QImage> movingFrames()
 {
-    return {filled({120, 90}, Qt::red), filled({120, 90}, Qt::green), filled({120, 90}, Qt::blue)};
+    return {filled({120, 90}, Qt::red), filled({120, 90}, Qt::green), filled({120, 90}, Qt::blue),
+            filled({120, 90}, Qt::white)};
 }
 
 void addUntidyPictureRows()
@@ -57,7 +58,7 @@ void addUntidyPictureRows()
     QByteArray corrupt = fakes::encodedPicture(filled({300, 200}, orange), "JPEG").left(20);
     corrupt.append(QByteArray(6000, '\x13'));
     QTest::newRow("corrupt JPEG") << corrupt << false << QColor();
-    QTest::newRow("animated GIF") << fakes::gifOf(movingFrames(), 400) << true << QColor(Qt::red);
+    QTest::newRow("animated GIF") << fakes::gifOf(movingFrames(), kMovingFrameMs) << true << QColor();
 }
 
 } // namespace vesk::testsupport

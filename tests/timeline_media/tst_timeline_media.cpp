@@ -962,7 +962,7 @@ private Q_SLOTS:
         MessageListView *view = p.show().view();
         QVERIFY(QTest::qWaitForWindowExposed(p.list.get()));
         QVERIFY(p.sendPicture(QStringLiteral("a1"), QStringLiteral("/uploads/anima.gif"),
-                              fakes::gifOf(testsupport::movingFrames(), 400), 1));
+                              fakes::gifOf(testsupport::movingFrames(), testsupport::kMovingFrameMs), 1));
         const auto boxGrab = [&] {
             const QRect box = p.shownBox(QStringLiteral("a1"));
             return view->viewport()->grab(box).toImage();
@@ -1005,10 +1005,16 @@ private Q_SLOTS:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p.shownBox(QStringLiteral("a1")).center());
         QPointer<ImageFullView> full = openFullView(*p.list);
         QVERIFY(full);
-        QTRY_VERIFY(!full->viewport()->grab().toImage().isNull());
-        const QImage first = full->viewport()->grab().toImage();
+        // The colour in the picture's middle (the bubble still plays under the dark barrier).
+        const auto middleColour = [&full] {
+            const QList<QGraphicsItem *> items = full->scene()->items();
+            const QPoint middle = full->mapFromScene(items.first()->sceneBoundingRect().center());
+            return full->viewport()->grab().toImage().pixelColor(middle);
+        };
+        const QColor first = middleColour();
         QTest::qWait(500);
-        QVERIFY(full->viewport()->grab().toImage() != first);
+        const QColor later = middleColour();
+        QVERIFY2(!near(first, later), qPrintable(first.name() + QLatin1Char(' ') + later.name()));
         testsupport::ScreenArtifacts::saveScreenshot(full->window(),
                                                      QStringLiteral("timeline_animated_picture_full_view"));
         full->window()->findChild<QToolButton *>(QStringLiteral("imageFullViewClose"))->click();
