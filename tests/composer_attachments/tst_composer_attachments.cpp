@@ -15,6 +15,7 @@
 #include "support/composer_stack.h"
 #include "support/fake_file_picker.h"
 #include "support/screen_artifacts.h"
+#include "support/untidy_pictures.h"
 #include "tulvane/tulvane_message_edit.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_snackbar_host.h"
@@ -116,11 +117,19 @@ void TestComposerAttachments::pickedFiles_data()
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("filter");
-    QTest::newRow("Fotos sends an image") << "Fotos" << false << "image" << int(FilePicker::Filter::Images);
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    const QString png = QStringLiteral("praia.png");
+    QTest::newRow("Fotos sends an image")
+        << "Fotos" << false << "image" << int(FilePicker::Filter::Images) << png << pngBytes();
     QTest::newRow("Documento sends an image as a file")
-        << "Documento" << false << "file" << int(FilePicker::Filter::AnyFile);
+        << "Documento" << false << "file" << int(FilePicker::Filter::AnyFile) << png << pngBytes();
     QTest::newRow("a cancelled picker sends nothing")
-        << "Fotos" << true << "" << int(FilePicker::Filter::Images);
+        << "Fotos" << true << "" << int(FilePicker::Filter::Images) << png << pngBytes();
+    // No reader here decodes it: sent as a picture, no one could see it.
+    QTest::newRow("Fotos sends a HEIC photo as a file")
+        << "Fotos" << false << "file" << int(FilePicker::Filter::Images) << QStringLiteral("IMG_0001.HEIC")
+        << testsupport::heicPhoto();
 }
 
 void TestComposerAttachments::pickedFiles()
@@ -129,12 +138,13 @@ void TestComposerAttachments::pickedFiles()
     QFETCH(bool, cancel);
     QFETCH(QString, kind);
     QFETCH(int, filter);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
     ComposerStack stack;
     QVERIFY(stack.signInAndOpen());
     FakeFilePicker picker;
     FilePicker::Override scoped(picker);
-    const QByteArray png = pngBytes();
-    const QString path = writeFile(stack.dir, QStringLiteral("praia.png"), png);
+    const QString path = writeFile(stack.dir, fileName, content);
     picker.answerNext(cancel ? std::nullopt : std::optional<QString>(path));
 
     QTest::mouseClick(stack.bar->textInput()->attachButton(), Qt::LeftButton);
@@ -152,10 +162,10 @@ void TestComposerAttachments::pickedFiles()
     QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 5000));
     const QJsonObject payload = stack.sentPayloads().last();
     QCOMPARE(payload.value(QLatin1String("kind")).toString(), kind);
-    QCOMPARE(payload.value(QLatin1String("attachment_name")).toString(), QStringLiteral("praia.png"));
-    QCOMPARE(payload.value(QLatin1String("attachment_size")).toInteger(), png.size());
-    QCOMPARE(stack.server.files().file(stack.server.files().lastStoredName()), png);
-    QCOMPARE(stack.notices().first(), QStringLiteral("Enviando praia.png..."));
+    QCOMPARE(payload.value(QLatin1String("attachment_name")).toString(), fileName);
+    QCOMPARE(payload.value(QLatin1String("attachment_size")).toInteger(), content.size());
+    QCOMPARE(stack.server.files().file(stack.server.files().lastStoredName()), content);
+    QCOMPARE(stack.notices().first(), QStringLiteral("Enviando ") + fileName + QStringLiteral("..."));
 }
 
 void TestComposerAttachments::comingSoonTiles_data()
@@ -336,11 +346,18 @@ void TestComposerAttachments::droppedFilesAndPastedImage()
 {
     ComposerStack stack;
     QVERIFY(stack.signInAndOpen());
-    const QString photo = writeFile(stack.dir, QStringLiteral("foto.jpg"), "jpeg-bytes");
+    QImage jpeg(8, 6, QImage::Format_RGB32);
+    jpeg.fill(Qt::yellow);
+    const QString photo
+        = writeFile(stack.dir, QStringLiteral("foto.jpg"), fakes::encodedPicture(jpeg, "JPEG"));
     const QString notes = writeFile(stack.dir, QStringLiteral("notas.txt"), "notas");
+    // Pictures only by name: no reader here takes them.
+    const QString heic = writeFile(stack.dir, QStringLiteral("IMG_0002.heic"), testsupport::heicPhoto());
+    const QString fake = writeFile(stack.dir, QStringLiteral("falsa.png"), "png-bytes");
     QVERIFY(QDir(stack.dir.path()).mkdir(QStringLiteral("pasta")));
     auto *mime = new QMimeData;
-    mime->setUrls({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(notes),
+    mime->setUrls({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(notes), QUrl::fromLocalFile(heic),
+                   QUrl::fromLocalFile(fake),
                    QUrl::fromLocalFile(stack.dir.filePath(QStringLiteral("pasta")))});
     const QPoint at = stack.bar->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
@@ -350,15 +367,17 @@ void TestComposerAttachments::droppedFilesAndPastedImage()
     QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(stack.bar, &drop);
     QVERIFY(!stack.bar->isDragHighlighted());
-    QVERIFY(QTest::qWaitFor([&] { return stack.sentPayloads().size() == 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return stack.sentPayloads().size() == 4; }, 5000));
     QVERIFY(stack.settle());
-    QCOMPARE(stack.sentPayloads().size(), 2);
+    QCOMPARE(stack.sentPayloads().size(), 4);
     QStringList kinds;
     for (const QJsonObject &payload : stack.sentPayloads())
         kinds << payload.value(QLatin1String("attachment_name")).toString() + QLatin1Char(':')
                 + payload.value(QLatin1String("kind")).toString();
     kinds.sort();
-    QCOMPARE(kinds, (QStringList {QStringLiteral("foto.jpg:image"), QStringLiteral("notas.txt:file")}));
+    QCOMPARE(kinds,
+             (QStringList {QStringLiteral("IMG_0002.heic:file"), QStringLiteral("falsa.png:file"),
+                           QStringLiteral("foto.jpg:image"), QStringLiteral("notas.txt:file")}));
 
     QImage picture(6, 4, QImage::Format_RGB32);
     picture.fill(Qt::green);
@@ -366,7 +385,7 @@ void TestComposerAttachments::droppedFilesAndPastedImage()
     tulvane::TulvaneMessageEdit *field = stack.bar->textInput()->field();
     field->setFocus();
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    QVERIFY(QTest::qWaitFor([&] { return stack.sentPayloads().size() == 3; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return stack.sentPayloads().size() == 5; }, 5000));
     const QJsonObject pasted = stack.sentPayloads().last();
     QCOMPARE(pasted.value(QLatin1String("kind")).toString(), QStringLiteral("image"));
     QVERIFY(QRegularExpression(QStringLiteral("^photo_\\d+\\.png$"))

@@ -5,7 +5,8 @@
 
 namespace vesk::fakes {
 
-// `image` as the bytes of a file of `format` ("PNG", "JPEG"...), at `quality` (-1: the format's default).
+// `image` as the bytes of a file of `format` ("PNG", "JPEG", "GIF"...), at `quality` (-1: the format's
+// default; GIF has none).
 QByteArray encodedPicture(const QImage &image, const char *format = "PNG", int quality = -1);
 
 } // namespace vesk::fakes

@@ -22,8 +22,9 @@ public:
 
     QByteArray frame(const QDateTime &now);
 
-    // A photo's weight without a photo: noise of `size`, which neither PNG nor JPEG can make much smaller,
-    // encoded as `format` ("PNG", or "JPEG" at quality 95). The same bytes for the same arguments.
+    // A photo's weight without a photo: noise of `size`, which neither PNG, GIF nor JPEG can make much
+    // smaller, encoded as `format` ("PNG", "GIF", or "JPEG" at quality 95). The same bytes for the same
+    // arguments.
     static QByteArray noise(QSize size, const char *format);
 
 private:

@@ -1,12 +1,16 @@
 // Guards the file-picker seam: the dialog must not block the event loop, a cancel must give nothing,
 // and folders or unreadable paths must never come back as files.
 #include "core/platform/file_picker.h"
+#include "fakes/encoded_picture.h"
 #include "fakes/task_wait.h"
 #include "support/fake_file_picker.h"
+#include "support/untidy_pictures.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +40,8 @@ private Q_SLOTS:
     void dialogAnswersWithoutBlocking_data();
     void dialogAnswersWithoutBlocking();
     void describeTakesOnlyReadableFiles();
+    void picturesAreWhatDecodesHere_data();
+    void picturesAreWhatDecodesHere();
     void overrideReplacesTheInstance();
 };
 
@@ -105,8 +111,37 @@ void TestFilePicker::describeTakesOnlyReadableFiles()
     QVERIFY(!FilePicker::describe(dir.path()));
     QVERIFY(!FilePicker::describe(dir.filePath(QStringLiteral("missing.txt"))));
     QVERIFY(!FilePicker::describe(QString()));
-    QVERIFY(FilePicker::isImagePath(QStringLiteral("/a/B.JPG")));
-    QVERIFY(!FilePicker::isImagePath(QStringLiteral("/a/b.pdf")));
+}
+
+void TestFilePicker::picturesAreWhatDecodesHere_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("picture");
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QTest::newRow("JPEG, upper-case ending") << "B.JPG" << fakes::encodedPicture(image, "JPEG") << true;
+    QTest::newRow("WebP") << "b.webp" << fakes::encodedPicture(image, "WEBP") << true;
+    QTest::newRow("HEIC photo") << "IMG_0001.HEIC" << testsupport::heicPhoto() << false;
+    QTest::newRow("not what its ending says") << "foto.jpg" << QByteArray("jpeg-bytes") << false;
+    QTest::newRow("PDF") << "b.pdf" << QByteArray("%PDF-1.4") << false;
+}
+
+// Offered and sent as a photo only when this machine decodes it; HEIC has no reader here.
+void TestFilePicker::picturesAreWhatDecodesHere()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, picture);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(fileName));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QCOMPARE(FilePicker::isPicture(file.fileName()), picture);
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    QCOMPARE(FilePicker::imageSuffixes().contains(suffix),
+             QImageReader::supportedImageFormats().contains(suffix.toLatin1()));
 }
 
 void TestFilePicker::overrideReplacesTheInstance()

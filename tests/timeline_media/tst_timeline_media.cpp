@@ -3,13 +3,15 @@
 // last of two taps played with the real player, the time under a clip following its knob, the meeting
 // recording fetched with the token, transcript states, pictures of any weight fetched once and shown, a
 // full view's picture gone with its view, a picture landing at the list's end seen whole, pictures let go
-// shown again in the first frame they are in view, and the video tile's single load and final failure.
+// shown again in the first frame they are in view, untidy pictures shown or their file offered, an
+// animated picture playing only in view, and the video tile's single load and final failure.
 
 #include "core/services/authenticated_media.h"
 #include "core/services/media_image_cache.h"
 #include "fakes/demo_seed.h"
 #include "fakes/encoded_picture.h"
 #include "fakes/fake_chat_files.h"
+#include "fakes/gif_writer.h"
 #include "fakes/private_pulse_audio.h"
 #include "fakes/synthetic_picture.h"
 #include "fakes/task_wait.h"
@@ -21,12 +23,14 @@
 #include "features/chat/presentation/widgets/timeline/inline_video_controller.h"
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "features/chat/presentation/widgets/timeline/message_row_controller.h"
+#include "features/chat/presentation/widgets/timeline/picture_animation.h"
 #include "features/chat/presentation/widgets/timeline/qt_audio_clip_player.h"
 #include "features/chat/presentation/widgets/timeline/timeline_texts.h"
 #include "features/chat/presentation/widgets/timeline/voice_playback_controller.h"
 #include "support/phone_photos.h"
 #include "support/screen_artifacts.h"
 #include "support/sentinel_barrier.h"
+#include "support/untidy_pictures.h"
 #include "timeline_support/timeline_stack.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_theme.h"
@@ -170,6 +174,10 @@ struct Pictures : Media
             services.media = &media;
             services.chatServer = stack.serverUrl();
             usePictureCache(services.hooks, &pictures);
+            services.openUrl = [this](const QUrl &address) {
+                opened.append(address);
+                return true;
+            };
             // Every size the full view asks, on its way to the cache.
             services.hooks.loadImage
                 = [this, load = services.hooks.loadImage](const QString &url, QSize size, QObject *receiver,
@@ -230,6 +238,8 @@ struct Pictures : Media
 
     MediaImageCache pictures {stack.http, media, stack.serverUrl()};
     QList<QSize> fullViewAsked;
+    // What the rows handed to the system to open.
+    QList<QUrl> opened;
     std::unique_ptr<ChannelMessageList> list;
 };
 
@@ -248,6 +258,34 @@ QByteArray plainPicture(const QColor &colour)
 bool near(const QColor &a, const QColor &b)
 {
     return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 12;
+}
+
+// `frame` shows `colour` at `at` or within two pixels of it (a line a pixel wide lands either side of a
+// middle).
+bool showsNear(const QImage &frame, QPoint at, const QColor &colour)
+{
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            if (frame.rect().contains(at + QPoint(dx, dy))
+                && near(frame.pixelColor(at + QPoint(dx, dy)), colour))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The full view open over `list`, once it shows.
+ImageFullView *openFullView(ChannelMessageList &list)
+{
+    ImageFullView *full = nullptr;
+    if (!QTest::qWaitFor([&] { return (full = list.findChild<ImageFullView *>()) && full->isVisible(); }))
+        return nullptr;
+    return full;
+}
+
+int playingPictures(QObject *root)
+{
+    return int(root->findChildren<PictureAnimation *>().size());
 }
 
 } // namespace
@@ -841,6 +879,146 @@ private Q_SLOTS:
         QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(
                      p.list.get(), QStringLiteral("timeline_pictures_scrolled_back"))
                      .isEmpty());
+    }
+
+    // Pictures as users send them, each through the image cache and a row: shown as it is (its pixels in
+    // its box, and in the full view), or, when no reader here takes it, its file is offered and opens.
+    void untidyPicturesShowOrOfferTheirFile_data() { testsupport::addUntidyPictureRows(); }
+    void untidyPicturesShowOrOfferTheirFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        QFETCH(QColor, middle);
+        Pictures p;
+        QVERIFY(p.stack.signInAndOpen());
+        const QString name
+            = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString path = QStringLiteral("/uploads/") + name;
+        MessageListView *view = p.show().view();
+        QCOMPARE(p.sendPicture(QStringLiteral("u1"), path, bytes, 1), shown);
+        const int row = p.list->filtered()->rowOf(QStringLiteral("u1"));
+        const QRect box = p.shownBox(QStringLiteral("u1"));
+        const QString artefact = QStringLiteral("timeline_untidy_picture_") + name;
+        if (!shown) {
+            QVERIFY(view->paintStateFor(row).imageFailed);
+            const RowLayout &layout = view->layoutFor(row);
+            QVERIFY(!layout.download.isNull());
+            QVERIFY(box.contains(view->toViewport(row, layout.download.center())));
+            QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(p.list.get(), artefact).isEmpty());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->toViewport(row, layout.download.center()));
+            QTRY_COMPARE_WITH_TIMEOUT(p.opened.size(), 1, 20000);
+            QFile file(p.opened.first().toLocalFile());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll() == bytes);
+            return;
+        }
+        const QImage picture = view->paintStateFor(row).image;
+        const QImage frame = view->viewport()->grab().toImage();
+        if (middle.isValid()) {
+            QVERIFY2(showsNear(frame, box.center(), middle),
+                     qPrintable(frame.pixelColor(box.center()).name()));
+        } else {
+            QCOMPARE(box.size(), picture.size());
+            for (const QPoint at :
+                 {QPoint(20, 20), box.center() - box.topLeft(), QPoint(box.width() - 30, box.height() - 30)})
+                QCOMPARE(frame.pixelColor(box.topLeft() + at), picture.pixelColor(at));
+        }
+        QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(p.list.get(), artefact).isEmpty());
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+        QPointer<ImageFullView> full = openFullView(*p.list);
+        QVERIFY(full);
+        const auto held = [&full] {
+            for (QGraphicsItem *item : full->scene()->items()) {
+                if (auto *item2 = dynamic_cast<QGraphicsPixmapItem *>(item))
+                    return item2->pixmap().size();
+            }
+            return QSize();
+        };
+        // The picture at the size the view fits it to, whichever is its longer side.
+        QTRY_VERIFY_WITH_TIMEOUT(held().width() >= full->viewport()->width() - 2
+                                     || held().height() >= full->viewport()->height() - 2
+                                     || held() == QImage::fromData(bytes).size(),
+                                 20000);
+        if (middle.isValid()) {
+            const QImage whole = full->viewport()->grab().toImage();
+            QVERIFY2(showsNear(whole, whole.rect().center(), middle),
+                     qPrintable(whole.pixelColor(whole.rect().center()).name()));
+        }
+        QVERIFY(
+            !testsupport::ScreenArtifacts::saveScreenshot(full->window(), artefact + QStringLiteral("_full"))
+                 .isEmpty());
+        full->window()->findChild<QToolButton *>(QStringLiteral("imageFullViewClose"))->click();
+        QTRY_VERIFY(!full);
+    }
+
+    // An animated picture plays in its bubble and in the full view, and holds nothing once its row is
+    // scrolled away or the list is hidden; back in view it plays again.
+    void animatedPicturePlaysOnlyInView()
+    {
+        Pictures p;
+        QVERIFY(p.stack.signInAndOpen());
+        MessageListView *view = p.show().view();
+        QVERIFY(QTest::qWaitForWindowExposed(p.list.get()));
+        QVERIFY(p.sendPicture(QStringLiteral("a1"), QStringLiteral("/uploads/anima.gif"),
+                              fakes::gifOf(testsupport::movingFrames(), testsupport::kMovingFrameMs), 1));
+        const auto boxGrab = [&] {
+            const QRect box = p.shownBox(QStringLiteral("a1"));
+            return view->viewport()->grab(box).toImage();
+        };
+        const auto moves = [&](const QString &artefact) {
+            const QImage before = boxGrab();
+            QTest::qWait(500);
+            const QImage after = boxGrab();
+            testsupport::ScreenArtifacts::saveScreenshot(p.list.get(), artefact);
+            return before != after;
+        };
+        QVERIFY(moves(QStringLiteral("timeline_animated_picture_playing")));
+        QCOMPARE(playingPictures(p.list.get()), 1);
+
+        // Scrolled out of view by what follows it: nothing plays, and the list stays still.
+        for (int i = 0; i < 12; ++i)
+            p.stack.incoming(QStringLiteral("t%1").arg(i),
+                             QStringLiteral("Mensagem %1 depois da animação").arg(i));
+        QVERIFY(p.stack.waitCount(13));
+        QTRY_VERIFY(view->isAtBottom() && !view->isScrollAnimating());
+        const int row = p.list->filtered()->rowOf(QStringLiteral("a1"));
+        QVERIFY(!view->visualRect(p.list->filtered()->index(row, 0)).intersects(view->viewport()->rect()));
+        QTRY_COMPARE(playingPictures(p.list.get()), 0);
+        const QImage still = view->viewport()->grab().toImage();
+        QTest::qWait(500);
+        QCOMPARE(view->viewport()->grab().toImage(), still);
+        testsupport::ScreenArtifacts::saveScreenshot(p.list.get(),
+                                                     QStringLiteral("timeline_animated_picture_away"));
+
+        // Back in view it plays; a hidden list plays nothing.
+        view->verticalScrollBar()->setValue(0);
+        QTRY_COMPARE(playingPictures(p.list.get()), 1);
+        QVERIFY(moves(QStringLiteral("timeline_animated_picture_back")));
+        p.list->hide();
+        QTRY_COMPARE(playingPictures(p.list.get()), 0);
+        p.list->show();
+        QTRY_COMPARE(playingPictures(p.list.get()), 1);
+
+        // The full view plays it too, at the size it shows it.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p.shownBox(QStringLiteral("a1")).center());
+        QPointer<ImageFullView> full = openFullView(*p.list);
+        QVERIFY(full);
+        // The colour in the picture's middle (the bubble still plays under the dark barrier).
+        const auto middleColour = [&full] {
+            const QList<QGraphicsItem *> items = full->scene()->items();
+            const QPoint middle = full->mapFromScene(items.first()->sceneBoundingRect().center());
+            return full->viewport()->grab().toImage().pixelColor(middle);
+        };
+        const QColor first = middleColour();
+        QTest::qWait(500);
+        const QColor later = middleColour();
+        QVERIFY2(!near(first, later), qPrintable(first.name() + QLatin1Char(' ') + later.name()));
+        testsupport::ScreenArtifacts::saveScreenshot(full->window(),
+                                                     QStringLiteral("timeline_animated_picture_full_view"));
+        full->window()->findChild<QToolButton *>(QStringLiteral("imageFullViewClose"))->click();
+        QTRY_VERIFY(!full);
     }
 
     void videoTileLoadsOnceAndFailsForGood()

@@ -3,6 +3,7 @@
 #include "dialog_file_picker.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace vesk {
 
@@ -10,15 +11,23 @@ FilePicker::~FilePicker() = default;
 
 const QStringList &FilePicker::imageSuffixes()
 {
-    static const QStringList suffixes {QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-                                       QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp"),
-                                       QStringLiteral("heic")};
+    // Only the kinds this machine's image readers decode: a picture it cannot show (a HEIC photo without
+    // its plug-in) is no photo to send.
+    static const QStringList suffixes = [] {
+        const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+        QStringList offered;
+        for (const char *suffix : {"png", "jpg", "jpeg", "gif", "webp", "bmp", "heic"}) {
+            if (readable.contains(QByteArray(suffix)))
+                offered << QString::fromLatin1(suffix);
+        }
+        return offered;
+    }();
     return suffixes;
 }
 
-bool FilePicker::isImagePath(const QString &path)
+bool FilePicker::isPicture(const QString &path)
 {
-    return imageSuffixes().contains(QFileInfo(path).suffix().toLower());
+    return imageSuffixes().contains(QFileInfo(path).suffix().toLower()) && QImageReader(path).canRead();
 }
 
 std::optional<PickedFile> FilePicker::describe(const QString &path)

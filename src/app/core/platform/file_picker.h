@@ -31,10 +31,11 @@ public:
     // Nothing when the user cancelled. Never blocks the event loop.
     virtual QCoro::Task<std::optional<PickedFile>> pickFile(QWidget *parent, Filter filter) = 0;
 
-    // The suffixes (lower case, no dot) the image filter offers; the composer treats dropped files the
-    // same way.
+    // The suffixes (lower case, no dot) the image filter offers: the picture kinds decoded here.
     static const QStringList &imageSuffixes();
-    static bool isImagePath(const QString &path);
+    // A file of those kinds that its reader takes for a picture: what is sent as a photo, dropped or
+    // chosen.
+    static bool isPicture(const QString &path);
     // The chosen file's name, path and size; nothing for a path that is not a readable file.
     static std::optional<PickedFile> describe(const QString &path);
 

@@ -109,8 +109,7 @@ QCoro::Task<std::optional<QString>> AuthenticatedMedia::fetch(Download download)
     HttpRequestOptions options;
     options.token = download.token;
     options.deadline = download.deadline;
-    // Pictures, clips and videos: larger than any this client sends, small enough to hold in memory.
-    options.maxAnswerBytes = 256ll * 1024 * 1024;
+    options.maxAnswerBytes = HttpRequestOptions::kMediaAnswerBytes;
     const HttpResponse response = co_await download.http->get(download.url, options);
     if (response.status != 200 || response.body.isEmpty())
         co_return std::nullopt;

@@ -50,7 +50,11 @@ struct HttpRequestOptions
     // Fails when no byte has moved either way for this long; zero never does. Multipart uploads take
     // the client's upload stall deadline when this is zero.
     std::chrono::milliseconds stall {0};
-    // A larger answer is cut and fails (JSON answers; media raise it).
+    // What media downloads (pictures, clips, videos) take: larger than any file this client sends,
+    // small enough to hold in memory.
+    static constexpr qint64 kMediaAnswerBytes = 256ll * 1024 * 1024;
+
+    // A larger answer is cut and fails (JSON answers; media raise it to kMediaAnswerBytes).
     qint64 maxAnswerBytes = 16 * 1024 * 1024;
     QList<std::pair<QByteArray, QByteArray>> headers;
     std::function<void(qint64 sent, qint64 total)> uploadProgress;

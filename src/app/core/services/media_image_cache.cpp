@@ -135,6 +135,12 @@ QImage MediaImageCache::held(const QString &url, QSize size, Fit fit)
     return onHand(url, {size, fit}, false);
 }
 
+QByteArray MediaImageCache::heldBytes(const QString &url)
+{
+    const QByteArray *bytes = _encoded.object(url);
+    return bytes ? *bytes : QByteArray();
+}
+
 void MediaImageCache::load(const QString &url, QSize size, Fit fit, QObject *receiver,
                            std::function<void(QImage)> done)
 {
@@ -254,6 +260,8 @@ QCoro::Task<void> MediaImageCache::fetch(QString url)
             options.token = QString::fromUtf8(header.second);
     }
     options.deadline = _deadline;
+    // A picture as heavy as any file sent arrives whole, to be shown from its stand-in.
+    options.maxAnswerBytes = HttpRequestOptions::kMediaAnswerBytes;
     const HttpResponse response = co_await _http.get(address, options);
     if (!self || _generation != generation)
         co_return;

@@ -57,6 +57,9 @@ public:
     // The picture at `url` as image() gives it when it is on hand (decoded now from its bytes or its
     // stand-in); a null image otherwise. Never fetches.
     QImage held(const QString &url, QSize size, Fit fit = Fit::cover);
+    // The bytes of the picture at `url` when they are kept (a picture lighter than the encoded bound);
+    // empty otherwise. Never fetches.
+    QByteArray heldBytes(const QString &url);
     // The picture at `url` at any size, handed to `done` once it is there (a null image when it cannot
     // be had), never from inside this call and only while `receiver` lives. Taken from what is on hand
     // when that holds its pixels, fetched otherwise.

@@ -35,10 +35,13 @@ template<typename Scale> Reduced readAt(const QByteArray &bytes, Scale scale)
 
 QSize scaledSize(QSize original, QSize size, Fit fit)
 {
+    QSize scaled = original;
     if (fit == Fit::cover)
-        return original.scaled(size, Qt::KeepAspectRatioByExpanding);
-    const bool larger = original.width() > size.width() || original.height() > size.height();
-    return larger ? original.scaled(size, Qt::KeepAspectRatio) : original;
+        scaled = original.scaled(size, Qt::KeepAspectRatioByExpanding);
+    else if (original.width() > size.width() || original.height() > size.height())
+        scaled = original.scaled(size, Qt::KeepAspectRatio);
+    // A very thin picture keeps a line of pixels rather than rounding to nothing.
+    return scaled.expandedTo(QSize(1, 1));
 }
 
 QImage decode(const QByteArray &bytes, QSize size, Fit fit)

@@ -24,6 +24,7 @@ void usePictureCache(TimelineHooks &hooks, MediaImageCache *cache)
     hooks.heldImage = [cache](const QString &url, QSize bounding) {
         return cache->held(url, bounding, MediaImageCache::Fit::within);
     };
+    hooks.heldBytes = [cache](const QString &url) { return cache->heldBytes(url); };
 }
 
 } // namespace vesk

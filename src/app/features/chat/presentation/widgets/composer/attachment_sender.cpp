@@ -85,7 +85,10 @@ AttachmentUpload AttachmentSender::fromLocalFile(const QString &path, std::optio
     upload.fileName = info.fileName();
     upload.path = info.absoluteFilePath();
     upload.size = info.size();
-    upload.type = type.value_or(FilePicker::isImagePath(path) ? MessageType::image : MessageType::file);
+    upload.type = type.value_or(MessageType::image);
+    // What cannot be shown as a picture here goes as the file it is.
+    if (upload.type == MessageType::image && !FilePicker::isPicture(path))
+        upload.type = MessageType::file;
     upload.notice = sendingNotice(upload.fileName);
     return upload;
 }

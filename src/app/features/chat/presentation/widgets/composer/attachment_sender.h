@@ -40,7 +40,8 @@ public:
     // Sends and, on failure, shows `failurePrefix` + the error as a red notice.
     static QCoro::Task<void> sendOrReport(QPointer<ChatCubit> chat, QPointer<QWidget> window,
                                           AttachmentUpload upload, QString failurePrefix);
-    // Local files dropped or chosen: images by the picker's image types, everything else as a file.
+    // Local files dropped or chosen: pictures this client decodes as images (unless `type` says file),
+    // everything else as a file.
     static AttachmentUpload fromLocalFile(const QString &path,
                                           std::optional<MessageType> type = std::nullopt);
 

@@ -413,12 +413,20 @@ void BubbleDelegate::paintImage(QPainter &p, const RowLayout &l, const MessageEn
     p.fillRect(l.media, mc::darkFill);
     if (!s.image.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(l.media), s.image);
+        // Its own shape in the middle of the box: a very thin picture's box is wider than it is.
+        const QSize shown = s.image.size().scaled(l.media.size(), Qt::KeepAspectRatio).expandedTo({1, 1});
+        p.drawImage(QRect(l.media.topLeft()
+                              + QPoint((l.media.width() - shown.width()) / 2,
+                                       (l.media.height() - shown.height()) / 2),
+                          shown),
+                    s.image);
     } else if (s.imageFailed) {
         drawGlyph(p, l.media.adjusted(0, 0, 0, -30), QStringLiteral("🖼"), 30, mc::greyText);
         drawLabel(p, QRect(l.media.left() + 8, l.media.center().y() + 14, l.media.width() - 16, 20),
                   m.attachmentName.value_or(QStringLiteral("Erro ao carregar imagem")),
                   TimelineFonts::font(12), mc::greyText, Qt::AlignCenter);
+        if (!l.download.isNull())
+            drawGlyph(p, l.download, QStringLiteral("⬇"), 18, colors::accent);
     }
     p.restore();
     p.setBrush(Qt::NoBrush);

@@ -21,6 +21,8 @@ constexpr int kTimestampHeight = 16;
 constexpr int kChipHeight = 22;
 // A search match in a message's text.
 const QColor kBodyMark(0x5D, 0xAD, 0xE2, 0x59);
+// The least side of a picture's box: a picture a pixel wide is drawn in its middle.
+constexpr int kThinPictureBox = 24;
 
 // The search text's occurrences in a text, and the background they are marked with.
 struct SearchMark
@@ -228,11 +230,15 @@ ContentSize layoutImage(RowLayout &l, const BubbleRowInput &in, int maxW, int to
         QSize box(maxW, 180);
         if (in.image == BubbleRowInput::Media::failed) {
             box = QSize(maxW, 140);
+            // The picture cannot be shown here: its file can still be had, under its name.
+            l.download = QRect(maxW / 2 - 14, y + 106, 28, 28);
         } else if (in.image == BubbleRowInput::Media::loaded && !in.imageSize.isEmpty()) {
-            box = in.imageSize.scaled(QSize(maxW, 260), Qt::KeepAspectRatio);
             // Never scaled up: a small picture keeps its size.
-            if (in.imageSize.width() <= maxW && in.imageSize.height() <= 260)
-                box = in.imageSize;
+            box = in.imageSize;
+            if (box.width() > maxW || box.height() > 260)
+                box = box.scaled(QSize(maxW, 260), Qt::KeepAspectRatio);
+            // A very thin picture lies in a box that can be seen and tapped.
+            box = box.expandedTo(QSize(kThinPictureBox, kThinPictureBox));
         }
         l.media = QRect(QPoint(0, y), box);
         mediaW = box.width();

@@ -1,5 +1,6 @@
 #include "image_full_view.h"
 
+#include "picture_animation.h"
 #include "timeline_icons.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_overlay.h"
@@ -61,7 +62,7 @@ public:
 
 } // namespace
 
-ImageFullView::ImageFullView(const QImage &thumbnail, QString url, ImageLoader load)
+ImageFullView::ImageFullView(const QImage &thumbnail, QString url, ImageLoader load, const QByteArray &moving)
     : _url(std::move(url))
     , _load(std::move(load))
 {
@@ -80,16 +81,21 @@ ImageFullView::ImageFullView(const QImage &thumbnail, QString url, ImageLoader l
     setStyleSheet(QStringLiteral("background: transparent;"));
     _settle.setSingleShot(true);
     connect(&_settle, &QTimer::timeout, this, &ImageFullView::ask);
+    if (!moving.isEmpty()) {
+        _animation = new PictureAnimation(moving, thumbnail.size(), this);
+        _ownSize = _animation->ownSize();
+        connect(_animation, &PictureAnimation::frameChanged, this, &ImageFullView::showFrame);
+    }
 }
 
 tulvane::TulvaneModalLayer *ImageFullView::show(QWidget *context, const QImage &thumbnail, const QString &url,
-                                                ImageLoader load)
+                                                ImageLoader load, const QByteArray &moving)
 {
     auto *content = new FullViewFrame;
     content->setObjectName(QStringLiteral("imageFullViewFrame"));
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto *view = new ImageFullView(thumbnail, url, std::move(load));
+    auto *view = new ImageFullView(thumbnail, url, std::move(load), moving);
     grid->addWidget(view, 0, 0);
     auto *close = new QToolButton(content);
     close->setObjectName(QStringLiteral("imageFullViewClose"));
@@ -117,7 +123,9 @@ QSize ImageFullView::fittedSize() const
     const QSizeF shape = _item->boundingRect().size();
     if (shape.isEmpty() || viewport()->size().isEmpty())
         return {};
-    const QSize fitted = shape.scaled(QSizeF(viewport()->size()), Qt::KeepAspectRatio).toSize();
+    // A very thin picture keeps a line of pixels.
+    const QSize fitted
+        = shape.scaled(QSizeF(viewport()->size()), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
     if (!_ownSize.isValid())
         return fitted;
     // Never past its own pixels: a small picture stays small and sharp.
@@ -143,6 +151,11 @@ void ImageFullView::ask()
     if (!_load || wanted.isEmpty() || wanted == _asked)
         return;
     _asked = wanted;
+    // Its frames come at the size shown, from the bytes it plays.
+    if (_animation) {
+        _animation->setSize(wanted);
+        return;
+    }
     // Back at the size it holds: an answer for another size still on its way is no longer wanted.
     if (wanted == _loaded)
         return;
@@ -164,6 +177,31 @@ void ImageFullView::arrived(QSize asked, const QImage &picture)
     _loaded = picture.size();
     _item->setPixmap(atDevicePixels(picture));
     fit();
+}
+
+void ImageFullView::showFrame()
+{
+    const QImage frame = _animation->frame();
+    if (frame.isNull())
+        return;
+    const bool resized = frame.size() != _item->pixmap().size();
+    _item->setPixmap(atDevicePixels(frame));
+    if (resized)
+        fit();
+}
+
+void ImageFullView::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    if (_animation)
+        _animation->play();
+}
+
+void ImageFullView::hideEvent(QHideEvent *event)
+{
+    QGraphicsView::hideEvent(event);
+    if (_animation)
+        _animation->pause();
 }
 
 void ImageFullView::resizeEvent(QResizeEvent *event)

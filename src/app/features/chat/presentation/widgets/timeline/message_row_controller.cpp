@@ -15,6 +15,8 @@
 #include "message_context_menu.h"
 #include "message_filter_model.h"
 #include "message_list_view.h"
+#include "picture_animation.h"
+#include "playing_pictures.h"
 #include "quick_reaction_picker.h"
 #include "text_selection_overlay.h"
 #include "timeline_fonts.h"
@@ -83,8 +85,11 @@ MessageRowController::MessageRowController(ChatCubit &cubit, MessageListView &vi
     , _video(new InlineVideoController(_services.media, this))
     , _hoverBar(new HoverActionBar(view.viewport()))
     , _selection(new TextSelectionOverlay(view.viewport()))
+    , _playing(new PlayingPictures([this](const QString &id) { _view.repaintRow(id); }, this))
     , _pictures(kRowPicturesKiB)
 {
+    // A hidden list (its window hidden or minimised) plays nothing.
+    _view.viewport()->installEventFilter(this);
     _view.setInputDecorator([this](BubbleRowInput &input) { decorateInput(input); });
     _view.setPaintDecorator(
         [this](RowPaintState &state, const MessageEntity &m) { decoratePaint(state, m); });
@@ -176,6 +181,7 @@ void MessageRowController::conversationChanged()
     _video->stop();
     _selection->release();
     dropHover();
+    _playing->keepOnly({});
     _images.clear();
     _pictures.clear();
     _checkedActionItems.clear();
@@ -223,7 +229,9 @@ void MessageRowController::decoratePaint(RowPaintState &state, const MessageEnti
         else if (state.playing)
             state.knob = AudioWaveform::Knob::rest;
     } else if (m.type == MessageType::image) {
-        state.image = pictureOf(m);
+        state.image = _playing->frame(m.id);
+        if (state.image.isNull())
+            state.image = pictureOf(m);
         state.imageFailed = _images.value(m.id).state == ImageState::failed;
     } else if (m.type == MessageType::video) {
         state.videoLoading = _video->isLoading(m.id);
@@ -247,24 +255,30 @@ void MessageRowController::requestImage(const QString &messageId, const QString 
     // Asked after the current layout: the answer may come at once from the cache.
     QTimer::singleShot(0, this, [this, messageId, url] {
         const QPointer<MessageRowController> self(this);
-        _services.hooks.loadImage(url, kPictureBounds, this, [self, messageId](std::optional<QImage> image) {
-            if (!self || !self->_images.contains(messageId))
-                return;
-            Image &entry = self->_images[messageId];
-            const bool reloaded = entry.reloading;
-            entry.reloading = false;
-            if (image && !image->isNull()) {
-                entry.state = ImageState::loaded;
-                entry.size = image->size() / std::max<qreal>(1.0, image->devicePixelRatio());
-                self->_pictures.insert(messageId, new QImage(*image), pictureCostKiB(*image));
-            } else {
-                entry.state = ImageState::failed;
-            }
-            if (reloaded && entry.state == ImageState::loaded)
-                self->_view.repaintRow(messageId);
-            else
-                self->_view.invalidateRow(messageId);
-        });
+        _services.hooks.loadImage(
+            url, kPictureBounds, this, [self, messageId, url](std::optional<QImage> image) {
+                if (!self || !self->_images.contains(messageId))
+                    return;
+                Image &entry = self->_images[messageId];
+                const bool reloaded = entry.reloading;
+                entry.reloading = false;
+                if (image && !image->isNull()) {
+                    entry.state = ImageState::loaded;
+                    entry.size = image->size() / std::max<qreal>(1.0, image->devicePixelRatio());
+                    if (!reloaded && self->_services.hooks.heldBytes)
+                        entry.animated = PictureAnimation::isPlayable(self->_services.hooks.heldBytes(url));
+                    self->_pictures.insert(messageId, new QImage(*image), pictureCostKiB(*image));
+                } else {
+                    entry.state = ImageState::failed;
+                }
+                const bool animated = entry.animated;
+                if (reloaded && entry.state == ImageState::loaded)
+                    self->_view.repaintRow(messageId);
+                else
+                    self->_view.invalidateRow(messageId);
+                if (animated)
+                    self->animateShown();
+            });
     });
 }
 
@@ -303,6 +317,38 @@ void MessageRowController::decodeAhead()
         if (below <= last)
             spentKiB += pictureBack(below, false, spentKiB);
     }
+}
+
+void MessageRowController::animateShown()
+{
+    QStringList shown;
+    const int lastRow = std::min(_view.rowCount(), _view.messages()->rowCount()) - 1;
+    if (_view.viewport()->isVisible() && lastRow >= 0) {
+        const int top = _view.scrollValue();
+        const int bottom = top + _view.viewport()->height();
+        for (int row = std::min(rowNear(top), lastRow); row <= std::min(rowNear(bottom), lastRow); ++row) {
+            const MessageEntity &m = _view.messages()->message(row);
+            if (!_images.value(m.id).animated || !m.attachmentUrl)
+                continue;
+            const QRect box = _view.layoutFor(row).media;
+            if (QRect(_view.toViewport(row, box.topLeft()), box.size()).intersects(_view.viewport()->rect()))
+                shown << m.id;
+        }
+    }
+    _playing->keepOnly(shown);
+    for (const QString &id : std::as_const(shown)) {
+        const MessageEntity m = _view.messages()->message(_view.messages()->rowOf(id));
+        if (!_playing->isPlaying(id) && !_playing->isFull())
+            _playing->play(id, _services.hooks.heldBytes(*m.attachmentUrl), _images.value(id).size);
+    }
+}
+
+bool MessageRowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _view.viewport() && (event->type() == QEvent::Hide || event->type() == QEvent::Show))
+        // After the event: a list shown lays its rows out first.
+        QTimer::singleShot(0, this, &MessageRowController::animateShown);
+    return QObject::eventFilter(watched, event);
 }
 
 int MessageRowController::pictureBack(int row, bool shown, int spentKiB)
@@ -394,9 +440,21 @@ void MessageRowController::clicked(int row, RowHit hit, const QPoint &globalPos)
             openUrl(*m.attachmentUrl);
         break;
     case Part::image: {
+        if (!m.attachmentUrl)
+            break;
+        const Image image = _images.value(m.id);
+        // A picture that cannot be shown here opens as the file it is.
+        if (image.state == ImageState::failed) {
+            openUrl(*m.attachmentUrl);
+            break;
+        }
         const QImage picture = pictureOf(m);
-        if (!picture.isNull() && m.attachmentUrl)
-            ImageFullView::show(&_view, picture, *m.attachmentUrl, _services.hooks.loadImage);
+        if (picture.isNull())
+            break;
+        QByteArray moving;
+        if (image.animated)
+            moving = _services.hooks.heldBytes(*m.attachmentUrl);
+        ImageFullView::show(&_view, picture, *m.attachmentUrl, _services.hooks.loadImage, moving);
         break;
     }
     case Part::video:
@@ -536,6 +594,7 @@ void MessageRowController::placeHoverBar()
 void MessageRowController::viewportChanged()
 {
     decodeAhead();
+    animateShown();
     if (!_hoverId.isEmpty())
         placeHoverBar();
     if (!_selection->messageId().isEmpty())

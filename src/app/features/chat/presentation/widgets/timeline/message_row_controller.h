@@ -23,6 +23,7 @@ class ChatCubit;
 class HoverActionBar;
 class InlineVideoController;
 class MessageListView;
+class PlayingPictures;
 class TextSelectionOverlay;
 class VoicePlaybackController;
 enum class WaveformSeekPhase;
@@ -52,6 +53,9 @@ public:
     // The conversation changed: stop playback and drop row state.
     void conversationChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     enum class ImageState { waiting, loading, loaded, failed };
     // A picture row's state and size; its pixels are in _pictures while they were drawn lately.
@@ -61,6 +65,8 @@ private:
         QSize size;
         // Its pixels went from _pictures and are asked again; the row keeps its size meanwhile.
         bool reloading = false;
+        // It moves, and plays while its row is in view.
+        bool animated = false;
     };
 
     void decorateInput(BubbleRowInput &input);
@@ -71,6 +77,8 @@ private:
     // Gives the picture rows shown, and those within a view's height above and below, their pixels back
     // before they are drawn.
     void decodeAhead();
+    // Plays the animated pictures of the rows in view while the list is shown, and lets the others go.
+    void animateShown();
     // Gives one row its pixels back, from the image cache when it holds them, else by asking again; a row
     // not shown only while the pictures held around the view (`spentKiB`) leave room in the budget. The
     // cost of the row's pixels now held.
@@ -104,6 +112,7 @@ private:
     InlineVideoController *_video;
     HoverActionBar *_hoverBar;
     TextSelectionOverlay *_selection;
+    PlayingPictures *_playing;
     QTimer _hoverHide;
     QString _hoverId;
     QHash<QString, Image> _images;

@@ -57,6 +57,9 @@ struct TimelineHooks
     // The picture at once when it is on hand (decoded now from kept bytes), at most at `boundingSize`;
     // null when it would have to be fetched. Never fetches.
     std::function<QImage(const QString &url, QSize boundingSize)> heldImage;
+    // The picture's encoded bytes when they are on hand (an animated picture plays from them); empty
+    // otherwise. Never fetches.
+    std::function<QByteArray(const QString &url)> heldBytes;
 };
 
 } // namespace vesk
