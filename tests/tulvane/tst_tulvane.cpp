@@ -117,8 +117,8 @@ private Q_SLOTS:
     void emojiRendersInColour();
     void iconsAskedAgainAreTheSamePicture_data();
     void iconsAskedAgainAreTheSamePicture();
-    void emojiSelectorTakesTheEmojiFont_data();
-    void emojiSelectorTakesTheEmojiFont();
+    void emojiClustersTakeTheEmojiFont_data();
+    void emojiClustersTakeTheEmojiFont();
     void snackbarsShowInOrderWithFailureRed();
     void snackbarExpiresAfterItsDuration();
     void layerClosesWithEscapeAndReturnsFocus_data();
@@ -354,7 +354,7 @@ void TestTulvane::emojiRendersInColour()
     QCOMPARE(ScreenChecks::colouredPixelCount(text.grab().toImage()), 0);
 }
 
-void TestTulvane::emojiSelectorTakesTheEmojiFont_data()
+void TestTulvane::emojiClustersTakeTheEmojiFont_data()
 {
     QTest::addColumn<QString>("text");
     // Start and length of each range that must take the emoji font.
@@ -363,11 +363,22 @@ void TestTulvane::emojiSelectorTakesTheEmojiFont_data()
     QTest::newRow("heart") << QStringLiteral("❤️") << QList<QPoint> {{0, 2}};
     QTest::newRow("inside text") << QStringLiteral("a ☀️ b ⚠️") << QList<QPoint> {{2, 2}, {7, 2}};
     QTest::newRow("base outside the BMP") << QStringLiteral("x🏳️") << QList<QPoint> {{1, 3}};
-    QTest::newRow("no selector") << QStringLiteral("❤ 👍") << QList<QPoint> {};
-    QTest::newRow("selector first") << QStringLiteral("\uFE0Fa") << QList<QPoint> {};
+    QTest::newRow("plain heart, face") << QStringLiteral("❤ 👍") << QList<QPoint> {{2, 2}};
+    QTest::newRow("joined, whole") << QStringLiteral("a 🤷‍♂️ b") << QList<QPoint> {{2, 5}};
+    QTest::newRow("keycap") << QStringLiteral("nº 1️⃣") << QList<QPoint> {{3, 3}};
+    QTest::newRow("keycap without selector") << QStringLiteral("#⃣") << QList<QPoint> {{0, 2}};
+    QTest::newRow("neighbours share a range")
+        << QStringLiteral("🇧🇷👍🏽!") << QList<QPoint> {{0, 8}};
+    QTest::newRow("subdivision flag")
+        << QStringLiteral("🏴󠁧󠁢󠁳󠁣󠁴󠁿") << QList<QPoint> {{0, 14}};
+    QTest::newRow("letter with a selector") << QStringLiteral("a\uFE0F") << QList<QPoint> {};
+    QTest::newRow("joiner shaping a script") << QStringLiteral("क्\u200D") << QList<QPoint> {};
+    QTest::newRow("copyright sign as text") << QStringLiteral("© 2026") << QList<QPoint> {};
+    // A selector with nothing to select draws nothing in any font.
+    QTest::newRow("lone selector first") << QStringLiteral("\uFE0Fa") << QList<QPoint> {{0, 1}};
 }
 
-void TestTulvane::emojiSelectorTakesTheEmojiFont()
+void TestTulvane::emojiClustersTakeTheEmojiFont()
 {
     QFETCH(QString, text);
     QFETCH(QList<QPoint>, ranges);

@@ -1,6 +1,7 @@
 #include "tulvane/tulvane_fonts.h"
 
 #include "core/log.h"
+#include "tulvane/tulvane_emoji_clusters.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,15 +72,16 @@ QFont TulvaneFonts::emojiFont(int pixelSize)
 
 QList<QTextLayout::FormatRange> TulvaneFonts::emojiRanges(const QString &text)
 {
-    constexpr char16_t kEmojiSelector = 0xFE0F;
     QList<QTextLayout::FormatRange> ranges;
-    for (qsizetype at = text.indexOf(QChar(kEmojiSelector)); at > 0;
-         at = text.indexOf(QChar(kEmojiSelector), at + 1)) {
-        const qsizetype start = at >= 2 && text.at(at - 1).isLowSurrogate() ? at - 2 : at - 1;
+    for (const TextSpan &span : emojiClusters(text)) {
         QTextLayout::FormatRange range;
-        range.start = int(start);
-        range.length = int(at - start + 1);
+        range.start = int(span.start);
+        range.length = int(span.length);
         range.format.setFontFamilies({kEmoji});
+        // Without merging, the selectors and joiners the emoji font has no glyph for stay in its run
+        // instead of falling back to another font, which would cut the sequence into pieces.
+        range.format.setFontStyleStrategy(
+            QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferAntialias));
         ranges.append(range);
     }
     return ranges;

@@ -23,9 +23,11 @@ public:
     // For a text that is only emoji (a picker cell, a reaction button): the emoji font first, so a
     // character Inter also draws plainly (❤, ☀, ✔) comes out in colour.
     static QFont emojiFont(int pixelSize);
-    // The ranges of `text` that asked for their emoji form (a character followed by U+FE0F) and must take
-    // the emoji font: Inter has a plain glyph for some of them (❤, ☀, ⚠), and the font chain picks the
-    // first family that has the character, whatever the selector asks.
+    // The ranges of `text` that are emoji (whole grapheme clusters, see emojiClusters) and must be drawn
+    // by the emoji font alone: the font chain picks a family per character, so a joiner or selector
+    // taken from another family splits a sequence (🏳️‍🌈 into 🏳 🌈), and Inter has plain glyphs
+    // for some emoji (❤, ☀, ⚠) whatever the selector asks. Every place that draws a text with emoji uses
+    // these.
     static QList<QTextLayout::FormatRange> emojiRanges(const QString &text);
 };
 

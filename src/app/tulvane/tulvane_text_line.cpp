@@ -1,11 +1,13 @@
 #include "tulvane_text_line.h"
 
+#include "tulvane/tulvane_fonts.h"
 #include "tulvane_written_lines.h"
 
 #include <QCache>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace vesk::tulvane {
 
@@ -30,6 +32,31 @@ size_t qHash(const TextLineKey &key, size_t seed = 0) noexcept
     return qHashMulti(seed, key.font, key.text, key.width);
 }
 
+// The text laid out on one line as drawText lays it out (so the glyphs land on the same pixels), its
+// emoji whole, kept between calls.
+QTextLine cachedLine(const QFont &font, const QString &text)
+{
+    static QCache<TextLineKey, QTextLayout> layouts(kCachedTextLines);
+    const TextLineKey key {font, text};
+    QTextLayout *layout = layouts.object(key);
+    if (!layout) {
+        layout = new QTextLayout(text, font);
+        layout->setCacheEnabled(true);
+        layout->setFormats(TulvaneFonts::emojiRanges(text));
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(kUnwrappedLineWidth);
+        line.setPosition(QPointF(0, 0));
+        layout->endLayout();
+        layouts.insert(key, layout);
+    }
+    return layout->lineAt(0);
+}
+
 } // namespace
 
 bool isOneTextLine(const QString &text)
@@ -48,32 +75,19 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment
         return;
     // A leading space on the right is measured apart by drawText: its own path, as are several lines.
     const bool leadingSpaceOnTheRight = (alignment & Qt::AlignRight) && text.front().isSpace();
-    if (!isOneTextLine(text) || leadingSpaceOnTheRight || painter.layoutDirection() != Qt::LeftToRight) {
+    // A painter on a picture has no direction of its own: drawText takes the text's.
+    const bool leftToRight = painter.layoutDirection() == Qt::LeftToRight
+        || (painter.layoutDirection() == Qt::LayoutDirectionAuto && !text.isRightToLeft());
+    if (!isOneTextLine(text) || leadingSpaceOnTheRight || !leftToRight) {
         painter.drawText(rect, int(alignment) | Qt::TextSingleLine, text);
         return;
     }
-    static QCache<TextLineKey, QTextLayout> layouts(kCachedTextLines);
-    const QFont &font = painter.font();
-    const TextLineKey key {font, text};
-    QTextLayout *layout = layouts.object(key);
-    if (!layout) {
-        // Laid out as drawText lays out one line, so the glyphs land on the same pixels.
-        layout = new QTextLayout(text, font);
-        layout->setCacheEnabled(true);
-        QTextOption option;
-        option.setWrapMode(QTextOption::ManualWrap);
-        option.setTextDirection(Qt::LeftToRight);
-        layout->setTextOption(option);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
-        line.setLineWidth(kUnwrappedLineWidth);
-        line.setPosition(QPointF(0, 0));
-        layout->endLayout();
-        layouts.insert(key, layout);
-    }
-    const QTextLine line = layout->lineAt(0);
-    // The line's own height, not QTextLine::height(), which rounds it up.
-    const qreal height = line.ascent() + line.descent();
+    const QTextLine line = cachedLine(painter.font(), text);
+    // The line's own height, not QTextLine::height(), which rounds it up; at least the font's, as the
+    // emoji font's shorter line would lift a line of emoji alone above where drawText puts it.
+    const QFontMetricsF metrics(painter.font());
+    const qreal ascent = std::max(line.ascent(), metrics.ascent());
+    const qreal height = ascent + std::max(line.descent(), metrics.descent());
     const qreal width = line.naturalTextWidth();
     const qreal advance = line.horizontalAdvance();
     qreal y = 0;
@@ -96,9 +110,16 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment
         painter.save();
         painter.setClipRect(rect, Qt::IntersectClip);
     }
-    line.draw(&painter, QPointF(rect.x() + x, rect.y() + y));
+    line.draw(&painter, QPointF(rect.x() + x, rect.y() + y + ascent - line.ascent()));
     if (clip)
         painter.restore();
+}
+
+qreal textLineWidth(const QString &text, const QFont &font)
+{
+    if (text.isEmpty())
+        return 0;
+    return cachedLine(font, text).horizontalAdvance();
 }
 
 QString elidedTextLine(const QString &text, const QFont &font, int width)
@@ -107,7 +128,11 @@ QString elidedTextLine(const QString &text, const QFont &font, int width)
     const TextLineKey key {font, text, width};
     if (const QString *known = elided.object(key))
         return *known;
-    const QString result = QFontMetrics(font).elidedText(oneLine(text), Qt::ElideRight, width);
+    // Measured as drawn first: the font's metrics count an emoji sequence as its pieces.
+    const QString line = oneLine(text);
+    QString result = line;
+    if (!isOneTextLine(line) || textLineWidth(line, font) > width)
+        result = QFontMetrics(font).elidedText(line, Qt::ElideRight, width);
     elided.insert(key, new QString(result));
     return result;
 }

@@ -18,8 +18,13 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment alignment
 // Whether `text` has none of the characters drawText treats specially on one line (tabs, breaks).
 bool isOneTextLine(const QString &text);
 
+// The advance of `text` drawn by drawTextLine in `font`: an emoji sequence counts once, where
+// QFontMetrics measures the pieces the font chain would cut it into.
+qreal textLineWidth(const QString &text, const QFont &font);
+
 // QFontMetrics(font).elidedText(text, Qt::ElideRight, width) of `text` on one line (its line breaks as
-// spaces), kept between calls for the same reason.
+// spaces), kept between calls for the same reason, except that a text drawTextLine fits in `width`
+// stays whole.
 QString elidedTextLine(const QString &text, const QFont &font, int width);
 
 } // namespace vesk::tulvane

@@ -137,9 +137,8 @@ void ChannelTitleBlock::paintEvent(QPaintEvent *)
     painter.setFont(statusFont());
     painter.setPen(colors::mutedText);
     const qreal statusRoom = width() - statusLeft - 4;
-    painter.drawText(
-        QRectF(statusLeft, 24, statusRoom, 17), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        QFontMetrics(statusFont()).elidedText(_model.status.text, Qt::ElideRight, int(statusRoom)));
+    tulvane::drawTextLine(painter, QRectF(statusLeft, 24, statusRoom, 17), Qt::AlignLeft | Qt::AlignVCenter,
+                          tulvane::elidedTextLine(_model.status.text, statusFont(), int(statusRoom)));
 }
 
 void ChannelTitleBlock::mousePressEvent(QMouseEvent *event)

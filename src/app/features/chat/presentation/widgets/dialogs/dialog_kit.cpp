@@ -4,6 +4,7 @@
 #include "tulvane/tulvane_drawn_icon.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_plain_label.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -125,7 +126,7 @@ void paintAvatar(QPainter &painter, const QRectF &circle, const QString &emoji, 
     painter.drawEllipse(circle);
     painter.setFont(tulvane::TulvaneFonts::font(int(circle.height() * 0.5)));
     painter.setPen(tc::nearWhite);
-    painter.drawText(circle, Qt::AlignCenter, emoji);
+    tulvane::drawTextLine(painter, circle, Qt::AlignCenter, emoji);
     if (online) {
         const qreal d = circle.width() * 0.3;
         const QRectF dot(circle.right() - d, circle.bottom() - d, d, d);

@@ -2,6 +2,7 @@
 
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QPainter>
 
@@ -50,13 +51,14 @@ void ForwardTargetDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const QRect emojiBox(row.left() + kTargetPadding, row.top(), kEmojiWidth, row.height());
     painter->setFont(tulvane::TulvaneFonts::font(18));
     painter->setPen(tc::nearWhite);
-    painter->drawText(emojiBox, Qt::AlignLeft | Qt::AlignVCenter, index.data(EmojiRole).toString());
+    tulvane::drawTextLine(*painter, emojiBox, Qt::AlignLeft | Qt::AlignVCenter,
+                          index.data(EmojiRole).toString());
     const QFont nameFont = tulvane::TulvaneFonts::font(14, QFont::Medium);
     painter->setFont(nameFont);
     const QRect nameBox(emojiBox.right() + 8, row.top(), row.right() - emojiBox.right() - 8 - kTargetPadding,
                         row.height());
-    painter->drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(text, Qt::ElideRight, nameBox.width()));
+    tulvane::drawTextLine(*painter, nameBox, Qt::AlignLeft | Qt::AlignVCenter,
+                          tulvane::elidedTextLine(text, nameFont, nameBox.width()));
     painter->restore();
 }
 

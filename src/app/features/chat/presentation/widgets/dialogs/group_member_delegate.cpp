@@ -3,12 +3,14 @@
 #include "features/chat/presentation/widgets/dialogs/dialog_kit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QAbstractItemView>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <cmath>
 
 namespace vesk {
 
@@ -77,12 +79,13 @@ void GroupMemberDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int badgeRoom = badge.isEmpty()
         ? 0
         : QFontMetrics(tulvane::TulvaneFonts::font(11, QFont::Bold)).horizontalAdvance(badge) + 24;
-    const QString name = nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                textRight - textLeft - badgeRoom);
+    const QString name = tulvane::elidedTextLine(index.data(Qt::DisplayRole).toString(), nameFont,
+                                                 textRight - textLeft - badgeRoom);
     painter->setFont(nameFont);
     painter->setPen(tc::nearWhite);
-    const QRect nameBox(textLeft, top, nameMetrics.horizontalAdvance(name) + 1, nameMetrics.height());
-    painter->drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, name);
+    const QRect nameBox(textLeft, top, int(std::ceil(tulvane::textLineWidth(name, nameFont))) + 1,
+                        nameMetrics.height());
+    tulvane::drawTextLine(*painter, nameBox, Qt::AlignLeft | Qt::AlignVCenter, name);
     if (!badge.isEmpty()) {
         const QColor colour = badge.startsWith(QStringLiteral("👑")) ? tc::amber : tc::accent;
         dialogs::paintBadge(*painter, nameBox.right() + 10, nameBox.center().y(), badge, colour);

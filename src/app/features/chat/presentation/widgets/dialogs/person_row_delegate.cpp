@@ -3,6 +3,7 @@
 #include "features/chat/presentation/widgets/dialogs/dialog_kit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QPainter>
 
@@ -85,17 +86,17 @@ void PersonRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QFont subFont = tulvane::TulvaneFonts::font(12);
     const QFontMetrics nameMetrics(nameFont);
     const QString name
-        = nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textBox.width());
+        = tulvane::elidedTextLine(index.data(Qt::DisplayRole).toString(), nameFont, textBox.width());
     painter->setPen(tc::nearWhite);
     painter->setFont(nameFont);
     if (subtitle.isEmpty()) {
-        painter->drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, name);
+        tulvane::drawTextLine(*painter, textBox, Qt::AlignLeft | Qt::AlignVCenter, name);
     } else {
         const int lineHeight = nameMetrics.height();
         const QFontMetrics subMetrics(subFont);
         const int top = row.center().y() - (lineHeight + subMetrics.height() + 2) / 2;
-        painter->drawText(QRect(textLeft, top, textBox.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                          name);
+        tulvane::drawTextLine(*painter, QRect(textLeft, top, textBox.width(), lineHeight),
+                              Qt::AlignLeft | Qt::AlignVCenter, name);
         painter->setFont(subFont);
         painter->setPen(tc::mutedText);
         painter->drawText(QRect(textLeft, top + lineHeight + 2, textBox.width(), subMetrics.height()),

@@ -2,6 +2,7 @@
 
 #include "tulvane/tulvane_effect_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QPainter>
 
@@ -27,7 +28,7 @@ void EmojiCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
     painter->setFont(tulvane::TulvaneFonts::emojiFont(22));
     painter->setPen(QColor::fromRgba(fxc::white));
-    painter->drawText(option.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+    tulvane::drawTextLine(*painter, option.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
     painter->restore();
 }
 

@@ -8,7 +8,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_fonts.h"
-#include "tulvane/tulvane_written_lines.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -35,8 +35,7 @@ void elidedText(QPainter &painter, const QRect &rect, const QString &text, const
 {
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(rect, int(alignment),
-                     QFontMetrics(font).elidedText(tulvane::oneLine(text), Qt::ElideRight, rect.width()));
+    tulvane::drawTextLine(painter, rect, alignment, tulvane::elidedTextLine(text, font, rect.width()));
 }
 
 // A request row is drawn by the sidebar's delegate, inside the side margins of the hub's cards.
@@ -280,7 +279,7 @@ void HubRowDelegate::paintCard(QPainter &painter, const HubRow &row, const QRect
         painter.drawEllipse(l.circle);
         painter.setFont(TulvaneFonts::font(20));
         painter.setPen(colors::white);
-        painter.drawText(l.circle, Qt::AlignCenter, row.member.avatar);
+        tulvane::drawTextLine(painter, l.circle, Qt::AlignCenter, row.member.avatar);
         title = memberTitle(row.member);
         subtitle = row.member.isOnline ? QStringLiteral("● Online agora") : QStringLiteral("Offline");
         subtitleColour = row.member.isOnline ? colors::successText : colors::mutedText;

@@ -8,8 +8,8 @@
 #include "timeline_texts.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_colour_mix.h"
-#include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_message_colors.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -42,7 +42,7 @@ void drawLabel(QPainter &p, const QRect &rect, const QString &text, const QFont 
 {
     p.setFont(font);
     p.setPen(colour);
-    p.drawText(rect, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+    tulvane::drawTextLine(p, rect, align, tulvane::elidedTextLine(text, font, rect.width()));
 }
 
 // The bubble's outline: 18 px corners, 4 px on the sender's bottom corner.
@@ -99,22 +99,6 @@ void drawTick(QPainter &p, const QRectF &r, bool doubled, const QColor &colour)
     check(r.left() + (doubled ? 1 : 3));
     if (doubled)
         check(r.left() + 5);
-}
-
-// A short centred text whose emoji keep their colour form (a reaction chip).
-void drawEmojiText(QPainter &p, const QRect &rect, const QString &text, const QFont &font,
-                   const QColor &colour)
-{
-    QTextLayout layout(text, font);
-    layout.setFormats(tulvane::TulvaneFonts::emojiRanges(text));
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(rect.width());
-    layout.endLayout();
-    p.setPen(colour);
-    layout.draw(&p,
-                QPointF(rect.x() + (rect.width() - line.naturalTextWidth()) / 2,
-                        rect.y() + (rect.height() - line.height()) / 2));
 }
 
 // Drawn rather than taken from a font: the emoji font's check marks are grey whatever the pen says.
@@ -654,7 +638,8 @@ void BubbleDelegate::paintChips(QPainter &p, const RowLayout &l) const
         p.setBrush(mc::darkFill);
         p.setPen(QPen(withAlpha(colors::accent, 0.3), 1));
         p.drawRoundedRect(chip, 11, 11);
-        drawEmojiText(p, l.chips.at(i), l.chipTexts.at(i), TimelineFonts::font(11), mc::bodyText);
+        drawLabel(p, l.chips.at(i), l.chipTexts.at(i), TimelineFonts::font(11), mc::bodyText,
+                  Qt::AlignCenter);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "timeline_texts.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_text_line.h"
 #include "tulvane/tulvane_written_lines.h"
 
 #include <QFontMetrics>
@@ -73,7 +74,9 @@ TextBlock layoutText(const QString &written, const QFont &font, int width, qreal
             break;
         }
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, lines * lineHeight + lead));
+        // A line of emoji alone keeps the font's baseline: the emoji font's own line is shorter.
+        const qreal lift = std::max<qreal>(0, metrics.ascent() - line.ascent());
+        line.setPosition(QPointF(0, lines * lineHeight + lead + lift));
         naturalWidth = std::max(naturalWidth, line.naturalTextWidth());
         ++lines;
     }
@@ -145,7 +148,7 @@ void translateContent(RowLayout &l, QPoint by)
 
 int textWidth(const QFont &font, const QString &text)
 {
-    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    return int(std::ceil(tulvane::textLineWidth(text, font)));
 }
 
 // The time row, right-aligned to `right`, its top at `top`; gives its width.

@@ -4,6 +4,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_overlay.h"
+#include "tulvane/tulvane_text_line.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -47,10 +48,10 @@ EffectsMenu::EffectsMenu(const QList<EffectMenuEntry> &entries, Chosen chosen, Q
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowFlag(Qt::NoDropShadowWindowHint);
-    const QFontMetrics emoji(tulvane::TulvaneFonts::emojiFont(kEmojiPx));
+    const QFont emoji = tulvane::TulvaneFonts::emojiFont(kEmojiPx);
     int emojiWidth = 0;
     for (const EffectMenuEntry &entry : _entries)
-        emojiWidth = std::max(emojiWidth, emoji.horizontalAdvance(entry.emoji));
+        emojiWidth = std::max(emojiWidth, int(std::ceil(tulvane::textLineWidth(entry.emoji, emoji))));
     _nameLeft = kEntryPadLeft + emojiWidth + kEmojiGap;
     setFont(effectNameFont());
     setStyleSheet(QStringLiteral("QMenu { background: transparent; border: none; padding: %1px; } "
@@ -112,8 +113,8 @@ void EffectsMenu::paintEvent(QPaintEvent *)
         const EffectMenuEntry &effect = entryOf(action);
         painter.setFont(emojiFont);
         painter.setPen(tulvane::colors::white);
-        painter.drawText(entry.adjusted(kEntryPadLeft, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         effect.emoji);
+        tulvane::drawTextLine(painter, entry.adjusted(kEntryPadLeft, 0, 0, 0),
+                              Qt::AlignVCenter | Qt::AlignLeft, effect.emoji);
         painter.setFont(effectNameFont());
         painter.setPen(effect.colour);
         const QRect name = nameRect(action);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QStringView>
+
+namespace vesk::tulvane {
+
+// A run of characters of a text, as start and length in UTF-16 units.
+struct TextSpan
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const TextSpan &) const = default;
+};
+
+// The runs of whole grapheme clusters of `text` that are emoji: a cluster holding a character shown as
+// emoji by default, an emoji selector (U+FE0F), a keycap (U+20E3), a zero-width joiner that joins two
+// pictures, regional indicators (flags) or tags (subdivision flags). Neighbouring emoji share one run.
+QList<TextSpan> emojiClusters(QStringView text);
+
+} // namespace vesk::tulvane
