@@ -3,6 +3,7 @@
 #include "bubble_layout.h"
 #include "message_context_menu.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_message_colors.h"
 #include "tulvane/tulvane_overlay.h"
 
@@ -47,6 +48,13 @@ void TextSelectionOverlay::cover(const QString &messageId, const TextBlock &bloc
     QTextBlockFormat format;
     format.setLineHeight(lineHeight, QTextBlockFormat::FixedHeight);
     all.mergeBlockFormat(format);
+    // Emoji sequences drawn whole in the bubble are as wide here, so the lines wrap where the drawn ones do.
+    for (const QTextLayout::FormatRange &range : tulvane::TulvaneFonts::emojiRanges(block.layout->text())) {
+        QTextCursor emoji(document());
+        emoji.setPosition(range.start);
+        emoji.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
+        emoji.mergeCharFormat(range.format);
+    }
     document()->setTextWidth(viewportRect.width() + 1);
     setGeometry(viewportRect.adjusted(0, 0, 1, 0));
     show();
