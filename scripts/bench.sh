@@ -7,8 +7,8 @@ build=${VESK_BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-# A bench whose subject did not run says so and fails; the others still run, and the script fails at
-# the end naming it.
+# A bench whose subject did not run (or that missed a goal it fails on) says so and fails; the others
+# still run, and the script fails at the end naming it.
 failed=()
 for bench in "$build"/bin/bench_*; do
     echo "== $(basename "$bench")"
@@ -19,6 +19,6 @@ for bench in "$build"/bin/bench_*; do
     fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
-    echo "not measured: ${failed[*]}" >&2
+    echo "not measured or missed: ${failed[*]}" >&2
     exit 1
 fi

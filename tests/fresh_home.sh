@@ -3,6 +3,7 @@
 # and runtime folders and TMPDIR are new, empty and private to this run, and removed when it ends. CTest
 # starts every suite through this, so no suite reads what an earlier run, a run beside it or the
 # developer's desktop left behind (stored sessions, preferences, the file dialog's remembered state).
+# glibc poisons the heap blocks it hands out and takes back (MALLOC_PERTURB_, unless already set).
 # Usage: fresh_home.sh <program> [arguments...]
 set -eu
 # The run that made a folder: its shell's process id and start time, which no later process shares;
@@ -24,5 +25,7 @@ owner_of $$ >"$root/owner.new" && mv "$root/owner.new" "$root/owner"
 trap 'exit 130' INT
 trap 'exit 143' TERM
 mkdir -m 0700 "$root/home" "$root/config" "$root/cache" "$root/data" "$root/runtime" "$root/tmp"
-HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_CACHE_HOME=$root/cache XDG_DATA_HOME=$root/data \
+# Freed (and newly allocated) heap blocks are filled with a pattern, so a use after free reads garbage
+# and fails here too, not only under the sanitizers.
+MALLOC_PERTURB_=${MALLOC_PERTURB_:-165} HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_CACHE_HOME=$root/cache XDG_DATA_HOME=$root/data \
     XDG_RUNTIME_DIR=$root/runtime TMPDIR=$root/tmp "$@"

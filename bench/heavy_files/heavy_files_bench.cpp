@@ -6,10 +6,11 @@
 // disk, the full view's picture at the size it fits in, as a photo in a grab of it, and the view gone.
 // A warm-up round of the same steps with a 1 MB file and a 1 MB photo runs first, so that what the
 // first use of each path keeps for the run (the HTTP thread, decoders, the full view's classes) is in
-// the figure before. Resident memory (after malloc_trim) is printed before the heavy rounds and after
-// each; the goal is that it comes back within 10 MB of before.
+// the figure before. Resident memory is printed before the heavy rounds and after each, once the
+// client has handed back what it frees (its own trim, a second after a heavy transfer or picture; the
+// bench trims nothing); the goal is that it comes back within 10 MB of before, and a miss exits with 1.
 //
-//   bench_heavy_files [rounds]   (default 3; the suite runs 1 and checks only that all was shown)
+//   bench_heavy_files [rounds]   (default 3; the suite runs 1)
 
 #include "../bench_pixels.h"
 #include "../bench_rows.h"
@@ -78,6 +79,15 @@ QByteArray writeNoise(const QString &path, qint64 size)
         file.write(chunk);
     }
     return hash.result();
+}
+
+// The process's resident memory as the client leaves it: once the hand-back of freed pages it has due
+// (a second after its last heavy transfer or picture) has run. Nothing is trimmed here.
+double clientResidentMb()
+{
+    require(QTest::qWaitFor([] { return !ProcessSetup::returningFreedMemorySoon(); }, 10000),
+            QStringLiteral("the client's hand-back of freed memory never ran"));
+    return residentMb(false);
 }
 
 QByteArray fileHash(const QString &path)
@@ -298,23 +308,20 @@ int main(int argc, char **argv)
     double worst = 0;
     try {
         session.warmUp();
-        before = residentMb();
+        before = clientResidentMb();
         std::printf("before:   %.1f MB resident\n", before);
         for (int i = 1; i <= rounds; ++i) {
             session.heavy(i);
-            // The client hands freed pages back a second after a large transfer or picture ends.
-            QTest::qWait(1500);
-            const double untrimmed = residentMb(false);
-            const double after = residentMb();
+            const double after = clientResidentMb();
             worst = std::max(worst, after - before);
-            std::printf("round %d:  %.1f MB resident (%+.1f MB; %.1f MB before malloc_trim)\n", i, after,
-                        after - before, untrimmed);
+            std::printf("round %d:  %.1f MB resident (%+.1f MB)\n", i, after, after - before);
             std::fflush(stdout);
         }
     } catch (const NotShown &fault) {
         return notMeasured("bench_heavy_files", fault.what());
     }
+    const bool met = worst < kGoalMb;
     std::printf("growth after the heavy rounds: at most %.1f MB (goal within %.0f MB)%s\n", worst, kGoalMb,
-                verdict(worst < kGoalMb));
-    return 0;
+                verdict(met));
+    return met ? 0 : 1;
 }

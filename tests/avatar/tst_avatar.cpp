@@ -187,41 +187,59 @@ private Q_SLOTS:
         QCOMPARE(rig.photoRequests(path).size(), 1);
     }
 
-    // A heavy photo asked at one size after another, each once the one before has arrived, as avatars
-    // of new sizes and thumbnails come into view: it is fetched once, and each size is drawn whole.
+    // Heavy photos asked at one size after another, each once the one before has arrived, as avatars
+    // of new sizes and thumbnails come into view, for one person or a screenful of eight: each is
+    // fetched once, and each size is drawn whole.
     void sizesAskedInTurnShareOneFetch_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("photos");
         QTest::addColumn<QList<QSize>>("sizes");
         QTest::addColumn<MediaImageCache::Fit>("fit");
         const QByteArray fiveMb = fakes::SyntheticPicture::noise({1504, 1126}, "PNG");
+        const QByteArray squareFiveMb = fakes::SyntheticPicture::noise({1300, 1300}, "PNG");
         const QByteArray twelveMb = fakes::SyntheticPicture::noise({3696, 2772}, "JPEG");
         const QList<QSize> avatars {{30, 30}, {44, 44}, {26, 26}, {38, 38}, {120, 120}, {64, 64}};
         const QList<QSize> thumbnails {{412, 260}, {206, 130}, {824, 520}, {300, 300}, {618, 390}, {64, 64}};
-        QTest::newRow("5 MB, avatars") << fiveMb << avatars << MediaImageCache::Fit::cover;
-        QTest::newRow("5 MB, thumbnails") << fiveMb << thumbnails << MediaImageCache::Fit::within;
-        QTest::newRow("12 MB, avatars") << twelveMb << avatars << MediaImageCache::Fit::cover;
-        QTest::newRow("12 MB, thumbnails") << twelveMb << thumbnails << MediaImageCache::Fit::within;
+        QTest::newRow("5 MB, avatars") << fiveMb << 1 << avatars << MediaImageCache::Fit::cover;
+        QTest::newRow("5 MB, thumbnails") << fiveMb << 1 << thumbnails << MediaImageCache::Fit::within;
+        QTest::newRow("12 MB, avatars") << twelveMb << 1 << avatars << MediaImageCache::Fit::cover;
+        QTest::newRow("12 MB, thumbnails") << twelveMb << 1 << thumbnails << MediaImageCache::Fit::within;
+        QTest::newRow("eight square 5 MB, avatars")
+            << squareFiveMb << 8 << avatars << MediaImageCache::Fit::cover;
+        QTest::newRow("eight square 5 MB, thumbnails")
+            << squareFiveMb << 8 << thumbnails << MediaImageCache::Fit::within;
+        QTest::newRow("eight 5 MB, thumbnails") << fiveMb << 8 << thumbnails << MediaImageCache::Fit::within;
+        QTest::newRow("eight 12 MB, avatars") << twelveMb << 8 << avatars << MediaImageCache::Fit::cover;
     }
     void sizesAskedInTurnShareOneFetch()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(int, photos);
         QFETCH(QList<QSize>, sizes);
         QFETCH(MediaImageCache::Fit, fit);
         QVERIFY(bytes.size() > 4 * 1024 * 1024);
         Rig rig;
-        const QString path = QStringLiteral("/uploads/retrato.png");
-        rig.chat.http().setReply(path, {200, bytes, "image/png", {}, {}});
+        // One photo for each person, at an address of its own.
+        QStringList paths;
+        for (int i = 0; i < photos; ++i) {
+            paths << QStringLiteral("/uploads/retrato-%1.png").arg(i);
+            rig.chat.http().setReply(paths.last(), {200, bytes, "image/png", {}, {}});
+        }
         const QSize original = QImage::fromData(bytes).size();
         for (const QSize &size : sizes) {
-            QVERIFY(QTest::qWaitFor([&] { return !rig.cache->image(path, size, fit).isNull(); }, 20000));
             const QSize expected = fit == MediaImageCache::Fit::cover
                 ? size
                 : original.scaled(size, Qt::KeepAspectRatio).boundedTo(original);
-            QCOMPARE(rig.cache->image(path, size, fit).size(), expected);
+            for (const QString &path : std::as_const(paths)) {
+                QVERIFY(QTest::qWaitFor([&] { return !rig.cache->image(path, size, fit).isNull(); }, 20000));
+                QCOMPARE(rig.cache->image(path, size, fit).size(), expected);
+            }
         }
-        QVERIFY(!rig.cache->isLoading(path));
-        QCOMPARE(rig.photoRequests(path).size(), 1);
+        for (const QString &path : std::as_const(paths)) {
+            QVERIFY(!rig.cache->isLoading(path));
+            QCOMPARE(rig.photoRequests(path).size(), 1);
+        }
     }
 
     void noStoredTokenSendsNoHeader()

@@ -50,6 +50,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtEndian>
+#include <cstring>
+#include <memory>
 
 using namespace vesk;
 using vesk::fakes::HttpFakeServer;
@@ -164,6 +166,36 @@ struct Media
     std::unique_ptr<ChannelMessageList> _list;
 };
 
+// Copies of pictures in buffers of their own, counted while any image or pixmap made from them holds
+// their pixels.
+class CountedPixels
+{
+public:
+    QImage copy(const QImage &picture)
+    {
+        auto *buffer = new Buffer {this, std::make_unique<uchar[]>(size_t(picture.sizeInBytes()))};
+        std::memcpy(buffer->data.get(), picture.constBits(), size_t(picture.sizeInBytes()));
+        ++_alive;
+        return QImage(buffer->data.get(), picture.width(), picture.height(), picture.bytesPerLine(),
+                      picture.format(), &CountedPixels::release, buffer);
+    }
+    int alive() const { return _alive; }
+
+private:
+    struct Buffer
+    {
+        CountedPixels *owner;
+        std::unique_ptr<uchar[]> data;
+    };
+    static void release(void *info)
+    {
+        auto *buffer = static_cast<Buffer *>(info);
+        --buffer->owner->_alive;
+        delete buffer;
+    }
+    int _alive = 0;
+};
+
 // A list whose rows take their pictures from the client's image cache, over the chat fake.
 struct Pictures : Media
 {
@@ -178,14 +210,22 @@ struct Pictures : Media
                 opened.append(address);
                 return true;
             };
-            // Every size the full view asks, on its way to the cache.
-            services.hooks.loadImage
-                = [this, load = services.hooks.loadImage](const QString &url, QSize size, QObject *receiver,
-                                                          std::function<void(std::optional<QImage>)> done) {
-                      if (qobject_cast<ImageFullView *>(receiver))
-                          fullViewAsked.append(size);
-                      load(url, size, receiver, std::move(done));
-                  };
+            // Every size the full view asks, on its way to the cache; what it is handed comes in pixels
+            // whose release is seen.
+            services.hooks.loadImage =
+                [this, load = services.hooks.loadImage](const QString &url, QSize size, QObject *receiver,
+                                                        std::function<void(std::optional<QImage>)> done) {
+                    if (!qobject_cast<ImageFullView *>(receiver)) {
+                        load(url, size, receiver, std::move(done));
+                        return;
+                    }
+                    fullViewAsked.append(size);
+                    load(url, size, receiver, [this, done = std::move(done)](std::optional<QImage> picture) {
+                        if (picture)
+                            picture = fullViewPixels.copy(*picture);
+                        done(picture);
+                    });
+                };
             list
                 = std::make_unique<ChannelMessageList>(stack.cubit, ChannelMessageList::Options {}, services);
             list->resize(720, 620);
@@ -240,6 +280,7 @@ struct Pictures : Media
     QList<QSize> fullViewAsked;
     // What the rows handed to the system to open.
     QList<QUrl> opened;
+    CountedPixels fullViewPixels;
     std::unique_ptr<ChannelMessageList> list;
 };
 
@@ -706,7 +747,8 @@ private Q_SLOTS:
     }
 
     // The full view of a phone photo on a large window: every size it asks while open comes from one
-    // request, and once it is gone the cache hands out nothing of it: the next view of it asks again.
+    // request; once it is gone, nothing holds the pixels it showed, and the cache hands out nothing of
+    // it: the next view of it asks again.
     void fullViewPictureGoesWithTheView_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -759,10 +801,11 @@ private Q_SLOTS:
         const QSize asked = p.fullViewAsked.last();
         const QSize held = shown();
         QCOMPARE(p.stack.server().http().requestsTo(path).size(), 2);
+        QVERIFY(p.fullViewPixels.alive() > 0);
 
         full->window()->findChild<QToolButton *>(QStringLiteral("imageFullViewClose"))->click();
         QTRY_VERIFY(!full);
-        QVERIFY(p.pictures.held(p.url(path).toString(), asked, MediaImageCache::Fit::within).isNull());
+        QTRY_COMPARE(p.fullViewPixels.alive(), 0);
         QObject next;
         std::optional<QImage> again;
         cachedImageLoader(p.pictures)(

@@ -19,6 +19,8 @@ namespace {
 
 bool installed = false;
 bool translationsLoaded = false;
+// Hands freed heap pages back when it fires; running while a hand-back is due.
+QPointer<QTimer> freedMemoryReturn;
 
 } // namespace
 
@@ -59,15 +61,19 @@ void ProcessSetup::separateLargeBlocks()
 void ProcessSetup::returnFreedMemorySoon()
 {
 #ifdef __GLIBC__
-    static QPointer<QTimer> pending;
-    if (!pending) {
-        pending = new QTimer(QCoreApplication::instance());
-        pending->setSingleShot(true);
-        pending->setInterval(std::chrono::seconds(1));
-        QObject::connect(pending, &QTimer::timeout, [] { malloc_trim(0); });
+    if (!freedMemoryReturn) {
+        freedMemoryReturn = new QTimer(QCoreApplication::instance());
+        freedMemoryReturn->setSingleShot(true);
+        freedMemoryReturn->setInterval(std::chrono::seconds(1));
+        QObject::connect(freedMemoryReturn, &QTimer::timeout, [] { malloc_trim(0); });
     }
-    pending->start();
+    freedMemoryReturn->start();
 #endif
+}
+
+bool ProcessSetup::returningFreedMemorySoon()
+{
+    return freedMemoryReturn && freedMemoryReturn->isActive();
 }
 
 bool ProcessSetup::qtTranslationsLoaded()

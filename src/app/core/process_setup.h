@@ -20,6 +20,8 @@ public:
     // the last call: glibc keeps the small blocks a transfer was read in (and the gaps between them)
     // resident after they are freed, so a 40 MB download left tens of MB behind for the rest of the run.
     static void returnFreedMemorySoon();
+    // Whether freed pages are still to be handed back (the last call's second has not passed).
+    static bool returningFreedMemorySoon();
 
     // Whether Qt's translations of its own texts (qtbase_pt_BR) were loaded.
     static bool qtTranslationsLoaded();

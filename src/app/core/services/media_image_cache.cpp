@@ -19,8 +19,8 @@ namespace {
 
 const char *const kImageCacheLog = "MediaImageCache";
 // Encoded pictures up to 4 MiB, decoded ones up to 16 MiB and stand-ins of heavier pictures up to 8 MiB
-// (costs in KiB), the least recently used going first: a screenful of pictures and avatars fits many
-// times over, and a long day of them stays bounded.
+// of their bytes (costs in KiB), the least recently used going first: a screenful of pictures and
+// avatars fits many times over (a stand-in takes 0.2-0.8 MiB), and a long day of them stays bounded.
 constexpr int kEncodedCostKiB = 4 * 1024;
 constexpr int kDecodedCostKiB = 16 * 1024;
 constexpr int kStandInCostKiB = 8 * 1024;
@@ -75,10 +75,10 @@ bool isWebAddress(const QUrl &address)
 bool MediaImageCache::StandIn::holds(QSize size, Fit fit) const
 {
     // Reduced to nothing less than its own size, it gives every size as its bytes would.
-    if (picture.size() == original)
+    if (reduced == original)
         return true;
     const QSize scaled = picture_scaling::scaledSize(original, size, fit);
-    return scaled.width() <= picture.width() && scaled.height() <= picture.height();
+    return scaled.width() <= reduced.width() && scaled.height() <= reduced.height();
 }
 
 MediaImageCache::MediaImageCache(HttpClient &http, const AuthenticatedMedia &media, QUrl base,
@@ -185,7 +185,7 @@ QImage MediaImageCache::onHand(const QString &url, const Wanted &wanted, bool sh
     if (sharpOnly && !sharp)
         return {};
     const QImage picture
-        = picture_scaling::rescale(standIn->picture, standIn->original, wanted.size, wanted.fit);
+        = picture_scaling::decodeReducedAt(standIn->bytes, standIn->original, wanted.size, wanted.fit);
     // Only what is as sharp as the bytes would give stands for the size later.
     if (sharp)
         keep(key, picture);
@@ -286,15 +286,17 @@ void MediaImageCache::finish(const QString &url, const QByteArray &bytes)
     // Bytes too heavy to keep give a stand-in; every size asked meanwhile is decoded now, while they are
     // here, from the stand-in when it holds that size.
     const bool heavy = costKiB(bytes.size()) > _encoded.maxCost();
+    picture_scaling::Reduced reduced;
     std::optional<StandIn> standIn;
     if (heavy) {
-        picture_scaling::Reduced reduced = picture_scaling::decodeReduced(bytes, kKeptBox);
-        if (!reduced.picture.isNull())
-            standIn = StandIn {std::move(reduced.picture), reduced.original};
+        reduced = picture_scaling::decodeReduced(bytes, kKeptBox);
+        QByteArray compact = picture_scaling::encodeCompact(reduced.picture);
+        if (!compact.isEmpty())
+            standIn = StandIn {std::move(compact), reduced.picture.size(), reduced.original};
     }
     const auto decodeAt = [&](const Wanted &wanted) {
         if (standIn && standIn->holds(wanted.size, wanted.fit))
-            return picture_scaling::rescale(standIn->picture, standIn->original, wanted.size, wanted.fit);
+            return picture_scaling::rescale(reduced.picture, reduced.original, wanted.size, wanted.fit);
         return picture_scaling::decode(bytes, wanted.size, wanted.fit);
     };
     QList<std::pair<QString, QImage>> painted;
@@ -321,7 +323,7 @@ void MediaImageCache::finish(const QString &url, const QByteArray &bytes)
     }
     _failed.remove(url);
     if (standIn) {
-        const int cost = costKiB(standIn->picture.sizeInBytes());
+        const int cost = costKiB(standIn->bytes.size());
         _standIns.insert(url, new StandIn(std::move(*standIn)), cost);
     } else {
         // A tight copy: the network's buffer can be several times the picture's size, and the cost

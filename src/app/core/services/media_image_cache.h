@@ -25,12 +25,13 @@ class HttpClient;
 // media authentication header, decoded at the size they are drawn and never written to disk. One
 // request per address at a time, and none while its picture is on hand. Every size asked while a fetch is
 // under way is decoded from its answer. A picture too heavy to keep encoded is kept as a stand-in, the
-// picture reduced to a thumbnail's box, from which every smaller size is scaled, so it is fetched once
-// however many sizes its views ask. A size larger than that box belongs to the view that asked it
-// through load(): the cache keeps no decode of it, and a heavy picture's bytes only for that view while
-// it lives. An address that failed (a time-out, an error status, no picture) is asked again by the first
-// view that wants it after a back-off, which doubles with each failure in a row up to five minutes, so a
-// brief outage loses no picture for the run and a dead address costs little.
+// picture reduced to a thumbnail's box and encoded again (a screenful of people's fit), from which every
+// smaller size is decoded, so it is fetched once however many sizes its views ask. A size larger than that
+// box belongs to the view that asked it through load(): the cache keeps no decode of it, and a heavy
+// picture's bytes only for that view while it lives. An address that failed (a time-out, an error status,
+// no picture) is asked again by the first view that wants it after a back-off, which doubles with each
+// failure in a row up to five minutes, so a brief outage loses no picture for the run and a dead address
+// costs little.
 class MediaImageCache : public QObject
 {
     Q_OBJECT
@@ -107,10 +108,12 @@ private:
         QList<Wanted> painted;
         QList<Waiter> waiters;
     };
-    // A picture too heavy to keep encoded, reduced to kKeptBox, and its own size.
+    // A picture too heavy to keep encoded, reduced to kKeptBox and encoded again compactly, with its
+    // reduced and its own size.
     struct StandIn
     {
-        QImage picture;
+        QByteArray bytes;
+        QSize reduced;
         QSize original;
         // Its pixels hold the picture at `size` as well as its bytes would.
         bool holds(QSize size, Fit fit) const;
@@ -146,7 +149,7 @@ private:
     QCache<QString, QByteArray> _encoded;
     // Decoded pictures by address and size.
     QCache<QString, QImage> _decoded;
-    // Stand-ins of pictures too heavy to keep encoded, by address.
+    // Stand-ins of pictures too heavy to keep encoded, by address, costed by their bytes.
     QCache<QString, StandIn> _standIns;
     // Heavy pictures' bytes by the view they are kept for, until it goes.
     QHash<QObject *, Lent> _lent;

@@ -2,10 +2,15 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
 
 namespace vesk::picture_scaling {
 
 namespace {
+
+// A reduced picture's JPEG quality: its thumbnails and avatars show no loss, at a fifth to a tenth of
+// its decoded size.
+constexpr int kCompactQuality = 90;
 
 // The middle `size` of `scaled`, which covers it.
 QImage middleOf(const QImage &scaled, QSize size)
@@ -31,6 +36,14 @@ template<typename Scale> Reduced readAt(const QByteArray &bytes, Scale scale)
     return {reader.read(), original};
 }
 
+// `scaled`, the picture scaled for `size` as `fit` says, cropped to `size` when it covers it.
+QImage fitted(const QImage &scaled, QSize size, Fit fit)
+{
+    if (scaled.isNull() || fit == Fit::within)
+        return scaled;
+    return middleOf(scaled, size);
+}
+
 } // namespace
 
 QSize scaledSize(QSize original, QSize size, Fit fit)
@@ -48,9 +61,7 @@ QImage decode(const QByteArray &bytes, QSize size, Fit fit)
 {
     const Reduced read
         = readAt(bytes, [size, fit](QSize original) { return scaledSize(original, size, fit); });
-    if (read.picture.isNull() || fit == Fit::within)
-        return read.picture;
-    return middleOf(read.picture, size);
+    return fitted(read.picture, size, fit);
 }
 
 Reduced decodeReduced(const QByteArray &bytes, QSize box)
@@ -64,9 +75,28 @@ QImage rescale(const QImage &reduced, QSize original, QSize size, Fit fit)
     const QImage picture = scaled == reduced.size()
         ? reduced
         : reduced.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (fit == Fit::within)
-        return picture;
-    return middleOf(picture, size);
+    return fitted(picture, size, fit);
+}
+
+QByteArray encodeCompact(const QImage &reduced)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool transparent = reduced.hasAlphaChannel();
+    QImageWriter writer(&buffer, transparent ? "PNG" : "JPEG");
+    if (!transparent)
+        writer.setQuality(kCompactQuality);
+    if (!writer.write(reduced))
+        return {};
+    bytes.squeeze();
+    return bytes;
+}
+
+QImage decodeReducedAt(const QByteArray &bytes, QSize original, QSize size, Fit fit)
+{
+    const Reduced read = readAt(bytes, [&](QSize) { return scaledSize(original, size, fit); });
+    return fitted(read.picture, size, fit);
 }
 
 } // namespace vesk::picture_scaling

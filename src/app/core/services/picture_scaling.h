@@ -33,4 +33,11 @@ Reduced decodeReduced(const QByteArray &bytes, QSize box);
 // A picture of `original` size, already reduced to `reduced`, scaled on to `size` as `fit` says.
 QImage rescale(const QImage &reduced, QSize original, QSize size, Fit fit);
 
+// `reduced` encoded compactly: a JPEG at quality 90, a PNG when it has transparency; empty when it
+// cannot be encoded.
+QByteArray encodeCompact(const QImage &reduced);
+// `bytes` of a picture of `original` size, kept reduced, decoded at `size` as `fit` says for the
+// original; null when they are no picture.
+QImage decodeReducedAt(const QByteArray &bytes, QSize original, QSize size, Fit fit);
+
 } // namespace vesk::picture_scaling
