@@ -175,8 +175,8 @@ private:
     {
         TimelineStack stack;
         QTemporaryDir cache;
-        AuthenticatedMedia media {stack.http, stack.session(), cache.path()};
-        MediaImageCache images {stack.http, media, stack.serverUrl()};
+        AuthenticatedMedia media {stack.http, stack.session(), stack.serverUrl(), cache.path()};
+        MediaImageCache images {stack.http, media};
         std::unique_ptr<ChannelMessageList> list;
         QStringList forwarded;
     };
