@@ -64,7 +64,7 @@ AuthenticatedMedia &AppScope::authenticatedMedia()
 {
     return provide<AuthenticatedMedia>([this] {
         HttpClient &http = httpClient();
-        return std::make_unique<AuthenticatedMedia>(http, sessionStorage());
+        return std::make_unique<AuthenticatedMedia>(http, sessionStorage(), _services.chatServer);
     });
 }
 
@@ -73,7 +73,7 @@ MediaImageCache &AppScope::mediaImageCache()
     return provide<MediaImageCache>([this] {
         HttpClient &http = httpClient();
         AuthenticatedMedia &media = authenticatedMedia();
-        return std::make_unique<MediaImageCache>(http, media, _services.chatServer);
+        return std::make_unique<MediaImageCache>(http, media);
     });
 }
 

@@ -91,7 +91,7 @@ void ZorpAuthGate::startChat()
     // The chat and call holders, and with them the call engine, start during the splash. A server error
     // signs the user out, whatever its text.
     ChatCubit &chat = _scope.chatCubit();
-    connect(&chat, &ChatCubit::onAuthError, this, [this] { _scope.authCubit().logout(); });
+    connect(&chat, &ChatCubit::onAuthError, this, [this] { _scope.authCubit().endRefusedSession(); });
     // One face for the user: a photo set on another device reaches the badge and the profile too.
     connect(&chat, &ChatCubit::ownPhotoChangedElsewhere, this,
             [this](const QString &url) { _scope.authCubit().adoptAvatarUrl(url); });

@@ -44,8 +44,8 @@ struct Rig
                                      std::make_shared<InMemoryDataProtector>());
         if (withToken)
             QVERIFY(QCoro::waitFor(session.replaceSession({{SecureSessionStorage::kAuthToken, "tok-ana"}})));
-        media = std::make_unique<AuthenticatedMedia>(*http, session);
-        cache = std::make_unique<MediaImageCache>(*http, *media, chat.baseUrl(), deadline, retryAfter);
+        media = std::make_unique<AuthenticatedMedia>(*http, session, chat.baseUrl());
+        cache = std::make_unique<MediaImageCache>(*http, *media, deadline, retryAfter);
     }
 
     QList<HttpFakeServer::Request> photoRequests(const QString &path) { return chat.http().requestsTo(path); }

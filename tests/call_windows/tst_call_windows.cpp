@@ -4,6 +4,7 @@
 
 #include "core/method_call_awaiter.h"
 #include "engine/remote_screen_socket.h"
+#include "fakes/demo_seed.h"
 #include "fakes/demo_service.h"
 #include "fakes/fake_engine_environment.h"
 #include "fakes/fake_frame_server.h"
@@ -132,6 +133,9 @@ const QString demoCarla = QStringLiteral("carla@vesk.local");
 // carries media to the other.
 struct TwoClientsWithEngines
 {
+    explicit TwoClientsWithEngines(fakes::DemoService::Data data = fakes::DemoService::Data::accounts)
+        : service(data)
+    { }
     fakes::DemoService service;
     bool listening = service.listen({});
     QStringList engine = fakes::fakeEngineEnvironment({}, 0, true);
@@ -196,6 +200,7 @@ private Q_SLOTS:
     void driverWithoutTheController();
     void ownCameraThatCannotStart_data();
     void ownCameraThatCannotStart();
+    void relativePhotoAddressIsDrawn();
 
 private:
     MainWindow *_main = nullptr;
@@ -1077,6 +1082,62 @@ void TestCallWindows::ownCameraThatCannotStart()
     else
         ana.cubit.leaveHuddle();
     QTRY_VERIFY(!ana.call.state().session.cameraFailure);
+}
+
+// Seeded photos are stored under an address with no host ("/uploads/avatar-bruno.png"): the call
+// window draws it on Bruno's card as the sidebar does, not the grey person.
+void TestCallWindows::relativePhotoAddressIsDrawn()
+{
+    _main = new MainWindow(1000);
+    MainWindow second(1001);
+    TwoClientsWithEngines two(fakes::DemoService::Data::demo);
+    QVERIFY(two.listening);
+    testing::DemoClient &ana = two.ana;
+    testing::DemoClient &bruno = two.bruno;
+    QVERIFY(two.signIn());
+    // The company's member list carries the seeded photos.
+    ana.cubit.selectWorkspace(QLatin1String(fakes::DemoSeed::kCompanyId));
+    const auto brunoInAna = [&ana] {
+        const QList<WorkspaceMemberEntity> &members = ana.state().members;
+        return std::find_if(members.cbegin(), members.cend(),
+                            [](const WorkspaceMemberEntity &m) { return m.email == demoBruno; });
+    };
+    const QString photo = QStringLiteral("/uploads/avatar-bruno.png");
+    QTRY_VERIFY(brunoInAna() != ana.state().members.cend() && brunoInAna()->avatarUrl == photo);
+    QVERIFY(ana.cubit.initiateDirectCall(*brunoInAna()));
+    QTRY_VERIFY(bruno.state().incomingCallPeerId);
+    bruno.cubit.acceptDirectCall();
+    QTRY_COMPARE(ana.call.state().session.status, CallStatus::connected);
+    const auto windowId = ana.cubit.callControlWindowDriver()->callControlWindow().windowId();
+    _created << windowId << bruno.cubit.callControlWindowDriver()->callControlWindow().windowId();
+    QVERIFY(windowId);
+    QWidget *window = windowOf(*windowId);
+    QTRY_VERIFY(window->isVisible());
+
+    // The portrait is orange (hue 25); the person icon and the page are grey and dark blue.
+    const auto portraitShare = [window] {
+        const QList<CallPersonCard *> cards = window->findChildren<CallPersonCard *>();
+        double best = 0;
+        for (CallPersonCard *card : cards) {
+            if (!card->isVisible() || card->width() < 8)
+                continue;
+            const QImage image = card->grab().toImage();
+            qsizetype orange = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor colour = image.pixelColor(x, y);
+                    orange += colour.hsvSaturation() > 40 && qAbs(colour.hsvHue() - 25) <= 8;
+                }
+            }
+            best = std::max(best, double(orange) / double(image.width() * image.height()));
+        }
+        return best;
+    };
+    QTRY_VERIFY2(portraitShare() > 0.3, qPrintable(QString::number(portraitShare())));
+    QVERIFY(
+        !testsupport::ScreenArtifacts::saveScreenshot(window, QStringLiteral("call_window_relative_photo"))
+             .isEmpty());
+    ana.cubit.endDirectCall();
 }
 
 QTEST_MAIN(TestCallWindows)

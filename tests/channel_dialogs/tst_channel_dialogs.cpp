@@ -21,6 +21,7 @@
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
 #include "tulvane/tulvane_busy_button.h"
+#include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_snackbar_host.h"
 #include "tulvane/tulvane_switch.h"
@@ -38,6 +39,7 @@
 
 using namespace vesk;
 using namespace vesk::testing;
+namespace tc = vesk::tulvane::colors;
 using tulvane::TulvaneModalLayer;
 using tulvane::TulvaneOverlay;
 using vesk::fakes::DemoSeed;
@@ -259,12 +261,14 @@ private Q_SLOTS:
     void createChannelPresentation();
     void createChannelInvitesInTickOrder();
     void createChannelWithoutMembers();
+    void inviteeListShowsTheKeyboardRow();
 
     void addContactClosesOnSuccess_data();
     void addContactClosesOnSuccess();
     void addContactUnknownEmail();
     void addContactSilentServer();
     void addContactBlanks();
+    void addContactLabelRestsBesideTheIcon();
 
     void forwardSections_data();
     void forwardSections();
@@ -795,6 +799,46 @@ void TestChannelDialogs::createChannelWithoutMembers()
     QCOMPARE(h.state().currentChannel()->members.size(), 1);
 }
 
+// Tab reaches the invitee list: the row Space would tick is marked, and only while the list has focus.
+void TestChannelDialogs::inviteeListShowsTheKeyboardRow()
+{
+    DialogHarness h;
+    QVERIFY(h.signIn());
+    showCreateChannelDialog(&h.window, *h.cubit, ChannelType::text, false);
+    auto *dialog = openContent<CreateChannelDialog>(h.window);
+    PersonListView *list = dialog->inviteeList();
+    const auto accentPixels = [list] {
+        const QImage row = list->grab(list->visualRect(list->currentIndex())).toImage();
+        int count = 0;
+        for (int y = 0; y < row.height(); ++y) {
+            for (int x = 0; x < row.width(); ++x) {
+                const QColor pixel = row.pixelColor(x, y);
+                count += qAbs(pixel.red() - tc::accent.red()) + qAbs(pixel.green() - tc::accent.green())
+                        + qAbs(pixel.blue() - tc::accent.blue())
+                    < 60;
+            }
+        }
+        return count;
+    };
+    dialog->topicField()->lineEdit()->setFocus(Qt::TabFocusReason);
+    QWidget *before = QApplication::focusWidget();
+    QTest::keyClick(before, Qt::Key_Tab);
+    while (QApplication::focusWidget() != list && QApplication::focusWidget() != before) {
+        QWidget *next = QApplication::focusWidget();
+        QTest::keyClick(next, Qt::Key_Tab);
+        if (QApplication::focusWidget() == next)
+            break;
+    }
+    QVERIFY(list->hasFocus());
+    QVERIFY(list->currentIndex().isValid());
+    const int focused = accentPixels();
+    screenshot(h.window, QStringLiteral("dialog_create_channel_keyboard_row"));
+    QTest::keyClick(list, Qt::Key_Tab);
+    QVERIFY(!list->hasFocus());
+    const int unfocused = accentPixels();
+    QVERIFY2(focused > unfocused + 200, qPrintable(QStringLiteral("%1 vs %2").arg(focused).arg(unfocused)));
+}
+
 // ---- Add contact ----
 
 void TestChannelDialogs::addContactClosesOnSuccess_data()
@@ -867,6 +911,31 @@ void TestChannelDialogs::addContactSilentServer()
     QVERIFY(dialog->field()->isEnabled());
     QVERIFY(h.flush());
     QCOMPARE(h.sent(QStringLiteral("contact_request")).size(), 1);
+}
+
+// With the field empty and left, its label rests inside it after the "@", never under it.
+void TestChannelDialogs::addContactLabelRestsBesideTheIcon()
+{
+    DialogHarness h;
+    QVERIFY(h.signIn(QStringLiteral("ws-personal")));
+    showAddContactDialog(&h.window, *h.cubit);
+    auto *dialog = openContent<AddContactDialog>(h.window);
+    tulvane::TulvaneTextField *field = dialog->field();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Tab);
+    QVERIFY(!field->lineEdit()->hasFocus());
+    QVERIFY(!field->isLabelFloating());
+    QToolButton *icon = nullptr;
+    for (QToolButton *button : field->lineEdit()->findChildren<QToolButton *>()) {
+        if (button->isVisible())
+            icon = button;
+    }
+    QVERIFY(icon);
+    const QRect iconInField(icon->mapTo(field, QPoint(0, 0)), icon->size());
+    const QRect label = field->captions().first().room;
+    QVERIFY2(
+        label.left() > iconInField.right(),
+        qPrintable(QStringLiteral("label from %1, icon to %2").arg(label.left()).arg(iconInField.right())));
+    screenshot(h.window, QStringLiteral("dialog_add_contact_at_rest"));
 }
 
 void TestChannelDialogs::addContactBlanks()

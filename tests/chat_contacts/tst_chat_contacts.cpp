@@ -442,9 +442,14 @@ void TestChatContacts::removeContact()
     QVERIFY(anaSide.signIn(QStringLiteral("u-ana"), ana));
     QVERIFY(biaSide.signIn(QStringLiteral("u-bia"), bia));
     QVERIFY(becomeContacts(anaSide, biaSide));
+    const QString dm = dmId(ana.email, bia.email);
+    anaSide.cubit.renameContact(bia.email, QStringLiteral("Bibi"));
+    QCOMPARE(personalChannel(anaSide.state(), dm)->name, QStringLiteral("Bibi"));
 
     anaSide.cubit.removeContact(QStringLiteral("BIA@VESK.TEST"));
     QVERIFY(anaSide.state().members.isEmpty());
+    // The nickname goes with the contact: the conversation that stays is named by the address.
+    QCOMPARE(personalChannel(anaSide.state(), dm)->name, bia.email);
     QVERIFY(anaSide.storedContacts().isEmpty());
     QVERIFY(anaSide.flush());
     // The server hears the address as stored, not as typed.
@@ -457,7 +462,17 @@ void TestChatContacts::removeContact()
              bia.email);
     QVERIFY(service.chat.contactsOf(ana.userId).isEmpty());
     // The conversation stays.
-    QVERIFY(personalChannel(anaSide.state(), dmId(ana.email, bia.email)));
+    QVERIFY(personalChannel(anaSide.state(), dm));
+
+    // Added again: one name everywhere, the person's own.
+    const qsizetype asked = biaSide.state().pendingContactRequests.size();
+    QCOMPARE(waitTask(anaSide.cubit.addPersonalContact(bia.email)), AddContactOutcome::pendingSent);
+    QTRY_COMPARE_WITH_TIMEOUT(biaSide.state().pendingContactRequests.size(), asked + 1, 5000);
+    QVERIFY(waitVoidTask(biaSide.cubit.acceptContactRequest(biaSide.state().pendingContactRequests.last())));
+    QTRY_VERIFY_WITH_TIMEOUT(emailsOf(anaSide.state().members).contains(bia.email), 5000);
+    QVERIFY(anaSide.settle());
+    QCOMPARE(anaSide.state().members.first().name, bia.name);
+    QCOMPARE(personalChannel(anaSide.state(), dm)->name, bia.name);
 }
 
 void TestChatContacts::serverListMerge()

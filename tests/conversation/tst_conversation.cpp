@@ -3,10 +3,13 @@
 // on the signed-in main window against the chat fake with the demo data.
 #include "core/services/audio_transcription_service.h"
 #include "fakes/demo_seed.h"
+#include "fakes/task_wait.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/views/channel_tabbed_body.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/channel_area.h"
+#include "features/chat/presentation/widgets/channel_top_bar.h"
+#include "features/chat/presentation/widgets/channel_top_bar_model.h"
 #include "features/chat/presentation/widgets/composer/chat_input_bar.h"
 #include "features/chat/presentation/widgets/conversation/channel_welcome_card.h"
 #include "features/chat/presentation/widgets/conversation/chat_search_bar.h"
@@ -104,6 +107,15 @@ void seedEveryKind(MainWindowHarness &harness)
                                    QJsonObject {{"title", "Retro da sprint"},
                                                 {"summary", "Fechamos o escopo."},
                                                 {"duration_sec", 600}}}}));
+}
+
+// The texts a welcome card shows now: its title and its fact chips.
+QStringList welcomeTexts(const ChannelWelcomeCard *card)
+{
+    QStringList texts {card->titleLabel()->text()};
+    for (const QLabel *chip : card->findChildren<QLabel *>(QStringLiteral("pillText")))
+        texts << chip->text();
+    return texts;
 }
 
 bool openChannel(MainWindowHarness &harness, const QString &channelId)
@@ -685,6 +697,72 @@ private Q_SLOTS:
         QCOMPARE(ChannelWelcomeCard::title(channel), title);
         QCOMPARE(ChannelWelcomeCard::description(channel), description);
         QCOMPARE(ChannelWelcomeCard::factTexts(channel), facts);
+    }
+
+    // While a conversation is greeted, what changes in it (a member removed, a contact renamed or
+    // removed) shows on the card as on the top bar and in the sidebar: one count, one name.
+    void welcomeCardFollowsTheConversation()
+    {
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        ChannelTabbedBody *view = body(harness);
+        ChannelTopBar *topBar = mainView(harness)->topBar();
+        const auto card = [&]() -> ChannelWelcomeCard * {
+            ChannelMessageList *chat = view->list(ChannelTabbedBody::Chat);
+            if (chat->page() != ChannelMessageList::Page::welcome)
+                return nullptr;
+            return chat->findChild<ChannelWelcomeCard *>();
+        };
+        const auto topStatus = [&] { return topBar->model() ? topBar->model()->status.text : QString(); };
+
+        // A member removed from a new group.
+        harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        QVERIFY(harness.waitForMembers(5));
+        harness.chat().createChannel(QStringLiteral("leitura"), ChannelType::text, {kBruno}, false);
+        QVERIFY(harness.waitForState([](const ChatState &s) {
+            const auto channel = s.currentChannel();
+            return channel && channel->name == QLatin1String("leitura") && channel->members.size() == 2;
+        }));
+        QTRY_VERIFY(card());
+        QCOMPARE(welcomeTexts(card()).value(1), QStringLiteral("2 membros"));
+        QVERIFY(topStatus().startsWith(QStringLiteral("2 membros")));
+        const QString groupId = harness.state().selectedChannelId;
+        harness.chat().removeGroupMember(groupId, kBruno);
+        QTRY_VERIFY2(topStatus().startsWith(QStringLiteral("1 membro")), qPrintable(topStatus()));
+        QTRY_COMPARE(welcomeTexts(card()).value(1), QStringLiteral("1 membro"));
+        shoot(harness, "conversation_welcome_member_removed");
+
+        // Carla nicknamed, removed and added again.
+        harness.chat().selectWorkspace(ChatState::kPersonalWorkspaceId);
+        QVERIFY(harness.waitForState([](const ChatState &s) {
+            return std::any_of(s.members.cbegin(), s.members.cend(), [](const WorkspaceMemberEntity &m) {
+                return m.email == QLatin1String("carla@vesk.local");
+            });
+        }));
+        WorkspaceMemberEntity carla;
+        for (const WorkspaceMemberEntity &member : harness.state().members) {
+            if (member.email == QLatin1String("carla@vesk.local"))
+                carla = member;
+        }
+        harness.chat().openDirectMessage(carla);
+        QTRY_VERIFY(card());
+        const QString own = QStringLiteral("Conversa com ") + carla.name;
+        QCOMPARE(welcomeTexts(card()).first(), own);
+        harness.chat().renameContact(carla.email, QStringLiteral("Carlinha do Clube"));
+        QTRY_COMPARE(welcomeTexts(card()).first(), QStringLiteral("Conversa com Carlinha do Clube"));
+        QCOMPARE(topBar->model()->title, QStringLiteral("Carlinha do Clube"));
+        harness.chat().removeContact(carla.email);
+        QTRY_COMPARE(topBar->model()->title, carla.email);
+        QCOMPARE(welcomeTexts(card()).first(), QStringLiteral("Conversa com ") + carla.email);
+        AddContactOptions again;
+        again.knownName = carla.name;
+        again.knownAvatar = carla.avatar;
+        again.notifyRequest = false;
+        QCOMPARE(fakes::waitTask(harness.chat().addPersonalContact(carla.email, again)),
+                 std::optional(AddContactOutcome::added));
+        QTRY_COMPARE(topBar->model()->title, carla.name);
+        QTRY_COMPARE(welcomeTexts(card()).first(), own);
+        shoot(harness, "conversation_welcome_contact_added_again");
     }
 
     void welcomeCardGreetsAndDismisses()

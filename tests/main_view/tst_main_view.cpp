@@ -22,6 +22,8 @@
 #include "features/chat/presentation/widgets/quick_switch_strip.h"
 #include "features/chat/presentation/widgets/settings/my_profile_dialog.h"
 #include "features/chat/presentation/widgets/sidebar_drag_handle.h"
+#include "features/chat/presentation/widgets/timeline/channel_message_list.h"
+#include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "features/chat/presentation/widgets/user_profile_badge.h"
 #include "features/chat/presentation/widgets/workspace_rail.h"
 #include "features/chat/presentation/widgets/workspace_tile.h"
@@ -467,6 +469,46 @@ private Q_SLOTS:
                      .toString(),
                  QStringLiteral("grp-x"));
         QVERIFY(QTest::qWaitFor([&] { return !banners->isVisibleTo(view); }));
+    }
+
+    // A banner that comes in above an open conversation takes height from its list: the list at its
+    // end stays at its end, and the newest message is not left under the composer.
+    void newBannerKeepsTheNewestMessageInView()
+    {
+        MainWindowHarness harness;
+        QVERIFY(harness.start(QLatin1String(MainWindowHarness::kAna), {1280, 600}));
+        ZorpMainView *view = mainView(harness);
+        harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        QVERIFY(harness.waitForMembers(5));
+        view->openConversation(DemoSeed::geralId());
+        QVERIFY(harness.waitForHistory());
+        QVERIFY(harness.waitAtRest());
+        GroupInviteBanners *banners = view->channelArea()->inviteBanners();
+        ChannelMessageList *list = nullptr;
+        for (ChannelMessageList *shown : view->findChildren<ChannelMessageList *>()) {
+            if (shown->isVisible())
+                list = shown;
+        }
+        QVERIFY(list);
+        MessageListView *messages = list->view();
+        QVERIFY(messages->maxScroll() > 0);
+        QVERIFY(messages->isAtBottom());
+        const int heightBefore = messages->viewport()->height();
+
+        harness.service.chat().sendToAll(QStringLiteral(
+            R"({"type":"group_invite","channel_id":"grp-x","payload":{"channel_id":"grp-x"}})"));
+        QVERIFY(QTest::qWaitFor([&] { return banners->bannerCount() == 2; }));
+        QVERIFY(harness.waitAtRest());
+        QVERIFY(messages->viewport()->height() < heightBefore);
+        QVERIFY(messages->isAtBottom());
+        const int last = messages->rowCount() - 1;
+        const QRect bubble = messages->layoutFor(last).bubble;
+        const QPoint bottom = messages->toViewport(last, bubble.bottomLeft());
+        QVERIFY2(bottom.y() < messages->viewport()->height(),
+                 qPrintable(QStringLiteral("bubble ends at %1 of %2")
+                                .arg(bottom.y())
+                                .arg(messages->viewport()->height())));
+        screenshot(harness, "main_view_new_banner_newest_message");
     }
 
     void narrowStripVaultBarAndHubDirectMessage()

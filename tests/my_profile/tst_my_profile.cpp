@@ -282,6 +282,8 @@ private Q_SLOTS:
     void cropDragThenSlider();
     void cropWheelZoomKeepsSlider();
     void cropNonSquareKeepsBands();
+    void cropUntouchedIsAllPicture_data();
+    void cropUntouchedIsAllPicture();
     void cropPanBound();
     void exifRotatedJpegIsUpright();
 
@@ -377,6 +379,45 @@ void MyProfileTest::cropNonSquareKeepsBands()
     QVERIFY(out.pixelColor(256, 256).alpha() == 255);
     // A picture smaller than the square is never enlarged.
     QCOMPARE(avatar_crop::fittedRect(QSizeF(100, 50)), QRectF(130, 155, 100, 50));
+}
+
+void MyProfileTest::cropUntouchedIsAllPicture_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("square") << QSize(800, 800) << 1.3;
+    QTest::newRow("wide, 2:1") << QSize(720, 360) << 2.0;
+    QTest::newRow("camera, 16:9") << QSize(1920, 1080) << 1.78;
+    QTest::newRow("tall, 3:4") << QSize(900, 1200) << 1.34;
+    QTest::newRow("small") << QSize(200, 150) << 2.4;
+}
+
+// A photo confirmed as it opens has no band on any edge, whatever its shape, and the slider shows the
+// scale it opened at.
+void MyProfileTest::cropUntouchedIsAllPicture()
+{
+    QFETCH(QSize, picture);
+    QFETCH(qreal, scale);
+    AvatarCropView view(fourColours(picture.width(), picture.height()));
+    QByteArray confirmed;
+    connect(&view, &AvatarCropView::confirmed, &view, [&](const QByteArray &png) { confirmed = png; });
+    view.confirm();
+    QImage out;
+    QVERIFY(out.loadFromData(confirmed, "PNG"));
+    QCOMPARE(out.size(), QSize(512, 512));
+    for (int i = 0; i < 512; ++i) {
+        for (const QPoint &edge : {QPoint(i, 0), QPoint(i, 511), QPoint(0, i), QPoint(511, i)})
+            QVERIFY2(out.pixelColor(edge).alpha() > 250,
+                     qPrintable(QStringLiteral("band at %1,%2: alpha %3")
+                                    .arg(edge.x())
+                                    .arg(edge.y())
+                                    .arg(out.pixelColor(edge).alpha())));
+    }
+    QCOMPARE(view.sliderScale(), scale);
+    QVERIFY(!ScreenArtifacts::savePicture(
+                 QPixmap::fromImage(out),
+                 QStringLiteral("avatar_crop_untouched_%1x%2").arg(picture.width()).arg(picture.height()))
+                 .isEmpty());
 }
 
 void MyProfileTest::cropPanBound()

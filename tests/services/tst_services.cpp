@@ -52,7 +52,8 @@ struct MediaFixture : ServiceFixture
 {
     AuthenticatedMedia media(std::chrono::milliseconds deadline = 15s)
     {
-        return AuthenticatedMedia(http, session(), dir.filePath(QStringLiteral("media")), deadline);
+        return AuthenticatedMedia(http, session(), chat.baseUrl(), dir.filePath(QStringLiteral("media")),
+                                  deadline);
     }
     std::optional<QString> download(const QUrl &url, const QString &prefix = QStringLiteral("cache"),
                                     std::chrono::milliseconds deadline = 15s)
@@ -240,17 +241,22 @@ void TestServices::uploadThenDownloadRoundTrip()
 void TestServices::mediaTokenGoesOnlyToTheChatServer_data()
 {
     QTest::addColumn<bool>("chatOrigin");
+    QTest::addColumn<bool>("relative");
     QTest::addColumn<std::optional<QString>>("token");
     QTest::addColumn<bool>("sent");
-    QTest::newRow("chat server, token") << true << std::optional<QString>(QStringLiteral("tok")) << true;
-    QTest::newRow("chat server, empty token") << true << std::optional<QString>(QString()) << false;
-    QTest::newRow("chat server, no token") << true << std::optional<QString>() << false;
-    QTest::newRow("other origin, token") << false << std::optional<QString>(QStringLiteral("tok")) << false;
+    const std::optional<QString> tok(QStringLiteral("tok"));
+    QTest::newRow("chat server, token") << true << false << tok << true;
+    QTest::newRow("chat server, empty token") << true << false << std::optional<QString>(QString()) << false;
+    QTest::newRow("chat server, no token") << true << false << std::optional<QString>() << false;
+    // A seeded photo's address names no host: it is on the chat server.
+    QTest::newRow("relative address, token") << true << true << tok << true;
+    QTest::newRow("other origin, token") << false << false << tok << false;
 }
 
 void TestServices::mediaTokenGoesOnlyToTheChatServer()
 {
     QFETCH(bool, chatOrigin);
+    QFETCH(bool, relative);
     QFETCH(std::optional<QString>, token);
     QFETCH(bool, sent);
     MediaFixture f;
@@ -258,11 +264,15 @@ void TestServices::mediaTokenGoesOnlyToTheChatServer()
     HttpFakeServer &server = chatOrigin ? f.chat.http() : f.foreign;
     const QString path = QStringLiteral("/uploads/pic.png");
     server.setReply(path, HttpFakeServer::Reply {200, "png", "image/png", {}, {}});
+    const QString address = relative ? path : server.url(path).toString();
 
-    QVERIFY(f.download(server.url(path)));
+    const auto local = QCoro::waitFor(f.media().downloadToCache(address, QStringLiteral("cache")));
+    QVERIFY(local);
+    QCOMPARE(readFile(*local), QByteArray("png"));
     QCOMPARE(server.requestsTo(path).size(), 1);
     QCOMPARE(server.requestsTo(path).first().hasHeader("X-Auth-Token"), sent);
 
+    QCOMPARE(f.media().resolve(address), std::optional<QUrl>(server.url(path)));
     const auto headers = QCoro::waitFor(f.media().mediaAuthHeaders(server.url(path)));
     QCOMPARE(headers.size(), sent ? 1 : 0);
     if (sent)
@@ -379,7 +389,7 @@ void TestServices::mediaFailuresYieldNothing_data()
     QTest::newRow("201") << QStringLiteral("/uploads/x.png") << 201 << QByteArray("png");
     QTest::newRow("empty body") << QStringLiteral("/uploads/x.png") << 200 << QByteArray();
     QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << 0 << QByteArray();
-    QTest::newRow("not an address") << QStringLiteral("/etc/passwd") << 0 << QByteArray();
+    QTest::newRow("no host") << QStringLiteral("http:///uploads/x.png") << 0 << QByteArray();
 }
 
 void TestServices::mediaFailuresYieldNothing()

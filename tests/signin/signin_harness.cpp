@@ -68,12 +68,22 @@ bool SignInHarness::roundTrip()
 
 void SignInHarness::storeValidSession()
 {
+    storeSession(account.issueToken(QStringLiteral("u-ana")));
+}
+
+void SignInHarness::storeForgottenSession()
+{
+    storeSession(QStringLiteral("tok-from-before-the-restart"));
+}
+
+void SignInHarness::storeSession(const QString &token)
+{
     const SecureSessionStorage storage(SecureSessionStorage::defaultFilePath(), protector());
     const QHash<QString, QString> values {
         {SecureSessionStorage::kUserId, QStringLiteral("u-ana")},
         {SecureSessionStorage::kUserEmail, QLatin1String(kEmail)},
         {SecureSessionStorage::kUserName, QStringLiteral("Ana Souza")},
-        {SecureSessionStorage::kAuthToken, account.issueToken(QStringLiteral("u-ana"))},
+        {SecureSessionStorage::kAuthToken, token},
         {SecureSessionStorage::kCompanyName, QStringLiteral("Acme")},
     };
     QVERIFY(QCoro::waitFor(storage.replaceSession(values)));

@@ -31,6 +31,8 @@ public:
     void setPreference(const QString &key, const QJsonValue &value) { _preferences.insert(key, value); }
     // A session the server still accepts, written to the session file before start().
     void storeValidSession();
+    // A session whose token the server does not know (it forgot it when it restarted).
+    void storeForgottenSession();
     void start(int splashDurationMs = 20);
 
     CorvanekZorpApp &root() const { return *_root; }
@@ -51,6 +53,8 @@ public:
     static std::shared_ptr<InMemoryDataProtector> protector();
 
 private:
+    void storeSession(const QString &token);
+
     QHash<QString, QJsonValue> _preferences;
     QWidget _window;
     Engine *_engine = nullptr;

@@ -12,6 +12,7 @@
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/email_login_view.h"
 #include "features/auth/presentation/views/enter_family_code_view.h"
+#include "features/auth/presentation/views/personal_email_onboarding_modal.h"
 #include "features/auth/presentation/views/upper_case_text_formatter.h"
 #include "features/auth/presentation/views/zorp_login_view.h"
 #include "features/auth/presentation/views/zorp_splash_screen.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -197,6 +199,8 @@ private Q_SLOTS:
     void scopeMakesEachHolderOnFirstRead();
     void signInAndOutDriveTheChatController();
     void serverErrorSignsTheUserOut();
+    void refusedSessionSaysWhy_data();
+    void refusedSessionSaysWhy();
     void lifecycle_data();
     void lifecycle();
     void screenshots();
@@ -710,6 +714,68 @@ void TestSignIn::serverErrorSignsTheUserOut()
     QVERIFY(logged.contains(QStringLiteral(">>> [ZorpServerClient] Server error: invalid token")));
     const SecureSessionStorage storage(SecureSessionStorage::defaultFilePath(), SignInHarness::protector());
     QVERIFY(!QCoro::waitFor(storage.read(SecureSessionStorage::kAuthToken)));
+}
+
+void TestSignIn::refusedSessionSaysWhy_data()
+{
+    QTest::addColumn<QString>("stored"); // "forgotten", "chat refuses" or nothing
+    QTest::addColumn<QString>("saved"); // the saved sign-in method; empty: none
+    QTest::addColumn<bool>("told");
+    QTest::newRow("account server forgot the token") << QStringLiteral("forgotten") << QString() << true;
+    QTest::newRow("forgotten, e-mail page") << QStringLiteral("forgotten") << QStringLiteral("email") << true;
+    QTest::newRow("forgotten, code page") << QStringLiteral("forgotten") << QStringLiteral("code") << true;
+    QTest::newRow("chat server refuses the token") << QStringLiteral("chat refuses") << QString() << true;
+    QTest::newRow("chat refuses, e-mail page")
+        << QStringLiteral("chat refuses") << QStringLiteral("email") << true;
+    QTest::newRow("nothing stored") << QString() << QStringLiteral("email") << false;
+}
+
+// Signed out because the service no longer takes the stored session: the sign-in page says so.
+void TestSignIn::refusedSessionSaysWhy()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, saved);
+    QFETCH(bool, told);
+    const QString why = QStringLiteral("Sua sessão expirou. Entre novamente.");
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    if (!saved.isEmpty())
+        harness.setPreference(LoginPreferenceStorage::kKey, saved);
+    if (stored == QLatin1String("forgotten")) {
+        harness.storeForgottenSession();
+    } else if (stored == QLatin1String("chat refuses")) {
+        QObject::disconnect(&harness.account, &fakes::FakeAccountServer::tokenIssued, nullptr, nullptr);
+        harness.storeValidSession();
+        // The signed-in screen asked nothing before the refusal came.
+        harness.setPreference(PersonalEmailOnboardingModal::preferenceKey(QStringLiteral("u-ana")),
+                              QLatin1String(SignInHarness::kEmail));
+    }
+    harness.start();
+    QTRY_COMPARE(harness.gate().view(), View::Login);
+    QTRY_COMPARE(harness.navigator().depth(), saved.isEmpty() ? 1 : 2);
+    QVERIFY(harness.roundTrip());
+    const auto saysWhy = [&harness, &why] {
+        const QList<QLabel *> labels = harness.navigator().top()->findChildren<QLabel *>();
+        return std::any_of(labels.cbegin(), labels.cend(), [&why](const QLabel *label) {
+            return label->isVisible() && label->text() == why;
+        });
+    };
+    QCOMPARE(saysWhy(), told);
+    if (!told)
+        return;
+    QString shot = QStringLiteral("signin_session_ended_") + QString::fromLatin1(QTest::currentDataTag());
+    shot.replace(QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("_"));
+    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(&harness.window(), shot).isEmpty());
+    // Signing in again: the reason goes with the attempt.
+    if (saved == QLatin1String("email")) {
+        auto *page = topPage<EmailLoginView>(harness);
+        QVERIFY(page);
+        page->emailField()->lineEdit()->setText(QLatin1String(SignInHarness::kEmail));
+        page->passwordField()->lineEdit()->setText(QStringLiteral("errada"));
+        QTest::keyClick(page->passwordField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(harness.scope().authCubit().state().kind, AuthState::Kind::Failure);
+        QVERIFY(!saysWhy());
+    }
 }
 
 void TestSignIn::lifecycle_data()

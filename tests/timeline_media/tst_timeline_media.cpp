@@ -161,7 +161,7 @@ struct Media
 
     TimelineStack stack;
     QTemporaryDir cache;
-    AuthenticatedMedia media {stack.http, stack.session(), cache.path()};
+    AuthenticatedMedia media {stack.http, stack.session(), stack.serverUrl(), cache.path()};
     FakeClipPlayer *player = nullptr;
     std::unique_ptr<ChannelMessageList> _list;
 };
@@ -276,7 +276,7 @@ struct Pictures : Media
         return QTest::qWaitFor([&] { return !pictures.isLoading(last); }, 5000);
     }
 
-    MediaImageCache pictures {stack.http, media, stack.serverUrl()};
+    MediaImageCache pictures {stack.http, media};
     QList<QSize> fullViewAsked;
     // What the rows handed to the system to open.
     QList<QUrl> opened;

@@ -175,8 +175,8 @@ private:
     {
         TimelineStack stack;
         QTemporaryDir cache;
-        AuthenticatedMedia media {stack.http, stack.session(), cache.path()};
-        MediaImageCache images {stack.http, media, stack.serverUrl()};
+        AuthenticatedMedia media {stack.http, stack.session(), stack.serverUrl(), cache.path()};
+        MediaImageCache images {stack.http, media};
         std::unique_ptr<ChannelMessageList> list;
         QStringList forwarded;
     };
@@ -293,6 +293,40 @@ private:
     }
 
 private Q_SLOTS:
+    // Under a quote wider than the reply, the reply's text starts where the quote starts in another
+    // person's bubble and ends where it ends in one's own; the time keeps to the bubble's end.
+    void replyTextUnderAWiderQuote_data()
+    {
+        QTest::addColumn<bool>("mine");
+        QTest::newRow("another person's reply") << false;
+        QTest::newRow("own reply") << true;
+    }
+
+    void replyTextUnderAWiderQuote()
+    {
+        QFETCH(bool, mine);
+        MessageEntity m;
+        m.id = QStringLiteral("r1");
+        m.senderName = QStringLiteral("Bia");
+        m.content = QStringLiteral("Combinado!");
+        m.isMine = mine;
+        m.timestamp = QDateTime::currentDateTime();
+        m.replyToId = QStringLiteral("y3");
+        m.replyToSender = QStringLiteral("Ana");
+        m.replyToContent = QStringLiteral("Olhei sim, ficou ótimo. Me liga se precisar de algo.");
+        BubbleRowInput input;
+        input.message = &m;
+        input.senderDisplayName = m.senderName;
+        input.now = m.timestamp;
+        const RowLayout layout = BubbleLayout::layoutRow(input, 900);
+        QVERIFY(layout.quote.width() > layout.text.rect.width() + 40);
+        if (mine)
+            QCOMPARE(layout.text.rect.right(), layout.quote.right());
+        else
+            QCOMPARE(layout.text.rect.left(), layout.quote.left());
+        QVERIFY(layout.time.left() > layout.quote.center().x());
+    }
+
     void rows()
     {
         QVERIFY(build());

@@ -22,6 +22,7 @@
 #include "tulvane/tulvane_theme.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
@@ -511,6 +512,18 @@ void TestUpdate::failedStartKeepsTheClientOpen()
     QVERIFY(dialog()->buttons()->openButton()->isVisible());
     QCOMPARE(_recorder->launched.size(), 1);
     QCOMPARE(_recorder->exits, 0);
+
+    // "Abrir Instalador" starts it now: the earlier error goes.
+    _recorder->launchError.clear();
+    QTest::mouseClick(dialog()->buttons()->openButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(_recorder->launched.size(), 2, 20000);
+    QTRY_VERIFY(!dialog()->flow().state().verifying);
+    QVERIFY(!dialog()->flow().state().failed);
+    QVERIFY2(!dialog()->flow().state().statusText.startsWith(QStringLiteral("Erro")),
+             qPrintable(dialog()->flow().state().statusText));
+    QVERIFY(!testsupport::ScreenArtifacts::saveScreenshot(_window.get(),
+                                                          QStringLiteral("update_dialog_started_after_error"))
+                 .isEmpty());
 }
 
 void TestUpdate::openInstallerStartsOncePerPress()
@@ -524,11 +537,21 @@ void TestUpdate::openInstallerStartsOncePerPress()
 
     // Pressed twice while the first press still checks the installer: one start.
     QPushButton *openButton = dialog()->buttons()->openButton();
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
     QTest::mouseClick(openButton, Qt::LeftButton);
     QVERIFY(!openButton->isEnabled());
     QTest::mouseClick(openButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(openButton->isEnabled(), 20000);
     QCOMPARE(_recorder->launched.size(), 2);
+    // A second press 300 ms after the first, its check over: the same press, no second start.
+    QTest::qWait(int(std::max<qint64>(0, 300 - sinceFirst.elapsed())));
+    QTest::mouseClick(openButton, Qt::LeftButton);
+    QVERIFY(dialog()->flow().state().installerReady);
+    QVERIFY(!QTest::qWaitFor([&] { return _recorder->launched.size() > 2; }, 500));
+    QCOMPARE(_recorder->launched.size(), 2);
+    // A press after a pause is a new one.
+    QTest::qWait(2000);
     // Two starts asked at once, both awaited to their end: still one start.
     QCoro::Task<> first = dialog()->flow().openInstaller();
     QCoro::Task<> second = dialog()->flow().openInstaller();

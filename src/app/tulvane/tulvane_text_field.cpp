@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 
 namespace vesk::tulvane {
 
@@ -131,6 +132,17 @@ QSize TulvaneTextField::minimumSizeHint() const
     return {width, heightForWidth(width)};
 }
 
+int TulvaneTextField::leadingInset() const
+{
+    // An action at the start of the input (an icon) is drawn by a button of the line edit's own.
+    int inset = 0;
+    for (const QToolButton *icon : _edit->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+        if (icon->isVisibleTo(_edit) && icon->geometry().center().x() < _edit->width() / 2)
+            inset = qMax(inset, icon->geometry().right() + 1);
+    }
+    return inset;
+}
+
 void TulvaneTextField::syncHint()
 {
     _edit->setPlaceholderText(isLabelFloating() ? _hint : QString());
@@ -228,8 +240,8 @@ QList<TulvaneTextField::Caption> TulvaneTextField::captions() const
                       QRect(kFieldPaddingX, 0, width() - 2 * kFieldPaddingX, smallMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter});
     else
-        shown.append(
-            {_label, inputFont(font()), labelColour, _edit->geometry(), Qt::AlignLeft | Qt::AlignVCenter});
+        shown.append({_label, inputFont(font()), labelColour,
+                      _edit->geometry().adjusted(leadingInset(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter});
     if (failed) {
         const int top = outlineRect().bottom() + 1 + kErrorGap;
         shown.append({_error, small, _scheme.error,

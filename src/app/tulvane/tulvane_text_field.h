@@ -63,6 +63,8 @@ private:
     // The room the error text takes below the outline at the field's `width`; 0 without an error.
     int errorHeight(int width) const;
     void syncHint();
+    // The width an icon at the start of the input takes: the resting label begins after it.
+    int leadingInset() const;
 
     QLineEdit *_edit;
     QString _label;

@@ -23,13 +23,26 @@ std::optional<QString> storedToken(const std::optional<QString> &token)
 
 } // namespace
 
-AuthenticatedMedia::AuthenticatedMedia(HttpClient &http, SecureSessionStorage session, QString cacheDir,
-                                       std::chrono::milliseconds deadline)
+AuthenticatedMedia::AuthenticatedMedia(HttpClient &http, SecureSessionStorage session, QUrl server,
+                                       QString cacheDir, std::chrono::milliseconds deadline)
     : _http(&http)
     , _session(std::move(session))
+    , _server(std::move(server))
     , _cacheDir(std::move(cacheDir))
     , _deadline(deadline)
 { }
+
+std::optional<QUrl> AuthenticatedMedia::resolve(const QString &url) const
+{
+    QUrl address(url.trimmed());
+    if (address.isRelative())
+        address = _server.resolved(address);
+    // Addresses come from messages: only web addresses are fetched, never a local or other scheme.
+    if (!address.isValid() || address.host().isEmpty()
+        || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
+        return std::nullopt;
+    return address;
+}
 
 QString AuthenticatedMedia::cacheDir() const
 {
@@ -74,11 +87,10 @@ QString AuthenticatedMedia::sessionFolderName(const std::optional<QString> &toke
 
 QCoro::Task<std::optional<QString>> AuthenticatedMedia::downloadToCache(QString url, QString prefix) const
 {
-    const QUrl address(url.trimmed(), QUrl::StrictMode);
-    // Addresses come from messages: only web addresses are fetched, never a local or other scheme.
-    if (!address.isValid() || address.host().isEmpty()
-        || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
+    const std::optional<QUrl> resolved = resolve(url);
+    if (!resolved)
         co_return std::nullopt;
+    const QUrl address = *resolved;
     // Everything of this object is copied before the first wait: it may be gone after it.
     const QString root = cacheDir();
     const std::shared_ptr<QSet<QString>> folders = _sessionFolders;

@@ -25,18 +25,24 @@ class AuthenticatedMedia
 public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
 
-    // `cacheDir` empty: the "media" folder inside the private temporary folder.
-    AuthenticatedMedia(HttpClient &http, SecureSessionStorage session, QString cacheDir = {},
+    // `server` is where relative addresses ("/uploads/...") point, normally the chat server. `cacheDir`
+    // empty: the "media" folder inside the private temporary folder.
+    AuthenticatedMedia(HttpClient &http, SecureSessionStorage session, QUrl server, QString cacheDir = {},
                        std::chrono::milliseconds deadline = std::chrono::seconds(15));
+
+    // The web address (http or https) a request for `url` goes to, a relative one being on the server;
+    // nothing for any other address. Every fetch of a stored file or picture goes through this, so an
+    // address loads everywhere or nowhere.
+    std::optional<QUrl> resolve(const QString &url) const;
 
     // {X-Auth-Token: token} for an address of a configured server when a non-empty token is stored,
     // otherwise no header: for screens that load an image straight from an address.
     QCoro::Task<Headers> mediaAuthHeaders(QUrl url) const;
 
-    // The local copy of the file at `url` (http or https), fetched once and reused while the cached
-    // file is not empty; nothing when it could not be had (no answer in time, a status other than 200,
-    // an empty body, a file that cannot be written). `prefix` names the use ("download", "cache", ...).
-    // Each session keeps its copies in a folder of its own, named after its token: a copy fetched for
+    // The local copy of the file at `url` (http or https, or relative to the server), fetched once and reused
+    // while the cached file is not empty; nothing when it could not be had (no answer in time, a status other
+    // than 200, an empty body, a file that cannot be written). `prefix` names the use ("download", "cache",
+    // ...). Each session keeps its copies in a folder of its own, named after its token: a copy fetched for
     // one user is never handed to the next one, and a download that ends after the session changed
     // keeps nothing.
     QCoro::Task<std::optional<QString>> downloadToCache(QString url, QString prefix) const;
@@ -63,6 +69,7 @@ private:
 
     QPointer<HttpClient> _http;
     SecureSessionStorage _session;
+    QUrl _server;
     QString _cacheDir;
     std::chrono::milliseconds _deadline;
     // Shared with the downloads under way, which may outlive this object.

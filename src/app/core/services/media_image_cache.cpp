@@ -64,12 +64,6 @@ bool isTokenHeader(const QByteArray &name)
     return name.compare("X-Auth-Token", Qt::CaseInsensitive) == 0;
 }
 
-bool isWebAddress(const QUrl &address)
-{
-    return address.isValid() && !address.host().isEmpty()
-        && (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https"));
-}
-
 } // namespace
 
 bool MediaImageCache::StandIn::holds(QSize size, Fit fit) const
@@ -81,13 +75,12 @@ bool MediaImageCache::StandIn::holds(QSize size, Fit fit) const
     return scaled.width() <= reduced.width() && scaled.height() <= reduced.height();
 }
 
-MediaImageCache::MediaImageCache(HttpClient &http, const AuthenticatedMedia &media, QUrl base,
+MediaImageCache::MediaImageCache(HttpClient &http, const AuthenticatedMedia &media,
                                  std::chrono::milliseconds deadline, std::chrono::milliseconds retryAfter,
                                  QObject *parent)
     : QObject(parent)
     , _http(http)
     , _media(media)
-    , _base(std::move(base))
     , _deadline(deadline)
     , _retryAfter(retryAfter)
     , _encoded(kEncodedCostKiB)
@@ -97,10 +90,9 @@ MediaImageCache::MediaImageCache(HttpClient &http, const AuthenticatedMedia &med
 
 MediaImageCache::~MediaImageCache() = default;
 
-QUrl MediaImageCache::resolve(const QString &url) const
+QString MediaImageCache::logAddress(const QString &url) const
 {
-    const QUrl address(url.trimmed());
-    return address.isRelative() ? _base.resolved(address) : address;
+    return _media.resolve(url).value_or(QUrl(url)).toString(QUrl::RemoveQuery);
 }
 
 bool MediaImageCache::backingOff(const QString &url) const
@@ -245,11 +237,12 @@ QCoro::Task<void> MediaImageCache::fetch(QString url)
 {
     const QPointer<MediaImageCache> self(this);
     const quint64 generation = _generation;
-    const QUrl address = resolve(url);
-    if (!isWebAddress(address)) {
+    const std::optional<QUrl> resolved = _media.resolve(url);
+    if (!resolved) {
         finish(url, {});
         co_return;
     }
+    const QUrl address = *resolved;
     const AuthenticatedMedia::Headers headers = co_await _media.mediaAuthHeaders(address);
     if (!self || _generation != generation)
         co_return;
@@ -278,8 +271,7 @@ void MediaImageCache::finish(const QString &url, const QByteArray &bytes)
     const Loading loading = _loading.take(url);
     if (!isPicture(bytes)) {
         if (!bytes.isEmpty())
-            logLine(kImageCacheLog,
-                    QStringLiteral("Not a picture: ") + resolve(url).toString(QUrl::RemoveQuery));
+            logLine(kImageCacheLog, QStringLiteral("Not a picture: ") + logAddress(url));
         fail(url, loading.waiters);
         return;
     }
@@ -316,8 +308,7 @@ void MediaImageCache::finish(const QString &url, const QByteArray &bytes)
                              : !asked || std::any_of(painted.cbegin(), painted.cend(), decoded)
             || std::any_of(answers.cbegin(), answers.cend(), decoded);
     if (!given) {
-        logLine(kImageCacheLog,
-                QStringLiteral("Picture not decoded: ") + resolve(url).toString(QUrl::RemoveQuery));
+        logLine(kImageCacheLog, QStringLiteral("Picture not decoded: ") + logAddress(url));
         fail(url, loading.waiters);
         return;
     }

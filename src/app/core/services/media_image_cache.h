@@ -39,8 +39,8 @@ class MediaImageCache : public QObject
 public:
     using Fit = picture_scaling::Fit;
 
-    // `base` resolves relative addresses ("/uploads/..."), normally the chat server.
-    MediaImageCache(HttpClient &http, const AuthenticatedMedia &media, QUrl base,
+    // `media` resolves relative addresses ("/uploads/...") and gives the authentication header.
+    MediaImageCache(HttpClient &http, const AuthenticatedMedia &media,
                     std::chrono::milliseconds deadline = std::chrono::seconds(15),
                     std::chrono::milliseconds retryAfter = std::chrono::seconds(5),
                     QObject *parent = nullptr);
@@ -73,8 +73,6 @@ public:
     // the next user of the window.
     void clear();
 
-    // The address a request for `url` goes to.
-    QUrl resolve(const QString &url) const;
     // `bytes` decoded and scaled to cover `size`; null when they are no picture.
     static QImage decodeCover(const QByteArray &bytes, QSize size);
     // `bytes` decoded within `size`, never enlarged; null when they are no picture.
@@ -127,6 +125,7 @@ private:
     };
 
     QCoro::Task<void> fetch(QString url);
+    QString logAddress(const QString &url) const;
     void finish(const QString &url, const QByteArray &bytes);
     void fail(const QString &url, const QList<Waiter> &waiters);
     // Starts the fetch of `url` unless one is under way; true when it started.
@@ -142,7 +141,6 @@ private:
 
     HttpClient &_http;
     const AuthenticatedMedia &_media;
-    QUrl _base;
     std::chrono::milliseconds _deadline;
     std::chrono::milliseconds _retryAfter;
     // Encoded pictures by address, so a second size needs no second request.

@@ -23,6 +23,8 @@ struct UpdateEnvironment
     // A download fails when no byte has arrived for this long.
     std::chrono::milliseconds stallLimit = std::chrono::seconds(60);
     std::chrono::milliseconds exitDelay = std::chrono::milliseconds(1500);
+    // A press of "Abrir Instalador" this soon after the last one that went on is the same press.
+    std::chrono::milliseconds samePress = std::chrono::seconds(2);
     qint64 maxInstallerBytes = qint64(2) * 1024 * 1024 * 1024;
     // Starts a verified installer detached, with no arguments.
     std::function<Outcome<Done>(const QString &path)> launch;

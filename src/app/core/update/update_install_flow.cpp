@@ -376,9 +376,13 @@ bool UpdateInstallFlow::launch()
 
 QCoro::Task<> UpdateInstallFlow::openInstaller()
 {
-    // One start per press: a press while the installer is being checked adds nothing.
+    // One start per press: a press while the installer is being checked adds nothing, nor does a
+    // second press soon after (a double click, an impatient user), however quick the check was.
     if (!_state.installerReady || _targetPath.isEmpty() || _state.verifying)
         co_return;
+    if (_lastPress.isValid() && !_lastPress.hasExpired(_environment.samePress.count()))
+        co_return;
+    _lastPress.start();
     UpdateDownloadState checking = _state;
     checking.verifying = true;
     setState(checking);
@@ -389,7 +393,14 @@ QCoro::Task<> UpdateInstallFlow::openInstaller()
     UpdateDownloadState checked = _state;
     checked.verifying = false;
     setState(checked);
-    launch();
+    if (!launch())
+        co_return;
+    // Started: an earlier failure to start it is no longer true.
+    UpdateDownloadState started = _state;
+    started.failed = false;
+    started.progress = 1.0;
+    started.statusText.clear();
+    setState(started);
 }
 
 } // namespace vesk

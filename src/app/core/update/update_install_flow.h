@@ -92,6 +92,8 @@ private:
     UpdateDownloadState _state;
     QPointer<HttpCancelToken> _cancel;
     QElapsedTimer _sinceRefresh;
+    // Since the last press of "Abrir Instalador" that went on to check and start the installer.
+    QElapsedTimer _lastPress;
     bool _refreshed = false;
     QString _targetPath;
     // The download and its signature live in a folder of this flow's own, removed with it: nothing

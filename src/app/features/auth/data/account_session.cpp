@@ -157,38 +157,44 @@ QCoro::Task<Outcome<UserSessionEntity>> AccountSession::redeemPairing(QString co
     co_return Outcome<UserSessionEntity>::failure(firstError(*body, fallback));
 }
 
-QCoro::Task<std::optional<UserSessionEntity>> AccountSession::restoreSession()
+QCoro::Task<RestoredSession> AccountSession::restoreSession()
 {
     // The storage is copied: the read below goes on even if this repository is destroyed meanwhile.
     const SecureSessionStorage storage = _transport.session();
     const QPointer<AccountSession> self(this);
     const std::optional<UserSessionEntity> stored = co_await storedSession(storage);
+    RestoredSession restored;
     if (!self || !stored)
-        co_return std::nullopt;
+        co_return restored;
 
     const HttpResponse response = co_await _transport.post(account_documents::validateSessionToken, {}, true,
                                                            _deadlines.sessionCheck);
     if (response.status == 0) {
         logLine("AuthRepositoryImpl",
                 QStringLiteral("restoreSession validation error: ") + transportError(response));
-        co_return std::nullopt;
+        co_return restored;
     }
-    if (response.status != 200)
-        co_return std::nullopt;
+    if (response.status != 200) {
+        // Refused by the server (not a server in trouble): the token is no longer valid.
+        restored.refused = response.status == 401 || response.status == 403;
+        co_return restored;
+    }
     const auto body = parseObject(response.body);
     if (!body) {
         logLine("AuthRepositoryImpl",
                 QStringLiteral("restoreSession validation error: ") + decodeError(response.body));
-        co_return std::nullopt;
+        co_return restored;
     }
     if (body->contains(QStringLiteral("errors"))) {
         logLine(
             "AuthRepositoryImpl",
             QStringLiteral("restoreSession: token check returned errors: ")
                 + QString::fromUtf8(OrderedJsonObject::encodeValue(body->value(QStringLiteral("errors")))));
-        co_return std::nullopt;
+        restored.refused = true;
+        co_return restored;
     }
-    co_return stored;
+    restored.session = stored;
+    co_return restored;
 }
 
 QCoro::Task<Outcome<Done>> AccountSession::logout()

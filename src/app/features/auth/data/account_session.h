@@ -29,7 +29,7 @@ public:
 
     QCoro::Task<Outcome<UserSessionEntity>> login(QString email, QString password);
     QCoro::Task<Outcome<UserSessionEntity>> redeemPairing(QString code);
-    QCoro::Task<std::optional<UserSessionEntity>> restoreSession();
+    QCoro::Task<RestoredSession> restoreSession();
     QCoro::Task<Outcome<Done>> logout();
 
     QCoro::Task<bool> checkProfileComplete(QString personId);

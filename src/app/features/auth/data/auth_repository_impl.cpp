@@ -21,7 +21,7 @@ QCoro::Task<Outcome<UserSessionEntity>> AuthRepositoryImpl::redeemPairing(QStrin
     return _session.redeemPairing(std::move(code));
 }
 
-QCoro::Task<std::optional<UserSessionEntity>> AuthRepositoryImpl::restoreSession()
+QCoro::Task<RestoredSession> AuthRepositoryImpl::restoreSession()
 {
     return _session.restoreSession();
 }

@@ -29,7 +29,7 @@ public:
 
     QCoro::Task<Outcome<UserSessionEntity>> login(QString email, QString password) override;
     QCoro::Task<Outcome<UserSessionEntity>> redeemPairing(QString code) override;
-    QCoro::Task<std::optional<UserSessionEntity>> restoreSession() override;
+    QCoro::Task<RestoredSession> restoreSession() override;
     QCoro::Task<Outcome<Done>> logout() override;
 
     QCoro::Task<bool> checkProfileComplete(QString personId) override;

@@ -25,6 +25,16 @@ struct ProfileCompletion
     QString username;
 };
 
+// What the check of the stored session at start found.
+struct RestoredSession
+{
+    // The session, while the server still takes its token.
+    std::optional<UserSessionEntity> session;
+    // The server answered and refused the stored token (expired, or forgotten by a restarted server);
+    // not set when nothing was stored or the server was not reached.
+    bool refused = false;
+};
+
 // The client's side of the account server. Failures carry the Portuguese text the user sees.
 class AuthRepository
 {
@@ -33,7 +43,7 @@ public:
 
     virtual QCoro::Task<Outcome<UserSessionEntity>> login(QString email, QString password) = 0;
     virtual QCoro::Task<Outcome<UserSessionEntity>> redeemPairing(QString code) = 0;
-    virtual QCoro::Task<std::optional<UserSessionEntity>> restoreSession() = 0;
+    virtual QCoro::Task<RestoredSession> restoreSession() = 0;
     virtual QCoro::Task<Outcome<Done>> logout() = 0;
 
     virtual QCoro::Task<bool> checkProfileComplete(QString personId) = 0;

@@ -21,12 +21,14 @@ bool AuthCubit::isCurrent(quint64 attempt, const QString &userId) const
     return attempt == _attempt && state().isAuthenticated() && state().session->id == userId;
 }
 
-void AuthCubit::logRestore(const std::optional<UserSessionEntity> &session)
+void AuthCubit::logRestore(const RestoredSession &restored)
 {
-    logLine("AuthCubit",
-            QStringLiteral("checkAuthStatus: ")
-                + (session ? QStringLiteral("restored session for ") + session->email
-                           : QStringLiteral("no valid stored session, falling back to login")));
+    QString what = QStringLiteral("no valid stored session, falling back to login");
+    if (restored.session)
+        what = QStringLiteral("restored session for ") + restored.session->email;
+    else if (restored.refused)
+        what = QStringLiteral("the server refused the stored session, falling back to login");
+    logLine("AuthCubit", QStringLiteral("checkAuthStatus: ") + what);
 }
 
 void AuthCubit::publish(const Outcome<UserSessionEntity> &outcome)
@@ -54,14 +56,16 @@ QCoro::Task<void> AuthCubit::checkAuthStatus()
     const quint64 attempt = beginAttempt();
     QPointer<AuthCubit> self(this);
     emit(AuthState::loading());
-    const auto session = co_await _repository.restoreSession();
+    const RestoredSession restored = co_await _repository.restoreSession();
     if (!self)
         co_return;
-    logRestore(session);
+    logRestore(restored);
     if (attempt != _attempt)
         co_return;
-    if (session)
-        emit(AuthState::authenticated(*session));
+    if (restored.session)
+        emit(AuthState::authenticated(*restored.session));
+    else if (restored.refused)
+        emit(AuthState::sessionEnded());
     else
         emit(AuthState::unauthenticated());
 }
@@ -102,11 +106,21 @@ QCoro::Task<void> AuthCubit::redeemPairing(QString code)
 
 QCoro::Task<Outcome<Done>> AuthCubit::logout()
 {
+    return signOut(AuthState::unauthenticated());
+}
+
+QCoro::Task<Outcome<Done>> AuthCubit::endRefusedSession()
+{
+    return signOut(AuthState::sessionEnded());
+}
+
+QCoro::Task<Outcome<Done>> AuthCubit::signOut(AuthState signedOut)
+{
     const quint64 attempt = beginAttempt();
     QPointer<AuthCubit> self(this);
     const auto outcome = co_await _repository.logout();
     if (self && outcome.ok() && attempt == _attempt)
-        emit(AuthState::unauthenticated());
+        emit(signedOut);
     co_return outcome;
 }
 

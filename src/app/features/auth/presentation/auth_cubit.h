@@ -27,6 +27,8 @@ public:
     QCoro::Task<void> login(QString email, QString password);
     QCoro::Task<void> redeemPairing(QString code);
     QCoro::Task<Outcome<Done>> logout();
+    // The server refused the session while in use (the chat server's error): signs out, saying why.
+    QCoro::Task<Outcome<Done>> endRefusedSession();
 
     QCoro::Task<bool> checkProfileComplete();
     // The user's answers; the username is the session's e-mail and, when no person id is given, the
@@ -51,7 +53,8 @@ public:
 private:
     // Starts a sign-in attempt; answers of earlier attempts are ignored from now on.
     quint64 beginAttempt() { return ++_attempt; }
-    void logRestore(const std::optional<UserSessionEntity> &session);
+    void logRestore(const RestoredSession &restored);
+    QCoro::Task<Outcome<Done>> signOut(AuthState signedOut);
     void publish(const Outcome<UserSessionEntity> &outcome);
     bool isCurrent(quint64 attempt, const QString &userId) const;
     void applySession(quint64 attempt, const QString &userId, const UserSessionEntity &updated,

@@ -7,8 +7,9 @@
 
 namespace vesk {
 
-// Sign-in state: initial, loading, authenticated (with the session), unauthenticated, or failure (with
-// the text shown to the user). Only the kind's own content takes part in equality.
+// Sign-in state: initial, loading, authenticated (with the session), unauthenticated (with why, when the
+// server ended the session), or failure (with the text shown to the user). Only the kind's own content
+// takes part in equality.
 struct AuthState
 {
     enum class Kind { Initial, Loading, Authenticated, Unauthenticated, Failure };
@@ -24,9 +25,15 @@ struct AuthState
         return {Kind::Authenticated, std::move(session), {}};
     }
     static AuthState unauthenticated() { return {Kind::Unauthenticated, std::nullopt, {}}; }
+    // The server refused the stored session: signed out, and the sign-in screens say why.
+    static AuthState sessionEnded()
+    {
+        return {Kind::Unauthenticated, std::nullopt, QStringLiteral("Sua sessão expirou. Entre novamente.")};
+    }
     static AuthState failure(QString message) { return {Kind::Failure, std::nullopt, std::move(message)}; }
 
     bool isAuthenticated() const { return kind == Kind::Authenticated; }
+    bool isSessionEnded() const { return kind == Kind::Unauthenticated && !message.isEmpty(); }
 
     bool operator==(const AuthState &) const = default;
 };

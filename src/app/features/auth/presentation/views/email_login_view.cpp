@@ -223,9 +223,10 @@ void EmailLoginView::followAuthState()
 {
     const AuthState &state = _auth.state();
     _submit->setBusy(state.kind == AuthState::Kind::Loading);
-    const bool failed = state.kind == AuthState::Kind::Failure;
-    _errorText->setText(failed ? state.message : QString());
-    _errorBox->parentWidget()->setVisible(failed);
+    // A failed sign-in, or why the user was signed out.
+    const bool shown = state.kind == AuthState::Kind::Failure || state.isSessionEnded();
+    _errorText->setText(shown ? state.message : QString());
+    _errorBox->parentWidget()->setVisible(shown);
     if (state.kind != AuthState::Kind::Authenticated || _done)
         return;
     _done = true;

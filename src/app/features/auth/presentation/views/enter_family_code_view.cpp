@@ -100,6 +100,16 @@ EnterFamilyCodeView::EnterFamilyCodeView(AppScope &scope, QWidget *parent)
     connect(_enter, &QPushButton::clicked, this, &EnterFamilyCodeView::redeem);
     connect(_code, &QLineEdit::returnPressed, this, &EnterFamilyCodeView::redeem);
     connect(&_auth, &AuthCubit::changed, this, &EnterFamilyCodeView::followAuthState);
+    showSessionEnded();
+}
+
+void EnterFamilyCodeView::showSessionEnded()
+{
+    const AuthState &state = _auth.state();
+    if (!state.isSessionEnded())
+        return;
+    _error->setText(state.message);
+    _error->show();
 }
 
 QWidget *EnterFamilyCodeView::buildBar()
@@ -151,6 +161,7 @@ void EnterFamilyCodeView::followAuthState()
         _error->show();
         return;
     }
+    showSessionEnded();
     if (state.kind != AuthState::Kind::Authenticated || _done)
         return;
     _done = true;

@@ -34,6 +34,8 @@ private:
     QWidget *buildBar();
     void redeem();
     void followAuthState();
+    // Why the user was signed out, when the server ended the session.
+    void showSessionEnded();
 
     AppScope &_scope;
     AuthCubit &_auth;

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/page_navigator.h"
 #include "features/auth/data/login_preference_storage.h"
+#include "features/auth/presentation/auth_cubit.h"
 #include "features/auth/presentation/views/email_login_view.h"
 #include "features/auth/presentation/views/enter_family_code_view.h"
 #include "features/auth/presentation/widgets/login_method_tile.h"
@@ -42,7 +43,16 @@ ZorpLoginView::ZorpLoginView(AppScope &scope, QWidget *parent)
     palette.setColor(QPalette::WindowText, tulvane::colors::white);
     question->setPalette(palette);
     column->addWidget(question);
-    column->addSpacing(28);
+    _sessionNotice = new QLabel(content);
+    _sessionNotice->setObjectName(QStringLiteral("sessionNotice"));
+    _sessionNotice->setAlignment(Qt::AlignCenter);
+    _sessionNotice->setWordWrap(true);
+    _sessionNotice->setFont(tulvane::TulvaneFonts::font(14, QFont::Medium));
+    palette.setColor(QPalette::WindowText, tulvane::colors::failureText);
+    _sessionNotice->setPalette(palette);
+    column->addSpacing(10);
+    column->addWidget(_sessionNotice);
+    column->addSpacing(18);
 
     _emailTile = new LoginMethodTile(LoginMethodTile::Symbol::Email, QStringLiteral("Entrar com e-mail"), {},
                                      content);
@@ -70,8 +80,17 @@ ZorpLoginView::ZorpLoginView(AppScope &scope, QWidget *parent)
 
     connect(_emailTile, &LoginMethodTile::clicked, this, &ZorpLoginView::openEmailLogin);
     connect(_codeTile, &LoginMethodTile::clicked, this, &ZorpLoginView::openCodeLogin);
+    connect(&_scope.authCubit(), &AuthCubit::changed, this, &ZorpLoginView::followAuthState);
+    followAuthState();
     // After the first frame, once the gate has placed the screen.
     QTimer::singleShot(0, this, &ZorpLoginView::redirectToSavedMethod);
+}
+
+void ZorpLoginView::followAuthState()
+{
+    const AuthState &state = _scope.authCubit().state();
+    _sessionNotice->setText(state.isSessionEnded() ? state.message : QString());
+    _sessionNotice->setVisible(state.isSessionEnded());
 }
 
 void ZorpLoginView::openEmailLogin()

@@ -2,6 +2,8 @@
 
 #include "features/auth/presentation/widgets/sign_in_backdrop.h"
 
+class QLabel;
+
 namespace vesk {
 
 class AppScope;
@@ -27,12 +29,15 @@ private:
     void openEmailLogin();
     void openCodeLogin();
     void redirectToSavedMethod();
+    // Says why the user was signed out, when the server ended the session.
+    void followAuthState();
 
     AppScope &_scope;
     LoginMethodTile *_emailTile;
     LoginMethodTile *_codeTile;
     RegistrationLink *_registration;
     SignInFooter *_footer;
+    QLabel *_sessionNotice;
 };
 
 } // namespace vesk

@@ -12,7 +12,7 @@ void ChatCubit::initCallControlWindow(const Options &options)
         return;
     std::shared_ptr<AuthenticatedMedia> media;
     if (options.http && options.session)
-        media = std::make_shared<AuthenticatedMedia>(*options.http, *options.session);
+        media = std::make_shared<AuthenticatedMedia>(*options.http, *options.session, options.chatServer);
     ChatStatePort &port = *this;
     CallControlWindowDriver::Hooks hooks;
     hooks.sessionEmail = [this] { return _sessionEmail; };

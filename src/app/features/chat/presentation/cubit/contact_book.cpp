@@ -224,10 +224,14 @@ void ContactBook::remove(const QString &email)
     const QString contactEmail = storedAddress(email, members, contacts);
     const auto matches = [&email](const WorkspaceMemberEntity &m) { return sameAddress(m, email); };
 
-    members.removeIf(matches);
+    const bool listed = members.removeIf(matches) > 0;
     _state.apply(_state.current().copyWith({.members = members}));
-    if (contacts.removeIf(matches) > 0)
+    const bool stored = contacts.removeIf(matches) > 0;
+    if (stored)
         store(contacts);
+    // The conversation stays; the name it had from the contact (a nickname, perhaps) goes with it.
+    if (listed || stored)
+        syncDmChannelName(email, contactEmail);
     _client.deleteContact(contactEmail);
 }
 

@@ -55,9 +55,10 @@ QString DirectMessages::ensureChannel(const WorkspaceMemberEntity &member, const
     const QString id = channelId(scope, member.email);
     const ChatState &current = _state.current();
     QList<ChannelEntity> list = current.channelsByWorkspace.value(workspaceId);
-    const bool known
-        = std::any_of(list.cbegin(), list.cend(), [&id](const ChannelEntity &c) { return c.id == id; });
-    if (!known) {
+    const auto known
+        = std::find_if(list.begin(), list.end(), [&id](const ChannelEntity &c) { return c.id == id; });
+    bool changed = true;
+    if (known == list.end()) {
         ChannelEntity channel;
         channel.id = id;
         channel.name = member.name;
@@ -66,6 +67,13 @@ QString DirectMessages::ensureChannel(const WorkspaceMemberEntity &member, const
         // The new conversation starts with the peer's presence, as the member rows show it.
         channel.isOnline = member.isOnline;
         list.append(channel);
+    } else if (known->name != member.name && !member.name.isEmpty()) {
+        // Named as the person is listed now (a contact removed and added again).
+        known->name = member.name;
+    } else {
+        changed = false;
+    }
+    if (changed) {
         ChannelsByWorkspace channels = current.channelsByWorkspace;
         channels.insert(workspaceId, list);
         _state.apply(current.copyWith({.channelsByWorkspace = channels}));

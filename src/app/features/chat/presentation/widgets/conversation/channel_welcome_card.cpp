@@ -202,7 +202,8 @@ ChannelWelcomeCard::ChannelWelcomeCard(ChatCubit &chat, MediaImageCache *cache, 
     _description->setAlignment(Qt::AlignCenter);
     _description->setWordWrap(true);
     inner->addWidget(_description);
-    inner->addWidget(makeFacts(card));
+    _facts = makeFacts(card);
+    inner->addWidget(_facts);
     auto *divider = new QFrame(card);
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(colors::border.name()));
@@ -214,6 +215,29 @@ ChannelWelcomeCard::ChannelWelcomeCard(ChatCubit &chat, MediaImageCache *cache, 
     pageColumn->addStretch(1);
     _title->installEventFilter(this);
     _description->installEventFilter(this);
+    connect(&_chat, &ChatCubit::changed, this, &ChannelWelcomeCard::follow);
+}
+
+void ChannelWelcomeCard::follow()
+{
+    // The conversation changes while greeted (a member removed, a contact renamed): the card says
+    // what the top bar and the sidebar say.
+    const std::optional<ChannelEntity> channel = _chat.state().currentChannel();
+    if (!channel || channel->id != _channel.id || *channel == _channel)
+        return;
+    const auto shown = [](const ChannelEntity &c) {
+        return QStringList {title(c), description(c)} + factTexts(c);
+    };
+    const QStringList before = shown(_channel);
+    _channel = *channel;
+    if (shown(_channel) == before)
+        return;
+    _title->setText(title(_channel));
+    _description->setText(description(_channel));
+    QWidget *facts = makeFacts(_facts->parentWidget());
+    delete _facts->parentWidget()->layout()->replaceWidget(_facts, facts);
+    delete _facts;
+    _facts = facts;
 }
 
 bool ChannelWelcomeCard::eventFilter(QObject *watched, QEvent *event)

@@ -47,6 +47,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void follow();
     QWidget *makePicture(QWidget *parent);
     QWidget *makeFacts(QWidget *parent);
     QWidget *makeActions(QWidget *parent);
@@ -58,6 +59,7 @@ private:
     ChannelEntity _channel;
     QLabel *_title = nullptr;
     QLabel *_description = nullptr;
+    QWidget *_facts = nullptr;
     QPushButton *_hello = nullptr;
     QPushButton *_huddle = nullptr;
     QPushButton *_members = nullptr;

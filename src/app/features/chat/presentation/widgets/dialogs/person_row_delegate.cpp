@@ -50,6 +50,12 @@ void PersonRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         fill.setAlphaF(option.state & QStyle::State_Selected ? 0.16f : 0.08f);
         painter->fillRect(row.adjusted(0, 0, 0, -1), fill);
     }
+    // The keyboard's row: Space and Enter act on it.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(tc::accent, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -2), 6, 6);
+    }
     const QRectF avatar(row.left() + kPersonPadding, row.center().y() - kPersonAvatar / 2.0, kPersonAvatar,
                         kPersonAvatar);
     dialogs::paintAvatar(*painter, avatar, index.data(EmojiRole).toString());

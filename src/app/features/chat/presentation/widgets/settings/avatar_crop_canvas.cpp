@@ -13,7 +13,7 @@ namespace vesk {
 AvatarCropCanvas::AvatarCropCanvas(QImage picture, QWidget *parent)
     : QWidget(parent)
     , _picture(std::move(picture))
-    , _transform(avatar_crop::centredAt(avatar_crop::kStartScale))
+    , _transform(avatar_crop::centredAt(avatar_crop::startScale(_picture.size())))
 {
     setObjectName(QStringLiteral("avatarCropCanvas"));
     setFixedSize(int(avatar_crop::kSide), int(avatar_crop::kSide));

@@ -15,6 +15,15 @@ QRectF fittedRect(const QSizeF &picture)
     return {(kSide - size.width()) / 2, (kSide - size.height()) / 2, size.width(), size.height()};
 }
 
+qreal startScale(const QSizeF &picture)
+{
+    const QRectF fitted = fittedRect(picture);
+    if (fitted.isEmpty())
+        return kStartScale;
+    const qreal cover = kSide / std::min(fitted.width(), fitted.height());
+    return std::clamp(cover, kStartScale, kMaxScale);
+}
+
 QTransform centredAt(qreal scale)
 {
     const qreal offset = (kSide - kSide * scale) / 2;

@@ -21,6 +21,9 @@ inline constexpr int kMaxPictureSide = 4096;
 
 // The picture's place in the box: at its own aspect ratio, scaled down to fit, never enlarged, centred.
 QRectF fittedRect(const QSizeF &picture);
+// The scale a picture starts at: 1.3, or more where the picture would leave a band in the square at
+// 1.3 (a wide or tall picture, a small one), so the photo saved untouched is all picture; at most 4.
+qreal startScale(const QSizeF &picture);
 // Scale `scale` about the square's centre.
 QTransform centredAt(qreal scale);
 // `transform` with its scale held within 1 to 4 and its pan keeping the box over the whole square.

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace vesk {
 
@@ -52,7 +53,8 @@ AvatarCropView::AvatarCropView(const QImage &picture, QWidget *parent)
     _slider->setObjectName(QStringLiteral("avatarZoom"));
     _slider->setAccessibleName(QStringLiteral("Zoom"));
     _slider->setRange(int(avatar_crop::kMinScale * kSliderSteps), int(avatar_crop::kMaxScale * kSliderSteps));
-    _slider->setValue(int(avatar_crop::kStartScale * kSliderSteps));
+    // Rounded up: the slider's step is never below the scale that leaves no band.
+    _slider->setValue(int(std::ceil(avatar_crop::startScale(picture.size()) * kSliderSteps - 1e-6)));
     _slider->setStyleSheet(
         QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
                        " QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"

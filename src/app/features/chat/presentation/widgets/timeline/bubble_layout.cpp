@@ -528,9 +528,13 @@ RowLayout BubbleLayout::layoutRow(const BubbleRowInput &in, int width)
         if (!l.quoteText.isEmpty())
             l.quoteLines = quoteLines(l.quoteText, size.width - 20);
         if (l.playerCard.isNull() && l.media.isNull() && l.fileCard.isNull() && l.minutesCard.isNull()) {
-            // The text column stays right-aligned under the wider quote.
+            // The time keeps to the bubble's end under the wider quote; the text starts where the
+            // quote starts in another person's bubble, and stays at the end of one's own.
             const QPoint dx(size.width - before, 0);
-            translate(l.text, dx);
+            if (m.isMine)
+                translate(l.text, dx);
+            else
+                translate(l.text, QPoint(-l.text.rect.left(), 0));
             for (QRect *r : {&l.edited, &l.time, &l.tick}) {
                 if (!r->isNull())
                     r->translate(dx);

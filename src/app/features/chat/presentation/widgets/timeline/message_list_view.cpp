@@ -672,7 +672,13 @@ void MessageListView::scrollContentsBy(int, int)
 void MessageListView::resizeEvent(QResizeEvent *event)
 {
     QAbstractItemView::resizeEvent(event);
-    const Anchor kept = anchor();
+    Anchor kept = anchor();
+    // The scroll range already follows the new height: whether the list was at its end is judged by
+    // the old one, so a list that shrinks (a banner came in above it) keeps its newest row in view.
+    if (event->oldSize().isValid()) {
+        const int oldViewport = viewport()->height() - (event->size().height() - event->oldSize().height());
+        kept.atBottom = kept.atBottom || scrollValue() >= std::max(0, contentHeight() - oldViewport) - 1;
+    }
     if (contentWidth() != _lastWidth) {
         _lastWidth = contentWidth();
         _layouts.clear();
