@@ -981,7 +981,9 @@ void TestChatCalls::callPartsWithoutTheController_data()
                ChatState inHuddle;
                inHuddle.activeHuddleChannelId = huddle;
                part.state.set(inHuddle);
-               part.recorder.start();
+               // The denial answers this start.
+               part.recording.start();
+               QVERIFY(QTest::qWaitFor([&part] { return part.recorder.isRecording(); }, 5000));
            })
         << frame(QStringLiteral("huddle_record_denied"),
                  QJsonObject {{QStringLiteral("reason"), QStringLiteral("Só o dono grava.")}}, huddle)
