@@ -91,8 +91,10 @@ QWidget *ZorpJuniorView::buildTopBar()
     titles->addWidget(title);
     auto *subtitle = new QHBoxLayout;
     subtitle->setSpacing(6);
-    subtitle->addWidget(
-        family::label(QStringLiteral("Modo Jovem ativo"), 13, QFont::DemiBold, colors::skyBlue));
+    QLabel *active = family::label(QStringLiteral("Modo Jovem ativo"), 13, QFont::DemiBold, colors::skyBlue);
+    // Whole on one line: the tag beside it is elided first.
+    active->setWordWrap(false);
+    subtitle->addWidget(active);
     _tag = new ElidingLabel;
     _tag->setObjectName(QStringLiteral("juniorBarTag"));
     _tag->setFont(tulvane::TulvaneFonts::font(13, QFont::DemiBold));
