@@ -17,6 +17,7 @@
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/add_workspace_dialog.h"
 #include "features/chat/presentation/widgets/channel_area.h"
+#include "features/chat/presentation/widgets/channel_title_block.h"
 #include "features/chat/presentation/widgets/dialogs/add_contact_dialog.h"
 #include "features/chat/presentation/widgets/dialogs/channel_details_dialog.h"
 #include "features/chat/presentation/widgets/dialogs/create_channel_dialog.h"
@@ -107,11 +108,13 @@ bool pickMenuEntry(MainWindowHarness &harness, const QString &name)
     return true;
 }
 
-template<typename Button = QPushButton> Button *visibleButton(QWidget *root, const QString &name)
+template<typename Widget = QPushButton> Widget *visibleWidget(QWidget *root, const QString &name)
 {
-    for (Button *button : root->findChildren<Button *>(name)) {
-        if (button->isVisibleTo(root))
-            return button;
+    const QList<Widget *> found
+        = name.isEmpty() ? root->findChildren<Widget *>() : root->findChildren<Widget *>(name);
+    for (Widget *widget : found) {
+        if (widget->isVisibleTo(root))
+            return widget;
     }
     return nullptr;
 }
@@ -215,6 +218,12 @@ void ScreenFitTest::everyScreenFits()
                  QStringLiteral("_"));
     QVERIFY(!ScreenArtifacts::saveScreenshot(window, name).isEmpty());
     ScreenChecks::verifyTextsFit(checked);
+    // The open conversation's name is drawn, not laid out in a label: whole, with the buttons beside it.
+    if (screen == QStringLiteral("conversa")) {
+        auto *title = visibleWidget<ChannelTitleBlock>(window, QString());
+        QVERIFY(title);
+        QCOMPARE(title->shownName(), QStringLiteral("engenharia"));
+    }
     _call.reset();
     if (_callWindow)
         testing::destroySecondaryWindow(std::exchange(_callWindow, std::nullopt));
@@ -365,7 +374,7 @@ QWidget *ScreenFitTest::openFamily(const QString &screen)
             harness,
             {familytest::member("mem_ana", "Ana Souza", Role::owner),
              familytest::member("mem_lua", "Lua", Role::dependentChild, 80, true, "@lua_do_mar")});
-        auto *button = visibleButton<QAbstractButton>(window, QStringLiteral("familyHubButton"));
+        auto *button = visibleWidget<QAbstractButton>(window, QStringLiteral("familyHubButton"));
         if (!button)
             return nullptr;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -404,8 +413,8 @@ QWidget *ScreenFitTest::openFamily(const QString &screen)
     }
     if (screen == QStringLiteral("SOS: contagem")) {
         SeniorSosButton *sos = qobject_cast<ZorpSeniorView *>(harness.rootScreen())->sosButton();
-        QTest::mouseClick(visibleButton(sos, QStringLiteral("sosIdleButton")), Qt::LeftButton);
-        if (!visibleButton(sos, QStringLiteral("sosCancelButton")))
+        QTest::mouseClick(visibleWidget(sos, QStringLiteral("sosIdleButton")), Qt::LeftButton);
+        if (!visibleWidget(sos, QStringLiteral("sosCancelButton")))
             return nullptr;
     }
     return window;
