@@ -144,8 +144,7 @@ void TulvaneModalLayer::fitContentWidth()
     // dialog as wide as the window allows, its content laid out in it.
     if (_content->minimumWidth() != _fittedMinimumWidth)
         _preferredMinimumWidth = _content->minimumWidth();
-    const int room
-        = qMax(width() - 2 * qMin(kDialogMinInset, _options.windowMargin.value_or(kDialogMinInset)), 0);
+    const int room = qMax(width() - 2 * _options.windowMargin.value_or(kDialogMinInset), 0);
     _fittedMinimumWidth = qMin(_preferredMinimumWidth, room);
     if (_content->minimumWidth() != _fittedMinimumWidth)
         _content->setMinimumWidth(_fittedMinimumWidth);
@@ -160,11 +159,12 @@ QRect TulvaneModalLayer::surfaceGeometry() const
     case Kind::Dialog: {
         if (_options.windowCorner)
             return cornerGeometry(hint, *_options.windowCorner);
-        // A small window gives up its margins before the dialog gives up room.
-        const int insetX = qBound(qMin(kDialogMinInset, _options.windowMargin.value_or(kDialogMinInset)),
-                                  (w - hint.width()) / 2, _options.windowMargin.value_or(kDialogInsetX));
-        const int insetY = qBound(qMin(kDialogMinInset, _options.windowMargin.value_or(kDialogMinInset)),
-                                  (h - hint.height()) / 2, _options.windowMargin.value_or(kDialogInsetY));
+        // A small window gives up the usual margins before the dialog gives up room; a margin the
+        // dialog asked for is kept.
+        const int insetX
+            = _options.windowMargin.value_or(qBound(kDialogMinInset, (w - hint.width()) / 2, kDialogInsetX));
+        const int insetY
+            = _options.windowMargin.value_or(qBound(kDialogMinInset, (h - hint.height()) / 2, kDialogInsetY));
         QSize size = hint.boundedTo(QSize(w - 2 * insetX, h - 2 * insetY));
         // Narrower than it asked: wrapped texts take more lines.
         if (size.width() < hint.width() && _surface->hasHeightForWidth())
