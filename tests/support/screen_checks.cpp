@@ -4,13 +4,16 @@
 #include "tulvane/tulvane_text_field.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
@@ -18,6 +21,7 @@
 #include <QStyleOptionToolButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
@@ -166,6 +170,59 @@ QColor dominantColour(const QImage &image, const QRect &area)
         }
     }
     return QColor::fromRgb(best);
+}
+
+// Widgets whose whole face the user must see: a text, a button, a field.
+bool mustShowWhole(const QWidget *widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return !label->text().isEmpty() || !label->pixmap().isNull();
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
+        || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
+        || qobject_cast<const QTextEdit *>(widget) || qobject_cast<const tulvane::TulvaneTextField *>(widget);
+}
+
+// The scroll area whose viewport `widget` is, if any.
+const QAbstractScrollArea *scrollAreaOfViewport(const QWidget *widget)
+{
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+    return area && area->viewport() == widget ? area : nullptr;
+}
+
+// The part of `widget` that its ancestors up to `root` (and `root` itself) leave visible, in its own
+// coordinates. A viewport leaves everything along a direction its scroll area can be scrolled.
+QRect visiblePart(const QWidget *widget, const QWidget *root)
+{
+    QRect visible = widget->rect();
+    QPoint offset(0, 0);
+    // Set once a viewport that scrolls along that direction holds the widget: it can be brought in.
+    bool reachableX = false;
+    bool reachableY = false;
+    for (const QWidget *w = widget; w != root && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        const QWidget *parent = w->parentWidget();
+        if (const QAbstractScrollArea *area = scrollAreaOfViewport(parent)) {
+            // A strip that scrolls sideways (a row of chips, no vertical scrolling) shows its next
+            // entry cut on purpose; a page whose horizontal bar is kept off is cut.
+            const bool sideways = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+                || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+            reachableX = reachableX || (sideways && area->horizontalScrollBar()->maximum() > 0);
+            reachableY = reachableY || area->verticalScrollBar()->maximum() > 0;
+        }
+        QRect clip = parent->rect().translated(-offset);
+        if (reachableX) {
+            clip.setLeft(visible.left());
+            clip.setRight(visible.right());
+        }
+        if (reachableY) {
+            clip.setTop(visible.top());
+            clip.setBottom(visible.bottom());
+        }
+        visible = visible.intersected(clip);
+        if (parent == root)
+            break;
+    }
+    return visible;
 }
 
 } // namespace
@@ -354,6 +411,46 @@ QStringList ScreenChecks::buttonsBelowContrast(QWidget *root, double minimum)
     return offenders;
 }
 
+QStringList ScreenChecks::widgetsCutByTheirParents(const QWidget *root)
+{
+    QStringList offenders;
+    for (const QWidget *widget : visibleWidgets(root)) {
+        if (widget == root || !mustShowWhole(widget) || widget->size().isEmpty())
+            continue;
+        const QRect shown = visiblePart(widget, root);
+        if (shown.size() == widget->size())
+            continue;
+        QString text;
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            text = label->text();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            text = button->text();
+        offenders.append(QStringLiteral("%1 \"%2\": %3x%4, of which %5x%6 show")
+                             .arg(describe(widget), text)
+                             .arg(widget->width())
+                             .arg(widget->height())
+                             .arg(qMax(shown.width(), 0))
+                             .arg(qMax(shown.height(), 0)));
+    }
+    return offenders;
+}
+
+QStringList ScreenChecks::horizontalScrollBarsShown(const QWidget *root)
+{
+    QStringList offenders;
+    for (const QWidget *widget : visibleWidgets(root)) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(widget);
+        if (!area)
+            continue;
+        const QScrollBar *bar = area->horizontalScrollBar();
+        if (bar->maximum() > 0 && bar->isVisibleTo(root))
+            offenders.append(QStringLiteral("%1: content %2 px wider than its room")
+                                 .arg(describe(area))
+                                 .arg(bar->maximum()));
+    }
+    return offenders;
+}
+
 int ScreenChecks::colouredPixelCount(const QImage &image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
@@ -381,6 +478,10 @@ void ScreenChecks::verifyTextsFit(const QWidget *root)
     QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
     const QStringList fields = fieldTextsThatDoNotFit(root);
     QVERIFY2(fields.isEmpty(), qPrintable(fields.join('\n')));
+    const QStringList cut = widgetsCutByTheirParents(root);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    const QStringList sideways = horizontalScrollBarsShown(root);
+    QVERIFY2(sideways.isEmpty(), qPrintable(sideways.join('\n')));
 }
 
 void ScreenChecks::verifyDesign(QWidget *root)

@@ -36,8 +36,14 @@ public:
     // Visible, enabled buttons under `root` whose polished text colour has less than `minimum` contrast
     // with what lies behind their label as drawn (their own fill, else the surface they sit on).
     static QStringList buttonsBelowContrast(QWidget *root, double minimum);
+    // Visible texts, buttons and fields under `root` that a parent, a scroll area's viewport or `root`
+    // itself cuts: less of them shows than their own room. A viewport cuts freely along the direction
+    // its scroll area scrolls.
+    static QStringList widgetsCutByTheirParents(const QWidget *root);
+    // Visible horizontal scroll bars under `root` that can move: the content is wider than its room.
+    static QStringList horizontalScrollBarsShown(const QWidget *root);
     // Fails the running test with every label, button text, drop-down entry, field text or hint below
-    // `root` that does not fit.
+    // `root` that does not fit, and every one a parent cuts.
     static void verifyTextsFit(const QWidget *root);
     // verifyTextsFit, and fails it with every widget on default colours and button under 4.5:1 contrast
     // below `root`.

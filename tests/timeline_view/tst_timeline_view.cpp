@@ -438,6 +438,58 @@ private Q_SLOTS:
         QCOMPARE(screen.list->rows()->hoveredMessageId(), shown);
     }
 
+    void hoverBarHidesNoTextOfItsRow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("mine");
+        for (const int width : {340, 720}) {
+            for (const bool mine : {false, true})
+                QTest::addRow("%d px, %s", width, mine ? "own" : "Bia's") << width << mine;
+        }
+    }
+    // A long message fills a narrow list's width: the bar then sits off the bubble and its sender's
+    // name, never over their text.
+    void hoverBarHidesNoTextOfItsRow()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, mine);
+        Screen screen;
+        screen.list->resize(width, 560);
+        QVERIFY(screen.openWith(2));
+        const QString text
+            = QStringLiteral("Uma mensagem longa o bastante para encher a largura do balão numa "
+                             "janela estreita, em mais de uma linha de texto");
+        QString id = QStringLiteral("longa");
+        if (mine)
+            id = screen.stack.postOwn(text);
+        else
+            screen.stack.incoming(id, text);
+        QVERIFY(screen.stack.waitCount(3));
+        QTRY_VERIFY(!screen.view()->isScrollAnimating());
+        HoverActionBar *bar = screen.list->rows()->hoverBar();
+        QTest::mouseMove(screen.view()->viewport(), QPoint(width / 2, 4));
+        QTest::mouseMove(screen.view()->viewport(), screen.bubblePoint(id, 20));
+        QTRY_COMPARE(screen.list->rows()->hoveredMessageId(), id);
+        QTRY_VERIFY(bar->isShown());
+        const int r = screen.row(id);
+        const RowLayout &layout = screen.view()->layoutFor(r);
+        const QRect barRect = bar->geometry();
+        for (const QRect &part : {layout.bubble, layout.senderName}) {
+            const QRect shown(screen.view()->toViewport(r, part.topLeft()), part.size());
+            QVERIFY2(!barRect.intersects(shown),
+                     qPrintable(QStringLiteral("bar %1,%2 %3x%4 over %5,%6 %7x%8")
+                                    .arg(barRect.x())
+                                    .arg(barRect.y())
+                                    .arg(barRect.width())
+                                    .arg(barRect.height())
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())));
+        }
+        QVERIFY(screen.view()->viewport()->rect().contains(barRect));
+    }
+
     void hoverBarGoesWithItsMessage_data()
     {
         // Where the pointer rests when the hovered message (own, after `history` of Bia's) is deleted

@@ -34,7 +34,7 @@ struct TulvaneLayerOptions
     std::optional<Qt::Corner> windowCorner;
     QPoint cornerInset;
     // Centred dialogs: the distance kept from the window's edges on every side. Unset: 40 px at the
-    // sides, 24 px above and below.
+    // sides, 24 px above and below, down to 8 px in a window too small for the dialog.
     std::optional<int> windowMargin;
     qreal sheetMaxHeightFraction = 9.0 / 16.0;
     std::optional<qreal> sheetHeightFraction;

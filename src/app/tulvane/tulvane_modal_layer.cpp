@@ -19,6 +19,8 @@ namespace {
 // Distance kept between a dialog or a panel and the window's edges.
 constexpr int kDialogInsetX = 40;
 constexpr int kDialogInsetY = 24;
+// What a dialog leaves of a window too small for the distances above.
+constexpr int kDialogMinInset = 8;
 constexpr int kPanelInset = 8;
 constexpr int kPanelGap = 4;
 constexpr int kSheetMaxWidth = 640;
@@ -130,7 +132,22 @@ void TulvaneModalLayer::relayout()
 {
     if (QWidget *window = parentWidget())
         setGeometry(window->rect());
+    fitContentWidth();
     _surface->setGeometry(surfaceGeometry());
+}
+
+void TulvaneModalLayer::fitContentWidth()
+{
+    if (_kind != Kind::Dialog || _options.windowCorner)
+        return;
+    // A dialog's fixed or minimum width is the width it prefers: a window narrower than that gets a
+    // dialog as wide as the window allows, its content laid out in it.
+    if (_content->minimumWidth() != _fittedMinimumWidth)
+        _preferredMinimumWidth = _content->minimumWidth();
+    const int room = qMax(width() - 2 * _options.windowMargin.value_or(kDialogMinInset), 0);
+    _fittedMinimumWidth = qMin(_preferredMinimumWidth, room);
+    if (_content->minimumWidth() != _fittedMinimumWidth)
+        _content->setMinimumWidth(_fittedMinimumWidth);
 }
 
 QRect TulvaneModalLayer::surfaceGeometry() const
@@ -142,8 +159,12 @@ QRect TulvaneModalLayer::surfaceGeometry() const
     case Kind::Dialog: {
         if (_options.windowCorner)
             return cornerGeometry(hint, *_options.windowCorner);
-        const int insetX = _options.windowMargin.value_or(kDialogInsetX);
-        const int insetY = _options.windowMargin.value_or(kDialogInsetY);
+        // A small window gives up the usual margins before the dialog gives up room; a margin the
+        // dialog asked for is kept.
+        const int insetX
+            = _options.windowMargin.value_or(qBound(kDialogMinInset, (w - hint.width()) / 2, kDialogInsetX));
+        const int insetY
+            = _options.windowMargin.value_or(qBound(kDialogMinInset, (h - hint.height()) / 2, kDialogInsetY));
         QSize size = hint.boundedTo(QSize(w - 2 * insetX, h - 2 * insetY));
         // Narrower than it asked: wrapped texts take more lines.
         if (size.width() < hint.width() && _surface->hasHeightForWidth())
@@ -269,8 +290,10 @@ bool TulvaneModalLayer::event(QEvent *event)
 bool TulvaneModalLayer::eventFilter(QObject *watched, QEvent *event)
 {
     // The content grew or shrank.
-    if (watched == _surface && event->type() == QEvent::LayoutRequest)
+    if (watched == _surface && event->type() == QEvent::LayoutRequest) {
+        fitContentWidth();
         _surface->setGeometry(surfaceGeometry());
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -59,6 +59,7 @@ protected:
 
 private:
     void styleSurface();
+    void fitContentWidth();
     QRect surfaceGeometry() const;
     QRect cornerGeometry(const QSize &hint, Qt::Corner corner) const;
     void moveFocusIn();
@@ -71,6 +72,8 @@ private:
     QPointer<QWidget> _returnFocus;
     bool _finished = false;
     std::optional<qreal> _sheetFraction;
+    int _preferredMinimumWidth = 0;
+    int _fittedMinimumWidth = -1;
 };
 
 } // namespace vesk::tulvane

@@ -52,7 +52,6 @@ EnterFamilyCodeView::EnterFamilyCodeView(AppScope &scope, QWidget *parent)
     column->setSpacing(0);
     QLabel *heading = label(QStringLiteral("Digite o código que um familiar te passou"), 20, QFont::Bold,
                             colors::white, "codeHeading");
-    heading->setWordWrap(false);
     column->addWidget(heading);
     column->addSpacing(28);
 

@@ -111,7 +111,7 @@ PersonalEmailOnboardingModal::PersonalEmailOnboardingModal(PreferencesStore &pre
                             .arg(colors::page.name(), colors::accent.name()));
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(28, 24, 28, 20);
+    column->setContentsMargins(16, 24, 16, 20);
     column->setSpacing(16);
     column->addWidget(header(userName));
     column->addWidget(corporateBox(_corporateEmail));
@@ -129,12 +129,25 @@ PersonalEmailOnboardingModal::PersonalEmailOnboardingModal(PreferencesStore &pre
     column->addWidget(_continue);
     connect(_continue, &QPushButton::clicked, this, &PersonalEmailOnboardingModal::submit);
 
-    auto *later = new QPushButton(QStringLiteral("Configurar depois (usar este mesmo e-mail)"));
+    const QString laterText = QStringLiteral("Configurar depois (usar este mesmo e-mail)");
+    auto *later = new QPushButton;
     later->setObjectName(QStringLiteral("personalEmailLater"));
+    later->setAccessibleName(laterText);
     later->setAutoDefault(false);
     later->setCursor(Qt::PointingHandCursor);
     tulvane::applyRole(later, tulvane::TulvaneRole::TextButton);
-    column->addWidget(later, 0, Qt::AlignHCenter);
+    later->ensurePolished();
+    // The text wraps in a narrow window, which a button's own text cannot.
+    auto *laterLabel = plainLabel(
+        laterText, QStringLiteral("color: %1;").arg(later->palette().color(QPalette::ButtonText).name()));
+    laterLabel->setAlignment(Qt::AlignCenter);
+    laterLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    laterLabel->setFont(later->font());
+    auto *laterLayout = new QVBoxLayout(later);
+    laterLayout->setContentsMargins(16, 8, 16, 8);
+    laterLayout->addWidget(laterLabel);
+    later->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    column->addWidget(later);
     connect(later, &QPushButton::clicked, this, &PersonalEmailOnboardingModal::skip);
 }
 

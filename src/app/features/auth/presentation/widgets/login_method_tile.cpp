@@ -61,6 +61,8 @@ LoginMethodTile::LoginMethodTile(Symbol symbol, const QString &title, const QStr
     }
     row->addLayout(texts, 1);
     setMinimumHeight(72);
+    // A small window gets a tile narrower than it prefers, down to what its texts need.
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
 }
 
 QSize LoginMethodTile::sizeHint() const

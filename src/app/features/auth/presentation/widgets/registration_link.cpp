@@ -1,11 +1,11 @@
 #include "registration_link.h"
 
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_flow_layout.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_role.h"
 
 #include <QDesktopServices>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -14,10 +14,10 @@ namespace vesk {
 RegistrationLink::RegistrationLink(const QUrl &chatServer, const QString &linkText, QWidget *parent)
     : QWidget(parent)
 {
-    auto *layout = new QHBoxLayout(this);
+    // In a narrow window the link goes under the question.
+    auto *layout = new tulvane::TulvaneFlowLayout(0, 2, this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addStretch();
+    layout->setAlignment(Qt::AlignHCenter);
     auto *question = new QLabel(QStringLiteral("Ainda não tem conta? "), this);
     question->setObjectName(QStringLiteral("registrationQuestion"));
     question->setFont(tulvane::TulvaneFonts::font(14));
@@ -31,7 +31,6 @@ RegistrationLink::RegistrationLink(const QUrl &chatServer, const QString &linkTe
     _link->setFont(tulvane::TulvaneFonts::font(14, QFont::DemiBold));
     tulvane::applyRole(_link, tulvane::TulvaneRole::LinkButton);
     layout->addWidget(_link);
-    layout->addStretch();
 
     const QUrl target = registrationUrl(chatServer);
     // A failure to open the browser is not reported.

@@ -88,7 +88,9 @@ AddWorkspaceDialog::AddWorkspaceDialog(ChatCubit &chat, QWidget *parent)
     }
     column->addLayout(tabs);
     _forms = new QStackedWidget(this);
-    _forms->setFixedSize(380, 220);
+    // 380 px wide where the window has the room (the layer narrows the dialog in a small one).
+    _forms->setFixedHeight(220);
+    setMinimumWidth(380 + 24 + 24);
     _forms->addWidget(corporateForm());
     _forms->addWidget(personalForm());
     column->addWidget(_forms);

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kTitleIcon = 26;
 constexpr int kTitleGap = 10;
+// The most of its width the name claims before the buttons beside it.
+constexpr int kNameFirstWidth = 160;
 
 QFont titleFont()
 {
@@ -71,7 +73,28 @@ QSize ChannelTitleBlock::sizeHint() const
 
 QSize ChannelTitleBlock::minimumSizeHint() const
 {
-    return {kTitleIcon + kTitleGap + 48, 44};
+    int name = 48;
+    if (_nameFirst)
+        name = qBound(name, QFontMetrics(titleFont()).horizontalAdvance(_model.title) + 8, kNameFirstWidth);
+    return {kTitleIcon + kTitleGap + name, 44};
+}
+
+void ChannelTitleBlock::setNameFirst(bool first)
+{
+    if (first == _nameFirst)
+        return;
+    _nameFirst = first;
+    updateGeometry();
+}
+
+QString ChannelTitleBlock::shownName() const
+{
+    return tulvane::elidedTextLine(_model.title, titleFont(), int(nameRoom()));
+}
+
+qreal ChannelTitleBlock::nameRoom() const
+{
+    return width() - (kTitleIcon + kTitleGap) - 4;
 }
 
 void ChannelTitleBlock::paintEvent(QPaintEvent *)
@@ -117,14 +140,12 @@ void ChannelTitleBlock::paintEvent(QPaintEvent *)
     }
 
     const qreal left = icon.right() + kTitleGap;
-    const qreal room = width() - left - 4;
     const bool withStatus = !_model.status.text.isEmpty();
     const QFont name = titleFont();
     painter.setFont(name);
     painter.setPen(colors::nearWhite);
-    const QRectF nameRect(left, withStatus ? 3 : 0, room, withStatus ? 21 : height());
-    tulvane::drawTextLine(painter, nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          tulvane::elidedTextLine(_model.title, name, int(room)));
+    const QRectF nameRect(left, withStatus ? 3 : 0, nameRoom(), withStatus ? 21 : height());
+    tulvane::drawTextLine(painter, nameRect, Qt::AlignLeft | Qt::AlignVCenter, shownName());
     if (!withStatus)
         return;
     qreal statusLeft = left;

@@ -20,6 +20,11 @@ public:
     explicit ChannelTitleBlock(MediaImageCache *cache, QWidget *parent = nullptr);
 
     void setModel(const ChannelTopBarModel &model);
+    // While set, the block asks for its name's width (up to a bound, a longer one elides at its end)
+    // before the buttons beside it get theirs; cleared when even that does not fit.
+    void setNameFirst(bool first);
+    // The name as drawn in the block's width: elided when it does not fit.
+    QString shownName() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -33,8 +38,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    qreal nameRoom() const;
+
     QPointer<MediaImageCache> _cache;
     ChannelTopBarModel _model;
+    bool _nameFirst = true;
 };
 
 } // namespace vesk

@@ -28,6 +28,9 @@ using tulvane::TulvaneFonts;
 namespace {
 
 const QString kHuddle = QStringLiteral("Huddle");
+// Gaps between the bar's items, and in a bar too narrow for them.
+constexpr int kRowSpacing = 8;
+constexpr int kTightRowSpacing = 2;
 
 QToolButton *iconButton(const QString &glyph, const QString &tip, const char *name, QWidget *parent)
 {
@@ -75,7 +78,7 @@ ChannelTopBar::ChannelTopBar(AppScope &scope, QWidget *parent)
     setFixedHeight(64);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 1);
-    row->setSpacing(8);
+    row->setSpacing(kRowSpacing);
     _back->setStyleSheet(iconButtonStyle(colors::nearWhite));
     _back->setIcon(topBarIcon(TopBarIcon::Back, colors::nearWhite));
     _details->setIcon(topBarIcon(TopBarIcon::More, colors::nearWhite));
@@ -211,16 +214,28 @@ void ChannelTopBar::fitToWidth()
 {
     if (!_model)
         return;
-    // Where the bar is too narrow for everything, the member stack goes first, then the admin badge,
-    // then "Huddle" keeps only its icon (never a cut-off text); the names elide and the other buttons
-    // keep their size.
+    // The conversation's name keeps its room first. Where the bar is too narrow for everything, the
+    // member stack goes first, then the admin badge, then "Huddle" keeps only its icon (never a cut-off
+    // text), then the workspace chip (the chips below the bar name the workspace too), then the gaps
+    // between the buttons narrow, and only then the name elides; the buttons keep their size.
+    auto *row = static_cast<QHBoxLayout *>(layout());
     _stack->setVisible(_model->showStack() && bool(_actions.channelDetails));
     _admin->setVisible(_model->showAdmin);
     showHuddleText(true);
+    _chip->setVisible(true);
+    _separator->setVisible(true);
+    row->setSpacing(kRowSpacing);
+    _title->setNameFirst(true);
     const std::function<void()> steps[] {
         [this] { _stack->setVisible(false); },
         [this] { _admin->setVisible(false); },
         [this] { showHuddleText(false); },
+        [this] {
+            _chip->setVisible(false);
+            _separator->setVisible(false);
+        },
+        [row] { row->setSpacing(kTightRowSpacing); },
+        [this] { _title->setNameFirst(false); },
     };
     for (const auto &step : steps) {
         layout()->invalidate();

@@ -65,9 +65,10 @@ CallControlBar::CallControlBar(CallControlWindowModel &model, QWidget *parent)
                            callColors::css(callColors::controlHover),
                            callColors::css(callColors::controlFocus)));
 
+    // Spaced so the whole bar fits a window as narrow as the main window's smallest.
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(10);
+    row->setSpacing(6);
     row->addWidget(speakerBadge(this));
 
     auto *column = new QVBoxLayout;
@@ -94,7 +95,7 @@ CallControlBar::CallControlBar(CallControlWindowModel &model, QWidget *parent)
     row->addLayout(column, 1);
 
     auto *controls = new QHBoxLayout;
-    controls->setSpacing(8);
+    controls->setSpacing(4);
     _record = control();
     _mic = control();
     _share = control();

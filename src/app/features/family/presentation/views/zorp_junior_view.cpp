@@ -83,7 +83,7 @@ QString ZorpJuniorView::stageLine(ZorpDoubleHandshakeStageEnum stage)
 
 QWidget *ZorpJuniorView::buildTopBar()
 {
-    const auto [bar, row] = family::topBar("juniorTopBar", 70, 16, 8, 12, 10);
+    const auto [bar, row] = family::topBar("juniorTopBar", 70, 16, 8, 12, 8);
     row->addWidget(family::emojiBadge(QStringLiteral("\U0001F6E1\uFE0F"), 22, 44, colors::page, 12));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -91,8 +91,10 @@ QWidget *ZorpJuniorView::buildTopBar()
     titles->addWidget(title);
     auto *subtitle = new QHBoxLayout;
     subtitle->setSpacing(6);
-    subtitle->addWidget(
-        family::label(QStringLiteral("Modo Jovem ativo"), 13, QFont::DemiBold, colors::skyBlue));
+    QLabel *active = family::label(QStringLiteral("Modo Jovem ativo"), 13, QFont::DemiBold, colors::skyBlue);
+    // Whole on one line: the tag beside it is elided first.
+    active->setWordWrap(false);
+    subtitle->addWidget(active);
     _tag = new ElidingLabel;
     _tag->setObjectName(QStringLiteral("juniorBarTag"));
     _tag->setFont(tulvane::TulvaneFonts::font(13, QFont::DemiBold));
@@ -217,7 +219,8 @@ QWidget *ZorpJuniorView::identityCard(const ZorpFamilyMemberEntity &child)
     column->addWidget(family::label(
         QStringLiteral("Adicione amigos da escola ou do condomínio pelo QR Code ou pela Vesk Tag."), 14,
         QFont::Normal, colors::nearWhite, true));
-    auto *buttons = new QHBoxLayout;
+    // One above the other: side by side they make the card wider than a small window.
+    auto *buttons = new QVBoxLayout;
     buttons->setSpacing(10);
     QPushButton *qr = family::filledButton(QStringLiteral("Meu QR Code"), FamilyIcons::qrCode(colors::white),
                                            colors::familyBlue, colors::white);
@@ -225,8 +228,8 @@ QWidget *ZorpJuniorView::identityCard(const ZorpFamilyMemberEntity &child)
     QPushButton *scan = family::filledButton(
         QStringLiteral("Ler QR Amigo"), FamilyIcons::camera(colors::page), colors::familyGreen, colors::page);
     scan->setObjectName(QStringLiteral("juniorReadQrButton"));
-    buttons->addWidget(qr, 1);
-    buttons->addWidget(scan, 1);
+    buttons->addWidget(qr);
+    buttons->addWidget(scan);
     column->addLayout(buttons);
     connect(qr, &QPushButton::clicked, this, &ZorpJuniorView::openQr);
     connect(scan, &QPushButton::clicked, this, &ZorpJuniorView::openScan);
@@ -275,7 +278,8 @@ QWidget *ZorpJuniorView::contactCard(const QString &emoji, const QColor &circle,
     palette.setColor(QPalette::WindowText, colors::white);
     title->setPalette(palette);
     texts->addWidget(title);
-    QLabel *sub = family::label(line, 13, QFont::Medium, lineColour);
+    // Wrapped in a small window rather than widening the card past it.
+    QLabel *sub = family::label(line, 13, QFont::Medium, lineColour, true);
     sub->setObjectName(QStringLiteral("contactLine"));
     texts->addWidget(sub);
     row->addLayout(texts, 1);

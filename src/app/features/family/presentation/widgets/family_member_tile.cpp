@@ -27,7 +27,7 @@ FamilyMemberTile::FamilyMemberTile(const ZorpFamilyMemberEntity &member, QWidget
                       .arg(family::css(colors::panel), family::css(colors::border)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 8, 10);
-    row->setSpacing(12);
+    row->setSpacing(8);
     MemberAvatarBadge::Look look;
     look.side = 44;
     look.emojiPx = 22;
@@ -54,8 +54,9 @@ FamilyMemberTile::FamilyMemberTile(const ZorpFamilyMemberEntity &member, QWidget
     line->setSpacing(8);
     const bool manages
         = member.role == ZorpAccountRoleEnum::owner || member.role == ZorpAccountRoleEnum::manager;
+    // Wrapped in a small window rather than widening the tile past it.
     QLabel *role = family::label(roleLabel(member.role), 13, QFont::DemiBold,
-                                 manages ? colors::skyBlue : colors::amber);
+                                 manages ? colors::skyBlue : colors::amber, true);
     role->setObjectName(QStringLiteral("memberRole"));
     line->addWidget(role);
     auto *tag = new ElidingLabel(member.effectiveZorpTag());

@@ -62,7 +62,9 @@ QPushButton *filledButton(const QString &text, const QIcon &icon, const QColor &
     button->setMinimumHeight(minHeight);
     button->setIconSize(QSize(20, 20));
     button->setFont(tulvane::TulvaneFonts::font(15, QFont::Bold));
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
+    // The focus ring's room is kept when unfocused, so focus does not make the text need more.
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2;"
+                                         " border: 2px solid transparent;"
                                          " border-radius: %3px; padding: 6px 16px; }"
                                          "QPushButton:hover { background-color: %4; }"
                                          "QPushButton:focus { border: 2px solid %5; }"

@@ -115,7 +115,8 @@ QWidget *SeniorSosButton::countdownView(int seconds)
                                    QFont::Normal, colors::failureText, true));
     top->addLayout(texts, 1);
     column->addLayout(top);
-    auto *buttons = new QHBoxLayout;
+    // One above the other: side by side, a small window cuts their large texts.
+    auto *buttons = new QVBoxLayout;
     buttons->setSpacing(10);
     QPushButton *cancel
         = family::filledButton(QStringLiteral("CANCELAR"), FamilyIcons::close(colors::sosDarkRed),
@@ -124,7 +125,7 @@ QWidget *SeniorSosButton::countdownView(int seconds)
     QPushButton *now = family::filledButton(QStringLiteral("REGISTRAR JÁ"), QIcon(), colors::sosSendRed,
                                             colors::white, 14, 52);
     now->setObjectName(QStringLiteral("sosSendNowButton"));
-    buttons->addWidget(cancel, 1);
+    buttons->addWidget(cancel);
     buttons->addWidget(now);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, [this] { _sos.cancelSosCountdown(); });

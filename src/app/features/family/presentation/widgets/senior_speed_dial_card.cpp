@@ -47,19 +47,22 @@ SeniorSpeedDialCard::SeniorSpeedDialCard(const ZorpFamilyMemberEntity &member, Q
     QLabel *status = family::label(statusLine(member), 15, QFont::Medium, colors::mutedText);
     status->setObjectName(QStringLiteral("speedDialStatus"));
     texts->addWidget(status);
+    // The buttons under the name: beside it, three large buttons leave a small window no room.
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    actions->addWidget(actionButton(FamilyIcons::chat(colors::white), colors::chatBlue,
+                                    QStringLiteral("speedDialChat"),
+                                    QStringLiteral("Conversar com ") + member.name));
+    actions->addWidget(actionButton(FamilyIcons::phone(colors::white), colors::emerald,
+                                    QStringLiteral("speedDialVoice"),
+                                    QStringLiteral("Ligar para ") + member.name));
+    actions->addWidget(actionButton(FamilyIcons::video(colors::white), colors::videoViolet,
+                                    QStringLiteral("speedDialVideo"),
+                                    QStringLiteral("Chamada de vídeo com ") + member.name));
+    actions->addStretch(1);
+    texts->addSpacing(6);
+    texts->addLayout(actions);
     row->addLayout(texts, 1);
-
-    row->addWidget(actionButton(FamilyIcons::chat(colors::white), colors::chatBlue,
-                                QStringLiteral("speedDialChat"),
-                                QStringLiteral("Conversar com ") + member.name));
-    row->addSpacing(10 - row->spacing());
-    row->addWidget(actionButton(FamilyIcons::phone(colors::white), colors::emerald,
-                                QStringLiteral("speedDialVoice"),
-                                QStringLiteral("Ligar para ") + member.name));
-    row->addSpacing(10 - row->spacing());
-    row->addWidget(actionButton(FamilyIcons::video(colors::white), colors::videoViolet,
-                                QStringLiteral("speedDialVideo"),
-                                QStringLiteral("Chamada de vídeo com ") + member.name));
     const auto buttons = findChildren<QToolButton *>();
     connect(buttons.at(0), &QToolButton::clicked, this, &SeniorSpeedDialCard::chatRequested);
     connect(buttons.at(1), &QToolButton::clicked, this, &SeniorSpeedDialCard::voiceCallRequested);

@@ -175,7 +175,7 @@ QWidget *ChannelDetailsDialog::buildMembersPage()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 12, 16, 4);
+    layout->setContentsMargins(12, 12, 12, 4);
     layout->setSpacing(8);
     _addMember = dialogs::roleButton(QStringLiteral("Adicionar Contato / Convidar Membro"),
                                      tulvane::TulvaneRole::OutlinedButton);
@@ -201,7 +201,7 @@ QWidget *ChannelDetailsDialog::buildInvitesPage()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 8, 16, 4);
+    layout->setContentsMargins(12, 8, 12, 4);
     _invites = new GroupMemberListView;
     _invites->setObjectName(QStringLiteral("inviteList"));
     _invites->setModel(_inviteModel);

@@ -58,8 +58,10 @@ QWidget *header(QToolButton *close)
     titles->setSpacing(2);
     titles->addWidget(
         dialogs::plainLabel(QStringLiteral("Dispositivos & Mídia"), 17, QFont::Bold, colors::white));
-    titles->addWidget(dialogs::plainLabel(QStringLiteral("Configurações de Microfone e Câmera"), 12,
-                                          QFont::Normal, colors::mutedText));
+    QLabel *subtitle = dialogs::plainLabel(QStringLiteral("Configurações de Microfone e Câmera"), 12,
+                                           QFont::Normal, colors::mutedText);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
     layout->addLayout(titles, 1);
     layout->addWidget(close, 0, Qt::AlignTop);
     return row;

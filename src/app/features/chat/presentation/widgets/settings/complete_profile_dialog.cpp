@@ -4,6 +4,7 @@
 #include "core/preferences_store.h"
 #include "features/auth/presentation/auth_cubit.h"
 #include "features/chat/presentation/widgets/dialogs/dialog_kit.h"
+#include "features/chat/presentation/widgets/dialogs/fitting_scroll_area.h"
 #include "features/chat/presentation/widgets/enter_clicks.h"
 #include "layer_outcome.h"
 #include "settings_kit.h"
@@ -151,7 +152,7 @@ CompleteProfileDialog::CompleteProfileDialog(AuthCubit &auth, bool skippable, QW
             .arg(cssColour(colors::page), cssColour(colors::border)));
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(22, 20, 22, 18);
+    column->setContentsMargins(16, 20, 16, 18);
     column->setSpacing(14);
 
     auto *header = new QHBoxLayout;
@@ -180,7 +181,12 @@ CompleteProfileDialog::CompleteProfileDialog(AuthCubit &auth, bool skippable, QW
 QWidget *CompleteProfileDialog::buildForm()
 {
     auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
+    auto *outer = new QVBoxLayout(form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(10);
+    // The fields scroll in a window too short for them; the buttons stay in view.
+    auto *fieldsBox = new QWidget;
+    auto *column = new QVBoxLayout(fieldsBox);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     const QList<tulvane::TulvaneTextField *> fields {_firstName, _surName, _nickname, _socialName, _cpf};
@@ -193,7 +199,7 @@ QWidget *CompleteProfileDialog::buildForm()
     }
     _cpf->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     auto *place = new QHBoxLayout;
-    place->setSpacing(10);
+    place->setSpacing(6);
     _city->setObjectName(QStringLiteral("profileCity"));
     place->addWidget(_city, 3);
     _state->setObjectName(QStringLiteral("profileState"));
@@ -223,6 +229,7 @@ QWidget *CompleteProfileDialog::buildForm()
             "com privacidade e não são compartilhadas além do necessário."),
         11, colors::mutedText));
     column->addWidget(_formError);
+    outer->addWidget(new FittingScrollArea(fieldsBox), 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     _dismiss->setObjectName(QStringLiteral("profileDismiss"));
@@ -230,7 +237,7 @@ QWidget *CompleteProfileDialog::buildForm()
     clickOnEnter(_dismiss);
     buttons->addWidget(_dismiss);
     buttons->addWidget(_save);
-    column->addLayout(buttons);
+    outer->addLayout(buttons);
 
     for (tulvane::TulvaneTextField *field : {_firstName, _surName, _nickname, _socialName, _cpf, _city})
         connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] { save(); });

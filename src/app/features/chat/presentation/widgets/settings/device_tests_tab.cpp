@@ -26,7 +26,10 @@ QHBoxLayout *testRow(const QString &icon, const QString &title, QPushButton *but
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(dialogs::plainLabel(icon, 16, QFont::Normal, colors::accent));
-    row->addWidget(dialogs::plainLabel(title, 13, QFont::DemiBold, tulvane::settingsColors::cardHeading), 1);
+    QLabel *heading = dialogs::plainLabel(title, 13, QFont::DemiBold, tulvane::settingsColors::cardHeading);
+    // Two lines beside the button rather than a card wider than a small window.
+    heading->setWordWrap(true);
+    row->addWidget(heading, 1);
     row->addWidget(button);
     return row;
 }

@@ -581,13 +581,26 @@ void MessageRowController::placeHoverBar()
     }
     const RowLayout &layout = _view.layoutFor(row);
     const MessageEntity &m = _view.messages()->message(row);
-    const QPoint bubbleTop
-        = _view.toViewport(row, m.isMine ? layout.bubble.topLeft() : layout.bubble.topRight());
-    QPoint at = m.isMine ? bubbleTop + QPoint(-8 - _hoverBar->width(), 2) : bubbleTop + QPoint(8, 2);
-    // Kept inside the viewport: over the bubble's corner when there is no room beside it.
+    const QRect bubble(_view.toViewport(row, layout.bubble.topLeft()), layout.bubble.size());
+    const QSize bar = _hoverBar->size();
     const QRect area = _view.viewport()->rect().adjusted(4, 4, -4, -4);
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - _hoverBar->width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - _hoverBar->height())));
+    // Beside the bubble, on the row's free side, where there is room for the whole bar.
+    QPoint at = m.isMine ? QPoint(bubble.left() - 8 - bar.width(), bubble.top() + 2)
+                         : QPoint(bubble.right() + 8, bubble.top() + 2);
+    if (at.x() < area.left() || at.x() + bar.width() - 1 > area.right()) {
+        // A narrow list leaves no room beside it: above the bubble and its sender's name, at the
+        // bubble's outer edge, so it hides no text of its row; below the bubble at the top of the list.
+        int top = bubble.top();
+        if (!layout.senderName.isEmpty())
+            top = std::min(top, _view.toViewport(row, layout.senderName.topLeft()).y());
+        const int x = m.isMine ? bubble.right() - bar.width() + 1 : bubble.left();
+        at = QPoint(x, top - 2 - bar.height());
+        if (at.y() < area.top())
+            at.setY(bubble.bottom() + 3);
+    }
+    // Kept inside the viewport.
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - bar.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - bar.height())));
     _hoverBar->move(at);
 }
 

@@ -1,0 +1,441 @@
+// Every screen a user reaches lays out in the smallest window the main window declares and in the window
+// it opens with: no text, button or field cut by its own room, its parent or the window, and no sideways
+// scrolling. Run a second time at twice the scale (tst_screen_fit_scale2), where a few screens are checked.
+#include "call_ui/call_ui_stack.h"
+#include "core/page_navigator.h"
+#include "core/update/update_dialog.h"
+#include "core/update/update_environment.h"
+#include "corvanek_zorp_app.h"
+#include "fakes/demo_seed.h"
+#include "family_screens/family_screens_support.h"
+#include "features/auth/data/login_preference_storage.h"
+#include "features/auth/presentation/views/email_login_view.h"
+#include "features/auth/presentation/views/enter_family_code_view.h"
+#include "features/auth/presentation/views/zorp_login_view.h"
+#include "features/auth/presentation/widgets/login_method_tile.h"
+#include "features/chat/presentation/cubit/call_control_window_driver.h"
+#include "features/chat/presentation/views/zorp_main_view.h"
+#include "features/chat/presentation/widgets/add_workspace_dialog.h"
+#include "features/chat/presentation/widgets/channel_area.h"
+#include "features/chat/presentation/widgets/channel_title_block.h"
+#include "features/chat/presentation/widgets/dialogs/add_contact_dialog.h"
+#include "features/chat/presentation/widgets/dialogs/channel_details_dialog.h"
+#include "features/chat/presentation/widgets/dialogs/create_channel_dialog.h"
+#include "features/chat/presentation/widgets/hub/mobile_chat_hub.h"
+#include "features/chat/presentation/widgets/settings/audio_settings_dialog.h"
+#include "features/chat/presentation/widgets/settings/settings_tab_bar.h"
+#include "features/chat/presentation/widgets/user_profile_badge.h"
+#include "features/chat/presentation/widgets/workspace_rail.h"
+#include "features/chat/presentation/windows/call_control_window_manager.h"
+#include "features/family/presentation/views/family_hub_view.h"
+#include "features/family/presentation/views/zorp_junior_view.h"
+#include "features/family/presentation/views/zorp_senior_view.h"
+#include "features/family/presentation/widgets/senior_sos_button.h"
+#include "runtime/engine.h"
+#include "signin/signin_harness.h"
+#include "support/call_windows/call_window_rig.h"
+#include "support/main_window_harness.h"
+#include "support/screen_artifacts.h"
+#include "support/screen_checks.h"
+#include "tulvane/tulvane_modal_layer.h"
+#include "tulvane/tulvane_overlay.h"
+#include "tulvane/tulvane_theme.h"
+
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace vesk;
+using fakes::DemoSeed;
+using testsupport::ScreenArtifacts;
+using testsupport::ScreenChecks;
+
+namespace {
+
+constexpr QSize kOpening {1280, 720};
+
+// Twice the scale: the run of tst_screen_fit_scale2.
+bool doubleScale()
+{
+    return qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("2");
+}
+
+template<typename Page> Page *topPage(SignInHarness &harness)
+{
+    return qobject_cast<Page *>(harness.navigator().top());
+}
+
+ZorpMainView *mainView(MainWindowHarness &harness)
+{
+    return qobject_cast<ZorpMainView *>(harness.rootScreen());
+}
+
+tulvane::TulvaneModalLayer *topLayerOf(QWidget *window)
+{
+    return tulvane::TulvaneOverlay::of(window).topLayer();
+}
+
+// Waits for a layer whose content is a `Content` over `window`.
+template<typename Content> bool waitForLayer(QWidget *window)
+{
+    return QTest::qWaitFor([window] {
+        tulvane::TulvaneModalLayer *layer = topLayerOf(window);
+        return layer && qobject_cast<Content *>(layer->content());
+    });
+}
+
+// Picks the entry `name` of the profile badge's menu, as the user does.
+bool pickMenuEntry(MainWindowHarness &harness, const QString &name)
+{
+    ZorpMainView *view = mainView(harness);
+    UserProfileBadge *badge
+        = view->isNarrow() ? view->hubSlot()->findChild<UserProfileBadge *>() : view->rail()->profileBadge();
+    QTest::mouseClick(badge, Qt::LeftButton);
+    QMenu *menu = badge->openMenu();
+    if (!menu)
+        return false;
+    auto *entry = menu->findChild<QAction *>(name);
+    menu->close();
+    if (!entry)
+        return false;
+    entry->trigger();
+    return true;
+}
+
+template<typename Widget = QPushButton> Widget *visibleWidget(QWidget *root, const QString &name)
+{
+    const QList<Widget *> found
+        = name.isEmpty() ? root->findChildren<Widget *>() : root->findChildren<Widget *>(name);
+    for (Widget *widget : found) {
+        if (widget->isVisibleTo(root))
+            return widget;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class ScreenFitTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The look the entry point installs process-wide, for the sign-in pages too.
+        tulvane::TulvaneTheme::install();
+        testing::installCallWindowRig();
+    }
+    void everyScreenFits_data();
+    void everyScreenFits();
+
+private:
+    // Opens `screen` in a window of `size`; the window to picture, and what to check in it (the open
+    // dialog, when there is one: what lies under its barrier is dimmed on purpose).
+    QWidget *open(const QString &screen, QSize size);
+    QWidget *openSignIn(const QString &screen, QSize size);
+    QWidget *openSignedIn(const QString &screen, QSize size);
+    QWidget *openFamily(const QString &screen);
+    QWidget *openCallWindow(QSize size);
+
+    std::unique_ptr<SignInHarness> _signIn;
+    std::unique_ptr<MainWindowHarness> _main;
+    std::unique_ptr<testing::MainWindowEngine> _callHost;
+    std::unique_ptr<testing::CallUiStack> _call;
+    std::unique_ptr<HttpClient> _http;
+    std::optional<qint64> _callWindow;
+};
+
+void ScreenFitTest::everyScreenFits_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QSize>("size");
+    const QStringList screens {
+        "entrar",
+        "entrar com e-mail",
+        "entrar com código",
+        "hub",
+        "conversa",
+        "Dispositivos & Mídia: Microfone",
+        "Dispositivos & Mídia: Saída",
+        "Dispositivos & Mídia: Câmera",
+        "Dispositivos & Mídia: Testes",
+        "Meu perfil",
+        "complete seu perfil",
+        "e-mail pessoal",
+        "sair da conta",
+        "novo espaço",
+        "criar canal",
+        "detalhes do canal",
+        "adicionar contato",
+        "central da família",
+        "parear dependente",
+        "pedido de supervisão",
+        "modo jovem",
+        "modo jovem: sair",
+        "modo sênior",
+        "modo sênior: sair",
+        "SOS: contagem",
+        "janela da chamada",
+        "atualização",
+    };
+    if (doubleScale()) {
+        for (const char *screen :
+             {"entrar com e-mail", "Dispositivos & Mídia: Microfone", "modo sênior: sair"})
+            QTest::newRow(screen) << QString::fromUtf8(screen) << CorvanekZorpApp::kMinimumSize;
+        return;
+    }
+    for (const QSize size : {CorvanekZorpApp::kMinimumSize, kOpening}) {
+        for (const QString &screen : screens)
+            QTest::addRow("%s %dx%d", qPrintable(screen), size.width(), size.height()) << screen << size;
+    }
+}
+
+void ScreenFitTest::everyScreenFits()
+{
+    QFETCH(QString, screen);
+    QFETCH(QSize, size);
+    QWidget *checked = open(screen, size);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(checked, "the screen did not open");
+    QWidget *window = checked->window();
+    QCOMPARE(window->size(), size);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    QString name = QStringLiteral("fit_%1_%2x%3%4")
+                       .arg(screen)
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(doubleScale() ? QStringLiteral("_x2") : QString());
+    name.replace(QRegularExpression(QStringLiteral("\\W+"), QRegularExpression::UseUnicodePropertiesOption),
+                 QStringLiteral("_"));
+    QVERIFY(!ScreenArtifacts::saveScreenshot(window, name).isEmpty());
+    ScreenChecks::verifyTextsFit(checked);
+    // The open conversation's name is drawn, not laid out in a label: whole, with the buttons beside it.
+    if (screen == QStringLiteral("conversa")) {
+        auto *title = visibleWidget<ChannelTitleBlock>(window, QString());
+        QVERIFY(title);
+        QCOMPARE(title->shownName(), QStringLiteral("engenharia"));
+    }
+    _call.reset();
+    if (_callWindow)
+        testing::destroySecondaryWindow(std::exchange(_callWindow, std::nullopt));
+    _callHost.reset();
+    _main.reset();
+    _signIn.reset();
+}
+
+QWidget *ScreenFitTest::open(const QString &screen, QSize size)
+{
+    if (screen.startsWith(QStringLiteral("entrar")))
+        return openSignIn(screen, size);
+    if (screen == QStringLiteral("janela da chamada"))
+        return openCallWindow(size);
+    return openSignedIn(screen, size);
+}
+
+QWidget *ScreenFitTest::openSignIn(const QString &screen, QSize size)
+{
+    _signIn = std::make_unique<SignInHarness>();
+    if (screen == QStringLiteral("entrar com código"))
+        _signIn->setPreference(LoginPreferenceStorage::kKey, QStringLiteral("code"));
+    _signIn->start();
+    _signIn->window().resize(size);
+    if (!QTest::qWaitFor([this] {
+            return qobject_cast<ZorpLoginView *>(_signIn->gate().currentScreen())
+                || topPage<EnterFamilyCodeView>(*_signIn);
+        }))
+        return nullptr;
+    if (screen == QStringLiteral("entrar com e-mail")) {
+        auto *login = qobject_cast<ZorpLoginView *>(_signIn->gate().currentScreen());
+        if (!login)
+            return nullptr;
+        QTest::mouseClick(login->emailTile(), Qt::LeftButton);
+        if (!QTest::qWaitFor([this] { return topPage<EmailLoginView>(*_signIn) != nullptr; }))
+            return nullptr;
+    }
+    return &_signIn->window();
+}
+
+QWidget *ScreenFitTest::openSignedIn(const QString &screen, QSize size)
+{
+    _main = std::make_unique<MainWindowHarness>();
+    MainWindowHarness &harness = *_main;
+    if (screen == QStringLiteral("complete seu perfil"))
+        harness.askProfileCompletion();
+    if (screen == QStringLiteral("e-mail pessoal"))
+        harness.askPersonalEmail();
+    if (screen == QStringLiteral("pedido de supervisão")) {
+        const QJsonObject request {{"requestId", "req-1"}, {"requestedLevel", 2}};
+        const QJsonObject body {{"data", QJsonObject {{"pendingSupervisionRequests", QJsonArray {request}}}}};
+        harness.service.account().script(QStringLiteral("PendingSupervisionRequests"),
+                                         {200, QJsonDocument(body).toJson(), 0});
+    }
+    // Only an account made by a pairing code is asked before it signs out.
+    const bool paired = screen == QStringLiteral("sair da conta");
+    if (paired) {
+        fakes::FakeAccountServer::User dependent;
+        dependent.id = dependent.username = QStringLiteral("dep-1");
+        dependent.name = QStringLiteral("Lia");
+        dependent.dependentType = QStringLiteral("CHILD");
+        dependent.guardianId = QString::fromLatin1(MainWindowHarness::kAna);
+        dependent.role = QStringLiteral("DEPENDENT");
+        harness.service.account().addUser(dependent);
+    }
+    if (!harness.start(paired ? QStringLiteral("dep-1") : QString::fromLatin1(MainWindowHarness::kAna), size))
+        return nullptr;
+    if (!paired) {
+        harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        if (!harness.waitForMembers(5))
+            return nullptr;
+    }
+    QWidget *window = &harness.window();
+    ZorpMainView *main = mainView(harness);
+    if (!main)
+        return nullptr;
+    if (screen == QStringLiteral("hub"))
+        return harness.waitAtRest() ? window : nullptr;
+    if (screen == QStringLiteral("conversa")) {
+        main->openConversation(DemoSeed::engenhariaId());
+        if (!harness.waitForHistory() || !harness.waitAtRest())
+            return nullptr;
+        return window;
+    }
+    if (screen.startsWith(QStringLiteral("Dispositivos"))) {
+        if (!pickMenuEntry(harness, QStringLiteral("settings")))
+            return nullptr;
+        AudioSettingsDialog *dialog = nullptr;
+        if (!QTest::qWaitFor([&] {
+                dialog = window->findChild<AudioSettingsDialog *>();
+                return dialog && !dialog->isLoading();
+            }))
+            return nullptr;
+        const QString tab = screen.section(QStringLiteral(": "), 1);
+        for (int i = 0; dialog->tabs()->tab(i); ++i) {
+            if (dialog->tabs()->tab(i)->text().contains(tab))
+                QTest::mouseClick(dialog->tabs()->tab(i), Qt::LeftButton);
+        }
+        return topLayerOf(window);
+    }
+    if (screen == QStringLiteral("Meu perfil")) {
+        if (!pickMenuEntry(harness, QStringLiteral("my_profile"))
+            || !QTest::qWaitFor([window] { return topLayerOf(window) != nullptr; }))
+            return nullptr;
+        return topLayerOf(window);
+    }
+    if (screen == QStringLiteral("sair da conta")) {
+        if (!pickMenuEntry(harness, QStringLiteral("logout")))
+            return nullptr;
+        return QTest::qWaitFor([window] { return topLayerOf(window) != nullptr; }) ? topLayerOf(window)
+                                                                                   : nullptr;
+    }
+    if (screen == QStringLiteral("novo espaço"))
+        return AddWorkspaceDialog::show(window, harness.chat());
+    if (screen == QStringLiteral("criar canal"))
+        return showCreateChannelDialog(window, harness.chat(), ChannelType::text, false);
+    if (screen == QStringLiteral("adicionar contato"))
+        return showAddContactDialog(window, harness.chat());
+    if (screen == QStringLiteral("detalhes do canal")) {
+        main->openConversation(DemoSeed::engenhariaId());
+        const std::optional<ChannelEntity> channel = harness.state().currentChannel();
+        return channel ? showChannelDetailsModal(window, harness.chat(), *channel) : nullptr;
+    }
+    if (screen == QStringLiteral("atualização")) {
+        _http = std::make_unique<HttpClient>();
+        UpdateInfo info;
+        info.version = QStringLiteral("9.9.9");
+        info.title = QStringLiteral("Vesk 9.9.9");
+        info.notes = QStringLiteral("Correções de chamadas.\nNovo cofre pessoal.");
+        info.downloads.insert(QStringLiteral("linux"), QStringLiteral("http://127.0.0.1:9/vesk.deb"));
+        return UpdateDialog::open(window, *_http, info, UpdateEnvironment::fromBuild(QUrl()));
+    }
+    if (screen == QStringLiteral("complete seu perfil") || screen == QStringLiteral("e-mail pessoal")
+        || screen == QStringLiteral("pedido de supervisão")) {
+        return QTest::qWaitFor([window] { return topLayerOf(window) != nullptr; }) ? topLayerOf(window)
+                                                                                   : nullptr;
+    }
+    return openFamily(screen);
+}
+
+QWidget *ScreenFitTest::openFamily(const QString &screen)
+{
+    using Role = ZorpAccountRoleEnum;
+    MainWindowHarness &harness = *_main;
+    QWidget *window = &harness.window();
+    if (screen == QStringLiteral("central da família") || screen == QStringLiteral("parear dependente")) {
+        familytest::seed(
+            harness,
+            {familytest::member("mem_ana", "Ana Souza", Role::owner),
+             familytest::member("mem_lua", "Lua", Role::dependentChild, 80, true, "@lua_do_mar")});
+        auto *button = visibleWidget<QAbstractButton>(window, QStringLiteral("familyHubButton"));
+        if (!button)
+            return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto *hub = qobject_cast<FamilyHubView *>(familytest::topPage(harness));
+        if (!hub)
+            return nullptr;
+        if (screen == QStringLiteral("parear dependente"))
+            QTest::mouseClick(hub->pairButton(), Qt::LeftButton);
+        return window;
+    }
+    const bool junior = screen.startsWith(QStringLiteral("modo jovem"));
+    if (junior) {
+        familytest::seed(
+            harness,
+            {familytest::member("mem_ana", "Ana Souza", Role::owner),
+             familytest::member("mem_lua", "Lua", Role::dependentChild, std::nullopt, false, "@lua_do_mar")},
+            {familytest::request("perm_1", "mem_lua", "Caio", "@caio",
+                                 ZorpDoubleHandshakeStageEnum::waitingTargetParent)},
+            ZorpAccountModeEnum::child);
+    } else {
+        familytest::seed(harness,
+                         {familytest::member("mem_rui", "Rui", Role::manager, std::nullopt, true),
+                          familytest::member("mem_avo", "Vó Lia", Role::dependentSenior)},
+                         {}, ZorpAccountModeEnum::senior);
+    }
+    if (!QTest::qWaitFor([&] {
+            return junior ? qobject_cast<ZorpJuniorView *>(harness.rootScreen()) != nullptr
+                          : qobject_cast<ZorpSeniorView *>(harness.rootScreen()) != nullptr;
+        }))
+        return nullptr;
+    if (screen.endsWith(QStringLiteral(": sair"))) {
+        QAbstractButton *exit = junior ? qobject_cast<ZorpJuniorView *>(harness.rootScreen())->exitButton()
+                                       : qobject_cast<ZorpSeniorView *>(harness.rootScreen())->exitButton();
+        QTest::mouseClick(exit, Qt::LeftButton);
+        return topLayerOf(window);
+    }
+    if (screen == QStringLiteral("SOS: contagem")) {
+        SeniorSosButton *sos = qobject_cast<ZorpSeniorView *>(harness.rootScreen())->sosButton();
+        QTest::mouseClick(visibleWidget(sos, QStringLiteral("sosIdleButton")), Qt::LeftButton);
+        if (!visibleWidget(sos, QStringLiteral("sosCancelButton")))
+            return nullptr;
+    }
+    return window;
+}
+
+QWidget *ScreenFitTest::openCallWindow(QSize size)
+{
+    _callHost = std::make_unique<testing::MainWindowEngine>(1000);
+    _call = std::make_unique<testing::CallUiStack>(testing::CallUiSetup {.mainWindowId = 1000});
+    if (!_call->signIn() || !_call->inCallWithBia())
+        return nullptr;
+    CallControlWindowDriver *driver = _call->cubit.callControlWindowDriver();
+    if (!driver)
+        return nullptr;
+    _callWindow = driver->callControlWindow().windowId();
+    QWidget *window = _callWindow ? testing::secondaryWindowOf(*_callWindow) : nullptr;
+    if (!window || !QTest::qWaitFor([window] { return window->isVisible(); }))
+        return nullptr;
+    window->resize(size);
+    return window;
+}
+
+QTEST_MAIN(ScreenFitTest)
+#include "tst_screen_fit.moc"
