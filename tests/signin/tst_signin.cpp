@@ -32,6 +32,7 @@
 #include "support/screen_checks.h"
 #include "support/sentinel_barrier.h"
 #include "tulvane/tulvane_busy_button.h"
+#include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QDesktopServices>
@@ -746,9 +747,6 @@ void TestSignIn::refusedSessionSaysWhy()
     } else if (stored == QLatin1String("chat refuses")) {
         QObject::disconnect(&harness.account, &fakes::FakeAccountServer::tokenIssued, nullptr, nullptr);
         harness.storeValidSession();
-        // The signed-in screen asked nothing before the refusal came.
-        harness.setPreference(PersonalEmailOnboardingModal::preferenceKey(QStringLiteral("u-ana")),
-                              QLatin1String(SignInHarness::kEmail));
     }
     harness.start();
     QTRY_COMPARE(harness.gate().view(), View::Login);
@@ -761,6 +759,8 @@ void TestSignIn::refusedSessionSaysWhy()
         });
     };
     QCOMPARE(saysWhy(), told);
+    // Nothing the signed-in screen asked stays over the page.
+    QTRY_VERIFY(!tulvane::TulvaneOverlay::of(&harness.window()).topLayer());
     if (!told)
         return;
     QString shot = QStringLiteral("signin_session_ended_") + QString::fromLatin1(QTest::currentDataTag());

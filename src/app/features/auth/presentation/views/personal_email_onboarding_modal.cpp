@@ -205,7 +205,9 @@ void PersonalEmailOnboardingModal::checkAndShow(AppScope &scope, QWidget *contex
     tulvane::TulvaneLayerOptions options;
     options.bareContent = true;
     options.initialFocus = modal->field()->lineEdit();
-    tulvane::TulvaneOverlay::of(screen).showDialog(modal, options);
+    tulvane::TulvaneModalLayer *layer = tulvane::TulvaneOverlay::of(screen).showDialog(modal, options);
+    // A session that ends takes the question away with the screen that asked it, off the sign-in page.
+    QObject::connect(screen, &QObject::destroyed, layer, [layer] { layer->dismiss(); });
 }
 
 void PersonalEmailOnboardingModal::setError(const QString &error)
