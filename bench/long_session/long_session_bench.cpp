@@ -60,6 +60,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 using namespace vesk;
@@ -650,10 +651,12 @@ int main(int argc, char **argv)
                 atTen = atLast;
                 compactAtTen = compactAtLast;
             }
-            std::printf("round %3d: %.1f MB resident, of which %lld messages held compact in %.2f MB "
-                        "(%.0f ms per round)\n",
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("round %3d: %.1f MB resident, of which %lld messages held compact in %.2f MB; heap "
+                        "in use %.1f MB, free in it %.1f MB (%.0f ms per round)\n",
                         i, atLast, static_cast<long long>(compactCount), compactAtLast,
-                        double(clock.elapsed()) / i);
+                        double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0),
+                        double(heap.fordblks) / (1024.0 * 1024.0), double(clock.elapsed()) / i);
             std::fflush(stdout);
         }
     }

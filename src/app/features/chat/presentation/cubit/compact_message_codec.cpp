@@ -119,6 +119,16 @@ public:
         _at += size;
         return value;
     }
+    // `like` itself, sharing its storage, when the text is the same.
+    QString text(const QString &like)
+    {
+        const auto size = qsizetype(std::min<quint64>(number(), quint64(_end - _at)));
+        const QUtf8StringView bytes(_at, size);
+        _at += size;
+        if (QAnyStringView::equal(bytes, like))
+            return like;
+        return bytes.toString();
+    }
     QDateTime time()
     {
         const auto zone = Zone(number());
@@ -225,7 +235,7 @@ void encode(const MessageEntity &m, QByteArray &out)
     optionalText(writer, m.replyToContent);
 }
 
-MessageEntity decode(const char *data, qsizetype size)
+MessageEntity decode(const char *data, qsizetype size, const MessageEntity &previous)
 {
     Reader reader(data, size);
     MessageEntity m;
@@ -235,9 +245,10 @@ MessageEntity decode(const char *data, qsizetype size)
     m.isTranscribing = flags & isTranscribing;
     m.isDeletedForEveryone = flags & isDeletedForEveryone;
     m.id = reader.text();
-    m.channelId = optionalText(reader, flags, hasChannelId);
-    m.senderName = reader.text();
-    m.senderAvatar = reader.text();
+    if (flags & hasChannelId)
+        m.channelId = reader.text(previous.channelId.value_or(QString()));
+    m.senderName = reader.text(previous.senderName);
+    m.senderAvatar = reader.text(previous.senderAvatar);
     m.content = reader.text();
     m.type = MessageType(reader.number());
     m.timestamp = reader.time();

@@ -19,10 +19,11 @@ constexpr qsizetype kAllocationOverhead = 16 + 16;
 
 } // namespace
 
-MessageEntity CompactMessages::Block::at(qsizetype index) const
+MessageEntity CompactMessages::Block::at(qsizetype index, const MessageEntity &previous) const
 {
     const quint32 start = index == 0 ? 0 : ends.at(index - 1);
-    return compact_message_codec::decode(data.constData() + start, qsizetype(ends.at(index) - start));
+    return compact_message_codec::decode(data.constData() + start, qsizetype(ends.at(index) - start),
+                                         previous);
 }
 
 void CompactMessages::Block::append(const MessageEntity &message)
@@ -88,8 +89,12 @@ QList<MessageEntity> CompactMessages::expanded() const
     QList<MessageEntity> messages;
     messages.reserve(_size);
     for (const auto &block : _blocks) {
-        for (qsizetype i = 0; i < block->count(); ++i)
-            messages.append(block->at(i));
+        for (qsizetype i = 0; i < block->count(); ++i) {
+            if (messages.isEmpty())
+                messages.append(block->at(i));
+            else
+                messages.append(block->at(i, messages.constLast()));
+        }
     }
     return messages;
 }

@@ -41,7 +41,7 @@ private:
         QList<quint32> idHashes;
 
         qsizetype count() const { return ends.size(); }
-        MessageEntity at(qsizetype index) const;
+        MessageEntity at(qsizetype index, const MessageEntity &previous = {}) const;
         void append(const MessageEntity &message);
         bool operator==(const Block &other) const { return data == other.data && ends == other.ends; }
     };
