@@ -1,10 +1,14 @@
 // Chat state growth: a main window holding 50 channels receives one channel's history, then single new
 // messages for that channel while another channel is open (the unread and banner path), which keeps the
-// channel to its bound. Measured after a history of 1 000 and of 10 000 messages, in the same run, through
-// the controller's real handlers. The holder must keep the channel's newest messages within its bound and
-// count every new one unread, and the presence frames must change it, or the bench fails.
+// channel's newest messages in full form and the rest compact. Measured after a history of 1 000 and of
+// 10 000 messages, in the same run, through the controller's real handlers. Then 50 000 messages arrive
+// for a channel not open: the heap bytes the holder took for them, beyond their texts' UTF-8 bytes, are
+// measured, and reopened it must show all 50 000 in order. The holder must keep the channel's newest
+// messages in full form within the bound and count every new one unread, and the presence frames must
+// change it, or the bench fails.
 //
-//   bench_chat_state      (goal: a new message under 100 µs after 10 000, growing at most linearly)
+//   bench_chat_state      (goals: a new message under 100 µs after 10 000, growing at most linearly; at
+//                          most 400 bytes held per message not open beyond its text)
 
 #include "../bench_chat_stack.h"
 #include "../bench_verdict.h"
@@ -13,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <malloc.h>
 #include <optional>
 
 using namespace vesk;
@@ -22,6 +27,8 @@ namespace {
 const QString kChannel = QStringLiteral("chan-busy");
 constexpr int kChannels = 50;
 constexpr int kSingles = 1000;
+constexpr int kManyMessages = 50000;
+constexpr double kGoalBytesPerMessage = 400;
 
 MessageEntity message(int index, const QDateTime &base)
 {
@@ -44,14 +51,14 @@ struct Cost
     double perMessageUs;
 };
 
-// The busy channel, not open, holds its newest messages within its bound, the last of them `lastId`, and
-// counts `unread` messages.
-bool keptWithinBound(const Stack &stack, const QString &lastId, int unread)
+// The busy channel, not open, holds its newest messages in full form within its bound, the last of them
+// `lastId`, the rest compact, `all` in all, and counts `unread` messages.
+bool keptWithinBound(const Stack &stack, const QString &lastId, int all, int unread)
 {
     const ChatState &state = stack.cubit.state();
     const MessageList held = state.messagesByChannel.value(kChannel);
     if (held.size() < kNewestMessagesKept || held.size() >= kNewestMessagesKept + kMessagesBetweenCuts
-        || held.last().id != lastId)
+        || held.last().id != lastId || held.size() + state.compactMessages.value(kChannel).size() != all)
         return false;
     for (const QString &workspaceId : state.channelsByWorkspace.keys()) {
         for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspaceId)) {
@@ -62,12 +69,9 @@ bool keptWithinBound(const Stack &stack, const QString &lastId, int unread)
     return false;
 }
 
-// The history's cost, and microseconds per new message after a history of `held` messages in the busy
-// channel; nothing when the holder did not keep the channel within its bound.
-std::optional<Cost> measure(int held)
+// 50 channels in one corporate workspace; the busy one is not open.
+void openAnotherChannel(Stack &stack)
 {
-    Stack stack;
-    // 50 channels in one corporate workspace; the busy one is not open.
     QList<ChannelEntity> channels;
     for (int i = 0; i < kChannels; ++i) {
         ChannelEntity channel;
@@ -77,13 +81,15 @@ std::optional<Cost> measure(int held)
     }
     Q_EMIT stack.client.onChannelList(channels);
     stack.cubit.selectChannel(QStringLiteral("chan-7"));
+}
+
+// The history's cost, and microseconds per new message after a history of `held` messages in the busy
+// channel; nothing when the holder did not keep the channel within its bound.
+std::optional<Cost> measure(int held)
+{
+    Stack stack;
+    openAnotherChannel(stack);
     const QDateTime base = QDateTime::currentDateTime().addDays(-30);
-    // The open channel's history reaches back further than everything the busy one receives, so the
-    // server is known to bring it back and the busy channel is cut to its bound.
-    ChannelHistoryEvent longest {QStringLiteral("chan-7"), {}};
-    for (int i = 0; i < held + kSingles; ++i)
-        longest.messages.append(message(i, base));
-    Q_EMIT stack.client.onChannelHistory(longest);
 
     ChannelHistoryEvent history {kChannel, {}};
     history.messages.reserve(held);
@@ -93,7 +99,7 @@ std::optional<Cost> measure(int held)
     historyTimer.start();
     Q_EMIT stack.client.onChannelHistory(history);
     const double historyMs = double(historyTimer.nsecsElapsed()) / 1e6;
-    if (!keptWithinBound(stack, history.messages.last().id, 0))
+    if (!keptWithinBound(stack, history.messages.last().id, held, 0))
         return std::nullopt;
 
     QList<MessageEntity> singles;
@@ -104,9 +110,62 @@ std::optional<Cost> measure(int held)
     for (const MessageEntity &m : singles)
         Q_EMIT stack.client.onMessage(m);
     const double micros = double(timer.nsecsElapsed()) / 1000.0 / kSingles;
-    if (!keptWithinBound(stack, singles.last().id, kSingles))
+    if (!keptWithinBound(stack, singles.last().id, held + kSingles, kSingles))
         return std::nullopt;
     return Cost {historyMs, micros};
+}
+
+// Heap bytes in use, small blocks and separately mapped ones.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+struct CompactCost
+{
+    double bytesPerMessage;
+    double accountedPerMessage;
+    double textBytesPerMessage;
+    bool allShown;
+};
+
+// Heap bytes per message, beyond its text, that kManyMessages new messages of a channel not open take;
+// nothing when the holder did not keep them all.
+std::optional<CompactCost> measureCompact()
+{
+    Stack stack;
+    openAnotherChannel(stack);
+    const QDateTime base = QDateTime::currentDateTime().addDays(-30);
+    QList<MessageEntity> many;
+    many.reserve(kManyMessages);
+    qint64 textBytes = 0;
+    for (int i = 0; i < kManyMessages; ++i) {
+        many.append(message(i, base));
+        textBytes += many.last().content.toUtf8().size();
+    }
+    malloc_trim(0);
+    const qint64 before = heapInUse();
+    for (const MessageEntity &m : many)
+        Q_EMIT stack.client.onMessage(m);
+    malloc_trim(0);
+    const qint64 after = heapInUse();
+    if (!keptWithinBound(stack, many.last().id, kManyMessages, kManyMessages))
+        return std::nullopt;
+    CompactCost cost {};
+    cost.textBytesPerMessage = double(textBytes) / kManyMessages;
+    cost.bytesPerMessage = double(after - before) / kManyMessages - cost.textBytesPerMessage;
+    cost.accountedPerMessage
+        = double(stack.cubit.state().compactMessages.value(kChannel).bytes()) / kManyMessages
+        - cost.textBytesPerMessage;
+
+    // Reopened, it shows every one of them, in order.
+    stack.cubit.selectChannel(kChannel);
+    const MessageList shown = stack.cubit.state().currentMessages();
+    cost.allShown = shown.size() == kManyMessages;
+    for (qsizetype i = 0; cost.allShown && i < shown.size(); ++i)
+        cost.allShown = shown.at(i).id == many.at(i).id && shown.at(i) == many.at(i);
+    return cost;
 }
 
 struct PresenceCost
@@ -175,6 +234,19 @@ int main(int argc, char **argv)
     const double growth = large.perMessageUs / small.perMessageUs;
     std::printf("growth 1 000 -> 10 000:       %8.2fx  (linear would be 10x)%s\n", growth,
                 verdict(growth <= 10));
+    const std::optional<CompactCost> compact = measureCompact();
+    if (!compact)
+        return notMeasured("bench_chat_state",
+                           "the holder did not keep the 50 000 messages of a channel not open");
+    if (!compact->allShown)
+        return notMeasured("bench_chat_state",
+                           "reopened, the channel did not show its 50 000 messages in order");
+    const bool compactMet = compact->bytesPerMessage <= kGoalBytesPerMessage;
+    std::printf("50 000 messages not open:     %8.1f bytes held per message beyond its text (%.0f bytes of "
+                "text; %.1f counted by the holder)   (goal <= %.0f)%s\n",
+                compact->bytesPerMessage, compact->textBytesPerMessage, compact->accountedPerMessage,
+                kGoalBytesPerMessage, verdict(compactMet));
+    std::printf("reopened:                     all 50 000 shown in order\n");
     const PresenceCost presence = measurePresence(10000);
     if (presence.changes == 0)
         return notMeasured("bench_chat_state", "no presence frame changed the holder");
@@ -182,5 +254,5 @@ int main(int argc, char **argv)
     std::printf("presence frame, 10 000 held:  %8.1f us   (goal < 50 us)%s, %d changes, messages %s%s\n",
                 presence.perFrameUs, verdict(presence.perFrameUs < 50), presence.changes,
                 presence.messagesKept ? "kept" : "changed", verdict(quiet));
-    return 0;
+    return compactMet ? 0 : 1;
 }

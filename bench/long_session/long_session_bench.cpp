@@ -4,12 +4,13 @@
 // clips), sends a reply, a reaction, an edit and a deletion, opens and closes the channel details,
 // create-channel, forward, own-profile and devices dialogs, plays an effect, places a call that Bruno
 // answers and ends it, and joins and leaves a huddle. Meanwhile a busy channel the user never opens
-// receives messages every round and must stay within the bound of a conversation not open; it is opened
-// once after the last round. Every step must show what it drives, in a grab of what it shows (the
-// conversation's rows, the newest bubble, a picture's pixels, each dialog, the call window), or the
-// bench stops with NOT MEASURED.
-// Resident memory is printed after every tenth round; the goal is under 5 MB of growth from round 10
-// to the last.
+// receives messages every round and must hold its newest in full form and the rest compact; it is opened
+// once after the last round and must show every one of them. Every step must show what it drives, in a grab
+// of what it shows (the conversation's rows, the newest bubble, a picture's pixels, each dialog, the call
+// window), or the bench stops with NOT MEASURED. Resident memory is printed after every tenth round, beside
+// the count and heap bytes of the messages held compact (the only memory that may grow with the messages
+// received); the goal is under 5 MB of growth of everything else from round 10 to the last: a miss prints
+// MISSED and exits with 1.
 //
 //   bench_long_session [rounds]   (default 100; the suite runs 7 and checks only that all was shown)
 
@@ -59,6 +60,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 using namespace vesk;
@@ -79,9 +81,6 @@ constexpr QSize kLargePictureSize(1536, 1152);
 constexpr int kBusyEvery = 5;
 const QString kBrunoEmail = QStringLiteral("bruno@vesk.local");
 const QString kBusyChannelId = QStringLiteral("chan-movimento");
-// A channel whose history reaches back further than all the busy channel receives in the run, opened
-// once after sign-in: the client cuts a conversation not open only where the history brings it back.
-const QString kArchiveChannelId = QStringLiteral("chan-arquivo");
 
 // Text on a plain ground already brings a few dozen colours (its edges are smoothed); a widget that
 // drew nothing grabs as one.
@@ -108,11 +107,10 @@ QByteArray photo(quint32 seed)
 class LongSession
 {
 public:
-    bool start(int rounds)
+    bool start()
     {
         testing::installCallWindowRig();
         addChannels();
-        addArchive(rounds * kMessagesPerRound / kBusyEvery + kNewestMessagesKept + kMessagesBetweenCuts);
         // The fake serves a few pictures the size of camera photos, whatever the query of their address:
         // what it holds stays the same however many rounds run.
         for (int i = 0; i < kPictures; ++i) {
@@ -140,24 +138,26 @@ public:
             return false;
         for (const ChannelEntity &channel : chat().state().currentWorkspaceChannels()) {
             if (channel.type == ChannelType::text && channel.id != kBusyChannelId
-                && channel.id != kArchiveChannelId && _channels.size() < kChannels)
+                && _channels.size() < kChannels)
                 _channels.append(channel.id);
         }
         for (const WorkspaceMemberEntity &member : chat().state().members) {
             if (member.email != QLatin1String(DemoSeed::kAnaEmail) && _people.size() < 3)
                 _people.append(member);
         }
-        chat().selectChannel(kArchiveChannelId);
-        return _channels.size() == kChannels && _people.size() == 3
-            && harness.waitForState([this](const ChatState &s) { return s.historyDepth >= _archiveDepth; },
-                                    30000);
+        return _channels.size() == kChannels && _people.size() == 3;
     }
 
-    // The busy channel, opened once: its newest message shows as a bubble.
+    // The busy channel, opened once: it holds every message it received, and its newest shows as a bubble.
     void openBusyChannel()
     {
         chat().selectChannel(kBusyChannelId);
         require(harness.waitForHistory(), QStringLiteral("the busy channel: no history"));
+        const MessageList shown = chat().state().currentMessages();
+        require(shown.size() == busyReceived() && shown.first().id == busyId(1, 0),
+                QStringLiteral("the busy channel shows %1 of its %2 messages")
+                    .arg(shown.size())
+                    .arg(busyReceived()));
         requireNewestBubble(busyId(_round, kMessagesPerRound / kBusyEvery - 1),
                             QStringLiteral("the busy channel"));
     }
@@ -180,6 +180,18 @@ public:
         harness.service.chat().clearReceived();
         harness.service.chat().http().clearRequests();
         harness.service.account().clearReceived();
+    }
+
+    // The messages held compact, all conversations together: their count and heap bytes.
+    std::pair<qsizetype, qsizetype> compactHeld() const
+    {
+        qsizetype count = 0;
+        qsizetype bytes = 0;
+        for (const CompactMessages &compact : chat().state().compactMessages) {
+            count += compact.size();
+            bytes += compact.bytes();
+        }
+        return {count, bytes};
     }
 
     MainWindowHarness harness;
@@ -206,7 +218,7 @@ private:
                                                {"user_name", "Bruno Costa"},
                                                {"role", "member"},
                                                {"status", "accepted"}}};
-        QStringList ids {kBusyChannelId, kArchiveChannelId};
+        QStringList ids {kBusyChannelId};
         for (int i = 0; i < kChannels; ++i)
             ids.append(QStringLiteral("chan-dia-%1").arg(i));
         for (const QString &id : std::as_const(ids)) {
@@ -215,26 +227,6 @@ private:
                                                {"type", "text"},
                                                {"members", members},
                                                {"scope", DemoSeed::kCompanyId}});
-        }
-    }
-
-    // `depth` short messages of Bruno's in the archive's history, the oldest first.
-    void addArchive(int depth)
-    {
-        _archiveDepth = depth;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        for (int i = 0; i < depth; ++i) {
-            harness.service.chat().addHistory(
-                kArchiveChannelId,
-                {{"sender_id", kBrunoEmail},
-                 {"timestamp", now - qint64(depth - i) * 60'000},
-                 {"payload",
-                  QJsonObject {{"id", QStringLiteral("arquivo-%1").arg(i)},
-                               {"sender_name", "Bruno Costa"},
-                               {"sender_avatar", "🐻"},
-                               {"workspace_scope", QLatin1String(DemoSeed::kCompanyId)},
-                               {"kind", "text"},
-                               {"content", QStringLiteral("Registro %1 do arquivo").arg(i)}}}});
         }
     }
 
@@ -343,6 +335,7 @@ private:
     }
 
     static QString busyId(int round, int i) { return QStringLiteral("b%1-m%2").arg(round).arg(i); }
+    int busyReceived() const { return _round * kMessagesPerRound / kBusyEvery; }
 
     QJsonObject busyIncoming(int i) const
     {
@@ -380,8 +373,9 @@ private:
         requireBusyChannelBounded();
     }
 
-    // The busy channel received all of the round's messages, and holds no more than a conversation not
-    // open may: its newest kNewestMessagesKept and up to kMessagesBetweenCuts more before the next cut.
+    // The busy channel received all of the round's messages, holds every one, and no more in full form than
+    // a conversation not open may: its newest kNewestMessagesKept and up to kMessagesBetweenCuts more
+    // before the next compaction.
     void requireBusyChannelBounded()
     {
         const QString last = busyId(_round, kMessagesPerRound / kBusyEvery - 1);
@@ -392,6 +386,12 @@ private:
             return messages && messages->indexOf(last) >= 0;
         }),
                 QStringLiteral("round %1: the busy channel's messages never arrived").arg(_round));
+        const qsizetype compact = chat().state().compactMessages.value(kBusyChannelId).size();
+        require(held + compact == busyReceived(),
+                QStringLiteral("round %1: the busy channel holds %2 of its %3 messages")
+                    .arg(_round)
+                    .arg(held + compact)
+                    .arg(busyReceived()));
         require(held <= kNewestMessagesKept + kMessagesBetweenCuts,
                 QStringLiteral("round %1: the busy channel holds %2 messages, over its bound of %3 + %4")
                     .arg(_round)
@@ -608,7 +608,6 @@ private:
     QStringList _channels;
     QList<WorkspaceMemberEntity> _people;
     QByteArray _largePicture;
-    int _archiveDepth = 0;
     int _round = 0;
     int _lastConnection = -1;
     int _anaConnection = -1;
@@ -625,7 +624,7 @@ int main(int argc, char **argv)
     if (rounds < 1)
         return notMeasured("bench_long_session", "the number of rounds must be 1 or more");
     LongSession session;
-    if (!session.start(rounds))
+    if (!session.start())
         return notMeasured("bench_long_session", "the signed-in window did not start");
     std::printf("bench_long_session: %d rounds of 13 conversations, %d messages (a 5 MB picture among them), "
                 "%d more in a channel never opened, 5 dialogs, an effect, a call and a huddle\n",
@@ -633,6 +632,8 @@ int main(int argc, char **argv)
     std::printf("after sign-in: %.1f MB resident\n", residentMb());
     double atTen = 0;
     double atLast = 0;
+    double compactAtTen = 0;
+    double compactAtLast = 0;
     QElapsedTimer clock;
     clock.start();
     for (int i = 1; i <= rounds; ++i) {
@@ -644,10 +645,18 @@ int main(int argc, char **argv)
         }
         if (i % 10 == 0 || i == rounds) {
             atLast = residentMb();
-            if (i == 10)
+            const auto [compactCount, compactBytes] = session.compactHeld();
+            compactAtLast = double(compactBytes) / (1024.0 * 1024.0);
+            if (i == 10) {
                 atTen = atLast;
-            std::printf("round %3d: %.1f MB resident (%.0f ms per round)\n", i, atLast,
-                        double(clock.elapsed()) / i);
+                compactAtTen = compactAtLast;
+            }
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("round %3d: %.1f MB resident, of which %lld messages held compact in %.2f MB; heap "
+                        "in use %.1f MB, free in it %.1f MB (%.0f ms per round)\n",
+                        i, atLast, static_cast<long long>(compactCount), compactAtLast,
+                        double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0),
+                        double(heap.fordblks) / (1024.0 * 1024.0), double(clock.elapsed()) / i);
             std::fflush(stdout);
         }
     }
@@ -656,10 +665,12 @@ int main(int argc, char **argv)
     } catch (const NotShown &fault) {
         return notMeasured("bench_long_session", fault.what());
     }
-    if (rounds > 10) {
-        const double growth = atLast - atTen;
-        std::printf("growth from round 10 to round %d: %.2f MB (goal under %.0f MB)%s\n", rounds, growth,
-                    kGoalMb, verdict(growth < kGoalMb));
-    }
-    return 0;
+    if (rounds <= 10)
+        return 0;
+    const double compactGrowth = compactAtLast - compactAtTen;
+    const double growth = atLast - atTen - compactGrowth;
+    std::printf("growth from round 10 to round %d: %.2f MB of messages held compact, %.2f MB of everything "
+                "else (goal under %.0f MB)%s\n",
+                rounds, compactGrowth, growth, kGoalMb, verdict(growth < kGoalMb));
+    return growth < kGoalMb ? 0 : 1;
 }

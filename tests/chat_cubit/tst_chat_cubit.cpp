@@ -195,8 +195,8 @@ private Q_SLOTS:
     void leavingLosesNothingSeen();
     void neverOpenedConversationStaysBounded_data();
     void neverOpenedConversationStaysBounded();
-    void reconnectionGapIsNeverCut_data();
-    void reconnectionGapIsNeverCut();
+    void everythingReceivedIsShownOnce_data();
+    void everythingReceivedIsShownOnce();
     void addWorkspaces();
     void createChannel();
     void millisecondIdsNeverCollide();
@@ -660,8 +660,8 @@ void TestChatCubit::leavingLosesNothingSeen()
         QVERIFY(makeChange());
     stack.cubit.selectChannel(testing::engenharia);
     QVERIFY(stack.flush() && stack.settle());
-    // The message was cut with the conversation left, unless deleted: its placeholder stays.
-    QCOMPARE(stack.message(target, conversation).has_value(), change == MarkChange::deletion && !whileAway);
+    // The message went into compact form with the conversation left, a deleted one too.
+    QVERIFY(!stack.message(target, conversation));
     if (whileAway)
         QVERIFY(makeChange());
 
@@ -694,32 +694,20 @@ void TestChatCubit::leavingLosesNothingSeen()
 
 void TestChatCubit::neverOpenedConversationStaysBounded_data()
 {
-    QTest::addColumn<int>("openedHistory");
     // 0: no reconnection.
-    QTest::addColumn<int>("reconnectedAfter");
-    QTest::addColumn<int>("heldAtLeast");
-    QTest::addColumn<int>("heldAtMost");
-    const int bound = int(kNewestMessagesKept);
-    const int between = int(kMessagesBetweenCuts);
-    // The history of the channel opened first tells how far back the server's history reaches.
-    QTest::newRow("after a long history") << 700 << 0 << bound << bound + between - 1;
-    // Nothing says the server would bring any message back.
-    QTest::newRow("before any history") << 0 << 0 << 600 << 600;
-    // What was held before a reconnection cannot be placed in the history until it arrives again;
-    // what arrives after it is bounded all the same.
-    QTest::newRow("reconnected after 100 of them") << 700 << 100 << 100 + bound << 100 + bound + between - 1;
+    QTest::addColumn<int>("droppedEvery");
+    QTest::newRow("no reconnection") << 0;
+    // However often the socket drops, the bound holds.
+    QTest::newRow("a drop every 100 messages") << 100;
+    QTest::newRow("a drop every 50 messages") << 50;
+    QTest::newRow("a drop every 10 messages") << 10;
 }
 
 void TestChatCubit::neverOpenedConversationStaysBounded()
 {
-    QFETCH(int, openedHistory);
-    QFETCH(int, reconnectedAfter);
-    QFETCH(int, heldAtLeast);
-    QFETCH(int, heldAtMost);
+    QFETCH(int, droppedEvery);
     constexpr int received = 600;
     ChatStack stack(withTestClock());
-    for (int i = 1; i <= openedHistory; ++i)
-        stack.server.addHistory(testing::geral, biaRecord(i));
     QVERIFY(stack.signInAndOpen());
 
     // Bia writes 600 messages in "engenharia", which Ana never opens.
@@ -729,7 +717,7 @@ void TestChatCubit::neverOpenedConversationStaysBounded()
         stack.server.addHistory(testing::engenharia, record);
         lines << frame(QStringLiteral("chat_message"), record.value(QLatin1String("payload")),
                        testing::engenharia, bia.email, record.value(QLatin1String("timestamp")).toInteger());
-        if (i != reconnectedAfter)
+        if (droppedEvery == 0 || i % droppedEvery != 0)
             continue;
         QVERIFY(stack.deliver({lines.join(QLatin1Char('\n'))}));
         lines.clear();
@@ -738,13 +726,15 @@ void TestChatCubit::neverOpenedConversationStaysBounded()
         QTRY_VERIFY_WITH_TIMEOUT(
             stack.sent(QStringLiteral("auth")).size() > auths && stack.client.isConnected(), 5000);
         QVERIFY(stack.settle());
+        QVERIFY2(stack.messages(testing::engenharia).size() < kNewestMessagesKept + kMessagesBetweenCuts,
+                 QByteArray::number(stack.messages(testing::engenharia).size()).constData());
     }
     QVERIFY(stack.deliver({lines.join(QLatin1Char('\n'))}));
     const QList<MessageEntity> held = stack.messages(testing::engenharia);
-    QVERIFY2(held.size() >= heldAtLeast && held.size() <= heldAtMost,
+    QVERIFY2(held.size() >= kNewestMessagesKept && held.size() < kNewestMessagesKept + kMessagesBetweenCuts,
              QByteArray::number(held.size()).constData());
     QCOMPARE(held.last().id, QStringLiteral("m600"));
-    // Every one of them counts as unread, kept or not.
+    // Every one of them counts as unread, in full form or not.
     const std::optional<ChannelEntity> channel
         = findChannel(stack.state(), QStringLiteral("corp-acme"), testing::engenharia);
     QVERIFY(channel);
@@ -752,39 +742,53 @@ void TestChatCubit::neverOpenedConversationStaysBounded()
 
     stack.cubit.selectChannel(testing::engenharia);
     QVERIFY(stack.flush() && stack.settle());
-    const QList<MessageEntity> shown = stack.messages(testing::engenharia);
-    QCOMPARE(shown.size(), received);
-    QCOMPARE(shown.first().id, QStringLiteral("m1"));
-    QCOMPARE(shown.last().id, QStringLiteral("m600"));
+    QStringList expected;
+    for (int i = 1; i <= received; ++i)
+        expected << QStringLiteral("m%1").arg(i);
+    QCOMPARE(idsOf(stack.messages(testing::engenharia)), expected);
 }
 
-void TestChatCubit::reconnectionGapIsNeverCut_data()
+void TestChatCubit::everythingReceivedIsShownOnce_data()
 {
-    QTest::addColumn<bool>("direct");
-    // 0: the server serves its whole history.
+    // The server answers a join with its newest `historyLimit` messages.
     QTest::addColumn<int>("historyLimit");
-    // Bia's messages before Ana's socket drops, while it is down, and after it is back.
-    QTest::addColumn<int>("before");
-    QTest::addColumn<int>("during");
-    QTest::addColumn<int>("after");
-    QTest::newRow("channel, 30 missed, history of the newest 250") << false << 250 << 100 << 30 << 164;
-    QTest::newRow("channel, 50 missed, history of the newest 250") << false << 250 << 234 << 50 << 30;
-    QTest::newRow("channel, 30 missed, whole history") << false << 0 << 100 << 30 << 164;
-    QTest::newRow("direct, 30 missed, history of the newest 250") << true << 250 << 100 << 30 << 164;
+    QTest::addColumn<bool>("direct");
+    // Socket drops, each missing 20 messages and followed by 30 more.
+    QTest::addColumn<int>("gaps");
+    // The conversation is open from the start and left after the gaps.
+    QTest::addColumn<bool>("openDuringGaps");
+    // Messages arriving after the first 300 and the gaps, the conversation left.
+    QTest::addColumn<int>("arrivalsAfter");
+    QTest::newRow("newest 250, 0 after") << 250 << false << 0 << false << 0;
+    QTest::newRow("newest 250, 6 after") << 250 << false << 0 << false << 6;
+    QTest::newRow("newest 250, 64 after") << 250 << false << 0 << false << 64;
+    QTest::newRow("newest 250, 300 after") << 250 << false << 0 << false << 300;
+    QTest::newRow("newest 100, 6 after") << 100 << false << 0 << false << 6;
+    QTest::newRow("newest 50, 64 after") << 50 << false << 0 << false << 64;
+    QTest::newRow("newest 250, one gap, 0 after") << 250 << false << 1 << false << 0;
+    QTest::newRow("newest 250, one gap, 64 after") << 250 << false << 1 << false << 64;
+    QTest::newRow("newest 100, two gaps, 6 after") << 100 << false << 2 << false << 6;
+    QTest::newRow("newest 50, three gaps, 300 after") << 50 << false << 3 << false << 300;
+    QTest::newRow("direct, newest 250, 6 after") << 250 << true << 0 << false << 6;
+    QTest::newRow("direct, newest 250, one gap, 64 after") << 250 << true << 1 << false << 64;
+    QTest::newRow("direct, newest 50, two gaps, 0 after") << 50 << true << 2 << false << 0;
+    QTest::newRow("open during one gap, newest 250, 64 after") << 250 << false << 1 << true << 64;
+    QTest::newRow("open during two gaps, newest 50, 6 after") << 50 << false << 2 << true << 6;
+    QTest::newRow("open during three gaps, newest 100, 300 after") << 100 << false << 3 << true << 300;
+    QTest::newRow("direct, open during two gaps, newest 250, 0 after") << 250 << true << 2 << true << 0;
 }
 
-void TestChatCubit::reconnectionGapIsNeverCut()
+void TestChatCubit::everythingReceivedIsShownOnce()
 {
-    QFETCH(bool, direct);
     QFETCH(int, historyLimit);
-    QFETCH(int, before);
-    QFETCH(int, during);
-    QFETCH(int, after);
-    // Bia writes where Ana is not looking.
+    QFETCH(bool, direct);
+    QFETCH(int, gaps);
+    QFETCH(bool, openDuringGaps);
+    QFETCH(int, arrivalsAfter);
     const QString scope = QStringLiteral("corp-acme");
     ChatStack stack(withTestClock());
     stack.server.setHistoryLimit(historyLimit);
-    // The open channel's history tells how far back the server's history reaches.
+    // The open channel's history is as long as the server serves.
     for (int i = 1; i <= 300; ++i)
         stack.server.addHistory(testing::geral, biaRecord(i));
     QJsonObject engenharia = channelJson(testing::engenharia, QStringLiteral("engenharia"), scope);
@@ -795,46 +799,72 @@ void TestChatCubit::reconnectionGapIsNeverCut()
     QVERIFY(stack.signInAndOpen());
     const QString conversation
         = direct ? stack.cubit.getDirectMessageChannelId(bia.email) : testing::engenharia;
+    const auto open = [&] {
+        if (direct)
+            stack.cubit.openDirectMessage(biaMember());
+        else
+            stack.cubit.selectChannel(conversation);
+        return stack.flush() && stack.settle();
+    };
 
     ZorpServerClient biaClient([] { return std::optional<QString>(QStringLiteral("tok-bia")); },
                                stack.serverUrl, testing::quickTiming());
     QVERIFY(fakes::waitTask(biaClient.connect(std::nullopt, bia.userId, bia.name)).value_or(false));
-    int posted = 0;
-    const auto post = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            ++posted;
-            biaClient.sendChatMessage(conversation, QStringLiteral("nova %1").arg(posted),
-                                      QStringLiteral("n%1").arg(posted), scope);
-        }
-        return testsupport::flushThrough(biaClient, stack.server, QStringLiteral("probe-bia"));
+    // What Bia posted, in the server's order, and what Ana must be shown: what she received and what a
+    // history she was answered with brought.
+    QStringList posted;
+    QSet<QString> reached;
+    const auto answered = [&] {
+        for (qsizetype i = std::max<qsizetype>(0, posted.size() - historyLimit); i < posted.size(); ++i)
+            reached.insert(posted.at(i));
     };
-    QVERIFY(post(before));
-    QVERIFY(stack.settle());
+    const auto post = [&](int count, bool received) {
+        for (int i = 0; i < count; ++i) {
+            const QString id = QStringLiteral("n%1").arg(posted.size() + 1);
+            biaClient.sendChatMessage(conversation, QStringLiteral("nova %1").arg(posted.size() + 1), id,
+                                      scope);
+            posted << id;
+            if (received)
+                reached.insert(id);
+        }
+        return testsupport::flushThrough(biaClient, stack.server, QStringLiteral("probe-bia"))
+            && (!received || (stack.flush() && stack.settle()));
+    };
+    if (openDuringGaps)
+        QVERIFY(open());
+    QVERIFY(post(300, true));
 
-    stack.server.setStalled(true);
-    stack.server.dropUser(ana.userId);
-    QTRY_VERIFY(!stack.client.isConnected());
-    QVERIFY(post(during));
-    const qsizetype auths = stack.sent(QStringLiteral("auth")).size();
-    stack.server.setStalled(false);
-    QTRY_VERIFY_WITH_TIMEOUT(stack.sent(QStringLiteral("auth")).size() > auths && stack.client.isConnected(),
-                             5000);
-    QVERIFY(stack.settle());
-    QVERIFY(post(after));
+    for (int gap = 0; gap < gaps; ++gap) {
+        stack.server.setStalled(true);
+        stack.server.dropUser(ana.userId);
+        QTRY_VERIFY(!stack.client.isConnected());
+        QVERIFY(post(20, false));
+        const qsizetype auths = stack.sent(QStringLiteral("auth")).size();
+        stack.server.setStalled(false);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            stack.sent(QStringLiteral("auth")).size() > auths && stack.client.isConnected(), 5000);
+        QVERIFY(stack.flush() && stack.settle());
+        // The open conversation is joined again: its history fills the gap.
+        if (openDuringGaps)
+            answered();
+        QVERIFY(post(30, true));
+    }
+    if (openDuringGaps)
+        stack.cubit.selectChannel(testing::geral);
+    QVERIFY(post(arrivalsAfter, true));
     QVERIFY(stack.flush() && stack.settle());
+    // Not open, it holds only its newest messages in full form.
+    QVERIFY2(stack.messages(conversation).size() < kNewestMessagesKept + kMessagesBetweenCuts,
+             QByteArray::number(stack.messages(conversation).size()).constData());
 
-    if (direct)
-        stack.cubit.openDirectMessage(biaMember());
-    else
-        stack.cubit.selectChannel(conversation);
-    QVERIFY(stack.flush() && stack.settle());
-    const QList<MessageEntity> shown = stack.messages(conversation);
-    QSet<QString> ids;
-    for (const MessageEntity &message : shown)
-        ids.insert(message.id);
-    QCOMPARE(shown.size(), before + during + after);
-    for (int i = 1; i <= posted; ++i)
-        QVERIFY2(ids.contains(QStringLiteral("n%1").arg(i)), qPrintable(QStringLiteral("n%1").arg(i)));
+    QVERIFY(open());
+    answered();
+    QStringList expected;
+    for (const QString &id : std::as_const(posted)) {
+        if (reached.contains(id))
+            expected << id;
+    }
+    QCOMPARE(idsOf(stack.messages(conversation)), expected);
 }
 
 void TestChatCubit::addWorkspaces()

@@ -6,6 +6,7 @@
 #include "fakes/task_wait.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/compact_messages.h"
 #include "features/chat/presentation/cubit/message_inbox.h"
 #include "features/chat/presentation/cubit/message_sender.h"
 #include "support/chat_part_stack.h"
@@ -116,6 +117,8 @@ class TestChatMessaging : public QObject
 private Q_SLOTS:
     void messageListBehavesAsAPlainList_data();
     void messageListBehavesAsAPlainList();
+    void compactFormKeepsAll_data();
+    void compactFormKeepsAll();
     void inboundDedupAndReplace_data();
     void inboundDedupAndReplace();
     void unreadAndBanner_data();
@@ -124,6 +127,8 @@ private Q_SLOTS:
     void unknownChannels();
     void historyMerge_data();
     void historyMerge();
+    void historyLaidOverWhatIsHeld_data();
+    void historyLaidOverWhatIsHeld();
     void editsDeletionsReactionsAndResults();
     void nudges_data();
     void nudges();
@@ -192,6 +197,117 @@ void TestChatMessaging::messageListBehavesAsAPlainList()
     QCOMPARE(changed.indexOf(QStringLiteral("m%1").arg(middle)), -1);
     plain[middle] = replacement;
     QCOMPARE(changed, MessageList(plain));
+}
+
+void TestChatMessaging::compactFormKeepsAll_data()
+{
+    QTest::addColumn<MessageEntity>("message");
+    MessageEntity plain;
+    plain.id = QStringLiteral("6f1c2a4e-0000-4000-8000-000000000001");
+    plain.senderName = QStringLiteral("Bia");
+    plain.senderAvatar = QStringLiteral("🐱");
+    plain.content = QStringLiteral("bom dia, equipe ☀️");
+    plain.timestamp = QDateTime::fromMSecsSinceEpoch(1797401784797);
+    plain.isRead = true;
+    QTest::newRow("plain text") << plain;
+    MessageEntity marked = plain;
+    marked.channelId = QStringLiteral("chan-geral");
+    marked.reactions = {{QStringLiteral("👍"), 3}, {QStringLiteral("🎉"), 0}};
+    marked.editedAt = QDateTime::fromMSecsSinceEpoch(1797401799000, Qt::UTC);
+    marked.isDeletedForEveryone = true;
+    marked.replyToId = QStringLiteral("m1");
+    marked.replyToSender = QStringLiteral("Ana");
+    marked.replyToContent = QString();
+    QTest::newRow("reactions, edit, deletion and reply") << marked;
+    MessageEntity clip = plain;
+    clip.type = MessageType::audioPtt;
+    clip.isMine = true;
+    clip.audioDuration = std::chrono::seconds(12);
+    clip.attachmentUrl = QStringLiteral("/uploads/clip.wav");
+    clip.attachmentName = QStringLiteral("clip.wav");
+    clip.attachmentSize = qint64(5) << 33;
+    clip.attachmentType = QStringLiteral("audio/wav");
+    clip.audioTranscript = QStringLiteral("olá");
+    clip.audioSummary = QString();
+    clip.isTranscribing = true;
+    clip.timestamp = QDateTime::fromMSecsSinceEpoch(-1000, Qt::OffsetFromUTC, -3 * 3600);
+    QTest::newRow("a clip with its transcript") << clip;
+    MessageEntity minutes = plain;
+    minutes.type = MessageType::meetingMinutes;
+    minutes.meetingMinutes = QJsonObject {{QStringLiteral("title"), QStringLiteral("Ata")},
+                                          {QStringLiteral("items"), QJsonArray {QStringLiteral("a")}}};
+    minutes.timestamp = QDateTime();
+    minutes.content.clear();
+    QTest::newRow("minutes, no time") << minutes;
+}
+
+void TestChatMessaging::compactFormKeepsAll()
+{
+    QFETCH(MessageEntity, message);
+    // Around a block's edge, the message among others and changed in place.
+    QList<MessageEntity> plain;
+    for (int i = 0; i < 70; ++i) {
+        MessageEntity other = message;
+        other.id = QStringLiteral("m%1").arg(i);
+        plain.append(i == 64 ? message : other);
+    }
+    CompactMessages compact;
+    compact.append(plain.mid(0, 10));
+    compact.append(plain.mid(10));
+    QCOMPARE(compact.size(), 70);
+    QCOMPARE(compact.expanded(), plain);
+    QCOMPARE(compact.at(64), message);
+    QCOMPARE(compact.indexOf(message.id), 64);
+    QCOMPARE(compact.indexOf(QStringLiteral("nenhum")), -1);
+    CompactMessages changed = compact;
+    MessageEntity edited = message;
+    edited.content = QStringLiteral("editada");
+    changed.replace(64, edited);
+    QVERIFY(changed != compact);
+    QCOMPARE(compact.at(64), message);
+    QCOMPARE(changed.at(64), edited);
+}
+
+void TestChatMessaging::historyLaidOverWhatIsHeld_data()
+{
+    // Messages as "id=text", all of one millisecond: those received live, then the history.
+    QTest::addColumn<QStringList>("live");
+    QTest::addColumn<QStringList>("history");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("a missed one goes between the held ones")
+        << QStringList {"k1=a", "k3=c"} << QStringList {"k1=a", "k2=b", "k3=c"}
+        << QStringList {"k1=a", "k2=b", "k3=c"};
+    QTest::newRow("missed ones before the first held")
+        << QStringList {"k3=c", "k4=d"} << QStringList {"k1=a", "k2=b", "k3=c", "k4=d"}
+        << QStringList {"k1=a", "k2=b", "k3=c", "k4=d"};
+    QTest::newRow("edited while away: the history's text")
+        << QStringList {"k1=antes", "k2=b"} << QStringList {"k1=depois", "k2=b"}
+        << QStringList {"k1=depois", "k2=b"};
+}
+
+void TestChatMessaging::historyLaidOverWhatIsHeld()
+{
+    QFETCH(QStringList, live);
+    QFETCH(QStringList, history);
+    QFETCH(QStringList, expected);
+    const qint64 at = 1797401784797;
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    QStringList frames;
+    for (const QString &entry : std::as_const(live)) {
+        frames << frame(QStringLiteral("chat_message"),
+                        record(entry.section('=', 0, 0), bia.name, entry.section('=', 1)), geral, bia.userId,
+                        at);
+    }
+    QVERIFY(stack.deliver(frames));
+    QJsonArray entries;
+    for (const QString &entry : std::as_const(history))
+        entries.append(historyEntry(entry.section('=', 0, 0), bia, entry.section('=', 1), at));
+    QVERIFY(stack.deliver({frame(QStringLiteral("channel_history"), entries, geral)}));
+    QStringList shown;
+    for (const MessageEntity &message : stack.messages())
+        shown << message.id + QLatin1Char('=') + message.content;
+    QCOMPARE(shown, expected);
 }
 
 // What a channel holds after an own unconfirmed copy of "oi" (or none) and a scripted delivery.

@@ -76,8 +76,10 @@ ChatCubit::~ChatCubit() = default;
 
 void ChatCubit::apply(ChatState next)
 {
-    if (next.selectedChannelId != state().selectedChannelId)
-        cutToBound(next, state().selectedChannelId);
+    if (next.selectedChannelId != state().selectedChannelId) {
+        compactToBound(next, state().selectedChannelId);
+        expandConversation(next, next.selectedChannelId);
+    }
     emit(std::move(next));
 }
 

@@ -100,8 +100,7 @@ ChatState ChatState::copyWith(const Changes &c) const
     take(next.loadedChannelHistories, c.loadedChannelHistories);
     take(next.requestedChannelHistories, c.requestedChannelHistories);
     take(next.seenWelcomeChannelIds, c.seenWelcomeChannelIds);
-    take(next.trimmedMessages, c.trimmedMessages);
-    take(next.historyDepth, c.historyDepth);
+    take(next.compactMessages, c.compactMessages);
 
     if (c.channels)
         next.channelsByWorkspace.insert(next.selectedWorkspaceId, *c.channels);

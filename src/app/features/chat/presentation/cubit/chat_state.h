@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compact_messages.h"
 #include "features/chat/domain/channel_entity.h"
 #include "features/chat/domain/message_entity.h"
 #include "features/chat/domain/vault_item_entity.h"
@@ -8,9 +9,9 @@
 #include "features/chat/domain/zorp_effect_type.h"
 #include "insertion_ordered_map.h"
 #include "message_list.h"
-#include "trimmed_conversation.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -22,6 +23,7 @@ namespace vesk {
 
 using ChannelsByWorkspace = InsertionOrderedMap<QString, QList<ChannelEntity>>;
 using MessagesByChannel = InsertionOrderedMap<QString, MessageList>;
+using CompactByConversation = QHash<QString, CompactMessages>;
 
 // Everything the main window shows of the chat, as one immutable value. Operations build the next state
 // with copyWith from copies of the collections they change; the default value is the signed-out state.
@@ -82,11 +84,9 @@ struct ChatState
     // Conversations whose first history was asked for and has not arrived yet.
     QSet<QString> requestedChannelHistories;
     QSet<QString> seenWelcomeChannelIds;
-    // The conversations cut to their bound or reconnected since their history last arrived
+    // The older messages of conversations that are not open, ahead of those in messagesByChannel
     // (conversation_bound.h).
-    TrimmedByConversation trimmedMessages;
-    // The most messages one history answer brought on this run: the server brings back at least as many.
-    qsizetype historyDepth = 0;
+    CompactByConversation compactMessages;
 
     // One value per field (an absent one keeps the field), the selected workspace's channel list, and
     // the clear flags, which win over values given for the same fields.
@@ -140,8 +140,7 @@ struct ChatState
         std::optional<QSet<QString>> loadedChannelHistories = std::nullopt;
         std::optional<QSet<QString>> requestedChannelHistories = std::nullopt;
         std::optional<QSet<QString>> seenWelcomeChannelIds = std::nullopt;
-        std::optional<TrimmedByConversation> trimmedMessages = std::nullopt;
-        std::optional<qsizetype> historyDepth = std::nullopt;
+        std::optional<CompactByConversation> compactMessages = std::nullopt;
         // Becomes the list of the selected workspace (the one given above, else the current one).
         std::optional<QList<ChannelEntity>> channels = std::nullopt;
         bool clearActiveDirectCall = false;

@@ -5,6 +5,7 @@
 #include "conversation_bound.h"
 #include "core/ordered_json.h"
 #include "features/chat/data/zorp_server_client.h"
+#include "message_marks.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -28,8 +29,18 @@ bool confirmsLocalCopy(const MessageEntity &local, const MessageEntity &record)
         && local.content == record.content && std::llabs(local.timestamp.msecsTo(record.timestamp)) < window;
 }
 
-// Replaces every held message with that id by its changed copy. A message cut from a conversation that
-// is not open takes the change into its marks, laid on the history's copy when the conversation opens.
+// The history's copy of a held message: its content, with what the history leaves out (reactions, the
+// edit, the transcript, the deletion, the channel, a transcription under way) taken from the held copy.
+MessageEntity overHistory(const MessageEntity &held, const MessageEntity &record)
+{
+    MessageEntity merged = MessageMarks::of(held).value_or(MessageMarks {}).laidOn(record);
+    if (!merged.channelId)
+        merged.channelId = held.channelId;
+    merged.isTranscribing = held.isTranscribing;
+    return merged;
+}
+
+// Replaces every held message with that id by its changed copy, in full or compact form.
 template<typename Change>
 void changeMessage(ChatStatePort &state, const QString &channelId, const QString &id, Change &&change)
 {
@@ -38,18 +49,15 @@ void changeMessage(ChatStatePort &state, const QString &channelId, const QString
     if (!held)
         return;
     if (held->indexOf(id) < 0) {
-        if (!current.trimmedMessages.contains(channelId))
+        const auto compact = current.compactMessages.constFind(channelId);
+        const qsizetype index = compact == current.compactMessages.cend() ? -1 : compact->indexOf(id);
+        if (index < 0)
             return;
-        TrimmedByConversation trimmed = current.trimmedMessages;
-        QHash<QString, MessageMarks> &marks = trimmed[channelId].marksById;
-        const MessageMarks changed
-            = MessageMarks::of(change(marks.value(id).laidOn(MessageEntity {}))).value_or(MessageMarks {});
-        marks.insert(id, changed);
-        ChatState next = current.copyWith({.trimmedMessages = trimmed});
-        // The history leaves a message deleted for everyone out: its placeholder goes back now.
-        if (changed.isDeletedForEveryone)
-            restoreDeletedPlaceholder(next, channelId, id, changed);
-        state.apply(std::move(next));
+        CompactMessages changed = *compact;
+        changed.replace(index, change(changed.at(index)));
+        CompactByConversation compactMessages = current.compactMessages;
+        compactMessages.insert(channelId, changed);
+        state.apply(current.copyWith({.compactMessages = compactMessages}));
         return;
     }
     MessageList list = *held;
@@ -97,6 +105,10 @@ void MessageInbox::handleIncomingMessage(const MessageEntity &message)
     qsizetype replaced = list.indexOf(message.id);
     if (replaced >= 0 && (!message.isMine || !isUnconfirmedOwnCopy(list.at(replaced))))
         return;
+    // Compact messages are all settled: a repeat of one is dropped.
+    if (const auto compact = current.compactMessages.constFind(channelId);
+        replaced < 0 && compact != current.compactMessages.cend() && compact->indexOf(message.id) >= 0)
+        return;
     if (replaced < 0 && message.isMine) {
         for (qsizetype i = list.size() - 1; i >= 0 && replaced < 0; --i) {
             if (isUnconfirmedOwnCopy(list.at(i)) && list.at(i).content == message.content)
@@ -115,7 +127,7 @@ void MessageInbox::handleIncomingMessage(const MessageEntity &message)
     messages.insert(channelId, list);
     if (channelId == current.selectedChannelId || message.isMine) {
         ChatState next = current.copyWith({.messagesByChannel = messages});
-        cutAfterNewMessage(next, channelId);
+        compactAfterNewMessage(next, channelId);
         _state.apply(std::move(next));
         return;
     }
@@ -127,8 +139,6 @@ void MessageInbox::handleChannelHistory(const ChannelHistoryEvent &history)
     if (history.channelId.isEmpty())
         return;
     const ChatState &current = _state.current();
-    // A server may cut its history: what one answer brought, it brings at least.
-    const qsizetype depth = std::max(current.historyDepth, history.messages.size());
     QSet<QString> loaded = current.loadedChannelHistories;
     loaded.insert(history.channelId);
     QSet<QString> requested = current.requestedChannelHistories;
@@ -137,70 +147,79 @@ void MessageInbox::handleChannelHistory(const ChannelHistoryEvent &history)
     if (history.messages.isEmpty()) {
         _state.apply(current.copyWith({.loadedChannelHistories = loaded,
                                        .requestedChannelHistories = requested,
-                                       .seenWelcomeChannelIds = seen,
-                                       .historyDepth = depth}));
+                                       .seenWelcomeChannelIds = seen}));
         return;
     }
     seen.insert(history.channelId);
     _hooks.persistWelcomeSeen(history.channelId);
 
-    // Records already held stay; a record confirming an own local copy takes its place. Two real
-    // messages with the same text are both kept.
-    QList<MessageEntity> merged = _state.current().messagesByChannel.value(history.channelId).toList();
+    // An answer for a conversation already left is merged with all it holds, compact messages too.
+    ChatState next = _state.current().copyWith({.loadedChannelHistories = loaded,
+                                                .requestedChannelHistories = requested,
+                                                .seenWelcomeChannelIds = seen});
+    expandConversation(next, history.channelId);
+    next.messagesByChannel.insert(
+        history.channelId,
+        MessageList(mergedWithHistory(next.messagesByChannel.value(history.channelId), history.messages)));
+    compactToBound(next, history.channelId);
+    _state.apply(std::move(next));
+}
+
+QList<MessageEntity> MessageInbox::mergedWithHistory(const MessageList &held,
+                                                     const QList<MessageEntity> &history)
+{
+    // Each held message keeps its place; a record confirming an own local copy takes the copy's place. Two
+    // real messages with the same text are both kept.
+    QList<MessageEntity> slots = held.toList();
     // Indexes keep a long history linear: ids held, and the own copies still waiting for the server.
     QHash<QString, qsizetype> positions;
     QList<qsizetype> waiting;
-    for (qsizetype i = 0; i < merged.size(); ++i) {
-        positions.insert(merged.at(i).id, i);
-        if (isUnconfirmedOwnCopy(merged.at(i)))
+    for (qsizetype i = 0; i < slots.size(); ++i) {
+        positions.insert(slots.at(i).id, i);
+        if (isUnconfirmedOwnCopy(slots.at(i)))
             waiting.append(i);
     }
-    // What the history leaves out of a message cut from the conversation goes back on its copy.
-    TrimmedByConversation trimmed = _state.current().trimmedMessages;
-    const QHash<QString, MessageMarks> marks = trimmed.take(history.channelId).marksById;
-    for (const MessageEntity &entry : history.messages) {
-        const auto marked = marks.constFind(entry.id);
-        const MessageEntity record = marked == marks.cend() ? entry : marked->laidOn(entry);
+    // A record not held goes right after the held message the history has before it (-1: before all), so
+    // messages of one millisecond stay in the order the server gave them.
+    QHash<qsizetype, QList<MessageEntity>> following;
+    QSet<QString> added;
+    qsizetype anchor = -1;
+    for (const MessageEntity &record : history) {
         qsizetype match = positions.value(record.id, -1);
-        if (match >= 0 && !(record.isMine && isUnconfirmedOwnCopy(merged.at(match))))
+        if (match >= 0 && !(record.isMine && isUnconfirmedOwnCopy(slots.at(match)))) {
+            slots[match] = overHistory(slots.at(match), record);
+            anchor = match;
             continue;
+        }
         for (qsizetype i = 0; i < waiting.size() && match < 0; ++i) {
-            if (confirmsLocalCopy(merged.at(waiting.at(i)), record))
+            if (confirmsLocalCopy(slots.at(waiting.at(i)), record))
                 match = waiting.at(i);
         }
         if (match >= 0) {
-            _hooks.confirmedOwnCopy(merged.at(match).id);
+            _hooks.confirmedOwnCopy(slots.at(match).id);
             waiting.removeOne(match);
-            merged[match] = record;
-        } else {
-            match = merged.size();
-            merged.append(record);
+            slots[match] = record;
+            positions.insert(record.id, match);
+            anchor = match;
+        } else if (!added.contains(record.id)) {
+            added.insert(record.id);
+            following[anchor].append(record);
         }
-        positions.insert(record.id, match);
+    }
+    QList<MessageEntity> merged = following.value(-1);
+    merged.reserve(slots.size() + added.size());
+    for (qsizetype i = 0; i < slots.size(); ++i) {
+        merged.append(slots.at(i));
+        merged.append(following.value(i));
     }
     std::stable_sort(merged.begin(), merged.end(), [](const MessageEntity &a, const MessageEntity &b) {
         return a.timestamp < b.timestamp;
     });
-    MessagesByChannel messages = _state.current().messagesByChannel;
-    messages.insert(history.channelId, MessageList(merged));
-    ChatState next = _state.current().copyWith({.messagesByChannel = messages,
-                                                .loadedChannelHistories = loaded,
-                                                .requestedChannelHistories = requested,
-                                                .seenWelcomeChannelIds = seen,
-                                                .trimmedMessages = trimmed,
-                                                .historyDepth = depth});
-    // An answer for a conversation already left.
-    cutToBound(next, history.channelId);
-    _state.apply(std::move(next));
+    return merged;
 }
 
 void MessageInbox::handleReconnection()
 {
-    // What was posted while the socket was down is missing from every conversation held: none is cut
-    // by a count of what it received until its history has arrived again.
-    ChatState gapped = _state.current();
-    markReconnectionGaps(gapped);
-    _state.apply(std::move(gapped));
     // The history the server answers with fills in what was posted while the socket was down.
     const QString channelId = _state.current().selectedChannelId;
     if (channelId.isEmpty() || channelId == ChatState::kSelfVaultChannelId)

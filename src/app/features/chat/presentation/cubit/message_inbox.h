@@ -19,7 +19,7 @@ class ZorpServerClient;
 // Messages as the chat server sends them: new messages (the server's copy of an own message replacing
 // the local one), channel histories, edits, deletions, reactions and refused actions; the unread
 // counts and the banner of channels that are not open; after a reconnection, the open channel joined
-// again and every conversation held kept from cuts until its history has filled what was missed.
+// again so its history fills what was missed.
 class MessageInbox : public QObject
 {
     Q_OBJECT
@@ -51,6 +51,8 @@ public:
     void handleActionResult(const MessageActionResultEvent &result);
 
 private:
+    // The held messages with a history laid over them, ordered by time.
+    QList<MessageEntity> mergedWithHistory(const MessageList &held, const QList<MessageEntity> &history);
     // Counts an inbound message of a channel that is not open and raises the banner for it.
     void notifyUnread(const MessageEntity &message, const QString &channelId,
                       const MessagesByChannel &messages);

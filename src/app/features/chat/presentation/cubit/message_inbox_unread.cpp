@@ -105,7 +105,7 @@ void MessageInbox::notifyUnread(const MessageEntity &message, const QString &cha
                                        .incomingNotificationWorkspaceId = workspaceId,
                                        .incomingNotificationChannelId = channelId,
                                        .notificationTriggerCount = current.notificationTriggerCount + 1});
-    cutAfterNewMessage(next, channelId);
+    compactAfterNewMessage(next, channelId);
     _state.apply(std::move(next));
     if (createdDirectMessage && _hooks.applyPresence)
         _hooks.applyPresence();

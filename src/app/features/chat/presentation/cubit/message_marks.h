@@ -9,8 +9,7 @@
 namespace vesk {
 
 // What a message gained after it was sent and a history entry leaves out: its reactions, its edit (time
-// and text), a transcript, the deletion for everyone. A message cut from a conversation that is not open
-// keeps them here until the history brings it back.
+// and text), a transcript, the deletion for everyone. A held message lays them on the history's copy of it.
 struct MessageMarks
 {
     ReactionCounts reactions;
