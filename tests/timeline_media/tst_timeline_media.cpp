@@ -672,7 +672,9 @@ private Q_SLOTS:
 
     // A conversation holding more pictures than the list keeps decoded: the rows drawn long ago give
     // their pixels up and get them again when drawn, at the same height; the newest keep theirs.
-    void picturesBeyondTheBudgetAreAskedAgain()
+    // A long conversation asks only the pictures whose rows come near the view, each once as it comes;
+    // those let go beyond the list's budget are asked again when their rows come back.
+    void picturesAreAskedAsTheirRowsComeNear()
     {
         Media m;
         QVERIFY(m.stack.signInAndOpen());
@@ -701,21 +703,32 @@ private Q_SLOTS:
         list.show();
         MessageListView *view = list.view();
         QTRY_COMPARE(view->rowCount(), kPictures);
+        const QString newest = QStringLiteral("p%1.jpg").arg(kPictures - 1);
+        QTRY_VERIFY(asked.contains(newest));
+        // Every row measured, the far ones ask nothing.
         view->refineAll();
-        QTRY_COMPARE(asked.size(), kPictures);
+        QVERIFY(m.stack.flush());
+        QVERIFY2(asked.size() < kPictures / 4, qPrintable(QString::number(asked.size())));
+        QVERIFY(!asked.contains(QStringLiteral("p0.jpg")));
 
-        // The oldest was let go: drawing it has nothing yet and asks for it again, once; it comes back
-        // at the row's height.
+        // Scrolled up to the oldest: each picture asked once, as its row comes near.
         const int oldest = list.filtered()->rowOf(QStringLiteral("p0"));
-        const int height = view->rowHeight(oldest);
-        QVERIFY(view->paintStateFor(oldest).image.isNull());
+        for (int row = kPictures - 1; row >= oldest; --row) {
+            view->verticalScrollBar()->setValue(view->rowTop(row));
+            QVERIFY(m.stack.flush());
+        }
         QTRY_VERIFY(!view->paintStateFor(oldest).image.isNull());
-        QCOMPARE(asked.value(QStringLiteral("p0.jpg")), 2);
-        QCOMPARE(view->rowHeight(oldest), height);
-        // The newest kept its pixels.
-        const int newest = list.filtered()->rowOf(QStringLiteral("p%1").arg(kPictures - 1));
-        QVERIFY(!view->paintStateFor(newest).image.isNull());
-        QCOMPARE(asked.value(QStringLiteral("p%1.jpg").arg(kPictures - 1)), 1);
+        QCOMPARE(asked.size(), kPictures);
+        QCOMPARE(std::count(asked.cbegin(), asked.cend(), 1), kPictures);
+
+        // The newest was let go on the way: back at the end it is asked again, once, and comes back at
+        // its row's height.
+        const int last = list.filtered()->rowOf(QStringLiteral("p%1").arg(kPictures - 1));
+        const int height = view->rowHeight(last);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QTRY_VERIFY(!view->paintStateFor(last).image.isNull());
+        QCOMPARE(asked.value(newest), 2);
+        QCOMPARE(view->rowHeight(last), height);
     }
 
     void heavyPictureIsShownAfterOneRequest_data() { testsupport::addPhonePhotoRows(); }
@@ -874,6 +887,13 @@ private Q_SLOTS:
         MessageListView *view = p.show().view();
         QTRY_COMPARE(view->rowCount(), kPictures);
         view->refineAll();
+        // Scrolled through once from the top: each picture is asked as its row comes near.
+        QScrollBar *bar = view->verticalScrollBar();
+        bar->setValue(0);
+        while (bar->value() < bar->maximum()) {
+            QVERIFY(p.stack.flush());
+            bar->setValue(bar->value() + view->viewport()->height() / 2);
+        }
         // Every picture arrived (its box took the picture's height) and the view rests at the end.
         QTRY_VERIFY_WITH_TIMEOUT(
             std::all_of(p.stack.state().currentMessages().cbegin(), p.stack.state().currentMessages().cend(),
@@ -891,7 +911,6 @@ private Q_SLOTS:
         QVERIFY2(letGo.size() >= 5, qPrintable(QStringLiteral("%1 let go").arg(letGo.size())));
 
         // Wheel-sized steps up to the top, each frame taken at once, before the event loop turns.
-        QScrollBar *bar = view->verticalScrollBar();
         QSet<int> seen;
         while (bar->value() > 0) {
             bar->setValue(bar->value() - 120);

@@ -206,9 +206,9 @@ void MessageRowController::decorateInput(BubbleRowInput &input)
         }
     }
     if (m.type == MessageType::image && m.attachmentUrl) {
+        // Measuring a row asks nothing: a long conversation opened fetches only the pictures of the
+        // rows that come near the view (decodeAhead), not every one it measures.
         const Image image = _images.value(m.id);
-        if (image.state == ImageState::waiting)
-            requestImage(m.id, *m.attachmentUrl);
         input.image = image.state == ImageState::loaded ? BubbleRowInput::Media::loaded
             : image.state == ImageState::failed         ? BubbleRowInput::Media::failed
                                                         : BubbleRowInput::Media::waiting;
@@ -294,8 +294,6 @@ QImage MessageRowController::pictureOf(const MessageEntity &message)
 
 void MessageRowController::decodeAhead()
 {
-    if (_images.isEmpty())
-        return;
     // The view's row table lags a removal by one turn of the event loop; the model's rows are the truth.
     const int lastRow = std::min(_view.rowCount(), _view.messages()->rowCount()) - 1;
     if (lastRow < 0)
@@ -357,7 +355,12 @@ int MessageRowController::pictureBack(int row, bool shown, int spentKiB)
     if (m.type != MessageType::image || !m.attachmentUrl)
         return 0;
     const auto image = _images.constFind(m.id);
-    if (image == _images.cend() || image->state != ImageState::loaded)
+    if (image == _images.cend() || image->state == ImageState::waiting) {
+        // Measured while far away: asked now that its row comes near.
+        requestImage(m.id, *m.attachmentUrl);
+        return 0;
+    }
+    if (image->state != ImageState::loaded)
         return 0;
     if (const QImage *kept = _pictures.object(m.id))
         return pictureCostKiB(*kept);
