@@ -1,5 +1,5 @@
 // Guards the microphone stream: a double start, a lost stop, muted audio pushed, a silent device left
-// silent, and one capture shared by a call and a huddle recording.
+// silent, one capture shared by a call and a huddle recording, and a microphone whose clock drifts.
 #include "core/preferences_store.h"
 #include "engine/call_bridge.h"
 #include "fakes/fake_engine_environment.h"
@@ -10,9 +10,17 @@
 #include "features/call/data/call_repository_impl.h"
 #include "features/call/presentation/call_cubit.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 using namespace vesk;
 using vesk::fakes::LogCapture;
@@ -85,6 +93,58 @@ struct MicStack
     QSignalSpy chunks;
 };
 
+// Feeds a pipe microphone (16-bit mono, 48 kHz) at `pace` times real time, as a microphone whose clock
+// runs that much fast or slow would deliver.
+class PacedPipeWriter
+{
+public:
+    PacedPipeWriter(const QString &path, double pace)
+        : _pace(pace)
+        // Without waiting: the server holds the pipe open for reading already.
+        , _fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        _clock.start();
+        _timer.setInterval(10);
+        QObject::connect(&_timer, &QTimer::timeout, [this] { topUp(); });
+        _timer.start();
+    }
+    ~PacedPipeWriter()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    PacedPipeWriter(const PacedPipeWriter &) = delete;
+    PacedPipeWriter &operator=(const PacedPipeWriter &) = delete;
+
+    bool isOpen() const { return _fd >= 0; }
+    // How far the audio written is behind its pace: the pipe filled up, the microphone ran slower.
+    double lagSeconds() const { return double(dueBytes() - _written) / (2 * kRate); }
+
+private:
+    static constexpr double kRate = 48000;
+
+    // Whole samples of two bytes.
+    qint64 dueBytes() const { return 2 * qint64(double(_clock.nsecsElapsed()) / 1e9 * _pace * kRate); }
+
+    void topUp()
+    {
+        const qint64 due = dueBytes();
+        if (_fd < 0 || due <= _written)
+            return;
+        // A quiet constant level, one sample after another.
+        const QByteArray samples = QByteArray::fromRawData("\x00\x04", 2).repeated((due - _written) / 2);
+        const ssize_t written = ::write(_fd, samples.constData(), size_t(samples.size()));
+        if (written > 0)
+            _written += written;
+    }
+
+    double _pace;
+    int _fd;
+    QElapsedTimer _clock;
+    QTimer _timer;
+    qint64 _written = 0;
+};
+
 } // namespace
 
 class TestCallMic : public QObject
@@ -107,6 +167,8 @@ private Q_SLOTS:
     void preferredMicrophone();
     void callAndRecordingShareOneCapture_data();
     void callAndRecordingShareOneCapture();
+    void recordingFollowsDriftingMicrophone_data();
+    void recordingFollowsDriftingMicrophone();
 
 private:
     bool stallUntil(const std::function<bool()> &done, int ms);
@@ -400,6 +462,64 @@ void TestCallMic::callAndRecordingShareOneCapture()
     QCOMPARE(stack.chunks.count(), closedAt);
     // One stream served both: the second comer neither reopened nor restarted it.
     QCOMPARE(log.count(QStringLiteral("_startMicStreaming: stream started")), 1);
+}
+
+void TestCallMic::recordingFollowsDriftingMicrophone_data()
+{
+    QTest::addColumn<double>("pace");
+    QTest::newRow("a microphone 2 % fast") << 1.02;
+    QTest::newRow("a microphone 2 % slow") << 0.98;
+}
+
+// Over 40 s a 2 % drift is 0.8 s: a fast microphone must not leave it waiting in the recorder (a delay
+// that grows over a call), a slow one must not take it off the recording's length.
+void TestCallMic::recordingFollowsDriftingMicrophone()
+{
+    QFETCH(double, pace);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("microphone"));
+    const std::optional<QString> module = _pulse.addPipeMicrophone(QStringLiteral("vesk_drifting"), pipe);
+    QVERIFY(module);
+    const auto unload = qScopeGuard([&] { _pulse.removeMicrophone(*module); });
+    AudioRecorder recorder;
+    std::optional<AudioInputDevice> microphone;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const AudioInputDevice &device : recorder.listInputDevices()) {
+                if (device.id.contains(QStringLiteral("vesk_drifting")))
+                    microphone = device;
+            }
+            return microphone.has_value();
+        },
+        5000));
+    qint64 delivered = 0;
+    qsizetype mostWaiting = 0;
+    connect(&recorder, &AudioRecorder::pcmChunk, this, [&](const QByteArray &chunk) {
+        delivered += chunk.size();
+        mostWaiting = std::max(mostWaiting, recorder.waitingBytes());
+    });
+    QString error;
+    QVERIFY2(recorder.start(microphone->id, &error), qPrintable(error));
+    QElapsedTimer recorded;
+    recorded.start();
+    {
+        PacedPipeWriter writer(pipe, pace);
+        QVERIFY(writer.isOpen());
+        QTest::qWait(40'000);
+        // The microphone really ran at its pace: nothing held the writer back.
+        QVERIFY2(writer.lagSeconds() < 0.05, qPrintable(QString::number(writer.lagSeconds())));
+    }
+    recorder.stop();
+    const double seconds = double(recorded.nsecsElapsed()) / 1e9;
+
+    const double bytesPerSecond = 2.0 * AudioRecorder::kCallSampleRate;
+    const double length = double(delivered) / bytesPerSecond;
+    QVERIFY2(qAbs(length - seconds) < 0.2,
+             qPrintable(QStringLiteral("%1 s recorded in %2 s").arg(length).arg(seconds)));
+    const double backlog = double(mostWaiting) / bytesPerSecond;
+    qInfo("%.3f s recorded in %.3f s, at most %.3f s waiting", length, seconds, backlog);
+    QVERIFY2(backlog < 0.3, qPrintable(QStringLiteral("%1 s of audio waited in the recorder").arg(backlog)));
 }
 
 QTEST_GUILESS_MAIN(TestCallMic)

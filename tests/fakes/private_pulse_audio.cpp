@@ -99,6 +99,19 @@ std::optional<QString> PrivatePulseAudio::addMicrophone(const QString &name, boo
     return index;
 }
 
+std::optional<QString> PrivatePulseAudio::addPipeMicrophone(const QString &name, const QString &pipePath)
+{
+    if (!_server || _server->state() != QProcess::Running)
+        return std::nullopt;
+    const std::optional<QByteArray> index
+        = pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
+                 QStringLiteral("source_name=") + name, QStringLiteral("file=") + pipePath,
+                 QStringLiteral("format=s16le"), QStringLiteral("rate=48000"), QStringLiteral("channels=1")});
+    if (!index || index->trimmed().isEmpty())
+        return std::nullopt;
+    return QString::fromLatin1(index->trimmed());
+}
+
 bool PrivatePulseAudio::removeMicrophone(const QString &moduleIndex)
 {
     return QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), moduleIndex}) == 0;

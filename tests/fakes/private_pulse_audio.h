@@ -28,6 +28,10 @@ public:
     // Adds a microphone while the server runs: silent, or a 440 Hz tone whose peak is -6 dBFS; the
     // module's index to remove it with, or nothing when pactl failed. `description` names it for Qt.
     std::optional<QString> addMicrophone(const QString &name, bool tone, const QString &description = {});
+    // Adds a microphone that records what is written to the pipe the server makes at `pipePath`, 16-bit
+    // mono at 48 kHz: its clock is the writer's pace, so a writer ahead of or behind real time is a
+    // microphone whose clock runs fast or slow. The module's index, as for addMicrophone().
+    std::optional<QString> addPipeMicrophone(const QString &name, const QString &pipePath);
     bool removeMicrophone(const QString &moduleIndex);
     // Takes every source away, as on a machine with no microphone: the microphones and the speaker,
     // whose monitor is a source too. restoreDevices() loads the starting ones again.

@@ -38,6 +38,8 @@ public:
     bool isRecording() const;
     // The device the current stream reads from; empty when not recording.
     QString activeDeviceId() const { return _activeDeviceId; }
+    // Audio the device handed over that waits for its time: the delay a fast device would build up.
+    qsizetype waitingBytes() const { return _pacer ? _pacer->pendingBytes() : 0; }
 
 Q_SIGNALS:
     void pcmChunk(const QByteArray &chunk);
