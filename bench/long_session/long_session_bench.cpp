@@ -18,6 +18,7 @@
 #include "../bench_steps.h"
 #include "../bench_verdict.h"
 #include "core/process_setup.h"
+#include "core/services/media_image_cache.h"
 #include "fakes/demo_seed.h"
 #include "fakes/encoded_picture.h"
 #include "fakes/synthetic_picture.h"
@@ -181,6 +182,9 @@ public:
         harness.service.chat().http().clearRequests();
         harness.service.account().clearReceived();
     }
+
+    // The heavy pictures' stand-ins the image cache keeps, in MB: a store bounded by its 8 MiB.
+    double standInsMb() { return harness.scope().mediaImageCache().standInKiB() / 1024.0; }
 
     // The messages held compact, all conversations together: their count and heap bytes.
     std::pair<qsizetype, qsizetype> compactHeld() const
@@ -634,6 +638,8 @@ int main(int argc, char **argv)
     double atLast = 0;
     double compactAtTen = 0;
     double compactAtLast = 0;
+    double standInsAtTen = 0;
+    double standInsAtLast = 0;
     QElapsedTimer clock;
     clock.start();
     for (int i = 1; i <= rounds; ++i) {
@@ -647,16 +653,19 @@ int main(int argc, char **argv)
             atLast = residentMb();
             const auto [compactCount, compactBytes] = session.compactHeld();
             compactAtLast = double(compactBytes) / (1024.0 * 1024.0);
+            standInsAtLast = session.standInsMb();
             if (i == 10) {
                 atTen = atLast;
                 compactAtTen = compactAtLast;
+                standInsAtTen = standInsAtLast;
             }
             const struct mallinfo2 heap = mallinfo2();
-            std::printf("round %3d: %.1f MB resident, of which %lld messages held compact in %.2f MB; heap "
-                        "in use %.1f MB, free in it %.1f MB (%.0f ms per round)\n",
-                        i, atLast, static_cast<long long>(compactCount), compactAtLast,
-                        double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0),
-                        double(heap.fordblks) / (1024.0 * 1024.0), double(clock.elapsed()) / i);
+            std::printf(
+                "round %3d: %.1f MB resident, of which %lld messages held compact in %.2f MB and "
+                "picture stand-ins %.2f MB; heap in use %.1f MB, free in it %.1f MB (%.0f ms per round)\n",
+                i, atLast, static_cast<long long>(compactCount), compactAtLast, standInsAtLast,
+                double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0),
+                double(heap.fordblks) / (1024.0 * 1024.0), double(clock.elapsed()) / i);
             std::fflush(stdout);
         }
     }
@@ -668,9 +677,12 @@ int main(int argc, char **argv)
     if (rounds <= 10)
         return 0;
     const double compactGrowth = compactAtLast - compactAtTen;
-    const double growth = atLast - atTen - compactGrowth;
-    std::printf("growth from round 10 to round %d: %.2f MB of messages held compact, %.2f MB of everything "
-                "else (goal under %.0f MB)%s\n",
-                rounds, compactGrowth, growth, kGoalMb, verdict(growth < kGoalMb));
+    // The stand-ins fill their bound over the first rounds (a noise picture's takes about 0.5 MB): that
+    // fill is shown apart, as it stops at 8 MiB however long the session.
+    const double standInsGrowth = standInsAtLast - standInsAtTen;
+    const double growth = atLast - atTen - compactGrowth - standInsGrowth;
+    std::printf("growth from round 10 to round %d: %.2f MB of messages held compact, %.2f MB of picture "
+                "stand-ins (bounded by 8 MiB), %.2f MB of everything else (goal under %.0f MB)%s\n",
+                rounds, compactGrowth, standInsGrowth, growth, kGoalMb, verdict(growth < kGoalMb));
     return growth < kGoalMb ? 0 : 1;
 }

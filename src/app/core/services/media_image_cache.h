@@ -67,6 +67,8 @@ public:
     void load(const QString &url, QSize size, Fit fit, QObject *receiver, std::function<void(QImage)> done);
     // The last fetch of `url` failed and no new one is under way.
     bool hasFailed(const QString &url) const { return _failed.contains(url) && !_loading.contains(url); }
+    // The bytes of the stand-ins kept, in KiB (at most their 8 MiB); for the memory benchmarks.
+    int standInKiB() const { return int(_standIns.totalCost()); }
     bool isLoading(const QString &url) const { return _loading.contains(url); }
 
     // Forgets every picture, failure and fetch under way: what one user's token fetched is not shown to
