@@ -67,7 +67,13 @@ ZorpAuthGate::ZorpAuthGate(AppScope &scope, int splashDurationMs, QWidget *paren
     present(View::Splash, std::nullopt, splash);
 }
 
-ZorpAuthGate::~ZorpAuthGate() = default;
+ZorpAuthGate::~ZorpAuthGate()
+{
+    // A dialog over a screen that goes with the gate hands the focus back to where it came from, often
+    // the gate: still visible while Qt takes it apart, it would take the focus and stay Qt's focus widget
+    // after it is gone. Disabled, it takes none.
+    setEnabled(false);
+}
 
 void ZorpAuthGate::showEvent(QShowEvent *event)
 {
