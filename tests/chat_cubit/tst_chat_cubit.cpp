@@ -115,6 +115,17 @@ WorkspaceMemberEntity biaMember()
     return member;
 }
 
+// Opens Bia's direct conversation or the channel `conversation`, and waits until its history has come.
+bool openConversation(ChatStack &stack, bool direct, const QString &conversation)
+{
+    if (direct)
+        stack.cubit.openDirectMessage(biaMember());
+    else
+        stack.cubit.selectChannel(conversation);
+    // The join is answered with the history before the sentinel.
+    return stack.flush() && stack.settle();
+}
+
 // Ana's personal space and the company Acme, the personal space open.
 ChatState twoWorkspaces()
 {
@@ -621,14 +632,7 @@ void TestChatCubit::leavingLosesNothingSeen()
     }
     for (int i = 1; i <= stored; ++i)
         stack.server.addHistory(conversation, biaRecord(i));
-    const auto open = [&] {
-        if (direct)
-            stack.cubit.openDirectMessage(biaMember());
-        else
-            stack.cubit.selectChannel(conversation);
-        // The join is answered with the history before the sentinel.
-        return stack.flush() && stack.settle();
-    };
+    const auto open = [&] { return openConversation(stack, direct, conversation); };
     if (direct)
         QVERIFY(open());
     else
@@ -799,13 +803,7 @@ void TestChatCubit::everythingReceivedIsShownOnce()
     QVERIFY(stack.signInAndOpen());
     const QString conversation
         = direct ? stack.cubit.getDirectMessageChannelId(bia.email) : testing::engenharia;
-    const auto open = [&] {
-        if (direct)
-            stack.cubit.openDirectMessage(biaMember());
-        else
-            stack.cubit.selectChannel(conversation);
-        return stack.flush() && stack.settle();
-    };
+    const auto open = [&] { return openConversation(stack, direct, conversation); };
 
     ZorpServerClient biaClient([] { return std::optional<QString>(QStringLiteral("tok-bia")); },
                                stack.serverUrl, testing::quickTiming());

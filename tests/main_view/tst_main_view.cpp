@@ -106,18 +106,6 @@ int pixelsNear(const QImage &image, const QRect &area, const QColor &colour)
 }
 
 // Checks the whole window as the user sees it, at rest, and keeps its picture.
-// An account made by a pairing code: no e-mail, and a face the directory's table does not name.
-void addPairedDependent(MainWindowHarness &harness)
-{
-    fakes::FakeAccountServer::User dependent;
-    dependent.id = dependent.username = QStringLiteral("dep-1");
-    dependent.name = QStringLiteral("Lia");
-    dependent.dependentType = QStringLiteral("CHILD");
-    dependent.guardianId = QString::fromLatin1(MainWindowHarness::kAna);
-    dependent.role = QStringLiteral("DEPENDENT");
-    harness.service.account().addUser(dependent);
-}
-
 void screenshot(MainWindowHarness &harness, const QString &name)
 {
     QVERIFY(harness.waitAtRest());
@@ -787,8 +775,8 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         MainWindowHarness harness;
-        addPairedDependent(harness);
-        QVERIFY(harness.start(QStringLiteral("dep-1"), size));
+        harness.addPairedDependent();
+        QVERIFY(harness.start(QLatin1String(MainWindowHarness::kPairedDependent), size));
         ZorpMainView *view = mainView(harness);
         UserProfileBadge *badge = view->isNarrow() ? view->hubSlot()->findChild<UserProfileBadge *>()
                                                    : view->rail()->profileBadge();
@@ -860,7 +848,7 @@ private Q_SLOTS:
         QFETCH(QString, userId);
         QFETCH(QString, face);
         MainWindowHarness harness;
-        addPairedDependent(harness);
+        harness.addPairedDependent();
         QVERIFY(harness.start(userId));
         ZorpMainView *view = mainView(harness);
         QCOMPARE(view->rail()->profileBadge()->avatarEmoji(), face);

@@ -280,16 +280,10 @@ QWidget *ScreenFitTest::openSignedIn(const QString &screen, QSize size)
     }
     // Only an account made by a pairing code is asked before it signs out.
     const bool paired = screen == QStringLiteral("sair da conta");
-    if (paired) {
-        fakes::FakeAccountServer::User dependent;
-        dependent.id = dependent.username = QStringLiteral("dep-1");
-        dependent.name = QStringLiteral("Lia");
-        dependent.dependentType = QStringLiteral("CHILD");
-        dependent.guardianId = QString::fromLatin1(MainWindowHarness::kAna);
-        dependent.role = QStringLiteral("DEPENDENT");
-        harness.service.account().addUser(dependent);
-    }
-    if (!harness.start(paired ? QStringLiteral("dep-1") : QString::fromLatin1(MainWindowHarness::kAna), size))
+    if (paired)
+        harness.addPairedDependent();
+    if (!harness.start(QLatin1String(paired ? MainWindowHarness::kPairedDependent : MainWindowHarness::kAna),
+                       size))
         return nullptr;
     if (!paired) {
         harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));

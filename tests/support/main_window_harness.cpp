@@ -91,6 +91,17 @@ bool MainWindowHarness::storeSession(const QString &userId)
     return QCoro::waitFor(storage.replaceSession(values));
 }
 
+void MainWindowHarness::addPairedDependent()
+{
+    fakes::FakeAccountServer::User dependent;
+    dependent.id = dependent.username = QLatin1String(kPairedDependent);
+    dependent.name = QStringLiteral("Lia");
+    dependent.dependentType = QStringLiteral("CHILD");
+    dependent.guardianId = QLatin1String(kAna);
+    dependent.role = QStringLiteral("DEPENDENT");
+    service.account().addUser(dependent);
+}
+
 bool MainWindowHarness::start(const QString &userId, QSize size)
 {
     if (!listening) {

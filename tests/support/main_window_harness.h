@@ -27,6 +27,8 @@ public:
     // Demo accounts (password "vesk1234").
     static constexpr const char *kAna = "u-ana";
     static constexpr const char *kCarla = "u-carla";
+    // An account made by a pairing code, Ana's dependent: no e-mail, and a face the directory does not name.
+    static constexpr const char *kPairedDependent = "dep-1";
 
     MainWindowHarness();
     // A second window on the local service of `first`: two people side by side. The session file is one
@@ -35,6 +37,8 @@ public:
     explicit MainWindowHarness(MainWindowHarness &first);
     ~MainWindowHarness();
 
+    // Set before start(): the account server knows kPairedDependent.
+    void addPairedDependent();
     // Preferences the client finds at start; set before start().
     void setPreference(const QString &key, const QJsonValue &value) { _preferences.insert(key, value); }
     // Set before start(): the user has not yet answered the question for a personal e-mail address, so
