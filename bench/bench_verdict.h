@@ -2,11 +2,26 @@
 
 #include <cstdio>
 
+// Whether any figure of this run missed its goal.
+inline bool &anyGoalMissed()
+{
+    static bool missed = false;
+    return missed;
+}
+
 // What a benchmark prints beside a figure: nothing when it meets its goal, "MISSED" when it does not,
-// so a run that misses a goal is seen at a glance.
+// so a run that misses a goal is seen at a glance; the miss is kept for benchStatus().
 inline const char *verdict(bool met)
 {
+    if (!met)
+        anyGoalMissed() = true;
     return met ? "" : "  MISSED";
+}
+
+// The status a benchmark ends with once its figures are printed: 1 when any of them missed its goal.
+inline int benchStatus()
+{
+    return anyGoalMissed() ? 1 : 0;
 }
 
 // A benchmark whose subject did not run (no paint, no answer, no file) prints why and ends with status

@@ -254,5 +254,5 @@ int main(int argc, char **argv)
     std::printf("presence frame, 10 000 held:  %8.1f us   (goal < 50 us)%s, %d changes, messages %s%s\n",
                 presence.perFrameUs, verdict(presence.perFrameUs < 50), presence.changes,
                 presence.messagesKept ? "kept" : "changed", verdict(quiet));
-    return compactMet ? 0 : 1;
+    return benchStatus();
 }

@@ -434,5 +434,5 @@ int main(int argc, char **argv)
         if (const char *why = part())
             return notMeasured("bench_frames", why);
     }
-    return 0;
+    return benchStatus();
 }

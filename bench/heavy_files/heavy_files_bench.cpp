@@ -323,5 +323,5 @@ int main(int argc, char **argv)
     const bool met = worst < kGoalMb;
     std::printf("growth after the heavy rounds: at most %.1f MB (goal within %.0f MB)%s\n", worst, kGoalMb,
                 verdict(met));
-    return met ? 0 : 1;
+    return benchStatus();
 }

@@ -133,5 +133,5 @@ int main(int argc, char **argv)
                 ratio, verdict(ratio >= 0.5));
     std::printf("  socket to onMessage, 1000/frame %9.0f msgs/s   ratio %.2f\n", *delivered,
                 bare > 0 ? *delivered / bare : 0);
-    return 0;
+    return benchStatus();
 }

@@ -184,5 +184,5 @@ int main(int argc, char **argv)
     // Decoding and scaling run on pool threads: the whole process's time shows what they cost.
     std::printf("  all threads (viewer, its decoding pool and the frame server): %.2f ms per painted frame\n",
                 processMs / shown);
-    return 0;
+    return benchStatus();
 }

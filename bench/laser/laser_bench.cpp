@@ -121,5 +121,5 @@ int main(int argc, char **argv)
                 verdict(fadingP95 < 4));
     std::printf("plain polyline of the same points:                 p95 %.2f ms\n", plainP95);
     std::printf("ratio laser / polyline: %.2f\n", canvasP95 / plainP95);
-    return 0;
+    return benchStatus();
 }

@@ -193,5 +193,5 @@ int main(int argc, char **argv)
         " p95 %.2f ms (goal < 16.7 ms)%s\n",
         tripMs.at(tripMs.size() / 2), p95, verdict(p95 < 16.7));
     ana.cubit.endDirectCall();
-    return 0;
+    return benchStatus();
 }

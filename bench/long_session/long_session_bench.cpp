@@ -684,5 +684,5 @@ int main(int argc, char **argv)
     std::printf("growth from round 10 to round %d: %.2f MB of messages held compact, %.2f MB of picture "
                 "stand-ins (bounded by 8 MiB), %.2f MB of everything else (goal under %.0f MB)%s\n",
                 rounds, compactGrowth, standInsGrowth, growth, kGoalMb, verdict(growth < kGoalMb));
-    return growth < kGoalMb ? 0 : 1;
+    return benchStatus();
 }

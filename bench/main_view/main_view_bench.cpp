@@ -316,5 +316,5 @@ int main(int argc, char **argv)
     print("presence frame", flagging);
     const double worst = std::max({selecting.p95, switching.p95, arriving.p95, receiving.p95, flagging.p95});
     std::printf("ratio %.3f (worst p95 / 16.7 ms; goal under 1)%s\n", worst / 16.7, verdict(worst < 16.7));
-    return 0;
+    return benchStatus();
 }

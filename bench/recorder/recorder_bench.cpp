@@ -129,5 +129,5 @@ int main(int argc, char **argv)
                 verdict(recorderRate / rawRate >= 0.5));
     std::printf("RSS growth while recording: %.1f MB (goal < 16 MB)%s\n", growth / 1024.0,
                 verdict(growth < 16 * 1024));
-    return 0;
+    return benchStatus();
 }

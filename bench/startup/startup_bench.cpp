@@ -126,5 +126,5 @@ int main(int argc, char **argv)
     const double rssMb = c.rssKb / 1024.0;
     std::printf("startup: ratio %.2fx (goal < 1.3x)%s, RSS %.1f MB (goal < 60 MB)%s\n", ratio,
                 verdict(ratio < 1.3), rssMb, verdict(rssMb < 60));
-    return 0;
+    return benchStatus();
 }

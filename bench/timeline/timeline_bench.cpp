@@ -346,5 +346,5 @@ int main(int argc, char **argv)
     std::printf("open_ms=%.1f scroll_ms=%.2f append_ms=%.3f rss_mb=%.0f  goals: open_ms<100 scroll_ms<8 "
                 "append_ms<1 rss_mb<=120%s\n",
                 large->openMs, large->scrollMs, large->appendMs, rss, verdict(rss <= 120));
-    return 0;
+    return benchStatus();
 }
