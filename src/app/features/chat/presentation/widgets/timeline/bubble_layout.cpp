@@ -10,6 +10,7 @@
 #include "tulvane/tulvane_written_lines.h"
 
 #include <QFontMetrics>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <cmath>
 
@@ -47,6 +48,98 @@ QList<QTextLayout::FormatRange> searchFormats(const QString &text, const SearchM
     return formats;
 }
 
+// `text` shaped as it is drawn: its emoji in the emoji font, the search's matches marked.
+std::shared_ptr<QTextLayout> shapedText(const QString &text, const QFont &font, const SearchMark &mark,
+                                        QTextOption::WrapMode wrap
+                                        = QTextOption::WrapAtWordBoundaryOrAnywhere)
+{
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    QTextOption option;
+    option.setWrapMode(wrap);
+    layout->setTextOption(option);
+    layout->setFormats(searchFormats(text, mark) + tulvane::TulvaneFonts::emojiRanges(text));
+    layout->setCacheEnabled(true);
+    return layout;
+}
+
+struct PlacedLines
+{
+    int count = 0;
+    qreal naturalWidth = 0;
+    // Text is left after the last line allowed.
+    bool leftOver = false;
+};
+
+// Breaks `layout` into lines of at most `width` px, `lineHeight` px apart, at most `maxLines` of them
+// when it is positive.
+PlacedLines placeLines(QTextLayout &layout, const QFont &font, int width, qreal lineHeight, int maxLines)
+{
+    const QFontMetricsF metrics(font);
+    // The line's glyphs sit in the middle of the taller line box.
+    const qreal lead = std::max<qreal>(0, (lineHeight - metrics.height()) / 2);
+    PlacedLines placed;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        // A line of emoji alone keeps the font's baseline: the emoji font's own line is shorter.
+        const qreal lift = std::max<qreal>(0, metrics.ascent() - line.ascent());
+        line.setPosition(QPointF(0, placed.count * lineHeight + lead + lift));
+        placed.naturalWidth = std::max(placed.naturalWidth, line.naturalTextWidth());
+        ++placed.count;
+        if (placed.count == maxLines) {
+            // No line is made for what is left over: it would be drawn unplaced.
+            placed.leftOver = line.textStart() + line.textLength() < layout.text().size();
+            break;
+        }
+    }
+    layout.endLayout();
+    return placed;
+}
+
+struct ShapedLines
+{
+    std::shared_ptr<QTextLayout> layout;
+    PlacedLines placed;
+};
+
+ShapedLines shapeLines(const QString &text, const QFont &font, int width, qreal lineHeight,
+                       const SearchMark &mark, int maxLines)
+{
+    ShapedLines shaped {shapedText(text, font, mark), {}};
+    shaped.placed = placeLines(*shaped.layout, font, width, lineHeight, maxLines);
+    return shaped;
+}
+
+// `head` (the lines before the last) and what the last line shows of `rest`: all of it when it fits,
+// else its longest start that fits with an ellipsis. Each try is laid out as drawn, emoji in the emoji
+// font, so the line measured is the line drawn; when not even the ellipsis fits, the lines allowed stay.
+ShapedLines withLastLine(const QString &head, const QString &rest, const QFont &font, int width,
+                         qreal lineHeight, const SearchMark &mark, int maxLines)
+{
+    const auto oneLine = shapedText(rest, font, mark, QTextOption::NoWrap);
+    placeLines(*oneLine, font, width, lineHeight, 1);
+    const QTextLine line = oneLine->lineAt(0);
+    if (line.naturalTextWidth() <= width) {
+        ShapedLines whole = shapeLines(head + rest, font, width, lineHeight, mark, maxLines);
+        if (!whole.placed.leftOver)
+            return whole;
+    }
+    // The first try: as much of the rest as leaves room for the ellipsis on the one line.
+    const QString ellipsis(QChar(0x2026));
+    const qreal room = width - QFontMetricsF(font).horizontalAdvance(ellipsis);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, rest);
+    clusters.setPosition(std::max(0, line.xToCursor(room, QTextLine::CursorBetweenCharacters)));
+    qsizetype cut = clusters.isAtBoundary() ? clusters.position() : clusters.toPreviousBoundary();
+    // Shaping across the cut may differ from the one line's: whole characters go until it fits.
+    for (;;) {
+        ShapedLines tried = shapeLines(head + rest.left(std::max<qsizetype>(0, cut)) + ellipsis, font, width,
+                                       lineHeight, mark, maxLines);
+        if (!tried.placed.leftOver || cut <= 0)
+            return tried;
+        cut = clusters.toPreviousBoundary();
+    }
+}
+
 // Lays `written` out in lines of at most `width` px, `lineHeight` px apart, its top-left at `origin`,
 // keeping the writer's line breaks. With `maxLines`, the last shown line ends in an ellipsis when text
 // is left over.
@@ -54,43 +147,18 @@ TextBlock layoutText(const QString &written, const QFont &font, int width, qreal
                      const SearchMark &mark = {}, int maxLines = -1)
 {
     const QString text = tulvane::layoutLines(written);
+    ShapedLines shaped = shapeLines(text, font, width, lineHeight, mark, maxLines);
+    if (shaped.placed.leftOver) {
+        const qsizetype lastStart = shaped.layout->lineAt(maxLines - 1).textStart();
+        shaped = withLastLine(text.left(lastStart), text.mid(lastStart).simplified(), font, width, lineHeight,
+                              mark, maxLines);
+    }
     TextBlock block;
-    auto layout = std::make_shared<QTextLayout>(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    layout->setFormats(searchFormats(text, mark) + tulvane::TulvaneFonts::emojiRanges(text));
-    layout->setCacheEnabled(true);
-    const QFontMetricsF metrics(font);
-    // The line's glyphs sit in the middle of the taller line box.
-    const qreal lead = std::max<qreal>(0, (lineHeight - metrics.height()) / 2);
-    qreal naturalWidth = 0;
-    int lines = 0;
-    bool truncated = false;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        if (maxLines > 0 && lines == maxLines) {
-            truncated = true;
-            break;
-        }
-        line.setLineWidth(width);
-        // A line of emoji alone keeps the font's baseline: the emoji font's own line is shorter.
-        const qreal lift = std::max<qreal>(0, metrics.ascent() - line.ascent());
-        line.setPosition(QPointF(0, lines * lineHeight + lead + lift));
-        naturalWidth = std::max(naturalWidth, line.naturalTextWidth());
-        ++lines;
-    }
-    layout->endLayout();
-    if (truncated) {
-        // The text that fits in the lines before the last, then the rest elided on one line.
-        const QTextLine last = layout->lineAt(maxLines - 1);
-        const QString kept = text.left(last.textStart())
-            + metrics.elidedText(text.mid(last.textStart()).simplified(), Qt::ElideRight, width);
-        return layoutText(kept, font, width, lineHeight, origin, mark, maxLines);
-    }
-    block.layout = std::move(layout);
+    block.layout = std::move(shaped.layout);
     block.origin = origin;
-    block.rect = QRect(origin, QSize(int(std::ceil(naturalWidth)), int(std::ceil(lines * lineHeight))));
+    block.rect = QRect(
+        origin,
+        QSize(int(std::ceil(shaped.placed.naturalWidth)), int(std::ceil(shaped.placed.count * lineHeight))));
     return block;
 }
 
