@@ -12,9 +12,10 @@ packages=(
     gstreamer1.0-libav pulseaudio pulseaudio-utils
     libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
     # Inter for the interface, emoji in colour, DejaVu Sans for other scripts (Arabic and Hebrew among
-    # them) and Noto CJK for Chinese, Japanese and Korean. The build derives the interface font from
-    # Inter with fontTools (cmake/plain_inter.py).
-    fonts-dejavu-core fonts-noto-color-emoji fonts-inter fonts-noto-cjk python3-fonttools
+    # them), Noto's core set for the scripts DejaVu lacks (Thai, the Indic scripts, Ethiopic, Georgian,
+    # Armenian and more) and Noto CJK for Chinese, Japanese and Korean. The build derives the interface
+    # font from Inter with fontTools (cmake/plain_inter.py).
+    fonts-dejavu-core fonts-noto-color-emoji fonts-inter fonts-noto-core fonts-noto-cjk python3-fonttools
     clang libclang-rt-14-dev clang-format lld
     xvfb xauth dbus-daemon xdotool
     gpgv gpg gpg-agent

@@ -156,22 +156,46 @@ private Q_SLOTS:
         QTest::newRow("Japanese") << QStringLiteral("会議は3時に始まります。カメラを確認してね");
         QTest::newRow("Arabic") << QStringLiteral("يبدأ الاجتماع في الساعة 3");
         QTest::newRow("Hebrew") << QStringLiteral("הפגישה מתחילה בשעה 3");
+        QTest::newRow("Thai") << QStringLiteral("การประชุมเริ่มเวลาบ่ายสามโมง");
+        QTest::newRow("Hindi") << QStringLiteral("बैठक तीन बजे शुरू होगी");
+        QTest::newRow("Tamil") << QStringLiteral("கூட்டம் மூன்று மணிக்கு தொடங்கும்");
+        QTest::newRow("Bengali") << QStringLiteral("সভা তিনটায় শুরু হবে");
+        QTest::newRow("Gujarati") << QStringLiteral("બેઠક ત્રણ વાગ્યે શરૂ થશે");
+        QTest::newRow("Punjabi") << QStringLiteral("ਮੀਟਿੰਗ ਤਿੰਨ ਵਜੇ ਸ਼ੁਰੂ ਹੋਵੇਗੀ");
+        QTest::newRow("Telugu") << QStringLiteral("సమావేశం మూడు గంటలకు ప్రారంభమవుతుంది");
+        QTest::newRow("Kannada") << QStringLiteral("ಸಭೆ ಮೂರು ಗಂಟೆಗೆ ಪ್ರಾರಂಭವಾಗುತ್ತದೆ");
+        QTest::newRow("Malayalam") << QStringLiteral("യോഗം മൂന്ന് മണിക്ക് ആരംഭിക്കും");
+        QTest::newRow("Sinhala") << QStringLiteral("රැස්වීම තුනට ආරම්භ වේ");
+        QTest::newRow("Amharic") << QStringLiteral("ስብሰባው በሶስት ሰዓት ይጀምራል");
+        QTest::newRow("Georgian") << QStringLiteral("შეხვედრა სამ საათზე იწყება");
+        QTest::newRow("Armenian") << QStringLiteral("Հանդիպումը կսկսվի ժամը 3-ին");
+        QTest::newRow("Khmer") << QStringLiteral("កិច្ចប្រជុំចាប់ផ្តើមនៅម៉ោងបី");
+        QTest::newRow("Burmese") << QStringLiteral("အစည်းအဝေးကို သုံးနာရီမှာ စတင်မယ်");
     }
     void everyScriptIsDrawn()
     {
         QFETCH(QString, text);
-        QTextLayout layout(text, tulvane::TulvaneFonts::bodyFont());
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        int glyphs = 0;
-        for (const QGlyphRun &run : layout.glyphRuns()) {
-            const QList<quint32> indexes = run.glyphIndexes();
-            glyphs += int(indexes.size());
-            QVERIFY2(!indexes.contains(0u),
-                     qPrintable(QStringLiteral("drawn as boxes in ") + run.rawFont().familyName()));
+        // In a bubble's text and in a name, which is bold.
+        for (const QFont &font :
+             {tulvane::TulvaneFonts::bodyFont(), tulvane::TulvaneFonts::font(13, QFont::Bold)}) {
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            int glyphs = 0;
+            for (const QGlyphRun &run : layout.glyphRuns()) {
+                const QList<quint32> indexes = run.glyphIndexes();
+                glyphs += int(indexes.size());
+                // Characters no font has are drawn by Qt's box engine, which has no font tables (and
+                // no family to name); a real font without them draws its missing glyph, index 0.
+                const QRawFont drawnIn = run.rawFont();
+                QVERIFY2(!drawnIn.fontTable("cmap").isEmpty(),
+                         "drawn as boxes: no font has these characters");
+                QVERIFY2(!indexes.contains(0u),
+                         qPrintable(QStringLiteral("drawn as boxes in ") + drawnIn.familyName()));
+            }
+            QVERIFY(glyphs > 0);
         }
-        QVERIFY(glyphs > 0);
     }
 
     // The interface font draws the characters typed: no run of them turns into another glyph (an arrow
