@@ -239,6 +239,14 @@ void TestChatMessaging::compactFormKeepsAll_data()
     minutes.timestamp = QDateTime();
     minutes.content.clear();
     QTest::newRow("minutes, no time") << minutes;
+    // As a server may send them: halves of pairs alone, at the start, inside and at the end of texts.
+    MessageEntity lone = marked;
+    lone.content = QString(QChar(0xD800)) + QStringLiteral("ok ") + QChar(0xDC00) + QStringLiteral(" 😀 ")
+        + QChar(0xD83D);
+    lone.senderName = QStringLiteral("Bia") + QChar(0xDFFF);
+    lone.reactions = {{QString(QChar(0xD83D)), 1}};
+    lone.replyToContent = QString(QChar(0xD800));
+    QTest::newRow("lone surrogates") << lone;
 }
 
 void TestChatMessaging::compactFormKeepsAll()

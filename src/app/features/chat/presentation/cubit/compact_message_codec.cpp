@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <QtEndian>
 
 namespace vesk::compact_message_codec {
 
@@ -27,6 +28,10 @@ enum Flag : quint32 {
     hasReplyToContent = 1U << 16,
 };
 
+// A text's bytes starting with this byte, which UTF-8 never holds, are its UTF-16 units (little-endian)
+// after it: a text with a lone surrogate, which UTF-8 cannot carry, keeps it so.
+constexpr char kUtf16Mark = char(0xFF);
+
 // How a time names its zone: the instant alone does not say how it was read.
 enum class Zone : quint8 { invalid, local, utc, offset, named };
 
@@ -51,7 +56,16 @@ public:
         number(quint64(value.size()));
         _out.append(value);
     }
-    void text(const QString &value) { bytes(value.toUtf8()); }
+    void text(const QString &value)
+    {
+        if (value.isValidUtf16()) {
+            bytes(value.toUtf8());
+            return;
+        }
+        QByteArray units(1 + value.size() * qsizetype(sizeof(char16_t)), kUtf16Mark);
+        qToLittleEndian<char16_t>(value.utf16(), value.size(), units.data() + 1);
+        bytes(units);
+    }
     void time(const QDateTime &value)
     {
         if (!value.isValid()) {
@@ -115,7 +129,8 @@ public:
     QString text()
     {
         const auto size = qsizetype(std::min<quint64>(number(), quint64(_end - _at)));
-        QString value = QString::fromUtf8(_at, size);
+        QString value
+            = size > 0 && *_at == kUtf16Mark ? fromUtf16(_at + 1, size - 1) : QString::fromUtf8(_at, size);
         _at += size;
         return value;
     }
@@ -123,6 +138,11 @@ public:
     QString text(const QString &like)
     {
         const auto size = qsizetype(std::min<quint64>(number(), quint64(_end - _at)));
+        if (size > 0 && *_at == kUtf16Mark) {
+            QString value = fromUtf16(_at + 1, size - 1);
+            _at += size;
+            return value == like ? like : value;
+        }
         const QUtf8StringView bytes(_at, size);
         _at += size;
         if (QAnyStringView::equal(bytes, like))
@@ -154,6 +174,13 @@ public:
     }
 
 private:
+    static QString fromUtf16(const char *units, qsizetype size)
+    {
+        QString value(size / qsizetype(sizeof(char16_t)), Qt::Uninitialized);
+        qFromLittleEndian<char16_t>(units, value.size(), value.data());
+        return value;
+    }
+
     const char *_at;
     const char *_end;
 };
