@@ -119,6 +119,8 @@ private Q_SLOTS:
     void iconsAskedAgainAreTheSamePicture();
     void emojiClustersTakeTheEmojiFont_data();
     void emojiClustersTakeTheEmojiFont();
+    void everyCharacterBesideAStraySelectorIsDrawn_data();
+    void everyCharacterBesideAStraySelectorIsDrawn();
     void snackbarsShowInOrderWithFailureRed();
     void snackbarExpiresAfterItsDuration();
     void layerClosesWithEscapeAndReturnsFocus_data();
@@ -376,6 +378,11 @@ void TestTulvane::emojiClustersTakeTheEmojiFont_data()
     QTest::newRow("copyright sign as text") << QStringLiteral("© 2026") << QList<QPoint> {};
     // A selector with nothing to select draws nothing in any font.
     QTest::newRow("lone selector first") << QStringLiteral("\uFE0Fa") << QList<QPoint> {{0, 1}};
+    // What the emoji font would draw wrong or not at all stays with the text fonts.
+    QTest::newRow("arrow with a stray selector") << QStringLiteral("→\uFE0F") << QList<QPoint> {};
+    QTest::newRow("face with an accent") << QStringLiteral("😀\u0301") << QList<QPoint> {};
+    QTest::newRow("digit with a selector, no keycap")
+        << QStringLiteral("Passo 1\uFE0F feito") << QList<QPoint> {};
 }
 
 void TestTulvane::emojiClustersTakeTheEmojiFont()
@@ -404,6 +411,52 @@ void TestTulvane::emojiClustersTakeTheEmojiFont()
     layout.draw(&painter, QPointF(8, 8));
     painter.end();
     QVERIFY(ScreenChecks::colouredPixelCount(image) > 100);
+}
+
+void TestTulvane::everyCharacterBesideAStraySelectorIsDrawn_data()
+{
+    QTest::addColumn<QString>("text");
+    // The text without its stray selectors: how it must look.
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("arrow") << QStringLiteral("Ir → próxima →\uFE0F fim")
+                           << QStringLiteral("Ir → próxima → fim");
+    QTest::newRow("face with an accent")
+        << QStringLiteral("Olá 😀\u0301 tudo bem") << QStringLiteral("Olá 😀\u0301 tudo bem");
+    QTest::newRow("digit") << QStringLiteral("Passo 1\uFE0F feito") << QStringLiteral("Passo 1 feito");
+    QTest::newRow("beside a heart") << QStringLiteral("❤️ →\uFE0F 2\uFE0F ok")
+                                    << QStringLiteral("❤️ → 2 ok");
+}
+
+// Each character leaves ink (the text drawn without it differs), and a stray selector changes nothing.
+void TestTulvane::everyCharacterBesideAStraySelectorIsDrawn()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, plain);
+    const auto drawn = [](const QString &line) {
+        QImage image(360, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(TulvaneFonts::font(20));
+        painter.setPen(Qt::black);
+        drawTextLine(painter, QRectF(4, 0, 352, 40), Qt::AlignLeft | Qt::AlignVCenter, line);
+        return image;
+    };
+    const QImage image = drawn(text);
+    ScreenArtifacts::savePicture(QPixmap::fromImage(image),
+                                 QStringLiteral("stray_selector_")
+                                     + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    QVERIFY2(image == drawn(plain), "the stray selector changes how the text is drawn");
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c.isSpace() || c == QChar(0xFE0F) || c.isLowSurrogate())
+            continue;
+        QString without = text;
+        without.remove(at, c.isHighSurrogate() ? 2 : 1);
+        QVERIFY2(drawn(without) != image,
+                 qPrintable(QStringLiteral("U+%1 at %2 leaves no ink")
+                                .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                                .arg(at)));
+    }
 }
 
 void TestTulvane::snackbarsShowInOrderWithFailureRed()

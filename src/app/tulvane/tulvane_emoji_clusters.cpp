@@ -12,6 +12,7 @@ namespace {
 constexpr char32_t kZeroWidthJoiner = 0x200D;
 constexpr char32_t kKeycap = 0x20E3;
 constexpr char32_t kEmojiSelector = 0xFE0F;
+constexpr char32_t kTextSelector = 0xFE0E;
 constexpr char32_t kFirstTag = 0xE0020;
 constexpr char32_t kLastTag = 0xE007F;
 // Below it no character is an emoji on its own (© and ® need a selector, which lies above it).
@@ -47,17 +48,24 @@ bool hasEmojiPresentation(char32_t c)
     return after != std::begin(kEmojiPresentation) && c <= std::prev(after)->second;
 }
 
+bool isKeycapBase(char32_t c)
+{
+    return c == U'#' || c == U'*' || (c >= U'0' && c <= U'9');
+}
+
 // Below U+2000 only keycap bases, © and ® take an emoji form (with a selector or a keycap).
 bool mayStartEmoji(char32_t base)
 {
-    return base >= kFirstEmojiUnit || base == U'#' || base == U'*' || (base >= U'0' && base <= U'9')
-        || base == 0xA9 || base == 0xAE;
+    return base >= kFirstEmojiUnit || isKeycapBase(base) || base == 0xA9 || base == 0xAE;
 }
 
-bool isEmojiCluster(QStringView cluster)
+bool isEmojiCluster(QStringView cluster, EmojiFontHas emojiFontHas)
 {
-    if (!mayStartEmoji(cluster.front().unicode()))
+    const char32_t base = cluster.front().unicode();
+    if (!mayStartEmoji(base))
         return false;
+    bool emoji = false;
+    bool keycap = false;
     for (qsizetype at = 0; at < cluster.size();) {
         char32_t c = cluster.at(at).unicode();
         qsizetype units = 1;
@@ -66,17 +74,21 @@ bool isEmojiCluster(QStringView cluster)
             units = 2;
         }
         at += units;
+        // The emoji font has no selectors: they stay in its run all the same (see emojiRanges).
+        if (c != kEmojiSelector && c != kTextSelector && !emojiFontHas(c))
+            return false;
+        keycap = keycap || c == kKeycap;
         // A joiner inside a cluster joins two pictures; at its end it only shapes a script's letters.
-        if (c == kEmojiSelector || c == kKeycap || (c == kZeroWidthJoiner && at < cluster.size())
-            || (c >= kFirstTag && c <= kLastTag) || hasEmojiPresentation(c))
-            return true;
+        emoji = emoji || c == kEmojiSelector || c == kKeycap || (c == kZeroWidthJoiner && at < cluster.size())
+            || (c >= kFirstTag && c <= kLastTag) || hasEmojiPresentation(c);
     }
-    return false;
+    // Without its keycap the emoji font draws a digit as a small grey digit.
+    return emoji && (keycap || !isKeycapBase(base));
 }
 
 } // namespace
 
-QList<TextSpan> emojiClusters(QStringView text)
+QList<TextSpan> emojiClusters(QStringView text, EmojiFontHas emojiFontHas)
 {
     QList<TextSpan> spans;
     if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= kFirstEmojiUnit; }))
@@ -84,7 +96,7 @@ QList<TextSpan> emojiClusters(QStringView text)
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end > start; start = end, end = finder.toNextBoundary()) {
-        if (!isEmojiCluster(text.sliced(start, end - start)))
+        if (!isEmojiCluster(text.sliced(start, end - start), emojiFontHas))
             continue;
         if (!spans.isEmpty() && spans.last().start + spans.last().length == start)
             spans.last().length += end - start;

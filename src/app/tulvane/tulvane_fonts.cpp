@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QRawFont>
 
 namespace vesk::tulvane {
 
@@ -22,6 +23,17 @@ void loadInterFiles()
     const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/data/fonts"));
     for (const QString &file : folder.entryList({QStringLiteral("InterPlain-*.otf")}))
         QFontDatabase::addApplicationFont(folder.filePath(file));
+}
+
+bool emojiFontHas(char32_t c)
+{
+    // Made once and kept: a raw font must not outlive the application's font database at exit.
+    static const QRawFont *const emoji = [] {
+        QFont font(kEmoji);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        return new QRawFont(QRawFont::fromFont(font));
+    }();
+    return emoji->supportsCharacter(c);
 }
 
 } // namespace
@@ -73,7 +85,7 @@ QFont TulvaneFonts::emojiFont(int pixelSize)
 QList<QTextLayout::FormatRange> TulvaneFonts::emojiRanges(const QString &text)
 {
     QList<QTextLayout::FormatRange> ranges;
-    for (const TextSpan &span : emojiClusters(text)) {
+    for (const TextSpan &span : emojiClusters(text, emojiFontHas)) {
         QTextLayout::FormatRange range;
         range.start = int(span.start);
         range.length = int(span.length);
