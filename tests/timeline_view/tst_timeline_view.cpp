@@ -146,13 +146,14 @@ struct DrawnText
         const QPointF inRow = block.origin + QPointF(l.cursorToX(position), l.y() + l.height() / 2);
         return view->toViewport(row, inRow.toPoint());
     }
-    // The box line `i` is drawn in, across the bubble.
-    QRect band(int i) const
+    // The box line `i` is drawn in, across the bubble, in the pixels of a grab `scale` times finer.
+    QRect band(int i, qreal scale = 1) const
     {
         const QTextLine l = line(i);
         const QRect bubble = view->layoutFor(row).bubble;
         const QRectF inRow(bubble.left(), block.origin.y() + l.y(), bubble.width(), l.height());
-        return inRow.toAlignedRect().translated(view->toViewport(row, QPoint(0, 0)));
+        const QRectF shown = inRow.translated(view->toViewport(row, QPoint(0, 0)));
+        return QRectF(shown.topLeft() * scale, shown.size() * scale).toAlignedRect();
     }
     // The words drawn on lines `first` to `last`, as written.
     QString words(int first, int last) const
@@ -202,21 +203,25 @@ std::pair<int, int> inkColumns(const QImage &image, const QRect &band)
 // further), and no pixel changed off them.
 QString highlightFault(const DrawnText &drawn, const QImage &plain, const QImage &selected, int last)
 {
+    const qreal scale = plain.devicePixelRatio();
     const RowLayout &layout = drawn.view->layoutFor(drawn.row);
-    const QRect bubble(drawn.view->toViewport(drawn.row, layout.bubble.topLeft()), layout.bubble.size());
+    const QRect bubble(drawn.view->toViewport(drawn.row, layout.bubble.topLeft()) * scale,
+                       layout.bubble.size() * scale);
     const QList<QPoint> changed = changedPixels(plain, selected, bubble);
     if (changed.isEmpty())
         return QStringLiteral("nothing highlighted");
     for (const QPoint &p : changed) {
         int line = 0;
-        while (line < drawn.lineCount() && !drawn.band(line).contains(p))
+        // A device pixel of rounding above and below a line's box.
+        while (line < drawn.lineCount() && !drawn.band(line, scale).adjusted(0, -1, 0, 1).contains(p))
             ++line;
         if (line > last)
             return QStringLiteral("(%1, %2) changed off the selected lines").arg(p.x()).arg(p.y());
     }
     for (int i = 0; i <= last; ++i) {
         // Inside the bubble's padding, off its rounded edge.
-        const QRect band = drawn.band(i).adjusted(6, 0, -6, 0);
+        const int edge = qRound(6 * scale);
+        const QRect band = drawn.band(i, scale).adjusted(edge, 0, -edge, 0);
         const auto [inkLeft, inkRight] = inkColumns(plain, band);
         int left = band.right();
         int right = band.left();
@@ -229,8 +234,9 @@ QString highlightFault(const DrawnText &drawn, const QImage &plain, const QImage
             covered += p.x() >= inkLeft && p.x() <= inkRight;
         }
         // The selection runs on past a line that is not its last: over the space or break ending it.
-        const int slack = i < last ? 8 : 3;
-        if (left > inkLeft || left < inkLeft - 3 || right < inkRight - 1 || right > inkRight + slack)
+        const int slack = qRound((i < last ? 8 : 3) * scale);
+        if (left > inkLeft || left < inkLeft - 3 * scale || right < inkRight - scale
+            || right > inkRight + slack)
             return QStringLiteral("line %1 highlighted from %2 to %3, its ink from %4 to %5")
                 .arg(i)
                 .arg(left)
@@ -776,10 +782,9 @@ private Q_SLOTS:
         QVERIFY(!visiblePicker());
         QVERIFY(!screen.stack.state().replyingToMessage);
         const QImage selected = viewport->grab().toImage();
-        QVERIFY(!testsupport::ScreenArtifacts::savePicture(QPixmap::fromImage(selected),
-                                                           u"selection_drag_"
-                                                               + QString::fromLatin1(QTest::currentDataTag()))
-                     .isEmpty());
+        const QString name = u"selection_drag_" + QString::fromLatin1(QTest::currentDataTag())
+            + (selected.devicePixelRatio() > 1 ? u"_scale2" : u"");
+        QVERIFY(!testsupport::ScreenArtifacts::savePicture(QPixmap::fromImage(selected), name).isEmpty());
         const QString fault = highlightFault(drawn, plain, selected, 1);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QTest::keyClick(screen.view(), Qt::Key_C, Qt::ControlModifier);
