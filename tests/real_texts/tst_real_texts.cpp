@@ -11,8 +11,8 @@
 #include "features/chat/presentation/widgets/sidebar_row_layout.h"
 #include "features/chat/presentation/widgets/timeline/bubble_delegate.h"
 #include "features/chat/presentation/widgets/timeline/bubble_layout.h"
+#include "features/chat/presentation/widgets/timeline/bubble_text_selection.h"
 #include "features/chat/presentation/widgets/timeline/edit_message_dialog.h"
-#include "features/chat/presentation/widgets/timeline/text_selection_overlay.h"
 #include "support/chat_test_support.h"
 #include "support/real_texts.h"
 #include "support/screen_artifacts.h"
@@ -23,7 +23,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QClipboard>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
@@ -385,22 +384,16 @@ private Q_SLOTS:
     }
 
     void selectionCopiesLineFeeds_data() { quoteShowsTheFirstTwoLines_data(); }
-    // A copy from a bubble gives the clipboard "\n" where the writer broke the line.
+    // A selection of a whole bubble copies "\n" where the writer broke the line.
     void selectionCopiesLineFeeds()
     {
         QFETCH(int, text);
         const RealText &real = realTexts().at(text);
         PlacedText placed;
         place(placed, Place::bubble, real.text);
-        QWidget host;
-        host.resize(kRowWidth, placed.layout.height);
-        TextSelectionOverlay overlay(&host);
-        overlay.cover(placed.message.id, placed.layout.text, placed.layout.text.rect);
-        // The selection lies over the drawn lines: as many, as high.
-        QCOMPARE(overlay.document()->size().height(), qreal(placed.layout.text.rect.height()));
-        overlay.selectAll();
-        overlay.copy();
-        QCOMPARE(QApplication::clipboard()->text(), withLineFeeds(real.text));
+        BubbleTextSelection selection;
+        selection.selectAll(placed.message.id, SelectableText::text, placed.layout.text);
+        QCOMPARE(selection.selectedText(placed.layout.text), withLineFeeds(real.text));
     }
 
     void oneLinePlacesShowSpaces_data() { quoteShowsTheFirstTwoLines_data(); }

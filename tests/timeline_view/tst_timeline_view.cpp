@@ -1,7 +1,8 @@
 // Guards the message list as a user meets it against the chat fake: following new messages, staying at
 // the end when a picture lands, live rows laid out as a reopened list lays them out, the spinner and
 // first jump, highlights, the hover bar (gone with a deleted message), swipe to reply, reactions, the
-// message menu, the delete confirmation, the edit dialog's keys and the action-error notices.
+// text selection (drag, keys, words, copy), the message menu, the delete confirmation, the edit dialog's keys
+// and the action-error notices.
 
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/edit_message_dialog.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 #include <algorithm>
 
@@ -116,6 +118,146 @@ QuickReactionPicker *visiblePicker()
             return picker;
     }
     return nullptr;
+}
+
+// Three drawn lines at the list's width: wrapped, and written.
+const QString kWrapped = QStringLiteral(
+    "A reunião de hoje foi longa mas valeu a pena, decidimos a ordem das entregas e quem cuida de cada "
+    "parte, a lista ficou longa aqui e o resto fica para amanhã cedo com todo mundo");
+const QString kWritten
+    = QStringLiteral("Bom dia, pessoal!\nO deploy de ontem saiu às nove\nQualquer coisa me chamem");
+
+// Where a row draws its text, in the list's viewport.
+struct DrawnText
+{
+    MessageListView *view = nullptr;
+    int row = -1;
+    TextBlock block;
+
+    QTextLine line(int i) const { return block.layout->lineAt(i); }
+    int lineCount() const { return block.layout->lineCount(); }
+    QString text() const { return block.layout->text(); }
+    // The line holding `position`.
+    int lineOf(int position) const { return block.layout->lineForTextPosition(position).lineNumber(); }
+    // The gap before `position`, half way down its line.
+    QPoint at(int position) const
+    {
+        const QTextLine l = line(lineOf(position));
+        const QPointF inRow = block.origin + QPointF(l.cursorToX(position), l.y() + l.height() / 2);
+        return view->toViewport(row, inRow.toPoint());
+    }
+    // The box line `i` is drawn in, across the bubble, in the pixels of a grab `scale` times finer.
+    QRect band(int i, qreal scale = 1) const
+    {
+        const QTextLine l = line(i);
+        const QRect bubble = view->layoutFor(row).bubble;
+        const QRectF inRow(bubble.left(), block.origin.y() + l.y(), bubble.width(), l.height());
+        const QRectF shown = inRow.translated(view->toViewport(row, QPoint(0, 0)));
+        return QRectF(shown.topLeft() * scale, shown.size() * scale).toAlignedRect();
+    }
+    // The words drawn on lines `first` to `last`, as written.
+    QString words(int first, int last) const
+    {
+        const int start = line(first).textStart();
+        const int end = line(last).textStart() + line(last).textLength();
+        return text().mid(start, end - start).trimmed().replace(QChar::LineSeparator, QLatin1Char('\n'));
+    }
+};
+
+DrawnText drawnText(MessageListView *view, int row)
+{
+    return {view, row, view->layoutFor(row).text};
+}
+
+// The pixels of `area` that differ between two grabs.
+QList<QPoint> changedPixels(const QImage &before, const QImage &after, const QRect &area)
+{
+    QList<QPoint> changed;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                changed.append(QPoint(x, y));
+    return changed;
+}
+
+// The first and last columns of `band` holding ink: pixels far from the colour at its left edge.
+std::pair<int, int> inkColumns(const QImage &image, const QRect &band)
+{
+    const int ground = qGray(image.pixel(band.left(), band.center().y()));
+    int first = -1;
+    int last = -1;
+    for (int x = band.left(); x <= band.right(); ++x) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            if (qAbs(qGray(image.pixel(x, y)) - ground) > 60) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// Empty when the highlight lies on the glyphs of the drawn lines 0 to `last` and nowhere else in the
+// bubble: each of those lines changed from where its ink starts to where it ends (the last one no
+// further), and no pixel changed off them.
+QString highlightFault(const DrawnText &drawn, const QImage &plain, const QImage &selected, int last)
+{
+    const qreal scale = plain.devicePixelRatio();
+    const RowLayout &layout = drawn.view->layoutFor(drawn.row);
+    const QRect bubble(drawn.view->toViewport(drawn.row, layout.bubble.topLeft()) * scale,
+                       layout.bubble.size() * scale);
+    const QList<QPoint> changed = changedPixels(plain, selected, bubble);
+    if (changed.isEmpty())
+        return QStringLiteral("nothing highlighted");
+    for (const QPoint &p : changed) {
+        int line = 0;
+        // A device pixel of rounding above and below a line's box.
+        while (line < drawn.lineCount() && !drawn.band(line, scale).adjusted(0, -1, 0, 1).contains(p))
+            ++line;
+        if (line > last)
+            return QStringLiteral("(%1, %2) changed off the selected lines").arg(p.x()).arg(p.y());
+    }
+    for (int i = 0; i <= last; ++i) {
+        // Inside the bubble's padding, off its rounded edge.
+        const int edge = qRound(6 * scale);
+        const QRect band = drawn.band(i, scale).adjusted(edge, 0, -edge, 0);
+        const auto [inkLeft, inkRight] = inkColumns(plain, band);
+        int left = band.right();
+        int right = band.left();
+        int covered = 0;
+        for (const QPoint &p : changed) {
+            if (!band.contains(p))
+                continue;
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            covered += p.x() >= inkLeft && p.x() <= inkRight;
+        }
+        // The selection runs on past a line that is not its last: over the space or break ending it.
+        const int slack = qRound((i < last ? 8 : 3) * scale);
+        if (left > inkLeft || left < inkLeft - 3 * scale || right < inkRight - scale
+            || right > inkRight + slack)
+            return QStringLiteral("line %1 highlighted from %2 to %3, its ink from %4 to %5")
+                .arg(i)
+                .arg(left)
+                .arg(right)
+                .arg(inkLeft)
+                .arg(inkRight);
+        if (covered < (inkRight - inkLeft + 1) * band.height() * 9 / 10)
+            return QStringLiteral("line %1: %2 of its glyphs' pixels highlighted").arg(i).arg(covered);
+    }
+    return {};
+}
+
+// Bia's `content` shown in a list at rest; false when it did not arrive.
+bool showIncoming(Screen &screen, const QString &content)
+{
+    if (!screen.stack.signInAndOpen() || !screen.show())
+        return false;
+    screen.stack.incoming(QStringLiteral("t1"), content);
+    if (!screen.stack.waitCount(1))
+        return false;
+    return QTest::qWaitFor([&] { return !screen.view()->isScrollAnimating(); }, 10000);
 }
 
 int noticeCount(QWidget *window)
@@ -608,6 +750,117 @@ private Q_SLOTS:
                      .value(QLatin1String("emoji"))
                      .toString(),
                  QStringLiteral("\u2764\uFE0F"));
+    }
+
+    void dragSelectsTheDrawnLines_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("wrapped") << kWrapped;
+        QTest::newRow("written") << kWritten;
+    }
+    // A press on the first character and a drag to the end of the second line, through the list as a
+    // hand does it, selects the two drawn lines: highlighted on their glyphs, copied as they read.
+    void dragSelectsTheDrawnLines()
+    {
+        QFETCH(QString, content);
+        Screen screen;
+        QVERIFY(showIncoming(screen, content));
+        const DrawnText drawn = drawnText(screen.view(), screen.row(QStringLiteral("t1")));
+        QCOMPARE(drawn.lineCount(), 3);
+        QWidget *viewport = screen.view()->viewport();
+        const QImage plain = viewport->grab().toImage();
+
+        const QPoint from = drawn.at(0) + QPoint(1, 0);
+        const QPoint to(drawn.band(1).right() - 8, drawn.at(drawn.line(1).textStart()).y());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(viewport, from + (to - from) * step / 8);
+        // Held there longer than a long press: a selection opens no reactions.
+        QTest::qWait(800);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        QCOMPARE(screen.view()->selectedText(), drawn.words(0, 1));
+        QVERIFY(!visiblePicker());
+        QVERIFY(!screen.stack.state().replyingToMessage);
+        const QImage selected = viewport->grab().toImage();
+        const QString name = u"selection_drag_" + QString::fromLatin1(QTest::currentDataTag())
+            + (selected.devicePixelRatio() > 1 ? u"_scale2" : u"");
+        QVERIFY(!testsupport::ScreenArtifacts::savePicture(QPixmap::fromImage(selected), name).isEmpty());
+        const QString fault = highlightFault(drawn, plain, selected, 1);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QTest::keyClick(screen.view(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), drawn.words(0, 1));
+    }
+
+    void shiftKeysFollowTheDrawnLines_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("downs");
+        QTest::newRow("wrapped: Shift+End") << kWrapped << 0;
+        QTest::newRow("wrapped: Shift+Down, Shift+End") << kWrapped << 1;
+        QTest::newRow("wrapped: Shift+Down twice, Shift+End") << kWrapped << 2;
+        QTest::newRow("written: Shift+Down, Shift+End") << kWritten << 1;
+    }
+    // A click before the first character, Shift+Down and Shift+End select to where the drawn line ends.
+    void shiftKeysFollowTheDrawnLines()
+    {
+        QFETCH(QString, content);
+        QFETCH(int, downs);
+        Screen screen;
+        QVERIFY(showIncoming(screen, content));
+        const DrawnText drawn = drawnText(screen.view(), screen.row(QStringLiteral("t1")));
+        QCOMPARE(drawn.lineCount(), 3);
+        QWidget *viewport = screen.view()->viewport();
+        const QImage plain = viewport->grab().toImage();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, drawn.at(0) + QPoint(1, 0));
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(screen.view(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(screen.view(), Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(screen.view()->selectedText(), drawn.words(0, downs));
+        const QString fault = highlightFault(drawn, plain, viewport->grab().toImage(), downs);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QTest::keyClick(screen.view(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), drawn.words(0, downs));
+    }
+
+    // A double click takes a word, Shift with a click extends from it, a right click on it offers its
+    // copy; a plain click selects nothing and a press held still on the text still opens the reactions.
+    void wordsShiftClickAndPlainPresses()
+    {
+        Screen screen;
+        QVERIFY(showIncoming(screen, kWrapped));
+        const DrawnText drawn = drawnText(screen.view(), screen.row(QStringLiteral("t1")));
+        QWidget *viewport = screen.view()->viewport();
+        const int word = kWrapped.indexOf(QStringLiteral("entregas"));
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, drawn.at(word + 3));
+        QCOMPARE(screen.view()->selectedText(), QStringLiteral("entregas"));
+
+        const int end = kWrapped.indexOf(QStringLiteral("aqui")) + 4;
+        QVERIFY(drawn.lineOf(end) > drawn.lineOf(word));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, drawn.at(end));
+        QCOMPARE(screen.view()->selectedText(), kWrapped.mid(word, end - word));
+
+        QTest::mouseClick(viewport, Qt::RightButton, {}, drawn.at(word + 3));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = [&]() -> QMenu * {
+                        for (QMenu *shown : screen.list->findChildren<QMenu *>())
+                            if (shown->isVisible())
+                                return shown;
+                        return nullptr;
+                    }())
+                    != nullptr);
+        QVERIFY(menu->objectName() != QStringLiteral("messageContextMenu"));
+        menu->actions().first()->trigger();
+        menu->close();
+        QCOMPARE(QApplication::clipboard()->text(), kWrapped.mid(word, end - word));
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, drawn.at(word + 3));
+        QVERIFY(screen.view()->selectedText().isEmpty());
+        QVERIFY(!visiblePicker());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, drawn.at(word + 3));
+        QTRY_VERIFY(visiblePicker());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, drawn.at(word + 3));
+        QVERIFY(screen.view()->selectedText().isEmpty());
+        visiblePicker()->close();
     }
 
     void quickReactionsOpenAtThePoint_data()

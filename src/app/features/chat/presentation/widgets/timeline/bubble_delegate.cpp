@@ -37,6 +37,25 @@ void drawText(QPainter &p, const TextBlock &block, const QColor &colour)
     block.layout->draw(&p, block.origin);
 }
 
+// A selectable text with its selected part, drawn by the same layout so the highlight lies on its glyphs.
+void drawSelectable(QPainter &p, const TextBlock &block, const QColor &colour, SelectableText which,
+                    const TextSpan &selection)
+{
+    if (block.isEmpty())
+        return;
+    if (selection.block != which || selection.isEmpty()) {
+        drawText(p, block, colour);
+        return;
+    }
+    QTextLayout::FormatRange selected;
+    selected.start = selection.start;
+    selected.length = std::min(selection.end, int(block.layout->text().size())) - selection.start;
+    selected.format.setBackground(withAlpha(colors::accent, 0.45));
+    selected.format.setForeground(colors::white);
+    p.setPen(colour);
+    block.layout->draw(&p, block.origin, {selected});
+}
+
 void drawLabel(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &colour,
                Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
@@ -250,7 +269,7 @@ void BubbleDelegate::paintRow(QPainter &p, const RowLayout &l, const MessageEnti
         break;
     }
     if (m.type != MessageType::meetingMinutes) {
-        drawText(p, l.text, mc::bodyText);
+        drawSelectable(p, l.text, mc::bodyText, SelectableText::text, s.selection);
         paintTimestamp(p, l, m);
     }
     p.restore();
@@ -526,7 +545,7 @@ void BubbleDelegate::paintVoice(QPainter &p, const RowLayout &l, const MessageEn
         drawLabel(p, QRect(l.transcriptBox.left() + 26, l.transcriptBox.top() + 6, 160, 18),
                   QStringLiteral("TRANSCRIÇÃO"), heading, colors::accent);
         drawIcon(p, l.transcriptCopy, ScreenIcons::Glyph::Copy, 14, mc::greyText);
-        drawText(p, l.transcript, mc::bodyText);
+        drawSelectable(p, l.transcript, mc::bodyText, SelectableText::transcript, s.selection);
     } else if (!l.transcribeButton.isNull()) {
         p.setBrush(withAlpha(colors::accent, 0.1));
         p.setPen(QPen(withAlpha(colors::accent, 0.45), 1));

@@ -2,6 +2,7 @@
 
 #include "audio_waveform.h"
 #include "bubble_layout.h"
+#include "bubble_text_selection.h"
 
 #include <QAbstractItemDelegate>
 #include <QImage>
@@ -33,6 +34,8 @@ struct RowPaintState
     // Meeting minutes.
     QSet<int> checkedActionItems;
     bool minutesPlaying = false;
+    // The selected part of the text or transcript; empty when nothing of this row is selected.
+    TextSpan selection;
 };
 
 // Paints message rows from their layout with QPainter; the view hands it the layout and the row's

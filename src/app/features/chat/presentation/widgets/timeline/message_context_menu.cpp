@@ -14,12 +14,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace vesk {
@@ -243,11 +242,24 @@ void MessageContextMenu::showDeleteConfirmation(QWidget *context, ChatCubit &cub
     });
 }
 
-QMenu *MessageContextMenu::selectionMenu(QTextEdit *text)
+QMenu *MessageContextMenu::selectionMenu(QWidget *context, const QString &selected,
+                                         const std::function<void()> &selectAll)
 {
-    QMenu *menu = text->createStandardContextMenu();
+    auto *menu = new QMenu(context);
     menu->setStyleSheet(menuStyle());
-    const QList<NumberMatch> numbers = extractNumberSequences(text->textCursor().selectedText());
+    // Worded as Qt words a text's own menu, in the language of its translations.
+    const auto qtEntry = [](const char *text, QKeySequence::StandardKey key) {
+        QString label = QCoreApplication::translate("QWidgetTextControl", text);
+        label.append(QLatin1Char('\t'));
+        label.append(QKeySequence(key).toString(QKeySequence::NativeText));
+        return label;
+    };
+    addEntry(menu, QIcon::fromTheme(QStringLiteral("edit-copy")), qtEntry("&Copy", QKeySequence::Copy),
+             [selected] { QApplication::clipboard()->setText(selected); });
+    menu->addSeparator();
+    addEntry(menu, QIcon::fromTheme(QStringLiteral("edit-select-all")),
+             qtEntry("Select All", QKeySequence::SelectAll), selectAll);
+    const QList<NumberMatch> numbers = extractNumberSequences(selected);
     if (!numbers.isEmpty()) {
         menu->addSeparator();
         addEntry(menu, QIcon(),

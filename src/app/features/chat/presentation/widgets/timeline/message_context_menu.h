@@ -8,7 +8,6 @@
 #include <functional>
 
 class QMenu;
-class QTextEdit;
 class QWidget;
 
 namespace vesk {
@@ -46,8 +45,10 @@ public:
     // "Apagar para todos?" with "Cancelar" and the red "Apagar para Todos".
     static void showDeleteConfirmation(QWidget *context, ChatCubit &cubit, const QString &messageId);
 
-    // The standard menu of the selected text plus "Copiar número(s)" when the selection holds numbers.
-    static QMenu *selectionMenu(QTextEdit *text);
+    // The menu of a text selection: Qt's own copy and select-all entries, plus "Copiar número(s)" when
+    // the selection holds numbers.
+    static QMenu *selectionMenu(QWidget *context, const QString &selected,
+                                const std::function<void()> &selectAll);
 };
 
 } // namespace vesk

@@ -4,7 +4,9 @@
 #include "message_filter_model.h"
 #include "message_list_model.h"
 
+#include <QClipboard>
 #include <QEasingCurve>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -722,6 +724,8 @@ RowPaintState MessageListView::paintStateFor(int row) const
         state.highlight = _highlightAmount;
     else if (_fadingId && *_fadingId == m.id)
         state.highlight = _fadingAmount;
+    if (_textSelection.messageId() == m.id)
+        state.selection = _textSelection.span();
     if (row == _swipeRow) {
         state.swipeOffset = _swipeOffset;
         state.swipeArmed = _swipeArmed;
@@ -731,6 +735,10 @@ RowPaintState MessageListView::paintStateFor(int row) const
 
 void MessageListView::keyPressEvent(QKeyEvent *event)
 {
+    if (selectionKey(event)) {
+        event->accept();
+        return;
+    }
     QScrollBar *bar = verticalScrollBar();
     switch (event->key()) {
     case Qt::Key_Up:
@@ -764,6 +772,11 @@ void MessageListView::keyPressEvent(QKeyEvent *event)
 
 void MessageListView::mousePressEvent(QMouseEvent *event)
 {
+    press(event, false);
+}
+
+void MessageListView::press(QMouseEvent *event, bool twice)
+{
     setFocus(Qt::MouseFocusReason);
     _scrollAnimation->stop();
     const QPoint pos = event->position().toPoint();
@@ -772,19 +785,27 @@ void MessageListView::mousePressEvent(QMouseEvent *event)
     _lastDragPos = pos;
     _dragging = false;
     _longPressFired = false;
-    if (_pressRow < 0)
+    _pressSelects = false;
+    if (_pressRow < 0) {
+        if (event->button() == Qt::LeftButton)
+            clearTextSelection();
         return;
+    }
     const RowLayout &layout = layoutFor(_pressRow);
     const QPoint inRow(pos.x(), pos.y() + scrollValue() - rowTop(_pressRow));
     const RowHit hit = BubbleLayout::hitTest(layout, inRow);
     if (event->button() == Qt::RightButton) {
-        if (layout.kind == RowLayout::Kind::regular && layout.bubble.contains(inRow))
+        if (isOnSelection(_pressRow, hit))
+            Q_EMIT selectionMenuRequested(event->globalPosition().toPoint());
+        else if (layout.kind == RowLayout::Kind::regular && layout.bubble.contains(inRow))
             Q_EMIT contextMenuRequested(_pressRow, event->globalPosition().toPoint());
         _pressRow = -1;
         return;
     }
     if (event->button() != Qt::LeftButton)
         return;
+    // A word taken by a double click stays whole: only a single press selects by dragging.
+    _pressSelects = pressText(_pressRow, hit, inRow, event->modifiers(), twice) && !twice;
     _pressOnWaveform = hit.part == RowHit::Part::waveform;
     if (layout.kind == RowLayout::Kind::regular && layout.bubble.contains(inRow) && !_pressOnWaveform)
         _longPress.start();
@@ -800,6 +821,17 @@ void MessageListView::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     const RowLayout &layout = layoutFor(_pressRow);
+    if (_pressSelects && _pressRow < rowCount()) {
+        _textSelection.dragTo(BubbleTextSelection::blockOf(layout, _textSelection.block()),
+                              QPoint(pos.x(), pos.y() + scrollValue() - rowTop(_pressRow)));
+        repaintRow(_textSelection.messageId());
+        // Selecting is no press held still and no click.
+        if (!_textSelection.isEmpty() && !_dragging) {
+            _dragging = true;
+            _longPress.stop();
+        }
+        return;
+    }
     const QPoint pressInRow(_pressPos.x(), _pressPos.y() + scrollValue() - rowTop(_pressRow));
     const bool onBubble = layout.kind == RowLayout::Kind::regular && layout.bubble.contains(pressInRow);
     if (!_dragging && (pos - _pressPos).manhattanLength() >= 6) {
@@ -840,6 +872,11 @@ void MessageListView::mouseReleaseEvent(QMouseEvent *event)
     _pressRow = -1;
     if (row < 0 || event->button() != Qt::LeftButton)
         return;
+    if (std::exchange(_pressSelects, false) && !_textSelection.isEmpty()) {
+        // X11's selection clipboard, pasted with the middle button, as after any text selection.
+        if (QClipboard *clipboard = QGuiApplication::clipboard(); clipboard->supportsSelection())
+            clipboard->setText(selectedText(), QClipboard::Selection);
+    }
     if (_dragging) {
         _dragging = false;
         if (_pressOnWaveform) {
@@ -869,7 +906,7 @@ void MessageListView::mouseReleaseEvent(QMouseEvent *event)
 
 void MessageListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    mousePressEvent(event);
+    press(event, true);
 }
 
 void MessageListView::leaveEvent(QEvent *event)

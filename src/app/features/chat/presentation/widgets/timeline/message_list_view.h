@@ -2,6 +2,7 @@
 
 #include "bubble_delegate.h"
 #include "bubble_layout.h"
+#include "bubble_text_selection.h"
 
 #include <QAbstractItemView>
 #include <QCache>
@@ -90,6 +91,15 @@ public:
     void setSwipe(int row, qreal offset, bool armed);
     int swipeRow() const { return _swipeRow; }
 
+    // The selection inside one row's text or transcript: a press, a drag, a double click (a word),
+    // Shift with a click, an arrow, Home or End, as in any text.
+    const BubbleTextSelection &textSelection() const { return _textSelection; }
+    // What it covers as written; empty when nothing is selected.
+    QString selectedText();
+    void copySelection();
+    void selectAllText();
+    void clearTextSelection();
+
     // Rows laid out exactly since the view was made; for benchmarks and tests.
     int exactLayoutCount() const { return _layoutRuns; }
     // Lays out exactly every row still estimated, at once (tests and benchmarks).
@@ -104,6 +114,8 @@ Q_SIGNALS:
     void rowClicked(int row, RowHit hit, const QPoint &globalPos);
     void rowPressed(int row, RowHit hit, const QPoint &viewportPos);
     void contextMenuRequested(int row, const QPoint &globalPos);
+    // A right click on the selected text: the selection's menu instead of the message's.
+    void selectionMenuRequested(const QPoint &globalPos);
     void longPressed(int row, const QPoint &globalPos);
     // A rightward drag passed 42 px and was released.
     void swipeCompleted(int row);
@@ -188,6 +200,15 @@ private:
     void clearHover();
     int hoverableRowAt(const QPoint &pos);
     void updateCursor(const QPoint &pos);
+    void press(QMouseEvent *event, bool twice);
+    // A left press on a row: on a text it places the caret, extends or takes a word; anywhere else it
+    // drops the selection. Whether it was on a text.
+    bool pressText(int row, RowHit hit, const QPoint &inRow, Qt::KeyboardModifiers modifiers, bool twice);
+    // The selected text's block, when its row is still in the list.
+    const TextBlock *selectedBlock();
+    bool isOnSelection(int row, RowHit hit) const;
+    // Shift with an arrow, Home or End, Ctrl+C and Ctrl+A while a text is selected; whether it was one.
+    bool selectionKey(QKeyEvent *event);
 
     QPointer<MessageFilterModel> _model;
     BubbleDelegate *_delegate;
@@ -225,6 +246,9 @@ private:
     int _pressRow = -1;
     // The press began on a waveform: a drag seeks instead of swiping or selecting.
     bool _pressOnWaveform = false;
+    // The press placed the caret in a text: a drag selects.
+    bool _pressSelects = false;
+    BubbleTextSelection _textSelection;
     int _waveformHoverRow = -1;
     QPoint _pressPos;
     QPoint _lastDragPos;

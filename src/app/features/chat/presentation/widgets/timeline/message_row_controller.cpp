@@ -18,7 +18,6 @@
 #include "picture_animation.h"
 #include "playing_pictures.h"
 #include "quick_reaction_picker.h"
-#include "text_selection_overlay.h"
 #include "timeline_fonts.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_message_colors.h"
@@ -30,7 +29,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QMouseEvent>
+#include <QMenu>
 #include <QTextLayout>
 #include <QToolButton>
 
@@ -84,7 +83,6 @@ MessageRowController::MessageRowController(ChatCubit &cubit, MessageListView &vi
                  : new VoicePlaybackController(_services.media, _services.chatServer, _services.player, this))
     , _video(new InlineVideoController(_services.media, this))
     , _hoverBar(new HoverActionBar(view.viewport()))
-    , _selection(new TextSelectionOverlay(view.viewport()))
     , _playing(new PlayingPictures([this](const QString &id) { _view.repaintRow(id); }, this))
     , _pictures(kRowPicturesKiB)
 {
@@ -111,6 +109,12 @@ MessageRowController::MessageRowController(ChatCubit &cubit, MessageListView &vi
     connect(&_view, &MessageListView::rowClicked, this, &MessageRowController::clicked);
     connect(&_view, &MessageListView::rowPressed, this, &MessageRowController::pressed);
     connect(&_view, &MessageListView::contextMenuRequested, this, &MessageRowController::showContextMenu);
+    connect(&_view, &MessageListView::selectionMenuRequested, this, [this](const QPoint &globalPos) {
+        QMenu *menu = MessageContextMenu::selectionMenu(&_view, _view.selectedText(),
+                                                        [this] { _view.selectAllText(); });
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        tulvane::popupInsideWindow(menu, globalPos, &_view);
+    });
     connect(&_view, &MessageListView::longPressed, this, [this](int row, const QPoint &globalPos) {
         showQuickReactions(_view.messages()->message(row).id, globalPos);
     });
@@ -179,7 +183,7 @@ void MessageRowController::conversationChanged()
 {
     _voice->stop();
     _video->stop();
-    _selection->release();
+    _view.clearTextSelection();
     dropHover();
     _playing->keepOnly({});
     _images.clear();
@@ -495,24 +499,8 @@ void MessageRowController::seekDrag(int row, const QPoint &viewportPos, Waveform
 
 void MessageRowController::pressed(int row, RowHit hit, const QPoint &viewportPos)
 {
-    const MessageEntity &m = _view.messages()->message(row);
-    if (hit.part == RowHit::Part::waveform) {
+    if (hit.part == RowHit::Part::waveform)
         seekTo(row, viewportPos);
-        return;
-    }
-    if (hit.part != RowHit::Part::text && hit.part != RowHit::Part::transcript) {
-        _selection->release();
-        return;
-    }
-    const RowLayout &layout = _view.layoutFor(row);
-    const TextBlock &block = hit.part == RowHit::Part::text ? layout.text : layout.transcript;
-    const QRect onScreen(_view.toViewport(row, block.rect.topLeft()), block.rect.size());
-    _selection->cover(m.id, block, onScreen);
-    // The press that brought the overlay starts the selection in it.
-    const QPointF local = viewportPos - onScreen.topLeft();
-    QMouseEvent press(QEvent::MouseButtonPress, local, _selection->viewport()->mapToGlobal(local),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(_selection->viewport(), &press);
 }
 
 void MessageRowController::showContextMenu(int row, const QPoint &globalPos)
@@ -613,8 +601,6 @@ void MessageRowController::viewportChanged()
     animateShown();
     if (!_hoverId.isEmpty())
         placeHoverBar();
-    if (!_selection->messageId().isEmpty())
-        _selection->release();
     // The playing video stops once its row has left the view.
     const QString playing = _video->playingId();
     if (!playing.isEmpty()) {

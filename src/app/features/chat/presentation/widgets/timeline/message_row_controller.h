@@ -24,7 +24,6 @@ class HoverActionBar;
 class InlineVideoController;
 class MessageListView;
 class PlayingPictures;
-class TextSelectionOverlay;
 class VoicePlaybackController;
 enum class WaveformSeekPhase;
 
@@ -40,7 +39,6 @@ public:
     ~MessageRowController() override;
 
     HoverActionBar *hoverBar() const { return _hoverBar; }
-    TextSelectionOverlay *selection() const { return _selection; }
     VoicePlaybackController *voice() const { return _voice; }
     InlineVideoController *video() const { return _video; }
     // The message under the hover bar; empty when it is hidden.
@@ -111,7 +109,6 @@ private:
     VoicePlaybackController *_voice;
     InlineVideoController *_video;
     HoverActionBar *_hoverBar;
-    TextSelectionOverlay *_selection;
     PlayingPictures *_playing;
     QTimer _hoverHide;
     QString _hoverId;
