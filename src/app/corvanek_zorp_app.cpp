@@ -49,7 +49,7 @@ CorvanekZorpApp::CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStor
         window->setWindowTitle(QLatin1String(kTitle));
         AppScope *scope = _scope.get();
         new UnsentQuitGuard(window, view, [scope] {
-            return scope->has<ZorpServerClient>() ? scope->serverClient().unconfirmedMessageCount() : 0;
+            return scope->has<ZorpServerClient>() ? scope->serverClient().unsentMessageCount() : 0;
         });
     }
     view->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));

@@ -5,6 +5,9 @@
 #include "tulvane/tulvane_modal_layer.h"
 
 #include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QWidget>
 
 namespace vesk {
@@ -17,6 +20,41 @@ UnsentQuitGuard::UnsentQuitGuard(QWidget *window, QWidget *content, std::functio
 {
     if (_window)
         _window->installEventFilter(this);
+    // Direct: the session manager wants the answer before this handler returns.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &UnsentQuitGuard::onCommitDataRequest,
+            Qt::DirectConnection);
+}
+
+void UnsentQuitGuard::onCommitDataRequest(QSessionManager &manager)
+{
+    const int count = _unsentCount();
+    if (count <= 0)
+        return;
+    if (!manager.allowsInteraction()) {
+        logLine(
+            "UnsentQuitGuard",
+            QStringLiteral("desktop session ends with %1 unsent message(s); no question allowed").arg(count));
+        return;
+    }
+    if (!confirmEnd())
+        manager.cancel();
+    manager.release();
+}
+
+bool UnsentQuitGuard::confirmEnd()
+{
+    const int count = _unsentCount();
+    if (count <= 0 || _confirmed)
+        return true;
+    if (!_question || !_question->isVisible())
+        ask(count, false);
+    QEventLoop answered;
+    connect(_question, &QObject::destroyed, &answered, &QEventLoop::quit);
+    if (auto *layer = qobject_cast<tulvane::TulvaneModalLayer *>(_question.data()))
+        connect(layer, &tulvane::TulvaneModalLayer::finished, &answered, &QEventLoop::quit);
+    if (_question && _question->isVisible())
+        answered.exec();
+    return _confirmed;
 }
 
 QString UnsentQuitGuard::questionText(int count)
@@ -37,11 +75,11 @@ bool UnsentQuitGuard::eventFilter(QObject *watched, QEvent *event)
     event->ignore();
     // A question answered is hidden at once and deleted later.
     if (!_question || !_question->isVisible())
-        ask(count);
+        ask(count, true);
     return true;
 }
 
-void UnsentQuitGuard::ask(int count)
+void UnsentQuitGuard::ask(int count, bool closeWindow)
 {
     logLine("UnsentQuitGuard", QStringLiteral("quit asked with %1 unsent message(s)").arg(count));
     // The tray quits a window that may be hidden: the question needs it shown.
@@ -53,10 +91,12 @@ void UnsentQuitGuard::ask(int count)
     _window->activateWindow();
     const QPointer<UnsentQuitGuard> self(this);
     _question = ConfirmationDialog::show(_content, QStringLiteral("Sair do Vesk?"), questionText(count),
-                                         QStringLiteral("Sair mesmo assim"), [self] {
+                                         QStringLiteral("Sair mesmo assim"), [self, closeWindow] {
                                              if (!self)
                                                  return;
                                              self->_confirmed = true;
+                                             if (!closeWindow)
+                                                 return;
                                              // After the layer has closed: the close ends the program.
                                              QMetaObject::invokeMethod(
                                                  self,

@@ -1357,6 +1357,9 @@ void TestChatCubit::channelListSplitsByKind()
     WorkspaceMemberEntity member;
     member.email = bia.email;
     stack.cubit.openDirectMessage(member);
+    const QString localDm = stack.state().selectedChannelId;
+    // A conversation the service lists that this client has not opened yet.
+    const QString doraDm = QStringLiteral("dm_personal::ana@vesk.test::dora@vesk.test");
 
     QJsonObject group = channelJson(QStringLiteral("grp-1"), QStringLiteral("Amigos"));
     group.insert(QStringLiteral("members"),
@@ -1369,16 +1372,22 @@ void TestChatCubit::channelListSplitsByKind()
         channelJson(QStringLiteral("chan-x"), QStringLiteral("x"), QStringLiteral("corp-unknown")),
         channelJson(QStringLiteral("chan-p"), QStringLiteral("p"), QStringLiteral("personal:ana@vesk.test")),
         channelJson(QStringLiteral("chan-b"), QStringLiteral("b"), QStringLiteral("corp-acme")),
+        channelJson(doraDm, QStringLiteral("Dora"), QStringLiteral("personal:ana@vesk.test")),
     };
     QVERIFY(stack.deliver({frame(QStringLiteral("presence_update"),
                                  QJsonObject {{QStringLiteral("user_id"), QStringLiteral("carla")},
                                               {QStringLiteral("is_online"), true}}),
                            frame(QStringLiteral("channel_list"), channels)}));
     const ChatState &state = stack.state();
-    // The personal list is replaced wholesale: the local direct message is gone. "chan-x" comes from a
-    // workspace Ana does not have: it is in her personal space, marked with where it comes from.
+    // The personal list is replaced, but for its direct messages: the one opened here stays, the listed
+    // one is added as a direct message. "chan-x" comes from a workspace Ana does not have: it is in her
+    // personal space, marked with where it comes from.
     QCOMPARE(idsOf(state.channelsByWorkspace.value(QStringLiteral("ws-personal"))),
-             (QStringList {QStringLiteral("grp-1"), QStringLiteral("chan-x"), QStringLiteral("chan-p")}));
+             (QStringList {QStringLiteral("grp-1"), QStringLiteral("chan-x"), QStringLiteral("chan-p"),
+                           localDm, doraDm}));
+    const ChannelEntity dora = *findChannel(state, QStringLiteral("ws-personal"), doraDm);
+    QCOMPARE(dora.type, ChannelType::directMessage);
+    QCOMPARE(dora.name, QStringLiteral("Dora"));
     QCOMPARE(idsOf(state.channelsByWorkspace.value(QStringLiteral("corp-acme"))),
              (QStringList {QStringLiteral("chan-a"), QStringLiteral("chan-b")}));
     QCOMPARE(state.channelsByWorkspace.keys(),
@@ -1390,7 +1399,8 @@ void TestChatCubit::channelListSplitsByKind()
     }
     QCOMPARE(origins,
              (QStringList {QStringLiteral("grp-1="), QStringLiteral("chan-x=corp-unknown"),
-                           QStringLiteral("chan-p="), QStringLiteral("chan-a="), QStringLiteral("chan-b=")}));
+                           QStringLiteral("chan-p="), localDm + QLatin1Char('='), doraDm + QLatin1Char('='),
+                           QStringLiteral("chan-a="), QStringLiteral("chan-b=")}));
     // Presence applied: the group member known as "@carla" is online, "dora" is not.
     const ChannelEntity amigos = *findChannel(state, QStringLiteral("ws-personal"), QStringLiteral("grp-1"));
     QVERIFY(amigos.members[0].isOnline);

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void messagesWrittenOfflineOutliveARefusedSession_data();
     void messagesWrittenOfflineOutliveARefusedSession();
     void gapIsFilledInTheOpenChannel();
+    void openConversationAndUnreadCountsOutliveAReconnection_data();
+    void openConversationAndUnreadCountsOutliveAReconnection();
 };
 
 void TestChatReconnect::eachMessageArrivesOnce_data()
@@ -265,6 +267,67 @@ void TestChatReconnect::gapIsFilledInTheOpenChannel()
     stack.server.setStalled(false);
     QTRY_VERIFY_WITH_TIMEOUT(!stack.messages().isEmpty() && stack.messages().last().content == text, 5000);
     QCOMPARE(stack.state().selectedChannelId, geral);
+}
+
+void TestChatReconnect::openConversationAndUnreadCountsOutliveAReconnection_data()
+{
+    QTest::addColumn<bool>("posted");
+    // The service lists a direct conversation once it holds a message of it.
+    QTest::newRow("direct conversation with a message") << true;
+    QTest::newRow("direct conversation opened, nothing sent") << false;
+}
+
+void TestChatReconnect::openConversationAndUnreadCountsOutliveAReconnection()
+{
+    QFETCH(bool, posted);
+    ChatStack stack;
+    const QJsonArray members {QJsonObject {{QStringLiteral("user_id"), ana.userId}},
+                              QJsonObject {{QStringLiteral("user_id"), bia.userId}}};
+    stack.server.addChannel(QJsonObject {{QStringLiteral("id"), geral},
+                                         {QStringLiteral("name"), QStringLiteral("geral")},
+                                         {QStringLiteral("scope"), QStringLiteral("corp-acme")},
+                                         {QStringLiteral("members"), members}});
+    stack.server.addChannel(QJsonObject {{QStringLiteral("id"), QStringLiteral("grp-amigos")},
+                                         {QStringLiteral("name"), QStringLiteral("Amigos")},
+                                         {QStringLiteral("members"), members}});
+    QVERIFY(stack.signIn(anaAtAcme()));
+    Peer peer(stack);
+    QVERIFY(peer.connectAndJoin(stack));
+
+    WorkspaceMemberEntity member;
+    member.email = bia.email;
+    member.name = bia.name;
+    stack.cubit.openDirectMessage(member);
+    const QString direct = stack.state().selectedChannelId;
+    QVERIFY(direct.startsWith(QLatin1String("dm_")));
+    if (posted)
+        stack.postOwn(QStringLiteral("oi, Bia"));
+    const QString text = QStringLiteral("no geral, enquanto Ana fala com Bia");
+    peer.client.sendChatMessage(geral, text, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                QStringLiteral("corp-acme"));
+    QTRY_COMPARE(findChannel(stack.state(), QStringLiteral("corp-acme"), geral)->unreadCount, 1);
+
+    const qsizetype auths = stack.sent(QStringLiteral("auth")).size();
+    stack.server.dropUser(ana.userId);
+    QTRY_VERIFY(!stack.client.isConnected());
+    QVERIFY(waitForAuths(stack, auths + 1));
+    QTRY_VERIFY(stack.client.isConnected());
+    QVERIFY(stack.settle());
+
+    const ChatState &state = stack.state();
+    QCOMPARE(state.selectedChannelId, direct);
+    const std::optional<ChannelEntity> open = state.currentChannel();
+    QVERIFY2(open, "the direct conversation closed");
+    QCOMPARE(open->type, ChannelType::directMessage);
+    QCOMPARE(open->name, bia.name);
+    QCOMPARE(findChannel(state, QStringLiteral("corp-acme"), geral)->unreadCount, 1);
+    QVERIFY(findChannel(state, QStringLiteral("ws-personal"), QStringLiteral("grp-amigos")));
+    int listed = 0;
+    for (const QString &workspace : state.channelsByWorkspace.keys()) {
+        for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspace))
+            listed += channel.id == direct;
+    }
+    QCOMPARE(listed, 1);
 }
 
 QTEST_MAIN(TestChatReconnect)

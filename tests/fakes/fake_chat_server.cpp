@@ -103,7 +103,23 @@ void FakeChatServer::addChannel(const QJsonObject &channel)
 
 void FakeChatServer::addHistory(const QString &channelId, const QJsonObject &entry)
 {
-    _history[channelId].append(entry);
+    storeHistory(channelId, entry);
+}
+
+void FakeChatServer::storeHistory(const QString &channelId, const QJsonObject &entry)
+{
+    QJsonArray &history = _history[channelId];
+    if (history.isEmpty() && channelId.startsWith(QLatin1String("dm_")))
+        _directOrder.append(channelId);
+    const QString id = str(entry.value(QLatin1String("payload")).toObject(), "id");
+    if (!id.isEmpty())
+        _historyIds[channelId].insert(id, history.size());
+    history.append(entry);
+}
+
+qsizetype FakeChatServer::storedIndex(const QString &channelId, const QString &messageId) const
+{
+    return _historyIds.value(channelId).value(messageId, -1);
 }
 
 void FakeChatServer::setAvatarOf(const QString &userId, const QString &avatar)
@@ -349,23 +365,22 @@ void FakeChatServer::onChatMessage(int connection, QJsonObject envelope)
     if (_holdChatMessages)
         return;
     const QString channelId = str(envelope, "channel_id");
-    QJsonArray &history = _history[channelId];
     // A client resends what it has no copy of after a reconnection: a message already stored is only
     // echoed back to its sender, as the stored copy.
     const QString id = str(envelope.value(QLatin1String("payload")).toObject(), "id");
-    for (const QJsonValue &stored : std::as_const(history)) {
-        if (!id.isEmpty() && str(stored.toObject().value(QLatin1String("payload")).toObject(), "id") == id) {
-            envelope.insert(QStringLiteral("timestamp"), stored.toObject().value(QLatin1String("timestamp")));
-            envelope.insert(QStringLiteral("payload"), stored.toObject().value(QLatin1String("payload")));
-            sendEnvelope(connection, envelope);
-            return;
-        }
+    if (const qsizetype index = id.isEmpty() ? -1 : storedIndex(channelId, id); index >= 0) {
+        const QJsonObject stored = _history.value(channelId).at(index).toObject();
+        envelope.insert(QStringLiteral("timestamp"), stored.value(QLatin1String("timestamp")));
+        envelope.insert(QStringLiteral("payload"), stored.value(QLatin1String("payload")));
+        sendEnvelope(connection, envelope);
+        return;
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     envelope.insert(QStringLiteral("timestamp"), now);
-    history.append(QJsonObject {{QStringLiteral("sender_id"), envelope.value(QLatin1String("sender_id"))},
-                                {QStringLiteral("timestamp"), now},
-                                {QStringLiteral("payload"), envelope.value(QLatin1String("payload"))}});
+    storeHistory(channelId,
+                 QJsonObject {{QStringLiteral("sender_id"), envelope.value(QLatin1String("sender_id"))},
+                              {QStringLiteral("timestamp"), now},
+                              {QStringLiteral("payload"), envelope.value(QLatin1String("payload"))}});
     sendToUsers(channelMembers(channelId) | QSet<QString> {key(_clients[connection].user->userId)}, envelope);
 }
 
@@ -377,11 +392,7 @@ void FakeChatServer::onMessageAction(int connection, QJsonObject envelope, bool 
     const QString sender = str(envelope, "sender_id");
     QJsonArray &history = _history[channelId];
     QString reason;
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < history.size(); ++i) {
-        if (str(history[i].toObject().value(QLatin1String("payload")).toObject(), "id") == messageId)
-            index = i;
-    }
+    const qsizetype index = storedIndex(channelId, messageId);
     if (index < 0 || deletedForEveryone(history[index].toObject()))
         reason = QStringLiteral("not_found");
     else if (key(str(history[index].toObject(), "sender_id")) != key(sender))
@@ -723,10 +734,10 @@ HttpFakeServer::Reply FakeChatServer::meetingMinutes(const HttpFakeServer::Reque
     envelope.insert(QStringLiteral("sender_id"), QStringLiteral("vesk-ai"));
     envelope.insert(QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch());
     QTimer::singleShot(0, this, [this, channelId, envelope] {
-        _history[channelId].append(
-            QJsonObject {{QStringLiteral("sender_id"), envelope.value(QLatin1String("sender_id"))},
-                         {QStringLiteral("timestamp"), envelope.value(QLatin1String("timestamp"))},
-                         {QStringLiteral("payload"), envelope.value(QLatin1String("payload"))}});
+        storeHistory(channelId,
+                     QJsonObject {{QStringLiteral("sender_id"), envelope.value(QLatin1String("sender_id"))},
+                                  {QStringLiteral("timestamp"), envelope.value(QLatin1String("timestamp"))},
+                                  {QStringLiteral("payload"), envelope.value(QLatin1String("payload"))}});
         sendToUsers(roomOf(channelId), envelope);
     });
     return HttpFakeServer::Reply::json(R"({"status":"queued"})", 202);
@@ -754,6 +765,25 @@ void FakeChatServer::sendChannelList(int connection)
     for (const QString &channelId : std::as_const(_channelOrder)) {
         if (channelMembers(channelId).contains(userId))
             list.append(_channels.value(channelId));
+    }
+    // The user's direct conversations, named after the other person, as the service lists them.
+    for (const QString &channelId : std::as_const(_directOrder)) {
+        const QStringList parts = channelId.split(QStringLiteral("::"));
+        if (parts.size() != 3)
+            continue;
+        const std::optional<FakeChatUser> first = findUser(parts[1]);
+        const std::optional<FakeChatUser> second = findUser(parts[2]);
+        const bool firstIsMe = first && key(first->userId) == userId;
+        if (!firstIsMe && !(second && key(second->userId) == userId))
+            continue;
+        const std::optional<FakeChatUser> other = firstIsMe ? second : first;
+        const QString scope = parts[0].mid(3);
+        list.append(QJsonObject {
+            {QStringLiteral("id"), channelId},
+            {QStringLiteral("name"), other ? other->name : QString()},
+            {QStringLiteral("type"), QStringLiteral("text")},
+            {QStringLiteral("scope"),
+             scope == QLatin1String("personal") ? QStringLiteral("personal:") + userId : scope}});
     }
     sendEnvelope(connection, makeEnvelope(QStringLiteral("channel_list"), list));
 }

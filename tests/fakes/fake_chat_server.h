@@ -167,6 +167,10 @@ private:
     void stampAvatar(const QString &userId, QJsonObject &envelope) const;
     QJsonObject memberRecord(const QString &identifier, const QJsonValue &role, const QString &status) const;
     QJsonArray servedHistory(const QString &channelId) const;
+    // Stores one message of a channel; a post costs the same however long the history is.
+    void storeHistory(const QString &channelId, const QJsonObject &entry);
+    // Where the stored message with that id is in its channel's history; -1 when it is not stored.
+    qsizetype storedIndex(const QString &channelId, const QString &messageId) const;
     static QJsonObject groupInvite(const QJsonObject &channel, const QString &inviterName);
     bool isPendingMember(const QJsonObject &channel, const QString &userId) const;
     void sendPendingInvites(int connection);
@@ -194,6 +198,9 @@ private:
     QList<ReceivedEnvelope> _received;
     QList<QUrl> _handshakeUrls;
     QHash<QString, QJsonArray> _history;
+    QHash<QString, QHash<QString, qsizetype>> _historyIds;
+    // Direct conversations in the order their first message was stored: listed to both people.
+    QStringList _directOrder;
     QHash<QString, QJsonObject> _channels;
     // Channels are listed in the order they were created, as a server lists them, not in hash order.
     QStringList _channelOrder;

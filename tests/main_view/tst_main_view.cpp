@@ -35,6 +35,7 @@
 #include "tulvane/tulvane_message_edit.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
+#include "unsent_quit_guard.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace vesk;
@@ -1002,6 +1004,85 @@ private Q_SLOTS:
         QVERIFY(asked);
         QTest::mouseClick(asked->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!harness.window().isVisible());
+    }
+
+    // Messages a user left unsent stay with this run when another user signs in, and the desktop
+    // session's end asks as the window's close does.
+    void unsentMessagesOfEveryUserAreAsked_data()
+    {
+        QTest::addColumn<bool>("switchUser");
+        QTest::addColumn<bool>("sessionEnd");
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("session end, stay") << false << true << false;
+        QTest::newRow("session end, quit") << false << true << true;
+        QTest::newRow("close after a user switch") << true << false << true;
+        QTest::newRow("session end after a user switch") << true << true << false;
+    }
+
+    void unsentMessagesOfEveryUserAreAsked()
+    {
+        QFETCH(bool, switchUser);
+        QFETCH(bool, sessionEnd);
+        QFETCH(bool, quit);
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        harness.chat().selectChannel(DemoSeed::geralId());
+        QVERIFY(harness.waitForHistory());
+        harness.service.chat().setHoldChatMessages(true);
+        for (int i = 0; i < 2; ++i)
+            harness.chat().sendMessage(QStringLiteral("de Ana %1").arg(i));
+        ZorpServerClient &client = harness.scope().serverClient();
+        QTRY_COMPARE(client.unsentMessageCount(), 2);
+        if (switchUser) {
+            bool signedOut = false;
+            [&]() -> QCoro::Task<void> {
+                signedOut = (co_await harness.scope().authCubit().logout()).ok();
+            }();
+            QTRY_VERIFY(signedOut);
+            harness.scope().authCubit().login(QStringLiteral("bruno@vesk.local"), QStringLiteral("vesk1234"));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                client.isConnected() && client.userId().value_or(QString()).contains(QLatin1String("bruno")),
+                30000);
+            // Ana's messages wait for her next sign-in: Bruno's connection neither holds nor sends them.
+            QCOMPARE(client.unconfirmedMessageCount(), 0);
+            QCOMPARE(client.unsentMessageCount(), 2);
+        }
+        auto &overlay = tulvane::TulvaneOverlay::of(&harness.window());
+        const auto question = [&]() -> ConfirmationDialog * {
+            return overlay.topLayer() ? overlay.topLayer()->findChild<ConfirmationDialog *>() : nullptr;
+        };
+        const auto answer = [&] {
+            ConfirmationDialog *asked = question();
+            QVERIFY(asked);
+            QCOMPARE(
+                asked->findChild<QLabel *>("confirmationText")->text(),
+                QStringLiteral("2 mensagens ainda não foram enviadas e serão perdidas se você sair agora."));
+            QTest::mouseClick(quit ? asked->confirmButton() : asked->cancelButton(), Qt::LeftButton);
+        };
+        if (sessionEnd) {
+            auto *guard = harness.window().findChild<UnsentQuitGuard *>();
+            QVERIFY(guard);
+            bool answered = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (!answered && question()) {
+                    answered = true;
+                    answer();
+                }
+            });
+            poll.start(10);
+            QCOMPARE(guard->confirmEnd(), quit);
+            QVERIFY(answered);
+        } else {
+            harness.window().close();
+            QVERIFY(harness.window().isVisible());
+            answer();
+        }
+        // (the new user's own first-start questions may lie under it)
+        QTRY_VERIFY(!question());
+        QCOMPARE(client.unsentMessageCount(), 2);
+        if (!sessionEnd)
+            QTRY_COMPARE(harness.window().isVisible(), !quit);
     }
 };
 

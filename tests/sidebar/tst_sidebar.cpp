@@ -295,6 +295,32 @@ private Q_SLOTS:
         QCOMPARE(memberRolePill(person("r", "r@x")), QString());
     }
 
+    // A person's row is highlighted only while their conversation is the one shown: a selection whose
+    // conversation is in no list of the workspace shows the workspace's home, not the conversation.
+    void personRowIsHighlightedOnlyWhileItsConversationShows_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("conversation listed") << true;
+        QTest::newRow("conversation in no list") << false;
+    }
+
+    void personRowIsHighlightedOnlyWhileItsConversationShows()
+    {
+        QFETCH(bool, listed);
+        const WorkspaceMemberEntity bia = person("Bia", "bia@vesk.test");
+        QList<ChannelEntity> channels {conversation("geral", ChannelType::text)};
+        if (listed)
+            channels.append(conversation(dmId(bia.email), ChannelType::directMessage));
+        ChatState state = stateWith(true, {bia}, channels);
+        state.selectedChannelId = dmId(bia.email);
+        const QList<SidebarRow> rows = buildSidebarRows(state, viewer());
+        const auto row = std::find_if(rows.cbegin(), rows.cend(),
+                                      [](const SidebarRow &r) { return r.kind == SidebarRowKind::Member; });
+        QVERIFY(row != rows.cend());
+        QCOMPARE(row->selected, state.currentChannel().has_value());
+        QCOMPARE(row->selected, listed);
+    }
+
     void unchangedStructureUpdatesRowsInPlace()
     {
         SidebarModel model;

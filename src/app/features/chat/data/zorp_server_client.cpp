@@ -80,6 +80,14 @@ ZorpServerClient::~ZorpServerClient()
     }
 }
 
+int ZorpServerClient::unsentMessageCount() const
+{
+    qsizetype count = _unconfirmed.size();
+    for (const std::deque<Outbound> &kept : _unconfirmedOfSignedOut)
+        count += qsizetype(kept.size());
+    return int(count);
+}
+
 QCoro::Task<bool> ZorpServerClient::connect(std::optional<QString> avatarUrl, QString userId,
                                             QString userName)
 {

@@ -108,6 +108,9 @@ public:
     // Own messages of the current user written or queued that the server has not echoed yet; kept across
     // a disconnect() and sent when the same user connects again.
     int unconfirmedMessageCount() const { return int(_unconfirmed.size()); }
+    // Own messages of every user of this run that the server has not echoed: those of users who signed
+    // out wait for their next sign-in, so quitting loses them too.
+    int unsentMessageCount() const;
 
 Q_SIGNALS:
     void onMessage(const vesk::MessageEntity &message);

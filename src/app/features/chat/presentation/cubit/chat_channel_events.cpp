@@ -1,9 +1,11 @@
 #include "chat_channels.h"
 #include "chat_state_port.h"
+#include "direct_messages.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "millisecond_ids.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <algorithm>
 
 namespace vesk {
@@ -22,30 +24,68 @@ void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
 {
     if (channels.isEmpty())
         return;
+    const ChatState &current = _state.current();
     QString personalId = QStringLiteral("default");
-    for (const WorkspaceEntity &workspace : _state.current().workspaces) {
+    for (const WorkspaceEntity &workspace : current.workspaces) {
         if (workspace.isPersonal) {
             personalId = workspace.id;
             break;
         }
     }
-    QList<ChannelEntity> personal;
-    ChannelsByWorkspace byScope;
-    for (const ChannelEntity &channel : channels) {
-        // A channel of a workspace the user does not have (an invitation accepted from another company)
-        // is shown in the personal space, where the user can open it.
-        if (channel.isOfPersonalKind() || !_state.current().hasWorkspace(channel.scope)) {
-            personal.append(channel);
-        } else {
-            QList<ChannelEntity> group = byScope.value(channel.scope);
-            group.append(channel);
-            byScope.insert(channel.scope, group);
+    // The list carries no unread count, huddle voices, avatar or presence: what the client counted and
+    // saw stays with each channel it already holds (a reconnection would otherwise clear every badge).
+    QHash<QString, ChannelEntity> held;
+    for (const QString &workspaceId : current.channelsByWorkspace.keys()) {
+        for (const ChannelEntity &channel : current.channelsByWorkspace.value(workspaceId)) {
+            if (!held.contains(channel.id))
+                held.insert(channel.id, channel);
         }
     }
-    ChannelsByWorkspace next = _state.current().channelsByWorkspace;
-    next.insert(personalId, personal);
-    for (const QString &scope : byScope.keys())
-        next.insert(scope, byScope.value(scope));
+    ChannelsByWorkspace replaced;
+    replaced.insert(personalId, {});
+    QList<ChannelEntity> directMessages;
+    for (ChannelEntity channel : channels) {
+        if (channel.id.startsWith(QLatin1String("dm_"))) {
+            directMessages.append(channel);
+            continue;
+        }
+        if (const auto known = held.constFind(channel.id); known != held.cend()) {
+            channel.unreadCount = known->unreadCount;
+            channel.activeVoiceUsers = known->activeVoiceUsers;
+            channel.avatar = known->avatar;
+            channel.isOnline = known->isOnline;
+        }
+        // A channel of a workspace the user does not have (an invitation accepted from another company)
+        // is shown in the personal space, where the user can open it.
+        const QString workspaceId
+            = channel.isOfPersonalKind() || !current.hasWorkspace(channel.scope) ? personalId : channel.scope;
+        QList<ChannelEntity> list = replaced.value(workspaceId);
+        list.append(channel);
+        replaced.insert(workspaceId, list);
+    }
+    ChannelsByWorkspace next = current.channelsByWorkspace;
+    for (const QString &workspaceId : replaced.keys()) {
+        // Direct messages are the client's own records (names, nicknames, avatars): a replaced list
+        // keeps them, and one the server does not know yet (opened, nothing sent) is not closed.
+        QList<ChannelEntity> list = replaced.value(workspaceId);
+        for (const ChannelEntity &channel : current.channelsByWorkspace.value(workspaceId)) {
+            if (channel.type == ChannelType::directMessage)
+                list.append(channel);
+        }
+        next.insert(workspaceId, list);
+    }
+    for (const ChannelEntity &listed : std::as_const(directMessages)) {
+        if (held.contains(listed.id))
+            continue;
+        ChannelEntity channel;
+        channel.id = listed.id;
+        channel.name = listed.name;
+        channel.type = ChannelType::directMessage;
+        const QString workspaceId = DirectMessages::workspaceOf(current, listed.id);
+        QList<ChannelEntity> list = next.value(workspaceId);
+        list.append(channel);
+        next.insert(workspaceId, list);
+    }
     publish(next);
 }
 

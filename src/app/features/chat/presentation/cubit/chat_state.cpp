@@ -192,6 +192,15 @@ bool ChatState::isSelfVaultSelected() const
     return selectedChannelId.isEmpty() || selectedChannelId == kSelfVaultChannelId;
 }
 
+QString ChatState::firstWorkspaceId(bool personal) const
+{
+    for (const WorkspaceEntity &workspace : workspaces) {
+        if (workspace.isPersonal == personal)
+            return workspace.id;
+    }
+    return workspaces.isEmpty() ? QString() : workspaces.first().id;
+}
+
 std::optional<ChannelEntity> ChatState::currentChannel() const
 {
     if (isSelfVaultSelected())

@@ -171,6 +171,8 @@ struct ChatState
     QList<VaultItemEntity> currentVaultItems() const;
     int unreadCountForWorkspace(const QString &workspaceId) const;
     bool hasWorkspace(const QString &workspaceId) const;
+    // The first personal (or corporate) workspace's id, else the first workspace's; empty when none.
+    QString firstWorkspaceId(bool personal) const;
     // Where a channel of this scope is filed: the workspace of that id when the user has it, otherwise
     // the personal space, which also holds channels accepted from workspaces the user does not have.
     QString workspaceForScope(const QString &scope) const;

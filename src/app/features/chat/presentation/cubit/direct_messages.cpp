@@ -49,6 +49,14 @@ std::optional<QString> DirectMessages::workspaceIdFromChannelId(const QString &c
     return channelId.mid(kDmPrefix.size(), separator - kDmPrefix.size());
 }
 
+QString DirectMessages::workspaceOf(const ChatState &state, const QString &channelId)
+{
+    const std::optional<QString> scope = workspaceIdFromChannelId(channelId);
+    if (!scope || *scope == QLatin1String("personal"))
+        return state.firstWorkspaceId(true);
+    return state.hasWorkspace(*scope) ? *scope : state.firstWorkspaceId(false);
+}
+
 QString DirectMessages::ensureChannel(const WorkspaceMemberEntity &member, const QString &workspaceId,
                                       const QString &scope)
 {

@@ -8,6 +8,7 @@
 
 namespace vesk {
 
+class ChatState;
 class ChatStatePort;
 class ZorpServerClient;
 
@@ -35,6 +36,9 @@ public:
 
     // The scope part of a direct-message id ("personal" or a workspace id); nothing for other ids.
     static std::optional<QString> workspaceIdFromChannelId(const QString &channelId);
+    // The workspace whose list holds a direct message the client did not open itself: the one its id
+    // names, the first personal one for "personal", the first corporate one for a scope it does not know.
+    static QString workspaceOf(const ChatState &state, const QString &channelId);
 
 private:
     QString channelId(const QString &scope, const QString &otherUserId) const;

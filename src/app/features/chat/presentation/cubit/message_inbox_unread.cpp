@@ -45,25 +45,8 @@ void MessageInbox::notifyUnread(const MessageEntity &message, const QString &cha
         }
     }
 
-    const auto firstWorkspace = [&current](bool personal) -> QString {
-        for (const WorkspaceEntity &workspace : current.workspaces) {
-            if (workspace.isPersonal == personal)
-                return workspace.id;
-        }
-        return current.workspaces.isEmpty() ? QString() : current.workspaces.first().id;
-    };
-
     if (!found && channelId.startsWith(QLatin1String("dm_"))) {
-        const std::optional<QString> scope = DirectMessages::workspaceIdFromChannelId(channelId);
-        const bool known = scope
-            && std::any_of(current.workspaces.cbegin(), current.workspaces.cend(),
-                           [&scope](const WorkspaceEntity &w) { return w.id == *scope; });
-        if (!scope || *scope == QLatin1String("personal"))
-            workspaceId = firstWorkspace(true);
-        else if (!known)
-            workspaceId = firstWorkspace(false);
-        else
-            workspaceId = *scope;
+        workspaceId = DirectMessages::workspaceOf(current, channelId);
         ChannelEntity channel;
         channel.id = channelId;
         channel.name = message.senderName;
@@ -76,7 +59,7 @@ void MessageInbox::notifyUnread(const MessageEntity &message, const QString &cha
         channelName = message.senderName;
         createdDirectMessage = true;
     } else if (!found) {
-        workspaceId = firstWorkspace(false);
+        workspaceId = current.firstWorkspaceId(false);
         QList<ChannelEntity> list;
         if (const QList<ChannelEntity> *held = channels.find(workspaceId))
             list = *held;

@@ -128,6 +128,8 @@ QList<SidebarRow> buildSidebarRows(const ChatState &state, const SidebarViewer &
     const bool personal = state.isCurrentWorkspacePersonal();
     const QList<ChannelEntity> channels = state.currentWorkspaceChannels();
     const QHash<QString, int> unreadCounts = unreadByChannel(channels);
+    // A person's row is highlighted only while their conversation is the one shown.
+    const bool selectedIsShown = state.isSelfVaultSelected() || state.currentChannel().has_value();
 
     // Contacts or team members.
     const QList<WorkspaceMemberEntity> members = uniqueMembers(state.members);
@@ -150,7 +152,7 @@ QList<SidebarRow> buildSidebarRows(const ChatState &state, const SidebarViewer &
         row.isOwn = isOwnMember(member, viewer.sessionEmail, viewer.sessionUserId);
         const QString direct = viewer.directMessageId(member.email);
         row.conversation = row.isOwn ? ChatState::kSelfVaultChannelId : direct;
-        row.selected = state.selectedChannelId == row.conversation;
+        row.selected = selectedIsShown && state.selectedChannelId == row.conversation;
         row.unread = unreadCounts.value(direct);
         row.personal = kindPersonal;
         if (row.unread > 0)
