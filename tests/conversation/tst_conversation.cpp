@@ -22,6 +22,7 @@
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
+#include "tulvane/tulvane_message_edit.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -751,9 +752,14 @@ private Q_SLOTS:
         harness.chat().renameContact(carla.email, QStringLiteral("Carlinha do Clube"));
         QTRY_COMPARE(welcomeTexts(card()).first(), QStringLiteral("Conversa com Carlinha do Clube"));
         QCOMPARE(topBar->model()->title, QStringLiteral("Carlinha do Clube"));
+        // The conversation that stays is hers, by her own name, never her address.
         harness.chat().removeContact(carla.email);
-        QTRY_COMPARE(topBar->model()->title, carla.email);
-        QCOMPARE(welcomeTexts(card()).first(), QStringLiteral("Conversa com ") + carla.email);
+        QTRY_COMPARE(topBar->model()->title, carla.name);
+        QCOMPARE(welcomeTexts(card()).first(), own);
+        auto *field
+            = mainView(harness)->findChild<tulvane::TulvaneMessageEdit *>(QStringLiteral("messageField"));
+        QVERIFY(field);
+        QCOMPARE(field->hint(), QStringLiteral("Mensagem para ") + carla.name + QStringLiteral("..."));
         AddContactOptions again;
         again.knownName = carla.name;
         again.knownAvatar = carla.avatar;
