@@ -8,6 +8,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_text_line.h"
 
 #include <QAbstractItemView>
@@ -35,7 +36,7 @@ void elidedText(QPainter &painter, const QRect &rect, const QString &text, const
 {
     painter.setFont(font);
     painter.setPen(colour);
-    tulvane::drawTextLine(painter, rect, alignment, tulvane::elidedTextLine(text, font, rect.width()));
+    tulvane::drawTextLine(painter, rect, alignment, tulvane::elidedKeepingIsolates(text, font, rect.width()));
 }
 
 // A request row is drawn by the sidebar's delegate, inside the side margins of the hub's cards.
@@ -53,7 +54,7 @@ QStyleOptionViewItem requestOption(const QStyleOptionViewItem &option)
 
 QString memberTitle(const WorkspaceMemberEntity &member)
 {
-    return member.name.isEmpty() ? member.username : member.name;
+    return tulvane::isolatedName(member.name.isEmpty() ? member.username : member.name);
 }
 
 void pill(QPainter &painter, const QRect &rect, const QColor &fill, const QColor &ink, const QString &text,
@@ -241,7 +242,7 @@ void HubRowDelegate::paintCard(QPainter &painter, const HubRow &row, const QRect
         painter.drawPixmap(
             l.circle.adjusted(10, 10, -10, -10),
             ScreenIcons::pixmap(row.personal ? Glyph::People : Glyph::Hash, colors::accent, 20));
-        title = row.channel.name;
+        title = tulvane::isolatedName(row.channel.name);
         if (!row.origin.isEmpty())
             subtitle = otherWorkspaceLabel(row.origin);
         else
@@ -260,7 +261,7 @@ void HubRowDelegate::paintCard(QPainter &painter, const HubRow &row, const QRect
             painter.setBrush(colors::onlineGreen);
             painter.drawEllipse(dot);
         }
-        title = row.channel.name;
+        title = tulvane::isolatedName(row.channel.name);
         subtitle = QStringLiteral("Mensagem direta");
         break;
     }
@@ -270,7 +271,7 @@ void HubRowDelegate::paintCard(QPainter &painter, const HubRow &row, const QRect
         painter.drawPixmap(l.circle.adjusted(10, 10, -10, -10),
                            ScreenIcons::pixmap(active ? Glyph::Speaker : Glyph::Headphones,
                                                active ? colors::page : colors::accent, 20));
-        title = row.channel.name;
+        title = tulvane::isolatedName(row.channel.name);
         titleColour = active ? colors::accent : colors::white;
         subtitle = huddleSubtitle(row.channel);
         break;
