@@ -1,5 +1,6 @@
 #include "hub_row_delegate.h"
 
+#include "features/chat/presentation/widgets/paint_avatar.h"
 #include "features/chat/presentation/widgets/screen_icons.h"
 #include "features/chat/presentation/widgets/sidebar_delegate.h"
 #include "features/chat/presentation/widgets/sidebar_row_layout.h"
@@ -148,9 +149,10 @@ HubHit hitHubRow(const HubRow &row, const QRect &rect, const QPoint &point)
     return HubHit::Body;
 }
 
-HubRowDelegate::HubRowDelegate(QObject *parent)
+HubRowDelegate::HubRowDelegate(MediaImageCache *photos, QObject *parent)
     : QStyledItemDelegate(parent)
-    , _requests(new SidebarDelegate(nullptr, this))
+    , _photos(photos)
+    , _requests(new SidebarDelegate(photos, this))
 { }
 
 const HubRow *HubRowDelegate::rowOf(const QModelIndex &index)
@@ -276,11 +278,10 @@ void HubRowDelegate::paintCard(QPainter &painter, const HubRow &row, const QRect
         subtitle = huddleSubtitle(row.channel);
         break;
     case HubRowKind::Member:
-        painter.setBrush(colors::page);
-        painter.drawEllipse(l.circle);
-        painter.setFont(TulvaneFonts::font(20));
-        painter.setPen(colors::white);
-        tulvane::drawTextLine(painter, l.circle, Qt::AlignCenter, row.member.avatar);
+        paintAvatar(painter, l.circle,
+                    AvatarLook {row.member.avatar, row.member.avatarUrl.value_or(QString()), colors::page,
+                                std::nullopt, 1},
+                    _photos);
         title = memberTitle(row.member);
         subtitle = row.member.isOnline ? QStringLiteral("● Online agora") : QStringLiteral("Offline");
         subtitleColour = row.member.isOnline ? colors::successText : colors::mutedText;
