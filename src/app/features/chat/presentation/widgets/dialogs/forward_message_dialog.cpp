@@ -22,8 +22,8 @@ namespace {
 
 constexpr int kForwardWidth = 340;
 constexpr int kForwardMaxHeight = 440;
-constexpr int kChannelRole = Qt::UserRole + 3;
-constexpr int kMemberRole = Qt::UserRole + 4;
+constexpr int kChannelRole = Qt::UserRole + 10;
+constexpr int kMemberRole = Qt::UserRole + 11;
 
 QStandardItem *sectionItem(const QString &text)
 {
