@@ -7,9 +7,15 @@
 #include "core/services/media_image_cache.h"
 #include "core/services/secure_session_storage.h"
 #include "fakes/demo_seed.h"
+#include "fakes/encoded_picture.h"
 #include "fakes/fake_chat_server.h"
 #include "fakes/synthetic_picture.h"
+#include "features/call/presentation/widgets/call_avatar_circle.h"
 #include "features/chat/presentation/widgets/avatar_widget.h"
+#include "features/chat/presentation/widgets/dialogs/forward_target_delegate.h"
+#include "features/chat/presentation/widgets/dialogs/person_row_delegate.h"
+#include "features/chat/presentation/widgets/hub/hub_list_model.h"
+#include "features/chat/presentation/widgets/hub/hub_row_delegate.h"
 #include "features/chat/presentation/widgets/paint_avatar.h"
 #include "support/phone_photos.h"
 #include "support/screen_checks.h"
@@ -19,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -88,6 +95,33 @@ QImage painted(const AvatarLook &look, int side, MediaImageCache *cache = nullpt
     image.fill(tulvane::colors::black);
     QPainter painter(&image);
     paintAvatar(painter, QRectF(2, 2, side, side), look, cache);
+    return image;
+}
+
+// A photo of one flat colour no emoji has: where it shows, the photo shows.
+constexpr QRgb kPhotoColour = qRgb(255, 0, 255);
+
+int photoPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 230 && c.green() < 30 && c.blue() > 230;
+        }
+    }
+    return count;
+}
+
+// A list row painted by `delegate` for the only row of `model`, 300 px wide.
+QImage paintedRow(QStyledItemDelegate &delegate, QAbstractItemModel &model)
+{
+    QStyleOptionViewItem option;
+    option.rect = QRect(QPoint(0, 0), QSize(300, delegate.sizeHint(option, model.index(0, 0)).height()));
+    QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(tulvane::colors::page);
+    QPainter painter(&image);
+    delegate.paint(&painter, option, model.index(0, 0));
     return image;
 }
 
@@ -370,6 +404,67 @@ private Q_SLOTS:
                  borderExpected);
         // Outside the circle nothing is painted.
         QCOMPARE(image.pixelColor(3, 3), tulvane::colors::black);
+    }
+
+    // Bruno is one face wherever he shows: the narrow hub's people row, the call cards, the new
+    // channel's invitees and the forward dialog show his photo, as the sidebar and bubbles do.
+    void everyPlaceShowsThePhoto_data()
+    {
+        QTest::addColumn<QString>("place");
+        for (const char *place : {"hub", "call card", "invitees", "forward"})
+            QTest::newRow(place) << QString::fromLatin1(place);
+    }
+    void everyPlaceShowsThePhoto()
+    {
+        QFETCH(QString, place);
+        Rig rig;
+        const QString path = QStringLiteral("/uploads/bruno-magenta.png");
+        QImage flat(64, 64, QImage::Format_RGB32);
+        flat.fill(kPhotoColour);
+        rig.chat.http().setReply(path, {200, fakes::encodedPicture(flat), "image/png", {}, {}});
+        const QString emoji = QStringLiteral("🐻");
+
+        std::function<QImage()> paint;
+        HubListModel hubModel;
+        HubRowDelegate hubDelegate(rig.cache.get());
+        CallAvatarCircle circle;
+        QStandardItemModel itemModel;
+        PersonRowDelegate personDelegate;
+        ForwardTargetDelegate forwardDelegate(rig.cache.get());
+        if (place == QLatin1String("hub")) {
+            HubRow row;
+            row.kind = HubRowKind::Member;
+            row.key = QStringLiteral("bruno");
+            row.member.name = QStringLiteral("Bruno Costa");
+            row.member.avatar = emoji;
+            row.member.avatarUrl = path;
+            hubModel.setRows({row});
+            paint = [&] { return paintedRow(hubDelegate, hubModel); };
+        } else if (place == QLatin1String("call card")) {
+            circle.setPhotoCache(rig.cache.get());
+            circle.setAvatar(emoji, path);
+            paint = [&] { return circle.grab().toImage(); };
+        } else if (place == QLatin1String("invitees")) {
+            auto *item = new QStandardItem(QStringLiteral("Bruno Costa"));
+            item->setData(emoji, PersonRowDelegate::EmojiRole);
+            item->setData(path, PersonRowDelegate::PhotoRole);
+            item->setData(Qt::Unchecked, Qt::CheckStateRole);
+            itemModel.appendRow(item);
+            personDelegate.setPhotoCache(rig.cache.get());
+            paint = [&] { return paintedRow(personDelegate, itemModel); };
+        } else {
+            auto *item = new QStandardItem(QStringLiteral("Bruno Costa"));
+            item->setData(emoji, ForwardTargetDelegate::EmojiRole);
+            item->setData(path, ForwardTargetDelegate::PhotoRole);
+            itemModel.appendRow(item);
+            paint = [&] { return paintedRow(forwardDelegate, itemModel); };
+        }
+        // The emoji until the photo is there, then the photo filling the circle.
+        QSignalSpy ready(rig.cache.get(), &MediaImageCache::imageReady);
+        QCOMPARE(photoPixels(paint()), 0);
+        QVERIFY(ready.wait(10000));
+        const QImage shown = paint();
+        QVERIFY2(photoPixels(shown) > 300, qPrintable(QString::number(photoPixels(shown))));
     }
 
     void emojiIsDrawnWithoutPhoto()

@@ -271,7 +271,7 @@ void CallUiTest::callCardChoice()
     CallUiStack stack;
     QVERIFY(stack.signIn());
     HostWindow host;
-    CallOverlay overlay(stack.cubit, &host);
+    CallOverlay overlay(stack.cubit, nullptr, &host);
     WorkspaceMemberEntity carla = testing::biaContact();
     carla.id = carla.email = QStringLiteral("carla@vesk.test");
     carla.name = QStringLiteral("Carla");
@@ -345,7 +345,7 @@ void CallUiTest::callOverlayButtonsSendTheirMessage()
     CallUiStack stack;
     QVERIFY(stack.signIn());
     HostWindow host;
-    auto *overlay = new CallOverlay(stack.cubit, &host);
+    auto *overlay = new CallOverlay(stack.cubit, nullptr, &host);
     QVERIFY(host.showActive());
     QVERIFY(!overlay->isVisible());
     if (incoming)
@@ -377,7 +377,7 @@ void CallUiTest::callOverlayKeepsItsTextAndTheKeys()
     auto *column = new QVBoxLayout(&host);
     auto *composer = new QLineEdit(&host);
     column->addWidget(composer);
-    auto *overlay = new CallOverlay(stack.cubit, &host);
+    auto *overlay = new CallOverlay(stack.cubit, nullptr, &host);
     QVERIFY(host.showActive());
     composer->setFocus();
     QVERIFY(composer->hasFocus());
@@ -1260,7 +1260,7 @@ void CallUiTest::screenshots()
     auto *bar = new HuddleActiveBar(stack.cubit, stack.call, &host);
     column->addWidget(bar);
     column->addStretch(1);
-    auto *card = new CallOverlay(stack.cubit, &host);
+    auto *card = new CallOverlay(stack.cubit, nullptr, &host);
     auto *invite = new HuddleInviteOverlay(stack.cubit, &host);
     QVERIFY(host.showActive());
 
@@ -1354,7 +1354,7 @@ void CallUiTest::twoClientsCallAndHuddleThroughTheWidgets()
         explicit Widgets(testing::DemoClient &client)
             : bar(new HuddleActiveBar(client.cubit, client.call, &host))
             , button(new CallMenuButton(client.cubit, client.call, &host))
-            , card(new CallOverlay(client.cubit, &host))
+            , card(new CallOverlay(client.cubit, nullptr, &host))
             , invite(new HuddleInviteOverlay(client.cubit, &host))
         {
             auto *column = new QVBoxLayout(&host);

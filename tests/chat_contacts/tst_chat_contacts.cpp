@@ -448,8 +448,8 @@ void TestChatContacts::removeContact()
 
     anaSide.cubit.removeContact(QStringLiteral("BIA@VESK.TEST"));
     QVERIFY(anaSide.state().members.isEmpty());
-    // The nickname goes with the contact: the conversation that stays is named by the address.
-    QCOMPARE(personalChannel(anaSide.state(), dm)->name, bia.email);
+    // The nickname goes with the contact: the conversation that stays is named by her own name.
+    QCOMPARE(personalChannel(anaSide.state(), dm)->name, bia.name);
     QVERIFY(anaSide.storedContacts().isEmpty());
     QVERIFY(anaSide.flush());
     // The server hears the address as stored, not as typed.

@@ -181,13 +181,13 @@ void TestComposer::hintNamesTheConversation()
     // Before any channel: never locked, and the hint names "conversa".
     stack.makeComposer();
     QVERIFY(!stack.bar->isLocked());
-    QCOMPARE(fieldOf(stack)->hint(), QStringLiteral("Mensagem para #conversa..."));
+    QCOMPARE(fieldOf(stack)->hint(), QStringLiteral("Mensagem para #\u2068conversa\u2069..."));
 
     QVERIFY(stack.signInAndOpen());
-    QCOMPARE(fieldOf(stack)->hint(), QStringLiteral("Mensagem para #geral..."));
+    QCOMPARE(fieldOf(stack)->hint(), QStringLiteral("Mensagem para #\u2068geral\u2069..."));
     stack.cubit.selectWorkspace(QStringLiteral("ws-personal"));
     QVERIFY(stack.state().isCurrentWorkspacePersonal());
-    QCOMPARE(fieldOf(stack)->hint(), QStringLiteral("Mensagem para conversa..."));
+    QCOMPARE(fieldOf(stack)->hint(), QStringLiteral("Mensagem para \u2068conversa\u2069..."));
 }
 
 void TestComposer::hintIsRepaintedOnSwitching_data()
@@ -197,13 +197,13 @@ void TestComposer::hintIsRepaintedOnSwitching_data()
     QTest::addColumn<QString>("hint");
     QTest::newRow("another channel") << "corp-acme"
                                      << "chan-engenharia"
-                                     << "Mensagem para #engenharia...";
+                                     << "Mensagem para #\u2068engenharia\u2069...";
     QTest::newRow("a direct message") << "corp-acme"
                                       << ""
-                                      << "Mensagem para #Bia...";
+                                      << "Mensagem para #\u2068Bia\u2069...";
     QTest::newRow("the personal space") << "ws-personal"
                                         << "-"
-                                        << "Mensagem para conversa...";
+                                        << "Mensagem para \u2068conversa\u2069...";
 }
 
 void TestComposer::hintIsRepaintedOnSwitching()

@@ -22,6 +22,8 @@
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
+#include "tulvane/tulvane_isolated_name.h"
+#include "tulvane/tulvane_message_edit.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -648,41 +650,43 @@ private Q_SLOTS:
         dm.type = ChannelType::directMessage;
         dm.isOnline = true;
         QTest::newRow("DM online")
-            << dm << "Conversa com Bruno"
-            << "Esta é uma conversa direta e privada com Bruno. Mensagens, áudios e anexos "
+            << dm << "Conversa com \u2068Bruno\u2069"
+            << "Esta é uma conversa direta e privada com \u2068Bruno\u2069. Mensagens, áudios e anexos "
                "enviados aqui são confidenciais entre vocês."
             << QStringList {"Conversa Privada", "Online agora"};
         ChannelEntity group;
         group.id = QStringLiteral("grp-1");
         group.name = QStringLiteral("Trilha");
-        QTest::newRow("group without members") << group << "Início do grupo #Trilha"
-                                               << "Este é o início do grupo Trilha. Comece a conversa "
-                                                  "enviando uma mensagem, compartilhando arquivos ou "
-                                                  "iniciando uma chamada."
-                                               << QStringList {"1 membro", "Grupo Privado"};
+        QTest::newRow("group without members")
+            << group << "Início do grupo #\u2068Trilha\u2069"
+            << "Este é o início do grupo \u2068Trilha\u2069. Comece a conversa "
+               "enviando uma mensagem, compartilhando arquivos ou "
+               "iniciando uma chamada."
+            << QStringList {"1 membro", "Grupo Privado"};
         ChannelEntity topical = group;
         topical.topic = QStringLiteral("Corridas de domingo");
         topical.privacySettings.isPrivate = false;
         topical.members = {GroupMemberEntity {}, GroupMemberEntity {}};
         QTest::newRow("group with topic")
-            << topical << "Início do grupo #Trilha"
+            << topical << "Início do grupo #\u2068Trilha\u2069"
             << "Corridas de domingo" << QStringList {"2 membros", "Grupo Aberto"};
         ChannelEntity channel;
         channel.id = QStringLiteral("chan-x");
         channel.name = QStringLiteral("avisos");
         channel.topic = QString();
         channel.privacySettings.isPrivate = false;
-        QTest::newRow("channel with empty topic") << channel << "Bem-vindo ao canal #avisos"
-                                                  << "Este é o início do canal #avisos. Use este espaço para "
-                                                     "alinhar ideias, discutir projetos e colaborar "
-                                                     "com a equipe."
-                                                  << QStringList {"Canal Corporativo"};
+        QTest::newRow("channel with empty topic")
+            << channel << "Bem-vindo ao canal #\u2068avisos\u2069"
+            << "Este é o início do canal #\u2068avisos\u2069. Use este espaço para "
+               "alinhar ideias, discutir projetos e colaborar "
+               "com a equipe."
+            << QStringList {"Canal Corporativo"};
         ChannelEntity room;
         room.id = QStringLiteral("voice-x");
         room.name = QStringLiteral("Sala");
         room.type = ChannelType::voiceHuddle;
         room.members = {GroupMemberEntity {}};
-        QTest::newRow("voice room with members") << room << "Início do grupo #Sala"
+        QTest::newRow("voice room with members") << room << "Início do grupo #\u2068Sala\u2069"
                                                  << "Esta é uma sala de Huddle por voz. Entre a qualquer "
                                                     "momento para conversar com quem estiver conectado."
                                                  << QStringList {"1 membro", "Grupo Privado"};
@@ -746,14 +750,22 @@ private Q_SLOTS:
         }
         harness.chat().openDirectMessage(carla);
         QTRY_VERIFY(card());
-        const QString own = QStringLiteral("Conversa com ") + carla.name;
+        const QString own = QStringLiteral("Conversa com ") + tulvane::isolatedName(carla.name);
         QCOMPARE(welcomeTexts(card()).first(), own);
         harness.chat().renameContact(carla.email, QStringLiteral("Carlinha do Clube"));
-        QTRY_COMPARE(welcomeTexts(card()).first(), QStringLiteral("Conversa com Carlinha do Clube"));
+        QTRY_COMPARE(welcomeTexts(card()).first(),
+                     QStringLiteral("Conversa com \u2068Carlinha do Clube\u2069"));
         QCOMPARE(topBar->model()->title, QStringLiteral("Carlinha do Clube"));
+        // The conversation that stays is hers, by her own name, never her address.
         harness.chat().removeContact(carla.email);
-        QTRY_COMPARE(topBar->model()->title, carla.email);
-        QCOMPARE(welcomeTexts(card()).first(), QStringLiteral("Conversa com ") + carla.email);
+        QTRY_COMPARE(topBar->model()->title, carla.name);
+        QCOMPARE(welcomeTexts(card()).first(), own);
+        auto *field
+            = mainView(harness)->findChild<tulvane::TulvaneMessageEdit *>(QStringLiteral("messageField"));
+        QVERIFY(field);
+        QCOMPARE(field->hint(),
+                 QStringLiteral("Mensagem para ") + tulvane::isolatedName(carla.name)
+                     + QStringLiteral("..."));
         AddContactOptions again;
         again.knownName = carla.name;
         again.knownAvatar = carla.avatar;

@@ -308,11 +308,11 @@ private Q_SLOTS:
             // The hint is never cut to its first words (the picture's checks fail on that).
             auto *field = view->findChild<tulvane::TulvaneMessageEdit *>(QStringLiteral("messageField"));
             QVERIFY(field && field->isVisible());
-            QCOMPARE(field->hint(), QStringLiteral("Mensagem para #geral..."));
+            QCOMPARE(field->hint(), QStringLiteral("Mensagem para #\u2068geral\u2069..."));
             QCOMPARE(field->placeholderText() == field->hint(), wholeHint);
             if (!wholeHint)
                 QVERIFY2(field->placeholderText().startsWith(QStringLiteral("Mensagem para #"))
-                             && field->placeholderText().endsWith(QChar(0x2026)),
+                             && field->placeholderText().endsWith(QStringLiteral("\u2026\u2069")),
                          qPrintable(field->placeholderText()));
             screenshot(harness, "main_view_widest_sidebar_" + QString::number(width));
             // Once the window has room again, the chosen width shows.

@@ -2,6 +2,7 @@
 
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -59,7 +60,8 @@ void TulvaneMessageEdit::setHint(const QString &hint)
 
 void TulvaneMessageEdit::placeHint()
 {
-    const QString shown = viewport()->fontMetrics().elidedText(_hint, Qt::ElideRight, viewport()->width());
+    const QString shown
+        = closeOpenIsolates(viewport()->fontMetrics().elidedText(_hint, Qt::ElideRight, viewport()->width()));
     if (shown == placeholderText())
         return;
     setPlaceholderText(shown);

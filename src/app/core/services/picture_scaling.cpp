@@ -19,20 +19,37 @@ QImage middleOf(const QImage &scaled, QSize size)
                        size.width(), size.height());
 }
 
-// `bytes` read as a picture, decoded straight at the size `scale` picks for its own size (a camera photo
-// is never held whole), and its own size; nothing when they are no picture.
+// A phone stores a photo as its sensor saw it and says in its EXIF orientation how it stands: the reader
+// turns it upright.
+void turnUpright(QImageReader &reader)
+{
+    reader.setAutoTransform(true);
+}
+
+// The reader's picture turned a quarter: its sides swap once it is upright.
+bool turnsAQuarter(const QImageReader &reader)
+{
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+// `bytes` read as a picture, decoded straight at the size `scale` picks for its own upright size (a
+// camera photo is never held whole), and that size; nothing when they are no picture.
 template<typename Scale> Reduced readAt(const QByteArray &bytes, Scale scale)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize original = reader.size();
-    if (!original.isValid() || original.isEmpty())
+    turnUpright(reader);
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty())
         return {};
+    // The reader scales the stored pixels before it turns them.
+    const bool quarter = turnsAQuarter(reader);
+    const QSize original = quarter ? stored.transposed() : stored;
     const QSize scaled = scale(original);
     if (scaled != original)
-        reader.setScaledSize(scaled);
+        reader.setScaledSize(quarter ? scaled.transposed() : scaled);
     return {reader.read(), original};
 }
 
@@ -76,6 +93,23 @@ QImage rescale(const QImage &reduced, QSize original, QSize size, Fit fit)
         ? reduced
         : reduced.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return fitted(picture, size, fit);
+}
+
+QImage decodeWhole(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    turnUpright(reader);
+    return reader.read();
+}
+
+QImage readWhole(const QString &path)
+{
+    QImageReader reader(path);
+    turnUpright(reader);
+    return reader.read();
 }
 
 QByteArray encodeCompact(const QImage &reduced)

@@ -4,6 +4,7 @@
 #include <QSize>
 
 class QByteArray;
+class QString;
 
 namespace vesk::picture_scaling {
 
@@ -17,6 +18,13 @@ enum class Fit {
 // The picture's size, its shape kept, before a cover is cropped: what a picture of `original` size
 // is scaled to for `size` and `fit`.
 QSize scaledSize(QSize original, QSize size, Fit fit);
+
+// Every picture is read upright, as its EXIF orientation says, and sized by its upright sides.
+
+// `bytes` decoded whole; null when they are no picture.
+QImage decodeWhole(const QByteArray &bytes);
+// The picture file at `path` decoded whole; null when it is no picture.
+QImage readWhole(const QString &path);
 
 // `bytes` decoded at `size` as `fit` says; null when they are no picture.
 QImage decode(const QByteArray &bytes, QSize size, Fit fit);

@@ -99,9 +99,14 @@ void CallCardLayer::setVisible(bool visible)
     QWidget::setVisible(visible && _holdsCard);
 }
 
+void CallCardLayer::setPhotoCache(MediaImageCache *cache)
+{
+    _avatar->setPhotoCache(cache);
+}
+
 void CallCardLayer::showCard(const Content &content, const QList<RoundActionButton *> &buttons)
 {
-    _avatar->setAvatar(content.avatar);
+    _avatar->setAvatar(content.avatar, content.photoUrl);
     _name->setText(content.name);
     _line->setText(content.line);
     dropButtons();

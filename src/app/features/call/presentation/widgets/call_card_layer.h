@@ -11,6 +11,7 @@ class QLabel;
 namespace vesk {
 
 class CallAvatarCircle;
+class MediaImageCache;
 class RoundActionButton;
 
 // What the call and huddle-invite cards share: a dimmed layer over the whole parent (following its
@@ -25,6 +26,8 @@ public:
     explicit CallCardLayer(QWidget *parent = nullptr);
 
     CallAvatarCircle *avatarCircle() const { return _avatar; }
+    // The cards show people's photos from `cache`.
+    void setPhotoCache(MediaImageCache *cache);
     QLabel *nameLabel() const { return _name; }
     QLabel *lineLabel() const { return _line; }
     QList<RoundActionButton *> buttons() const { return _buttons; }
@@ -45,6 +48,8 @@ protected:
         QString avatar;
         QString name;
         QString line;
+        // The person's photo, drawn over the emoji once it is there.
+        QString photoUrl;
     };
     // Shows the card with `buttons` (the card takes them, dropping the previous ones).
     void showCard(const Content &content, const QList<RoundActionButton *> &buttons);

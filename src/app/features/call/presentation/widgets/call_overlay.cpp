@@ -9,11 +9,28 @@ namespace vesk {
 
 namespace colors = tulvane::colors;
 
-CallOverlay::CallOverlay(ChatCubit &chat, QWidget *parent)
+namespace {
+
+// The photo of the member a call is with, by the user id or address the call names them by.
+QString photoOf(const ChatState &state, const std::optional<QString> &peer)
+{
+    if (!peer)
+        return {};
+    for (const WorkspaceMemberEntity &member : state.members) {
+        if (member.id == *peer || member.email.compare(*peer, Qt::CaseInsensitive) == 0)
+            return member.avatarUrl.value_or(QString());
+    }
+    return {};
+}
+
+} // namespace
+
+CallOverlay::CallOverlay(ChatCubit &chat, MediaImageCache *photos, QWidget *parent)
     : CallCardLayer(parent)
     , _chat(chat)
 {
     setObjectName(QStringLiteral("callOverlay"));
+    setPhotoCache(photos);
     connect(&chat, &CubitBase::changed, this, &CallOverlay::refresh);
     refresh();
 }
@@ -47,7 +64,7 @@ void CallOverlay::refresh()
         connect(accept, &QAbstractButton::clicked, chat, [chat] { chat->acceptDirectCall(); });
         showCard({state.incomingCallPeerAvatar.value_or(QString()),
                   textOr(state.incomingCallPeerName, QStringLiteral("Contato")),
-                  QStringLiteral("Chamada de voz recebida")},
+                  QStringLiteral("Chamada de voz recebida"), photoOf(state, state.incomingCallPeerId)},
                  {decline, accept});
         return;
     }
@@ -55,7 +72,8 @@ void CallOverlay::refresh()
                                          colors::dangerRed, QStringLiteral("Cancelar"));
     connect(cancel, &QAbstractButton::clicked, chat, [chat] { chat->cancelOutgoingCall(); });
     showCard({state.outgoingCallPeerAvatar.value_or(QString()),
-              textOr(state.outgoingCallPeerName, QStringLiteral("Contato")), QStringLiteral("Chamando...")},
+              textOr(state.outgoingCallPeerName, QStringLiteral("Contato")), QStringLiteral("Chamando..."),
+              photoOf(state, state.outgoingCallPeerId)},
              {cancel});
 }
 

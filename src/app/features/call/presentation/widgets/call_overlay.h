@@ -7,6 +7,7 @@
 namespace vesk {
 
 class ChatCubit;
+class MediaImageCache;
 struct ChatState;
 
 // The full-window card of a ringing (incoming) or dialling (outgoing) one-to-one call; an incoming call
@@ -18,7 +19,8 @@ class CallOverlay : public CallCardLayer
 public:
     enum class Card { None, Incoming, Outgoing };
 
-    explicit CallOverlay(ChatCubit &chat, QWidget *parent = nullptr);
+    // People show their photos from `photos` when given.
+    explicit CallOverlay(ChatCubit &chat, MediaImageCache *photos = nullptr, QWidget *parent = nullptr);
 
     // The card `state` asks for: an incoming call wins over an outgoing one.
     static Card cardFor(const ChatState &state);

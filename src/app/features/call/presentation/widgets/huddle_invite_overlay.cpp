@@ -39,7 +39,8 @@ void HuddleInviteOverlay::refresh()
     showCard({state.incomingHuddleInviteInviterAvatar.value_or(QString()),
               textOr(state.incomingHuddleInviteInviterName, QStringLiteral("Alguém")),
               QStringLiteral("Chamando você pro Huddle em #")
-                  + textOr(state.incomingHuddleInviteChannelName, QStringLiteral("Huddle"))},
+                  + textOr(state.incomingHuddleInviteChannelName, QStringLiteral("Huddle")),
+              QString()},
              {decline, join});
 }
 

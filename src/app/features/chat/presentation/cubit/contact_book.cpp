@@ -152,6 +152,8 @@ void ContactBook::mergeServerContacts(const QList<ServerContactRecord> &contacts
         if (email.isEmpty())
             continue;
         const QString key = email.toLower();
+        if (!element.contactName.trimmed().isEmpty())
+            _ownNames.insert(key, element.contactName.trimmed());
         byEmail.insert(key, serverContact(element, email, byEmail.find(key)));
     }
     QList<WorkspaceMemberEntity> merged;
@@ -202,6 +204,9 @@ void ContactBook::rename(const QString &email, const QString &nickname)
         = std::find_if(members.begin(), members.end(),
                        [&email](const WorkspaceMemberEntity &m) { return sameAddress(m, email); });
     if (member != members.end()) {
+        // Unless the server named the person, the name before the first nickname is their own.
+        if (!_ownNames.contains(member->email.toLower()) && !member->name.trimmed().isEmpty())
+            _ownNames.insert(member->email.toLower(), member->name.trimmed());
         *member = member->copyWith({.name = nick});
         _state.apply(_state.current().copyWith({.members = members}));
     }
@@ -229,9 +234,10 @@ void ContactBook::remove(const QString &email)
     const bool stored = contacts.removeIf(matches) > 0;
     if (stored)
         store(contacts);
-    // The conversation stays; the name it had from the contact (a nickname, perhaps) goes with it.
+    // The conversation stays; the name it had from the contact (a nickname, perhaps) gives way to the
+    // person's own name, or the address when that was never known.
     if (listed || stored)
-        syncDmChannelName(email, contactEmail);
+        syncDmChannelName(email, _ownNames.value(contactEmail.toLower(), contactEmail));
     _client.deleteContact(contactEmail);
 }
 

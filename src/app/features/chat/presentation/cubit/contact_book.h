@@ -3,6 +3,7 @@
 #include "features/chat/data/inbound_records.h"
 #include "features/chat/domain/workspace_member_entity.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -72,6 +73,9 @@ private:
     CustomContacts &_contacts;
     Hooks _hooks;
     quint64 _fetchGeneration = 0;
+    // People's own names by lower-case address, as the server's contact list gives them or as they were
+    // named before a nickname: a removed contact's conversation keeps the person's name.
+    QHash<QString, QString> _ownNames;
 };
 
 } // namespace vesk

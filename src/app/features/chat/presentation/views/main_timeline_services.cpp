@@ -115,8 +115,8 @@ TimelineServices mainTimelineServices(AppScope &scope)
     ChatCubit *chat = &scope.chatCubit();
     MediaImageCache *cache = &scope.mediaImageCache();
     TimelineHooks &hooks = services.hooks;
-    hooks.forwardMessage = [chat](QWidget *context, const MessageEntity &message) {
-        ForwardMessageDialog::show(context, *chat, message);
+    hooks.forwardMessage = [chat, cache](QWidget *context, const MessageEntity &message) {
+        ForwardMessageDialog::show(context, *chat, message, cache);
     };
     hooks.emojiPicker = [chat](QWidget *context, std::function<void(const QString &)> chosen) {
         EmojiEffectsPicker::show(context->window(), *chat, std::move(chosen));

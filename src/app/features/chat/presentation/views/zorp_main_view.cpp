@@ -105,7 +105,7 @@ void ZorpMainView::wireDialogs()
             [this, chat] { showAddContactDialog(this, *chat); });
     connect(_sidebar, &ChannelsSidebar::createChannelRequested, this,
             [this, chat](ChannelType type, bool personal) {
-                showCreateChannelDialog(this, *chat, type, personal);
+                showCreateChannelDialog(this, *chat, type, personal, &_scope.mediaImageCache());
             });
     connect(_sidebar, &ChannelsSidebar::channelDetailsRequested, this, &ZorpMainView::showChannelDetails);
     ChannelTopBar::Actions actions;
@@ -130,7 +130,7 @@ void ZorpMainView::placeCallScreens()
     CallCubit &call = _scope.callCubit();
     _area->setHuddleBar(new HuddleActiveBar(chat, call));
     _area->topBar()->setCallButton(new CallMenuButton(chat, call));
-    setOverlay(MainOverlay::CallCard, new CallOverlay(chat), Qt::AlignCenter);
+    setOverlay(MainOverlay::CallCard, new CallOverlay(chat, &_scope.mediaImageCache()), Qt::AlignCenter);
     setOverlay(MainOverlay::HuddleInvite, new HuddleInviteOverlay(chat), Qt::AlignCenter);
 }
 
@@ -179,7 +179,8 @@ void ZorpMainView::openConversation(const QString &channelId)
 void ZorpMainView::createChannelFromHub()
 {
     ChatCubit &chat = _scope.chatCubit();
-    showCreateChannelDialog(this, chat, ChannelType::text, chat.state().isCurrentWorkspacePersonal());
+    showCreateChannelDialog(this, chat, ChannelType::text, chat.state().isCurrentWorkspacePersonal(),
+                            &_scope.mediaImageCache());
 }
 
 void ZorpMainView::addContactFromHub()

@@ -3,6 +3,7 @@
 #include "core/services/media_image_cache.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_text_line.h"
 
 #include <QKeyEvent>
@@ -145,7 +146,8 @@ void ChannelTitleBlock::paintEvent(QPaintEvent *)
     painter.setFont(name);
     painter.setPen(colors::nearWhite);
     const QRectF nameRect(left, withStatus ? 3 : 0, nameRoom(), withStatus ? 21 : height());
-    tulvane::drawTextLine(painter, nameRect, Qt::AlignLeft | Qt::AlignVCenter, shownName());
+    tulvane::drawTextLine(painter, nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          tulvane::isolatedName(shownName()));
     if (!withStatus)
         return;
     qreal statusLeft = left;

@@ -7,6 +7,7 @@
 #include "sidebar_rows.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_text_line.h"
 
 #include <QAbstractItemView>
@@ -48,7 +49,7 @@ void elided(QPainter &painter, const QRect &rect, const QString &text, const QFo
 {
     painter.setFont(font);
     painter.setPen(colour);
-    tulvane::drawTextLine(painter, rect, alignment, tulvane::elidedTextLine(text, font, rect.width()));
+    tulvane::drawTextLine(painter, rect, alignment, tulvane::elidedKeepingIsolates(text, font, rect.width()));
 }
 
 void dot(QPainter &painter, const QRectF &rect, const QColor &fill, const QColor &ring = colors::transparent)
@@ -196,7 +197,7 @@ void SidebarDelegate::paintMember(QPainter &painter, const SidebarRow &row, cons
     dot(painter, layout.statusDot, row.member.isOnline ? colors::onlineGreen : colors::mutedText,
         colors::page);
 
-    QString name = row.member.name;
+    QString name = tulvane::isolatedName(row.member.name);
     if (row.isOwn)
         name += QStringLiteral(" (Você)");
     elided(painter, layout.title, name, TulvaneFonts::font(13, QFont::DemiBold),
@@ -266,7 +267,7 @@ void SidebarDelegate::paintRoom(QPainter &painter, const SidebarRow &row, const 
         focusRing(painter, layout.body);
     elided(painter, layout.avatar, row.active ? QStringLiteral("🔊") : QStringLiteral("🎧"),
            TulvaneFonts::font(13), colors::mutedText, Qt::AlignCenter);
-    elided(painter, layout.title, row.channel.name,
+    elided(painter, layout.title, tulvane::isolatedName(row.channel.name),
            TulvaneFonts::font(13, row.active ? QFont::Bold : QFont::Normal),
            row.active ? colors::accent : colors::nearWhite);
     if (!layout.subtitle.isNull()) {
@@ -306,7 +307,7 @@ void SidebarDelegate::paintConversation(QPainter &painter, const SidebarRow &row
             elided(painter, layout.avatar, QStringLiteral("#"), TulvaneFonts::font(15, QFont::Bold), sign,
                    Qt::AlignCenter);
     }
-    elided(painter, layout.title, row.channel.name,
+    elided(painter, layout.title, tulvane::isolatedName(row.channel.name),
            TulvaneFonts::font(13, row.selected ? QFont::Bold : QFont::Normal),
            row.selected ? colors::white : colors::nearWhite);
     if (!layout.subtitle.isNull())

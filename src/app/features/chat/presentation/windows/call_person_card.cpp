@@ -1,5 +1,6 @@
 #include "call_person_card.h"
 
+#include "core/services/picture_scaling.h"
 #include "corner_mask.h"
 #include "features/call/presentation/widgets/call_icons.h"
 #include "frame_stream_view.h"
@@ -72,7 +73,7 @@ void CallPersonCard::setContent(const Content &content)
     _caption->setFullText(content.caption);
     if (content.picturePath != _picturePathLoaded) {
         _picturePathLoaded = content.picturePath;
-        _picture = content.picturePath.isEmpty() ? QImage() : QImage(content.picturePath);
+        _picture = content.picturePath.isEmpty() ? QImage() : picture_scaling::readWhole(content.picturePath);
     }
     if (content.cameraPort != _cameraPort) {
         delete _camera.data();

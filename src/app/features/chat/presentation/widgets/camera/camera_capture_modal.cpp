@@ -3,6 +3,7 @@
 #include "camera_capture_stage.h"
 #include "camera_mode_tabs.h"
 #include "core/log.h"
+#include "core/services/picture_scaling.h"
 #include "features/chat/presentation/widgets/composer/composer_icons.h"
 #include "features/chat/presentation/widgets/composer/round_icon_button.h"
 #include "features/chat/presentation/widgets/settings/layer_outcome.h"
@@ -390,7 +391,7 @@ QCoro::Task<void> CameraCaptureModal::takePhoto()
 void CameraCaptureModal::onPhoto(std::optional<QByteArray> bytes)
 {
     _busy = false;
-    const QImage picture = bytes ? QImage::fromData(*bytes) : QImage();
+    const QImage picture = bytes ? picture_scaling::decodeWhole(*bytes) : QImage();
     if (picture.isNull()) {
         // No picture came back: the preview stays usable and nothing is held.
         logLine(kCameraModalLog, QStringLiteral("the camera gave no picture"));

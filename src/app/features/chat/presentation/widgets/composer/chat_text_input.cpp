@@ -2,6 +2,7 @@
 
 #include "round_icon_button.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_message_edit.h"
 
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ void ChatTextInput::showEvent(QShowEvent *event)
 QString ChatTextInput::hintFor(const QString &channelName, bool personal)
 {
     const QString prefix = personal ? QStringLiteral("Mensagem para ") : QStringLiteral("Mensagem para #");
-    return prefix + channelName + QStringLiteral("...");
+    return prefix + tulvane::isolatedName(channelName) + QStringLiteral("...");
 }
 
 void ChatTextInput::setHint(const QString &channelName, bool personal)

@@ -12,6 +12,7 @@
 #include "tulvane/tulvane_flow_layout.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_home_colors.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_modal_layer.h"
 
 #include <QEvent>
@@ -88,16 +89,17 @@ bool ChannelWelcomeCard::isGroup(const ChannelEntity &channel)
 QString ChannelWelcomeCard::title(const ChannelEntity &channel)
 {
     if (isDirectMessage(channel))
-        return QStringLiteral("Conversa com ") + channel.name;
+        return QStringLiteral("Conversa com ") + tulvane::isolatedName(channel.name);
     if (isGroup(channel))
-        return QStringLiteral("Início do grupo #") + channel.name;
-    return QStringLiteral("Bem-vindo ao canal #") + channel.name;
+        return QStringLiteral("Início do grupo #") + tulvane::isolatedName(channel.name);
+    return QStringLiteral("Bem-vindo ao canal #") + tulvane::isolatedName(channel.name);
 }
 
 QString ChannelWelcomeCard::description(const ChannelEntity &channel)
 {
     if (isDirectMessage(channel))
-        return QStringLiteral("Esta é uma conversa direta e privada com ") + channel.name
+        return QStringLiteral("Esta é uma conversa direta e privada com ")
+            + tulvane::isolatedName(channel.name)
             + QStringLiteral(". Mensagens, áudios e anexos enviados aqui são confidenciais entre vocês.");
     if (channel.type == ChannelType::voiceHuddle)
         return QStringLiteral(
@@ -106,11 +108,11 @@ QString ChannelWelcomeCard::description(const ChannelEntity &channel)
     if (hasText(channel.topic))
         return *channel.topic;
     if (isGroup(channel))
-        return QStringLiteral("Este é o início do grupo ") + channel.name
+        return QStringLiteral("Este é o início do grupo ") + tulvane::isolatedName(channel.name)
             + QStringLiteral(
                    ". Comece a conversa enviando uma mensagem, compartilhando arquivos ou iniciando "
                    "uma chamada.");
-    return QStringLiteral("Este é o início do canal #") + channel.name
+    return QStringLiteral("Este é o início do canal #") + tulvane::isolatedName(channel.name)
         + QStringLiteral(
                ". Use este espaço para alinhar ideias, discutir projetos e colaborar com a equipe.");
 }

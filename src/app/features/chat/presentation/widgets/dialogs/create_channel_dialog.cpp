@@ -54,9 +54,10 @@ QString privacyLineText(bool isPrivate)
 } // namespace
 
 tulvane::TulvaneModalLayer *showCreateChannelDialog(QWidget *from, ChatCubit &chat, ChannelType type,
-                                                    bool personal)
+                                                    bool personal, MediaImageCache *photos)
 {
     auto *dialog = new CreateChannelDialog(chat, type, personal);
+    dialog->showPhotosFrom(photos);
     tulvane::TulvaneLayerOptions options;
     options.initialFocus = dialog->nameField()->lineEdit();
     return tulvane::TulvaneOverlay::of(from).showDialog(dialog, options);
@@ -153,6 +154,11 @@ CreateChannelDialog::CreateChannelDialog(ChatCubit &chat, ChannelType type, bool
     followState();
 }
 
+void CreateChannelDialog::showPhotosFrom(MediaImageCache *cache)
+{
+    _invitees->showPhotosFrom(cache);
+}
+
 void CreateChannelDialog::followState()
 {
     const QList<WorkspaceMemberEntity> &members = _chat.state().members;
@@ -162,6 +168,7 @@ void CreateChannelDialog::followState()
         auto *item = new QStandardItem(member.name.isEmpty() ? member.email : member.name);
         item->setData(member.avatar.isEmpty() ? QStringLiteral("👤") : member.avatar,
                       PersonRowDelegate::EmojiRole);
+        item->setData(member.avatarUrl.value_or(QString()), PersonRowDelegate::PhotoRole);
         item->setData(member.email, kCreateEmailRole);
         item->setData(_chosen.contains(member.email) ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);

@@ -12,6 +12,7 @@ class QStandardItemModel;
 namespace vesk {
 
 class ChatCubit;
+class MediaImageCache;
 class PersonListView;
 
 namespace tulvane {
@@ -30,6 +31,8 @@ public:
     CreateChannelDialog(ChatCubit &chat, ChannelType type, bool personal, QWidget *parent = nullptr);
 
     tulvane::TulvaneTextField *nameField() const { return _name; }
+    // The invitees show their photos from `cache`.
+    void showPhotosFrom(MediaImageCache *cache);
     tulvane::TulvaneTextField *topicField() const { return _topic; }
     // Only in a corporate workspace for a type other than a voice room.
     tulvane::TulvaneSwitch *privacySwitch() const { return _privacy; }
@@ -57,8 +60,8 @@ private:
     QPushButton *_create;
 };
 
-// Opens the dialog over the window of `from`, with the caller's chat holder.
+// Opens the dialog over the window of `from`, with the caller's chat holder and the window's pictures.
 tulvane::TulvaneModalLayer *showCreateChannelDialog(QWidget *from, ChatCubit &chat, ChannelType type,
-                                                    bool personal);
+                                                    bool personal, MediaImageCache *photos = nullptr);
 
 } // namespace vesk

@@ -1,5 +1,6 @@
 #include "features/chat/presentation/widgets/dialogs/dialog_kit.h"
 
+#include "features/chat/presentation/widgets/paint_avatar.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_drawn_icon.h"
 #include "tulvane/tulvane_fonts.h"
@@ -117,16 +118,12 @@ QIcon glyphIcon(const QString &glyph, const QColor &colour)
     });
 }
 
-void paintAvatar(QPainter &painter, const QRectF &circle, const QString &emoji, const bool *online)
+void paintAvatar(QPainter &painter, const QRectF &circle, const QString &emoji, const QString &photoUrl,
+                 MediaImageCache *cache, const bool *online)
 {
+    vesk::paintAvatar(painter, circle, AvatarLook {emoji, photoUrl, tc::border, std::nullopt, 1}, cache);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tc::border);
-    painter.drawEllipse(circle);
-    painter.setFont(tulvane::TulvaneFonts::font(int(circle.height() * 0.5)));
-    painter.setPen(tc::nearWhite);
-    tulvane::drawTextLine(painter, circle, Qt::AlignCenter, emoji);
     if (online) {
         const qreal d = circle.width() * 0.3;
         const QRectF dot(circle.right() - d, circle.bottom() - d, d, d);

@@ -7,6 +7,12 @@
 #include <QIcon>
 #include <QString>
 
+class QPainter;
+
+namespace vesk {
+class MediaImageCache;
+}
+
 class QFrame;
 class QLabel;
 class QPainter;
@@ -36,8 +42,10 @@ QIcon personAddIcon(const QColor &colour);
 QIcon glyphIcon(const QString &glyph, const QColor &colour);
 
 // Row painting shared by the dialogs' list delegates.
-// The avatar emoji in a circle; an online dot at its lower right when `online` is given.
-void paintAvatar(QPainter &painter, const QRectF &circle, const QString &emoji, const bool *online = nullptr);
+// A person's avatar in a circle as every screen draws it (the photo when there is one, else the emoji);
+// an online dot at its lower right when `online` is given.
+void paintAvatar(QPainter &painter, const QRectF &circle, const QString &emoji, const QString &photoUrl,
+                 MediaImageCache *cache, const bool *online = nullptr);
 // A rounded badge whose left edge is at `left`, centred on `centreY`; returns its width.
 int paintBadge(QPainter &painter, int left, int centreY, const QString &text, const QColor &colour);
 void paintRowDivider(QPainter &painter, const QRect &row);

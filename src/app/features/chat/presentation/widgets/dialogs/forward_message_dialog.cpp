@@ -1,5 +1,6 @@
 #include "features/chat/presentation/widgets/dialogs/forward_message_dialog.h"
 
+#include "core/services/media_image_cache.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/widgets/dialogs/dialog_kit.h"
 #include "features/chat/presentation/widgets/dialogs/forward_target_delegate.h"
@@ -21,8 +22,8 @@ namespace {
 
 constexpr int kForwardWidth = 340;
 constexpr int kForwardMaxHeight = 440;
-constexpr int kChannelRole = Qt::UserRole + 3;
-constexpr int kMemberRole = Qt::UserRole + 4;
+constexpr int kChannelRole = Qt::UserRole + 10;
+constexpr int kMemberRole = Qt::UserRole + 11;
 
 QStandardItem *sectionItem(const QString &text)
 {
@@ -45,15 +46,16 @@ QStandardItem *targetItem(const QString &emoji, const QString &name)
 } // namespace
 
 tulvane::TulvaneModalLayer *ForwardMessageDialog::show(QWidget *from, ChatCubit &chat,
-                                                       const MessageEntity &message)
+                                                       const MessageEntity &message, MediaImageCache *photos)
 {
-    auto *dialog = new ForwardMessageDialog(chat, message);
+    auto *dialog = new ForwardMessageDialog(chat, message, photos);
     tulvane::TulvaneLayerOptions options;
     options.initialFocus = dialog->list();
     return tulvane::TulvaneOverlay::of(from).showDialog(dialog, options);
 }
 
-ForwardMessageDialog::ForwardMessageDialog(ChatCubit &chat, MessageEntity message, QWidget *parent)
+ForwardMessageDialog::ForwardMessageDialog(ChatCubit &chat, MessageEntity message, MediaImageCache *photos,
+                                           QWidget *parent)
     : QWidget(parent)
     , _chat(chat)
     , _message(std::move(message))
@@ -87,7 +89,9 @@ ForwardMessageDialog::ForwardMessageDialog(ChatCubit &chat, MessageEntity messag
         _list = new QListView;
         _list->setObjectName(QStringLiteral("targetList"));
         _list->setModel(_model);
-        _list->setItemDelegate(new ForwardTargetDelegate(_list));
+        _list->setItemDelegate(new ForwardTargetDelegate(photos, _list));
+        if (photos)
+            connect(photos, &MediaImageCache::imageReady, _list->viewport(), qOverload<>(&QWidget::update));
         _list->setFrameShape(QFrame::NoFrame);
         _list->setMouseTracking(true);
         _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -133,6 +137,7 @@ void ForwardMessageDialog::buildTargets()
         if (member.email.trimmed().isEmpty())
             continue;
         QStandardItem *item = targetItem(member.avatar, member.name.isEmpty() ? member.email : member.name);
+        item->setData(member.avatarUrl.value_or(QString()), ForwardTargetDelegate::PhotoRole);
         item->setData(int(_members.size()), kMemberRole);
         _members << member;
         members << item;

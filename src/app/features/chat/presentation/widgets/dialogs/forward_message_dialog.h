@@ -13,6 +13,7 @@ class QStandardItemModel;
 namespace vesk {
 
 class ChatCubit;
+class MediaImageCache;
 
 namespace tulvane {
 class TulvaneModalLayer;
@@ -26,9 +27,12 @@ class ForwardMessageDialog : public QWidget
 
 public:
     // Opens the dialog over the window of `from`, with the caller's chat holder.
-    static tulvane::TulvaneModalLayer *show(QWidget *from, ChatCubit &chat, const MessageEntity &message);
+    // People show their photos from `photos` when given.
+    static tulvane::TulvaneModalLayer *show(QWidget *from, ChatCubit &chat, const MessageEntity &message,
+                                            MediaImageCache *photos = nullptr);
 
-    ForwardMessageDialog(ChatCubit &chat, MessageEntity message, QWidget *parent = nullptr);
+    ForwardMessageDialog(ChatCubit &chat, MessageEntity message, MediaImageCache *photos = nullptr,
+                         QWidget *parent = nullptr);
 
     // Empty when there is nothing to offer.
     QListView *list() const { return _list; }

@@ -1,5 +1,6 @@
 #include "features/chat/presentation/widgets/dialogs/forward_target_delegate.h"
 
+#include "features/chat/presentation/widgets/paint_avatar.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_text_line.h"
@@ -18,6 +19,11 @@ constexpr int kTargetPadding = 16;
 constexpr int kEmojiWidth = 28;
 
 } // namespace
+
+ForwardTargetDelegate::ForwardTargetDelegate(MediaImageCache *photos, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , _photos(photos)
+{ }
 
 QSize ForwardTargetDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
@@ -49,10 +55,19 @@ void ForwardTargetDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->drawRoundedRect(row.adjusted(6, 2, -6, -2), 8, 8);
     }
     const QRect emojiBox(row.left() + kTargetPadding, row.top(), kEmojiWidth, row.height());
-    painter->setFont(tulvane::TulvaneFonts::font(18));
-    painter->setPen(tc::nearWhite);
-    tulvane::drawTextLine(*painter, emojiBox, Qt::AlignLeft | Qt::AlignVCenter,
-                          index.data(EmojiRole).toString());
+    const QString photo = index.data(PhotoRole).toString();
+    if (_photos && !photo.isEmpty()) {
+        const QRectF circle(emojiBox.left(), emojiBox.center().y() - kEmojiWidth / 2.0, kEmojiWidth,
+                            kEmojiWidth);
+        paintAvatar(*painter, circle,
+                    AvatarLook {index.data(EmojiRole).toString(), photo, tc::border, std::nullopt, 1},
+                    _photos);
+    } else {
+        painter->setFont(tulvane::TulvaneFonts::font(18));
+        painter->setPen(tc::nearWhite);
+        tulvane::drawTextLine(*painter, emojiBox, Qt::AlignLeft | Qt::AlignVCenter,
+                              index.data(EmojiRole).toString());
+    }
     const QFont nameFont = tulvane::TulvaneFonts::font(14, QFont::Medium);
     painter->setFont(nameFont);
     const QRect nameBox(emojiBox.right() + 8, row.top(), row.right() - emojiBox.right() - 8 - kTargetPadding,

@@ -52,7 +52,8 @@ void GroupMemberDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRectF avatar(row.left() + kMemberPadding, row.center().y() - kMemberAvatar / 2.0, kMemberAvatar,
                         kMemberAvatar);
     const bool online = index.data(OnlineRole).toBool();
-    dialogs::paintAvatar(*painter, avatar, index.data(EmojiRole).toString(), invite ? nullptr : &online);
+    dialogs::paintAvatar(*painter, avatar, index.data(EmojiRole).toString(), QString(), nullptr,
+                         invite ? nullptr : &online);
 
     const QRect action = actionRect(index, row);
     if (!action.isEmpty()) {

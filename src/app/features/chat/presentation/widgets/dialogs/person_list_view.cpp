@@ -1,5 +1,6 @@
 #include "features/chat/presentation/widgets/dialogs/person_list_view.h"
 
+#include "core/services/media_image_cache.h"
 #include "features/chat/presentation/widgets/dialogs/person_row_delegate.h"
 
 #include <QKeyEvent>
@@ -18,6 +19,15 @@ PersonListView::PersonListView(int maxHeight, QWidget *parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; outline: none; }"));
+}
+
+void PersonListView::showPhotosFrom(MediaImageCache *cache)
+{
+    auto *delegate = qobject_cast<PersonRowDelegate *>(itemDelegate());
+    if (!cache || !delegate)
+        return;
+    delegate->setPhotoCache(cache);
+    connect(cache, &MediaImageCache::imageReady, viewport(), qOverload<>(&QWidget::update));
 }
 
 QSize PersonListView::sizeHint() const

@@ -1,5 +1,6 @@
 #include "features/chat/presentation/widgets/dialogs/person_row_delegate.h"
 
+#include "core/services/media_image_cache.h"
 #include "features/chat/presentation/widgets/dialogs/dialog_kit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
@@ -39,6 +40,11 @@ QSize PersonRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInde
     return {240, index.data(SubtitleRole).toString().isEmpty() ? 46 : 54};
 }
 
+void PersonRowDelegate::setPhotoCache(MediaImageCache *cache)
+{
+    _cache = cache;
+}
+
 void PersonRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
 {
@@ -58,7 +64,8 @@ void PersonRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
     const QRectF avatar(row.left() + kPersonPadding, row.center().y() - kPersonAvatar / 2.0, kPersonAvatar,
                         kPersonAvatar);
-    dialogs::paintAvatar(*painter, avatar, index.data(EmojiRole).toString());
+    dialogs::paintAvatar(*painter, avatar, index.data(EmojiRole).toString(), index.data(PhotoRole).toString(),
+                         _cache);
 
     int right = row.right() - kPersonPadding;
     const QRect action = actionRect(index, row);

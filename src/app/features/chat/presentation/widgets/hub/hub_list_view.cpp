@@ -1,5 +1,6 @@
 #include "hub_list_view.h"
 
+#include "core/services/media_image_cache.h"
 #include "hub_list_model.h"
 #include "hub_row_delegate.h"
 #include "tulvane/tulvane_colors.h"
@@ -9,13 +10,15 @@
 
 namespace vesk {
 
-HubListView::HubListView(HubListModel *model, QWidget *parent)
+HubListView::HubListView(HubListModel *model, MediaImageCache *photos, QWidget *parent)
     : QListView(parent)
     , _model(model)
 {
     setObjectName(QStringLiteral("hubList"));
     setModel(model);
-    setItemDelegate(new HubRowDelegate(this));
+    setItemDelegate(new HubRowDelegate(photos, this));
+    if (photos)
+        connect(photos, &MediaImageCache::imageReady, viewport(), qOverload<>(&QWidget::update));
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

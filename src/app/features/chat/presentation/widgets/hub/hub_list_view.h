@@ -7,6 +7,7 @@
 namespace vesk {
 
 class HubListModel;
+class MediaImageCache;
 
 // The hub's list: a tap reports the row and the part under the pointer, a press held 500 ms without
 // moving reports a long press instead; Up and Down move between rows that open something, Enter opens.
@@ -17,7 +18,8 @@ class HubListView : public QListView
 public:
     static constexpr int kLongPressMs = 500;
 
-    HubListView(HubListModel *model, QWidget *parent = nullptr);
+    // People's rows show their photos from `photos`, repainted as they arrive.
+    HubListView(HubListModel *model, MediaImageCache *photos, QWidget *parent = nullptr);
 
     QRect rowRect(int row) const;
 

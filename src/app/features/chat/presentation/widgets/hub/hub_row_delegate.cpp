@@ -1,5 +1,6 @@
 #include "hub_row_delegate.h"
 
+#include "features/chat/presentation/widgets/paint_avatar.h"
 #include "features/chat/presentation/widgets/screen_icons.h"
 #include "features/chat/presentation/widgets/sidebar_delegate.h"
 #include "features/chat/presentation/widgets/sidebar_row_layout.h"
@@ -8,6 +9,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_colour_mix.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_text_line.h"
 
 #include <QAbstractItemView>
@@ -35,7 +37,7 @@ void elidedText(QPainter &painter, const QRect &rect, const QString &text, const
 {
     painter.setFont(font);
     painter.setPen(colour);
-    tulvane::drawTextLine(painter, rect, alignment, tulvane::elidedTextLine(text, font, rect.width()));
+    tulvane::drawTextLine(painter, rect, alignment, tulvane::elidedKeepingIsolates(text, font, rect.width()));
 }
 
 // A request row is drawn by the sidebar's delegate, inside the side margins of the hub's cards.
@@ -53,7 +55,7 @@ QStyleOptionViewItem requestOption(const QStyleOptionViewItem &option)
 
 QString memberTitle(const WorkspaceMemberEntity &member)
 {
-    return member.name.isEmpty() ? member.username : member.name;
+    return tulvane::isolatedName(member.name.isEmpty() ? member.username : member.name);
 }
 
 void pill(QPainter &painter, const QRect &rect, const QColor &fill, const QColor &ink, const QString &text,
@@ -147,9 +149,10 @@ HubHit hitHubRow(const HubRow &row, const QRect &rect, const QPoint &point)
     return HubHit::Body;
 }
 
-HubRowDelegate::HubRowDelegate(QObject *parent)
+HubRowDelegate::HubRowDelegate(MediaImageCache *photos, QObject *parent)
     : QStyledItemDelegate(parent)
-    , _requests(new SidebarDelegate(nullptr, this))
+    , _photos(photos)
+    , _requests(new SidebarDelegate(photos, this))
 { }
 
 const HubRow *HubRowDelegate::rowOf(const QModelIndex &index)
@@ -241,7 +244,7 @@ void HubRowDelegate::paintCard(QPainter &painter, const HubRow &row, const QRect
         painter.drawPixmap(
             l.circle.adjusted(10, 10, -10, -10),
             ScreenIcons::pixmap(row.personal ? Glyph::People : Glyph::Hash, colors::accent, 20));
-        title = row.channel.name;
+        title = tulvane::isolatedName(row.channel.name);
         if (!row.origin.isEmpty())
             subtitle = otherWorkspaceLabel(row.origin);
         else
@@ -260,7 +263,7 @@ void HubRowDelegate::paintCard(QPainter &painter, const HubRow &row, const QRect
             painter.setBrush(colors::onlineGreen);
             painter.drawEllipse(dot);
         }
-        title = row.channel.name;
+        title = tulvane::isolatedName(row.channel.name);
         subtitle = QStringLiteral("Mensagem direta");
         break;
     }
@@ -270,16 +273,15 @@ void HubRowDelegate::paintCard(QPainter &painter, const HubRow &row, const QRect
         painter.drawPixmap(l.circle.adjusted(10, 10, -10, -10),
                            ScreenIcons::pixmap(active ? Glyph::Speaker : Glyph::Headphones,
                                                active ? colors::page : colors::accent, 20));
-        title = row.channel.name;
+        title = tulvane::isolatedName(row.channel.name);
         titleColour = active ? colors::accent : colors::white;
         subtitle = huddleSubtitle(row.channel);
         break;
     case HubRowKind::Member:
-        painter.setBrush(colors::page);
-        painter.drawEllipse(l.circle);
-        painter.setFont(TulvaneFonts::font(20));
-        painter.setPen(colors::white);
-        tulvane::drawTextLine(painter, l.circle, Qt::AlignCenter, row.member.avatar);
+        paintAvatar(painter, l.circle,
+                    AvatarLook {row.member.avatar, row.member.avatarUrl.value_or(QString()), colors::page,
+                                std::nullopt, 1},
+                    _photos);
         title = memberTitle(row.member);
         subtitle = row.member.isOnline ? QStringLiteral("● Online agora") : QStringLiteral("Offline");
         subtitleColour = row.member.isOnline ? colors::successText : colors::mutedText;

@@ -2,10 +2,12 @@
 
 #include "hub_rows.h"
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace vesk {
 
+class MediaImageCache;
 class SidebarDelegate;
 
 // The part of a hub row under a point.
@@ -34,7 +36,8 @@ class HubRowDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    explicit HubRowDelegate(QObject *parent = nullptr);
+    // People's photos come from `photos`; without it they show their emoji.
+    explicit HubRowDelegate(MediaImageCache *photos, QObject *parent = nullptr);
 
     static const HubRow *rowOf(const QModelIndex &index);
 
@@ -49,6 +52,7 @@ private:
     void paintHint(QPainter &painter, const HubRow &row, const QRect &rect) const;
     void paintCard(QPainter &painter, const HubRow &row, const QRect &rect, bool focused) const;
 
+    QPointer<MediaImageCache> _photos;
     SidebarDelegate *_requests;
 };
 

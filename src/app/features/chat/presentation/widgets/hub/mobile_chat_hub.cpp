@@ -94,7 +94,7 @@ MobileChatHub::MobileChatHub(AppScope &scope, Callbacks callbacks, QWidget *pare
     , _chipRow(new QWidget)
     , _search(new QLineEdit(this))
     , _model(new HubListModel(this))
-    , _list(new HubListView(_model, this))
+    , _list(new HubListView(_model, &scope.mediaImageCache(), this))
 {
     setObjectName(QStringLiteral("mobileChatHub"));
     screenStyle::fillBackground(this, colors::page);
@@ -290,7 +290,7 @@ void MobileChatHub::onTapped(int rowIndex, int hitValue)
     switch (row.kind) {
     case HubRowKind::Title:
         if (row.action == HubAction::CreateRoom)
-            showCreateChannelDialog(this, chat, ChannelType::voiceHuddle, false);
+            showCreateChannelDialog(this, chat, ChannelType::voiceHuddle, false, &_scope.mediaImageCache());
         else if (row.action == HubAction::CreateChannel && _callbacks.create)
             _callbacks.create();
         else if (row.action == HubAction::ShowContacts)

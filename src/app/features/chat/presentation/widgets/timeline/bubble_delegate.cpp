@@ -8,6 +8,7 @@
 #include "timeline_texts.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_colour_mix.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_message_colors.h"
 #include "tulvane/tulvane_text_line.h"
 
@@ -242,7 +243,8 @@ void BubbleDelegate::paintRow(QPainter &p, const RowLayout &l, const MessageEnti
     if (_avatarPainter && !l.avatar.isNull())
         _avatarPainter(p, l.avatar, m);
     if (!l.senderName.isNull())
-        drawLabel(p, l.senderName, l.senderText, TimelineFonts::font(12, QFont::Bold), colors::accent);
+        tulvane::drawNameLine(p, l.senderName, l.senderText, TimelineFonts::font(12, QFont::Bold),
+                              colors::accent);
 
     paintSwipeIndicator(p, l, s);
     p.save();
@@ -384,8 +386,9 @@ void BubbleDelegate::paintQuote(QPainter &p, const RowLayout &l) const
               colors::accent);
     const QFont bold = TimelineFonts::font(12, QFont::Bold);
     const int arrowSpace = l.quoteClickable ? 18 : 0;
-    drawLabel(p, QRect(l.quote.left() + 28, l.quote.top() + 6, l.quote.width() - 36 - arrowSpace, 18),
-              l.quoteSender, bold, colors::accent);
+    tulvane::drawNameLine(
+        p, QRect(l.quote.left() + 28, l.quote.top() + 6, l.quote.width() - 36 - arrowSpace, 18),
+        l.quoteSender, bold, colors::accent);
     if (l.quoteClickable)
         drawGlyph(p, QRect(l.quote.right() - 22, l.quote.top() + 6, 16, 18), QStringLiteral("↑"), 12,
                   mc::greyText);
@@ -446,7 +449,8 @@ void BubbleDelegate::paintFile(QPainter &p, const RowLayout &l) const
     p.setBrush(withAlpha(colors::accent, 0.15));
     p.drawRoundedRect(QRectF(l.fileIcon), 8, 8);
     drawIcon(p, l.fileIcon, ScreenIcons::Glyph::File, 22, colors::accent);
-    drawLabel(p, l.fileName, l.fileNameText, TimelineFonts::font(13, QFont::Bold), colors::white);
+    tulvane::drawNameLine(p, l.fileName, tulvane::plainFileName(l.fileNameText),
+                          TimelineFonts::font(13, QFont::Bold), colors::white);
     drawLabel(p, l.fileSize, l.fileSizeText, TimelineFonts::font(11), mc::greyText);
     if (!l.download.isNull())
         drawGlyph(p, l.download, QStringLiteral("⬇"), 18, colors::accent);
