@@ -9,6 +9,7 @@
 #include "core/services/http_response.h"
 #include "core/services/in_memory_data_protector.h"
 #include "engine/call_bridge.h"
+#include "fakes/demo_seed.h"
 #include "fakes/demo_service.h"
 #include "fakes/fake_chat_files.h"
 #include "fakes/fake_chat_server.h"
@@ -914,8 +915,9 @@ void TestHuddleRecording::twoHuddlesRecordApart_data()
 void TestHuddleRecording::twoHuddlesRecordApart()
 {
     QFETCH(TwoHuddlesCase, twoHuddles);
-    const QString sala = QStringLiteral("hud-sala-de-voz");
-    const QString daily = QStringLiteral("hud-daily");
+    // Both rooms have the whole company as members.
+    const QString sala = fakes::DemoSeed::voiceRoomId();
+    const QString daily = fakes::DemoSeed::dailyRoomId();
     fakes::DemoService service(fakes::DemoService::Data::demo);
     QVERIFY(service.listen({}));
     const auto client = [&service] {
