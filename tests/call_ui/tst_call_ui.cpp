@@ -317,6 +317,14 @@ void CallUiTest::rulesForStatesTheControllerNeverHolds()
     QVERIFY(model);
     QCOMPARE(model->title, QStringLiteral("Chamada"));
     QVERIFY(!model->startedAt);
+    // A recording flag outside a huddle shows nothing: a recording is its huddle's.
+    unstamped.isHuddleRecording = true;
+    unstamped.huddleRecordedBy = bia.name;
+    const std::optional<HuddleActiveBarModel> recorded
+        = huddleActiveBarModel(unstamped, CallSessionEntity {});
+    QVERIFY(recorded);
+    QVERIFY(!recorded->recording);
+    QVERIFY(recorded->recordingText.isEmpty());
 }
 
 void CallUiTest::callOverlayButtonsSendTheirMessage_data()

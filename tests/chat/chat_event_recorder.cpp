@@ -154,6 +154,7 @@ QJsonObject describe(const CallControlEvent &e)
                       {QStringLiteral("sender_id"), textOrNull(e.senderId)}};
     addIf(json, "caller_name", e.callerName);
     addIf(json, "caller_avatar", e.callerAvatar);
+    addIf(json, "call_id", e.callId);
     addIf(json, "channel_id", e.channelId);
     addIf(json, "channel_name", e.channelName);
     addIf(json, "inviter_name", e.inviterName);
@@ -165,7 +166,8 @@ QJsonObject describe(const CallControlEvent &e)
 QJsonObject describe(const HuddleRecordingStateEvent &e)
 {
     return {{QStringLiteral("is_recording"), e.isRecording},
-            {QStringLiteral("recorded_by"), textOrNull(e.recordedBy)}};
+            {QStringLiteral("recorded_by"), textOrNull(e.recordedBy)},
+            {QStringLiteral("channel_id"), textOrNull(e.channelId)}};
 }
 
 QJsonObject describe(const HuddleRecordDeniedEvent &e)

@@ -174,6 +174,29 @@ struct Stack
 
 const WorkspaceMemberEntity biaMember = member(bia.email, QStringLiteral("bia"));
 
+// `caller` places a call that `callee` is rung for and answers; false when a step does not happen.
+bool callAndAnswer(testing::DemoClient &caller, testing::DemoClient &callee)
+{
+    const QString callerId = *caller.client.userId();
+    const QString calleeId = *callee.client.userId();
+    if (!caller.cubit.initiateDirectCall(member(calleeId, QStringLiteral("callee")))
+        || !QTest::qWaitFor([&] { return callee.state().incomingCallPeerId == callerId; }, 5000))
+        return false;
+    callee.cubit.acceptDirectCall();
+    return QTest::qWaitFor([&] { return caller.state().activeDirectCallPeerId == calleeId; }, 5000);
+}
+
+// The call logs `client` shows in the conversation `dm`.
+QList<MessageEntity> callLogsIn(const testing::DemoClient &client, const QString &dm)
+{
+    QList<MessageEntity> found;
+    for (const MessageEntity &message : client.state().messagesByChannel.value(dm).toList()) {
+        if (message.content.startsWith(QLatin1String("call:")))
+            found << message;
+    }
+    return found;
+}
+
 UserSessionEntity sessionAs(const QString &chatId)
 {
     UserSessionEntity session = anaAtAcme();
@@ -211,6 +234,7 @@ private Q_SLOTS:
     void invitations();
     void joiningAnotherRoomLeavesTheFirst();
     void twoClientsCallAndHuddleThroughTheDemoService();
+    void networkEndedCallIsLoggedOnce();
     void callPartsWithoutTheController_data();
     void callPartsWithoutTheController();
 
@@ -820,11 +844,8 @@ void TestChatCalls::twoClientsCallAndHuddleThroughTheDemoService()
     const QString brunoId = *bruno.client.userId();
 
     // Place, ring, answer.
-    QVERIFY(ana.cubit.initiateDirectCall(member(brunoId, QStringLiteral("bruno"))));
-    QVERIFY(QTest::qWaitFor([&] { return bruno.state().incomingCallPeerId == anaId; }, 5000));
-    QCOMPARE(bruno.state().incomingCallPeerName, ana.client.userName());
-    bruno.cubit.acceptDirectCall();
-    QVERIFY(QTest::qWaitFor([&] { return ana.state().activeDirectCallPeerId == brunoId; }, 5000));
+    QVERIFY(callAndAnswer(ana, bruno));
+    QCOMPARE(bruno.state().activeDirectCallPeerName, ana.client.userName());
 
     // Negotiate: each engine gets the other's description and candidate, and connects.
     QVERIFY(QTest::qWaitFor(
@@ -854,14 +875,7 @@ void TestChatCalls::twoClientsCallAndHuddleThroughTheDemoService()
     bruno.cubit.endDirectCall();
     QVERIFY(QTest::qWaitFor([&] { return !ana.state().activeDirectCallPeerId; }, 5000));
     const QString dm = ana.cubit.getDirectMessageChannelId(brunoId);
-    const auto logs = [&dm](const testing::DemoClient &client) {
-        QList<MessageEntity> found;
-        for (const MessageEntity &message : client.state().messagesByChannel.value(dm).toList()) {
-            if (message.content.startsWith(QLatin1String("call:")))
-                found << message;
-        }
-        return found;
-    };
+    const auto logs = [&dm](const testing::DemoClient &client) { return callLogsIn(client, dm); };
     QVERIFY(QTest::qWaitFor([&] { return logs(ana).size() == 1 && logs(bruno).size() == 1; }, 5000));
     QCOMPARE(logs(ana).first().content, QStringLiteral("call:answered"));
     QVERIFY(logs(bruno).first().isMine);
@@ -911,6 +925,45 @@ void TestChatCalls::twoClientsCallAndHuddleThroughTheDemoService()
     QVERIFY(!bruno.cubit.calls().callHuddleId());
 }
 
+// The service goes away mid-call: both hang up while no "call_end" can pass, both are signed out
+// holding their unsent logs, and both send them at the next sign-in.
+void TestChatCalls::networkEndedCallIsLoggedOnce()
+{
+    fakes::DemoService service;
+    QVERIFY(service.listen({}));
+    testing::DemoClient ana(service.chat().baseUrl(), service.account().baseUrl());
+    testing::DemoClient bruno(service.chat().baseUrl(), service.account().baseUrl());
+    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
+    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
+    const QString brunoId = *bruno.client.userId();
+    QVERIFY(callAndAnswer(ana, bruno));
+
+    service.chat().setStalled(true);
+    service.chat().dropAll();
+    QVERIFY(QTest::qWaitFor([&] { return !ana.client.isConnected() && !bruno.client.isConnected(); }, 5000));
+    ana.cubit.endDirectCall();
+    bruno.cubit.endDirectCall();
+    ana.cubit.resetSession();
+    bruno.cubit.resetSession();
+    service.chat().setStalled(false);
+    QVERIFY(ana.signIn(QStringLiteral("ana@vesk.local")));
+    QVERIFY(bruno.signIn(QStringLiteral("bruno@vesk.local")));
+
+    const QString dm = ana.cubit.getDirectMessageChannelId(brunoId);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !callLogsIn(ana, dm).isEmpty() && !callLogsIn(bruno, dm).isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return ana.client.unconfirmedMessageCount() == 0 && bruno.client.unconfirmedMessageCount() == 0;
+        },
+        5000));
+    QVERIFY(testsupport::settleThroughSentinel(ana.client, service.chat()));
+    QVERIFY(testsupport::settleThroughSentinel(bruno.client, service.chat()));
+    QCOMPARE(callLogsIn(ana, dm).size(), 1);
+    QCOMPARE(callLogsIn(bruno, dm).size(), 1);
+    QCOMPARE(callLogsIn(ana, dm).first().content, QStringLiteral("call:answered"));
+}
+
 void TestChatCalls::callPartsWithoutTheController_data()
 {
     using Setup = std::function<void(testing::CallPartStack &)>;
@@ -920,6 +973,11 @@ void TestChatCalls::callPartsWithoutTheController_data()
     QTest::addColumn<Reached>("reached");
     const Setup nothing = [](testing::CallPartStack &) {};
     const QString huddle = QStringLiteral("hud-1");
+    const Setup inHuddle = [huddle](testing::CallPartStack &part) {
+        ChatState inRoom;
+        inRoom.activeHuddleChannelId = huddle;
+        part.state.set(inRoom);
+    };
 
     QTest::newRow("a call invitation rings")
         << nothing
@@ -966,8 +1024,8 @@ void TestChatCalls::callPartsWithoutTheController_data()
                  bia.userId)
         << Reached(
                [](testing::CallPartStack &part) { return part.calls.sfuCameraStates().value(bia.userId); });
-    QTest::newRow("the server's recording state")
-        << nothing
+    QTest::newRow("the server's recording state of the huddle")
+        << inHuddle
         << frame(QStringLiteral("huddle_recording_state"),
                  QJsonObject {{QStringLiteral("is_recording"), true},
                               {QStringLiteral("recorded_by"), bia.name}},
@@ -977,10 +1035,8 @@ void TestChatCalls::callPartsWithoutTheController_data()
                return s.isHuddleRecording && s.huddleRecordedBy == bia.name;
            });
     QTest::newRow("a refused recording is discarded")
-        << Setup([huddle](testing::CallPartStack &part) {
-               ChatState inHuddle;
-               inHuddle.activeHuddleChannelId = huddle;
-               part.state.set(inHuddle);
+        << Setup([inHuddle](testing::CallPartStack &part) {
+               inHuddle(part);
                // The denial answers this start.
                part.recording.start();
                QVERIFY(QTest::qWaitFor([&part] { return part.recorder.isRecording(); }, 5000));

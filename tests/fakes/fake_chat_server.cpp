@@ -690,15 +690,18 @@ void FakeChatServer::onRecording(int connection, const QJsonObject &envelope, bo
         sendEnvelope(connection, makeEnvelope(QStringLiteral("huddle_record_denied"), denial, channelId));
         return;
     }
-    QJsonObject state {{QStringLiteral("is_recording"), start}};
+    QJsonObject state {{QStringLiteral("is_recording"), start}, {QStringLiteral("channel_id"), channelId}};
     if (start) {
         state.insert(QStringLiteral("recorded_by"), user.name);
         _recordings.insert(channelId, user.name);
     } else {
         _recordings.remove(channelId);
     }
-    sendToUsers(roomOf(channelId) | QSet<QString> {key(user.userId)},
-                makeEnvelope(QStringLiteral("huddle_recording_state"), state, channelId));
+    // A huddle's recording concerns the people in it: the channel's other members are not recorded.
+    QSet<QString> huddle {key(user.userId)};
+    for (const QString &participant : _huddles.value(channelId))
+        huddle.insert(key(participant));
+    sendToUsers(huddle, makeEnvelope(QStringLiteral("huddle_recording_state"), state, channelId));
 }
 
 HttpFakeServer::Reply FakeChatServer::meetingMinutes(const HttpFakeServer::Request &request)

@@ -117,7 +117,8 @@ public:
     // client's own copy stays unconfirmed until the test scripts the echo.
     void setHoldChatMessages(bool hold) { _holdChatMessages = hold; }
     // Huddle recording: while denying, "huddle_record_start" is answered with "huddle_record_denied"
-    // (with `reason` when not empty) instead of the room's "huddle_recording_state".
+    // (with `reason` when not empty) instead of "huddle_recording_state", which names the channel and
+    // goes to the people in that huddle only.
     void setDeniesRecording(bool denies, const QString &reason = {})
     {
         _deniesRecording = denies;

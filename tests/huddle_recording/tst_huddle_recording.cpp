@@ -1,13 +1,16 @@
 // Guards huddle recordings: a WAV whose header tells the truth, only this client's own audio (silence
 // while muted) uploaded once for minutes with the token it was recorded under, the microphone opened by
 // a recording made alone and shared with a call that starts during it, a recording that holds as much
-// audio as it lasted, no upload of a recording without audio, refusals shown, and the server's
-// recording state followed only when well formed.
+// audio as it lasted, no upload of a recording without audio, refusals shown, a recording that runs
+// until its recorder stops it or leaves whatever its connection does, an upload kept until the service
+// accepts it, and the server's recording state followed only when well formed and of this huddle.
 #include "core/preferences_store.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
 #include "core/services/in_memory_data_protector.h"
 #include "engine/call_bridge.h"
+#include "fakes/demo_seed.h"
+#include "fakes/demo_service.h"
 #include "fakes/fake_chat_files.h"
 #include "fakes/fake_chat_server.h"
 #include "fakes/log_capture.h"
@@ -18,10 +21,12 @@
 #include "features/call/data/huddle_audio_recorder.h"
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
+#include "features/chat/presentation/cubit/chat_call_controller.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/cubit/huddle_recording_controller.h"
 #include "support/chat_stack.h"
 #include "support/chat_test_support.h"
+#include "support/demo_client.h"
 #include "support/sentinel_barrier.h"
 
 #include <QElapsedTimer>
@@ -108,7 +113,8 @@ struct Stack
                                     .http = &http,
                                     .chatServer = serverUrl,
                                     .session = session(),
-                                    .recordingsDir = dir.path()})
+                                    .recordingsDir = dir.path(),
+                                    .unsentMinutesDir = dir.filePath(QStringLiteral("unsent"))})
     { }
 
     bool settle() { return testsupport::settleThroughSentinel(client, server); }
@@ -145,6 +151,12 @@ struct Stack
     QStringList recordings() const
     {
         return QDir(dir.path()).entryList({QStringLiteral("huddle_*.wav")}, QDir::Files, QDir::Name);
+    }
+    // The recordings waiting for the minutes service.
+    QStringList unsent() const
+    {
+        return QDir(dir.filePath(QStringLiteral("unsent")))
+            .entryList({QStringLiteral("huddle_*.wav")}, QDir::Files, QDir::Name);
     }
     // Waits for the next minutes upload to end (it may have ended already); its status.
     int waitUpload()
@@ -208,9 +220,12 @@ private Q_SLOTS:
     void refusals();
     void denialAnsweringNoStartIsIgnored_data();
     void denialAnsweringNoStartIsIgnored();
-    void serverEndWhileRecordingUploads();
+    void stateEventsLeaveTheOwnRecorder_data();
+    void stateEventsLeaveTheOwnRecorder();
+    void stateOfAnotherHuddleShowsNothing();
     void signOutUploadsWithTheTokenItHad();
-    void refusedUploadIsOnlyLogged();
+    void refusedUploadIsKeptAndSentAgain_data();
+    void refusedUploadIsKeptAndSentAgain();
     void noMicrophoneNoRecording_data();
     void noMicrophoneNoRecording();
     void recordingAloneOpensTheMicrophone_data();
@@ -219,6 +234,8 @@ private Q_SLOTS:
     void recordingHoldsItsLength();
     void callJoinsTheRecordingsCapture_data();
     void callJoinsTheRecordingsCapture();
+    void twoHuddlesRecordApart_data();
+    void twoHuddlesRecordApart();
     void malformedRecordingFlag_data();
     void malformedRecordingFlag();
 
@@ -516,30 +533,76 @@ void TestHuddleRecording::denialAnsweringNoStartIsIgnored()
     QVERIFY(audio.indexOf("depois") > audio.indexOf("antes"));
 }
 
-void TestHuddleRecording::serverEndWhileRecordingUploads()
+void TestHuddleRecording::stateEventsLeaveTheOwnRecorder_data()
 {
+    QTest::addColumn<QString>("channel");
+    QTest::newRow("\"not recording\" of this huddle") << room;
+    QTest::newRow("\"not recording\" of another huddle") << QStringLiteral("hud-daily");
+    QTest::newRow("\"not recording\" naming no huddle") << QString();
+}
+
+void TestHuddleRecording::stateEventsLeaveTheOwnRecorder()
+{
+    QFETCH(QString, channel);
     Stack stack;
     QVERIFY(stack.signIn());
     stack.cubit.toggleHuddle(room);
     stack.cubit.startHuddleRecording();
     QVERIFY(stack.recordingHeard());
-    Q_EMIT stack.call.onMicPcmChunk(QByteArray("fala"));
+    Q_EMIT stack.call.onMicPcmChunk(QByteArray("antes"));
     QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
-    stack.server.sendToAll(frame(QStringLiteral("huddle_recording_state"),
-                                 QJsonObject {{QStringLiteral("is_recording"), false}}, room));
+    QJsonObject state {{QStringLiteral("is_recording"), false}};
+    if (!channel.isEmpty())
+        state.insert(QStringLiteral("channel_id"), channel);
+    stack.server.sendToAll(frame(QStringLiteral("huddle_recording_state"), state, channel, bia.userId));
+    QVERIFY(stack.settle());
+    // Only Ana's own stop or leaving ends her recording; her huddle goes on showing it.
+    QVERIFY(stack.cubit.recording().isRecordingHere());
+    QVERIFY(stack.state().isHuddleRecording);
+    QCOMPARE(stack.state().huddleRecordedBy, std::optional<QString>(ana.name));
+    QVERIFY(stack.nothingUploaded());
+    QVERIFY(stack.recordingHeard());
+    Q_EMIT stack.call.onMicPcmChunk(QByteArray("depois"));
+    stack.cubit.leaveHuddle();
     QCOMPARE(stack.waitUpload(), 202);
-    QVERIFY(!stack.cubit.recording().isRecordingHere());
+    QCOMPARE(stack.server.http().requestsTo(minutesPath).size(), 1);
+    QCOMPARE(stack.sent(QStringLiteral("huddle_record_stop")).size(), 1);
+    const QByteArray audio = stack.lastUpload().value(QStringLiteral("audio"));
+    QVERIFY(audio.indexOf("antes") >= 0);
+    QVERIFY(audio.indexOf("depois") > audio.indexOf("antes"));
     QVERIFY(!stack.state().isHuddleRecording);
-    QVERIFY(stack.lastUpload().value(QStringLiteral("audio")).contains("fala"));
-    // Another participant's recording shows without a name and leaves this recorder alone.
-    stack.server.sendToAll(frame(QStringLiteral("huddle_recording_state"),
-                                 QJsonObject {{QStringLiteral("is_recording"), true}}, room, bia.userId));
-    QVERIFY(QTest::qWaitFor([&] { return stack.state().isHuddleRecording; }, 5000));
+}
+
+void TestHuddleRecording::stateOfAnotherHuddleShowsNothing()
+{
+    Stack stack;
+    QVERIFY(stack.signIn());
+    const auto recordingIn = [&stack](const QString &channel, bool recording) {
+        stack.server.sendToAll(frame(QStringLiteral("huddle_recording_state"),
+                                     QJsonObject {{QStringLiteral("is_recording"), recording},
+                                                  {QStringLiteral("recorded_by"), bia.name},
+                                                  {QStringLiteral("channel_id"), channel}},
+                                     channel, bia.userId));
+        return stack.settle();
+    };
+    // Outside every huddle nothing is recorded here.
+    QVERIFY(recordingIn(room, true));
+    QVERIFY(!stack.state().isHuddleRecording);
+    stack.cubit.toggleHuddle(room);
+    QVERIFY(recordingIn(QStringLiteral("hud-daily"), true));
+    QVERIFY(!stack.state().isHuddleRecording);
     QVERIFY(!stack.state().huddleRecordedBy);
+    // This huddle's recording shows, by another participant, and another huddle's end leaves it.
+    QVERIFY(recordingIn(room, true));
+    QVERIFY(stack.state().isHuddleRecording);
+    QCOMPARE(stack.state().huddleRecordedBy, std::optional<QString>(bia.name));
+    QVERIFY(recordingIn(QStringLiteral("hud-daily"), false));
+    QVERIFY(stack.state().isHuddleRecording);
     QVERIFY(!stack.cubit.recording().isRecordingHere());
-    // Leaving does not stop another participant's recording.
+    // Leaving takes the recording off the screen and stops nobody's.
     stack.cubit.leaveHuddle();
     QVERIFY(stack.settle());
+    QVERIFY(!stack.state().isHuddleRecording);
     QVERIFY(stack.sent(QStringLiteral("huddle_record_stop")).isEmpty());
 }
 
@@ -560,22 +623,58 @@ void TestHuddleRecording::signOutUploadsWithTheTokenItHad()
     QCOMPARE(stack.sent(QStringLiteral("huddle_leave")).size(), 1);
 }
 
-void TestHuddleRecording::refusedUploadIsOnlyLogged()
+void TestHuddleRecording::refusedUploadIsKeptAndSentAgain_data()
 {
+    QTest::addColumn<int>("status");
+    QTest::newRow("401: the service forgot the session") << 401;
+    QTest::newRow("500: the minutes service failed") << 500;
+}
+
+void TestHuddleRecording::refusedUploadIsKeptAndSentAgain()
+{
+    QFETCH(int, status);
     Stack stack;
     QVERIFY(stack.signIn());
-    stack.server.setMinutesStatus(500);
+    if (status == 401)
+        stack.server.forgetToken(QStringLiteral("tok-ana"));
+    else
+        stack.server.setMinutesStatus(status);
     stack.cubit.toggleHuddle(room);
     stack.cubit.startHuddleRecording();
     QVERIFY(stack.recordingHeard());
+    Q_EMIT stack.call.onMicPcmChunk(QByteArray("decisões"));
+    const int notices = stack.state().messageActionErrorTriggerCount;
     stack.cubit.stopHuddleRecording();
-    QVERIFY(stack.answered(QStringLiteral("huddle_record_stop")));
-    const ChatState after = stack.state();
-    QCOMPARE(stack.waitUpload(), 500);
-    QVERIFY(stack.settle());
-    QCOMPARE(stack.state(), after);
-    // The file stays for a later look.
-    QCOMPARE(stack.recordings().size(), 1);
+    QCOMPARE(stack.waitUpload(), status);
+    // Ana is told, and the file waits in the app's data, not among the temporary recordings.
+    QTRY_COMPARE_WITH_TIMEOUT(stack.state().messageActionErrorTriggerCount, notices + 1, 5000);
+    QCOMPARE(
+        stack.state().messageActionErrorMessage,
+        std::optional<QString>(QStringLiteral("A gravação da reunião não foi enviada para gerar a ata. Ela "
+                                              "fica guardada e será enviada de novo quando você entrar "
+                                              "outra vez.")));
+    QCOMPARE(stack.unsent().size(), 1);
+    QVERIFY(stack.recordings().isEmpty());
+    const QString sentName
+        = QString::fromUtf8(stack.lastUpload().value(QStringLiteral("audio")).split(':').first());
+
+    // Signed in again, the session back: the same recording goes once and is accepted.
+    stack.cubit.resetSession();
+    QVERIFY(testsupport::flushHttpThrough(stack.http, stack.server.http()));
+    QCOMPARE(stack.server.http().requestsTo(minutesPath).size(), 1);
+    stack.server.addToken(QStringLiteral("tok-ana"), ana);
+    stack.server.setMinutesStatus(202);
+    QVERIFY(stack.signIn());
+    QCOMPARE(stack.waitUpload(), 202);
+    stack.cubit.syncUserSession(anaAtAcme());
+    QVERIFY(testsupport::flushHttpThrough(stack.http, stack.server.http()));
+    QCOMPARE(stack.server.http().requestsTo(minutesPath).size(), 2);
+    QVERIFY(stack.uploads.isEmpty());
+    const QHash<QString, QByteArray> again = stack.lastUpload();
+    QVERIFY(again.value(QStringLiteral("audio")).startsWith(QByteArray(sentName.toUtf8() + ':')));
+    QVERIFY(again.value(QStringLiteral("audio")).endsWith(QByteArray("decisões")));
+    QCOMPARE(again.value(QStringLiteral("channel_id")), room.toUtf8());
+    QVERIFY(stack.unsent().isEmpty());
 }
 
 void TestHuddleRecording::noMicrophoneNoRecording_data()
@@ -623,6 +722,8 @@ void TestHuddleRecording::noMicrophoneNoRecording()
 }
 
 namespace {
+
+enum class TwoHuddlesCase { shownOnlyThere, pressInTheOther, otherHuddlesEnd };
 
 enum class AloneCase { chosenMicrophone, muted, stoppedBeforeAnyAudio };
 
@@ -732,14 +833,14 @@ void TestHuddleRecording::recordingHoldsItsLength()
 
 void TestHuddleRecording::callJoinsTheRecordingsCapture_data()
 {
-    QTest::addColumn<bool>("peerLeaves");
+    QTest::addColumn<bool>("peopleComeAndGo");
     QTest::newRow("the recording stops during the call") << false;
-    QTest::newRow("the peer leaves and the call ends the recording") << true;
+    QTest::newRow("two, three, two, then one: one recording throughout") << true;
 }
 
 void TestHuddleRecording::callJoinsTheRecordingsCapture()
 {
-    QFETCH(bool, peerLeaves);
+    QFETCH(bool, peopleComeAndGo);
     fakes::LogCapture log;
     Stack stack;
     QVERIFY(stack.signIn());
@@ -759,22 +860,126 @@ void TestHuddleRecording::callJoinsTheRecordingsCapture()
     };
     QVERIFY(QTest::qWaitFor([&] { return pushed() > 0; }, 5000));
 
-    if (peerLeaves)
+    if (peopleComeAndGo) {
+        // A third ends the two-person connection, her leaving starts it again, and Bia's leaves Ana
+        // alone: the recording goes on through all of it, with nothing uploaded before its stop.
+        const QString cora = QStringLiteral("cora@vesk.test");
+        stack.server.sendToAll(huddleUpdate(QJsonArray {ana.userId, bia.userId, cora}));
+        QVERIFY(QTest::qWaitFor([&] { return !stack.cubit.calls().callHuddleId(); }, 5000));
+        QVERIFY(stack.recordingHeard(3));
+        stack.server.sendToAll(huddleUpdate(QJsonArray {ana.userId, bia.userId}));
+        QVERIFY(stack.answered(QStringLiteral("webrtc_offer"), 2));
+        QVERIFY(stack.recordingHeard(3));
         stack.server.sendToAll(huddleUpdate(QJsonArray {ana.userId}));
-    else
-        stack.cubit.stopHuddleRecording();
+        QVERIFY(QTest::qWaitFor([&] { return !stack.cubit.calls().callHuddleId(); }, 5000));
+        QVERIFY(stack.recordingHeard(3));
+        QVERIFY(stack.cubit.recording().isRecordingHere());
+        QVERIFY(stack.state().isHuddleRecording);
+        QVERIFY(stack.nothingUploaded());
+        QVERIFY(stack.sent(QStringLiteral("huddle_record_stop")).isEmpty());
+    }
+    // Chunks come from the event loop: none arrives between this count and the stop.
+    qsizetype heard = 0;
+    for (const QList<QVariant> &chunk : std::as_const(stack.chunks))
+        heard += chunk.first().toByteArray().size();
+    stack.cubit.stopHuddleRecording();
     QCOMPARE(stack.waitUpload(), 202);
+    QCOMPARE(stack.server.http().requestsTo(minutesPath).size(), 1);
     // Every chunk from the first on, without a break: one capture served the recording throughout.
     const QByteArray audio = stack.lastUpload().value(QStringLiteral("audio"));
-    QVERIFY(isLeadOf(audio.mid(audio.indexOf(':') + 1 + HuddleAudioRecorder::kHeaderSize), stack.chunks));
+    const QByteArray samples = audio.mid(audio.indexOf(':') + 1 + HuddleAudioRecorder::kHeaderSize);
+    QVERIFY(isLeadOf(samples, stack.chunks));
     QCOMPARE(log.count(QStringLiteral("_startMicStreaming: stream started")), 1);
-    if (peerLeaves) {
+    if (peopleComeAndGo) {
+        // The whole span: every chunk the microphone gave until the stop.
+        QCOMPARE(samples.size(), heard);
         QVERIFY(microphoneClosed());
     } else {
         // The call keeps the microphone.
         const qint64 before = pushed();
         QVERIFY(QTest::qWaitFor([&] { return pushed() > before; }, 5000));
     }
+}
+
+void TestHuddleRecording::twoHuddlesRecordApart_data()
+{
+    QTest::addColumn<TwoHuddlesCase>("twoHuddles");
+    QTest::newRow("a recording shows only in its huddle") << TwoHuddlesCase::shownOnlyThere;
+    QTest::newRow("a press in the other huddle records there, the first runs on")
+        << TwoHuddlesCase::pressInTheOther;
+    QTest::newRow("the other huddle's \"not recording\" leaves the recorder running")
+        << TwoHuddlesCase::otherHuddlesEnd;
+}
+
+// Ana and Diego in "Sala de Voz", Bruno in "Daily", on the local service at once.
+void TestHuddleRecording::twoHuddlesRecordApart()
+{
+    QFETCH(TwoHuddlesCase, twoHuddles);
+    // Both rooms have the whole company as members.
+    const QString sala = fakes::DemoSeed::voiceRoomId();
+    const QString daily = fakes::DemoSeed::dailyRoomId();
+    fakes::DemoService service(fakes::DemoService::Data::demo);
+    QVERIFY(service.listen({}));
+    const auto client = [&service] {
+        return std::make_unique<testing::DemoClient>(service.chat().baseUrl(), service.account().baseUrl());
+    };
+    const auto anaApp = client();
+    const auto diegoApp = client();
+    const auto brunoApp = client();
+    QVERIFY(anaApp->signIn(QStringLiteral("ana@vesk.local")));
+    QVERIFY(diegoApp->signIn(QStringLiteral("diego@vesk.local")));
+    QVERIFY(brunoApp->signIn(QStringLiteral("bruno@vesk.local")));
+    const auto settled = [&service](testing::DemoClient &person) {
+        return testsupport::settleThroughSentinel(person.client, service.chat());
+    };
+    anaApp->cubit.toggleHuddle(sala);
+    diegoApp->cubit.toggleHuddle(sala);
+    brunoApp->cubit.toggleHuddle(daily);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return service.chat().huddleParticipants(sala).size() == 2
+                && service.chat().huddleParticipants(daily).size() == 1;
+        },
+        5000));
+
+    anaApp->cubit.toggleHuddleRecording();
+    QVERIFY(QTest::qWaitFor([&] { return diegoApp->state().huddleRecordedBy == anaApp->client.userName(); },
+                            5000));
+    QVERIFY(anaApp->cubit.recording().isRecordingHere());
+    QVERIFY(settled(*brunoApp));
+    QVERIFY(!brunoApp->state().isHuddleRecording);
+    QVERIFY(!brunoApp->state().huddleRecordedBy);
+
+    if (twoHuddles != TwoHuddlesCase::shownOnlyThere) {
+        brunoApp->cubit.toggleHuddleRecording();
+        QVERIFY(QTest::qWaitFor([&] { return !service.chat().recordingIn(daily).isEmpty(); }, 5000));
+        QVERIFY(brunoApp->cubit.recording().isRecordingHere());
+        QCOMPARE(brunoApp->state().huddleRecordedBy, brunoApp->client.userName());
+    }
+    if (twoHuddles == TwoHuddlesCase::otherHuddlesEnd) {
+        brunoApp->cubit.toggleHuddleRecording();
+        QVERIFY(QTest::qWaitFor([&] { return service.chat().recordingIn(daily).isEmpty(); }, 5000));
+        // A service that told everyone would reach Ana's client too: it ends nothing there.
+        service.chat().sendToAll(frame(
+            QStringLiteral("huddle_recording_state"),
+            QJsonObject {{QStringLiteral("is_recording"), false}, {QStringLiteral("channel_id"), daily}},
+            daily));
+    }
+    QVERIFY(settled(*anaApp));
+    QVERIFY(settled(*diegoApp));
+    QVERIFY(anaApp->cubit.recording().isRecordingHere());
+    QCOMPARE(service.chat().recordingIn(sala), *anaApp->client.userName());
+    QCOMPARE(anaApp->state().huddleRecordedBy, anaApp->client.userName());
+    QCOMPARE(diegoApp->state().huddleRecordedBy, anaApp->client.userName());
+    QVERIFY(!diegoApp->cubit.recording().isRecordingHere());
+    QCOMPARE(service.chat().receivedOfType(QStringLiteral("huddle_record_stop")).size(),
+             twoHuddles == TwoHuddlesCase::otherHuddlesEnd ? 1 : 0);
+
+    // Ana's own stop ends hers, for her huddle.
+    anaApp->cubit.toggleHuddleRecording();
+    QVERIFY(QTest::qWaitFor([&] { return !diegoApp->state().isHuddleRecording; }, 5000));
+    QVERIFY(!anaApp->cubit.recording().isRecordingHere());
+    QCOMPARE(brunoApp->cubit.recording().isRecordingHere(), twoHuddles == TwoHuddlesCase::pressInTheOther);
 }
 
 void TestHuddleRecording::malformedRecordingFlag_data()

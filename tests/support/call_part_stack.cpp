@@ -32,8 +32,9 @@ ChatCallController::Hooks callHooks(CallPartStack &stack)
 } // namespace
 
 CallPartStack::CallPartStack()
-    : recording(state, client, call, recorder, &http, serverUrl, recordingHooks(*this))
-    , calls(state, client, call, alerts, recording, {&ringTimer, &inviteTimer, &dialTimer}, callHooks(*this))
+    : recording(state, client, call, recorder, &http, serverUrl, dir.filePath(QStringLiteral("unsent")),
+                recordingHooks(*this))
+    , calls(state, client, call, alerts, {&ringTimer, &inviteTimer, &dialTimer}, callHooks(*this))
 {
     for (QTimer *timer : {&ringTimer, &inviteTimer, &dialTimer}) {
         timer->setSingleShot(true);

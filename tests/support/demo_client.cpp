@@ -53,6 +53,8 @@ ChatCubit::Options DemoClient::completed(ChatCubit::Options options)
         options.chatServer = chatUrl;
     if (!options.session)
         options.session = session();
+    if (options.unsentMinutesDir.isEmpty())
+        options.unsentMinutesDir = dir.filePath(QStringLiteral("unsent_minutes"));
     return options;
 }
 

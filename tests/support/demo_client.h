@@ -24,7 +24,8 @@ namespace vesk::testing {
 class DemoClient
 {
 public:
-    // `options` is completed with the upload client, the chat server and the session file;
+    // `options` is completed with the upload client, the chat server, the session file and a folder of its
+    // own for unsent meeting audio;
     // `engineEnvironment` shapes this client's fake call engine.
     DemoClient(const QUrl &chat, const QUrl &account, ChatCubit::Options options = {},
                const QStringList &engineEnvironment = {});

@@ -176,6 +176,8 @@ struct CallControlEvent
     // A call invitation.
     std::optional<QString> callerName;
     std::optional<QString> callerAvatar;
+    // The call's id as its caller made it: both sides log the call under it, so it is logged once.
+    std::optional<QString> callId;
     // A huddle invitation.
     std::optional<QString> channelId;
     std::optional<QString> channelName;
@@ -189,6 +191,8 @@ struct HuddleRecordingStateEvent
 {
     bool isRecording = false;
     std::optional<QString> recordedBy;
+    // The huddle the state belongs to; absent from a server that does not name it.
+    std::optional<QString> channelId;
 };
 
 // The server refused this client's recording.

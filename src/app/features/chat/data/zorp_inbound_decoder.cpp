@@ -531,6 +531,7 @@ Result callControl(Envelope &envelope)
     if (control.kind == CallControlKind::callInvite) {
         control.callerName = shownText(object, "caller_name");
         control.callerAvatar = shownText(object, "caller_avatar");
+        control.callId = shownText(object, "call_id");
     } else if (control.kind == CallControlKind::huddleInvite) {
         control.channelId = payload.optionalText(QLatin1String("channel_id"));
         control.channelName = shownText(object, "channel_name");
@@ -554,6 +555,9 @@ Result huddleRecordingState(Envelope &envelope)
         payload.fail(QStringLiteral("\"is_recording\" is not a flag"));
     state.isRecording = payload.flag(QLatin1String("is_recording"), false);
     state.recordedBy = shownText(object, "recorded_by");
+    state.channelId = payload.optionalText(QLatin1String("channel_id"));
+    if (!state.channelId)
+        state.channelId = envelope.envelopeReader.optionalText(QLatin1String("channel_id"));
     return fromReaders(event(InboundFamily::huddleRecordingState, state), payload, envelope);
 }
 

@@ -47,8 +47,9 @@ std::optional<HuddleActiveBarModel> huddleActiveBarModel(const ChatState &chat, 
         return std::nullopt;
     }
     model.sharing = call.isScreenSharing;
-    model.recording = chat.isHuddleRecording;
-    if (chat.isHuddleRecording) {
+    // A recording belongs to its huddle: a direct call shows none.
+    model.recording = chat.isHuddleRecording && model.inHuddle;
+    if (model.recording) {
         const QString by = chat.huddleRecordedBy.value_or(QString());
         model.recordingText = by.trimmed().isEmpty()
             ? QStringLiteral("🔴 Gravando Reunião")

@@ -6,7 +6,6 @@
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_inbound_decoder.h"
 #include "features/chat/data/zorp_server_client.h"
-#include "huddle_recording_controller.h"
 
 #include <QTimer>
 #include <QUuid>
@@ -25,14 +24,12 @@ QString textOrNullWord(const std::optional<QString> &value)
 } // namespace
 
 ChatCallController::ChatCallController(ChatStatePort &state, ZorpServerClient &server, CallCubit &call,
-                                       CallAlerts &alerts, HuddleRecordingController &recording,
-                                       Timers timers, Hooks hooks, QObject *parent)
+                                       CallAlerts &alerts, Timers timers, Hooks hooks, QObject *parent)
     : QObject(parent)
     , _state(state)
     , _server(server)
     , _call(call)
     , _alerts(alerts)
-    , _recording(recording)
     , _timers(timers)
     , _hooks(std::move(hooks))
     , _lastCallStatus(call.state().session.status)
@@ -84,6 +81,8 @@ bool ChatCallController::initiateDirectCall(const WorkspaceMemberEntity &member)
     OrderedJsonObject payload;
     payload.add(QStringLiteral("caller_name"), ownName(QStringLiteral("Você")));
     payload.add(QStringLiteral("caller_avatar"), ownAvatar());
+    _callLogId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    payload.add(QStringLiteral("call_id"), *_callLogId);
     sendTo(QStringLiteral("call_invite"), member.email, payload);
     emitState(state().copyWith({.outgoingCallPeerId = member.email,
                                 .outgoingCallPeerName = member.name,
@@ -158,9 +157,11 @@ void ChatCallController::sendCallLogMessage(const QString &peerId, const QString
     ChatMessageOptions options;
     options.kind = QStringLiteral("call_log");
     options.audioDuration = seconds;
+    // Both sides may log one call (each hangs up while the service cannot carry "call_end", or signs
+    // out holding its log unsent): under the call's id the service keeps one of them.
     _server.sendChatMessage(_hooks.directMessageChannelId(peerId), QStringLiteral("call:") + result,
-                            QUuid::createUuid().toString(QUuid::WithoutBraces), state().workspaceScope(),
-                            options);
+                            _callLogId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+                            state().workspaceScope(), options);
 }
 
 void ChatCallController::handleIncomingCallControl(const CallControlEvent &control)
@@ -226,6 +227,10 @@ void ChatCallController::handleIncomingInvite(const QString &sender, const CallC
         return;
     }
     const QString callerName = invite.callerName.value_or(QStringLiteral("Contato"));
+    // Only a well-formed id names the log: anything else would let the caller pick a message's id.
+    const QUuid callId = QUuid::fromString(invite.callId.value_or(QString()));
+    _callLogId
+        = callId.isNull() ? std::nullopt : std::optional<QString>(callId.toString(QUuid::WithoutBraces));
     emitState(
         state().copyWith({.incomingCallPeerId = sender,
                           .incomingCallPeerName = callerName,

@@ -21,7 +21,6 @@ namespace vesk {
 class CallAlerts;
 class CallCubit;
 class ChatStatePort;
-class HuddleRecordingController;
 class ZorpServerClient;
 enum class CallStatus;
 
@@ -55,8 +54,7 @@ public:
     };
 
     ChatCallController(ChatStatePort &state, ZorpServerClient &server, CallCubit &call, CallAlerts &alerts,
-                       HuddleRecordingController &recording, Timers timers, Hooks hooks,
-                       QObject *parent = nullptr);
+                       Timers timers, Hooks hooks, QObject *parent = nullptr);
     ~ChatCallController() override;
 
     // The stream subscriptions, for the chat controller to own.
@@ -129,11 +127,12 @@ private:
     ZorpServerClient &_server;
     CallCubit &_call;
     CallAlerts &_alerts;
-    HuddleRecordingController &_recording;
     Timers _timers;
     Hooks _hooks;
 
     std::optional<QString> _callPeerId;
+    // The id of the latest direct call placed or rung, which its log takes.
+    std::optional<QString> _callLogId;
     std::optional<QString> _callHuddleId;
     bool _lastSentCameraState = false;
     QHash<QString, bool> _sfuCameraStates;

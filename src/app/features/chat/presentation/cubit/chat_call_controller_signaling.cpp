@@ -4,7 +4,6 @@
 #include "features/call/domain/call_repository.h"
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/data/zorp_server_client.h"
-#include "huddle_recording_controller.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -268,9 +267,7 @@ void ChatCallController::reconcileSFUCall(const QString &huddleId, const QString
 
 void ChatCallController::endActiveHuddleCall()
 {
-    // Only this client's own recording: another participant's is theirs to stop.
-    if (_recording.isRecordingHere())
-        _recording.stop();
+    // A recording outlives its media connection: it ends when its recorder stops it or leaves.
     if (!_callHuddleId)
         return;
     _callHuddleId.reset();

@@ -29,6 +29,7 @@ public:
         // The call side follows who is in the user's huddle room, and ends its call on leaving.
         std::function<void(const QString &huddleId, const QStringList &userIds, bool useSfu)>
             reconcileHuddleCall;
+        // The user leaves the active huddle: this client's recording of it and its call end.
         std::function<void()> endActiveHuddleCall;
     };
 

@@ -57,7 +57,11 @@ ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, Zor
                                  [this](const QString &huddleId, const QStringList &userIds, bool useSfu) {
                                      _calls->reconcileHuddleCall(huddleId, userIds, useSfu);
                                  },
-                             .endActiveHuddleCall = [this] { _calls->endActiveHuddleCall(); }});
+                             .endActiveHuddleCall =
+                                 [this] {
+                                     _recording->leaving();
+                                     _calls->endActiveHuddleCall();
+                                 }});
     _directMessages = std::make_unique<DirectMessages>(port, _serverClient,
                                                        DirectMessages::Hooks {[this] { openSelfVault(); }});
     _effects = std::make_unique<ChatEffects>(

@@ -94,6 +94,9 @@ public:
         TrayService *tray = nullptr;
         // Where huddle recordings go; the recordings folder when empty.
         QString recordingsDir = {};
+        // Where finished recordings wait until the minutes service accepts them; a folder of the app's
+        // data when empty.
+        QString unsentMinutesDir = {};
         // The main window the call windows belong to, and its size; without an id no call window
         // is ever opened.
         std::optional<qint64> mainWindowId = std::nullopt;

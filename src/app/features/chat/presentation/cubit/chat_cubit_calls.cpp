@@ -19,6 +19,7 @@ void ChatCubit::initCalls(const Options &options)
     _alerts = std::make_unique<CallAlerts>(options.ringtone, options.notifier, options.tray);
     _recording = std::make_unique<HuddleRecordingController>(
         port, _serverClient, _callCubit, *_recorder, options.http, options.chatServer,
+        options.unsentMinutesDir,
         HuddleRecordingController::Hooks {[this] { return _sessionToken; }, clock,
                                           [this](const QString &text) {
                                               return _callControlWindow
@@ -35,8 +36,8 @@ void ChatCubit::initCalls(const Options &options)
     hooks.selectChannel = [this](const QString &channelId) { selectChannel(channelId); };
     hooks.toggleHuddle = [this](const QString &channelId) { toggleHuddle(channelId); };
     hooks.leaveHuddle = [this] { leaveHuddle(); };
-    _calls = std::make_unique<ChatCallController>(port, _serverClient, _callCubit, *_alerts, *_recording,
-                                                  timers, std::move(hooks));
+    _calls = std::make_unique<ChatCallController>(port, _serverClient, _callCubit, *_alerts, timers,
+                                                  std::move(hooks));
     for (const QMetaObject::Connection &connection : _recording->subscribe())
         own(connection);
     for (const QMetaObject::Connection &connection : _calls->subscribe())

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/preferences_store.h"
 #include "features/chat/data/zorp_server_client.h"
+#include "huddle_recording_controller.h"
 
 namespace vesk {
 
@@ -96,6 +97,7 @@ void ChatCubit::syncUserSession(const UserSessionEntity &session)
     loadVaultItems();
 
     connectToServer(session.avatarUrl, chatId, displayName);
+    _recording->sendUnsent();
     fetchWorkspaceMembers();
     _workspaces->restoreLastActiveSession(session.id, workspaces);
 }

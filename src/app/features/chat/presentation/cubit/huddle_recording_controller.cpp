@@ -20,6 +20,9 @@ namespace {
 const char *const kMinutesLog = "MeetingMinutes";
 const char *const kRecordingLog = "HuddleRecording";
 const QString kNoAudioText = QStringLiteral("A gravação terminou sem áudio e não foi enviada.");
+const QString kNotKeptText = QStringLiteral("A gravação da reunião não foi enviada para gerar a ata.");
+const QString kUnsentText = QStringLiteral("A gravação da reunião não foi enviada para gerar a ata. Ela fica "
+                                           "guardada e será enviada de novo quando você entrar outra vez.");
 
 // `state` with `text` shown through the message-action error listener.
 ChatState withNotice(const ChatState &state, const QString &text)
@@ -36,16 +39,15 @@ ChatState notRecording(const ChatState &state)
     return next;
 }
 
-QList<MultipartPart> minutesParts(const QString &path, const QString &channelId,
-                                  const std::optional<QString> &scope, const QString &participants,
-                                  qint64 seconds)
+QList<MultipartPart> minutesParts(const UnsentMinutes::Entry &entry)
 {
-    QList<MultipartPart> parts {MultipartPart::field(QStringLiteral("channel_id"), channelId)};
-    if (scope)
-        parts.append(MultipartPart::field(QStringLiteral("scope"), *scope));
-    parts.append(MultipartPart::field(QStringLiteral("participants"), participants));
-    parts.append(MultipartPart::field(QStringLiteral("duration"), QString::number(seconds)));
-    parts.append(MultipartPart::file(QStringLiteral("audio"), QFileInfo(path).fileName(), path, "audio/wav"));
+    QList<MultipartPart> parts {MultipartPart::field(QStringLiteral("channel_id"), entry.channelId)};
+    if (entry.scope)
+        parts.append(MultipartPart::field(QStringLiteral("scope"), *entry.scope));
+    parts.append(MultipartPart::field(QStringLiteral("participants"), entry.participants));
+    parts.append(MultipartPart::field(QStringLiteral("duration"), QString::number(entry.seconds)));
+    parts.append(MultipartPart::file(QStringLiteral("audio"), QFileInfo(entry.audioPath).fileName(),
+                                     entry.audioPath, "audio/wav"));
     return parts;
 }
 
@@ -60,8 +62,8 @@ HttpRequestOptions withToken(const QString &token)
 
 HuddleRecordingController::HuddleRecordingController(ChatStatePort &state, ZorpServerClient &server,
                                                      CallCubit &call, HuddleAudioRecorder &recorder,
-                                                     HttpClient *http, QUrl chatServer, Hooks hooks,
-                                                     QObject *parent)
+                                                     HttpClient *http, QUrl chatServer, QString unsentFolder,
+                                                     Hooks hooks, QObject *parent)
     : QObject(parent)
     , _state(state)
     , _server(server)
@@ -69,6 +71,7 @@ HuddleRecordingController::HuddleRecordingController(ChatStatePort &state, ZorpS
     , _recorder(recorder)
     , _http(http)
     , _chatServer(std::move(chatServer))
+    , _unsent(std::move(unsentFolder))
     , _hooks(std::move(hooks))
 { }
 
@@ -160,7 +163,6 @@ QCoro::Task<void> HuddleRecordingController::startWithMicrophone(QString channel
     _server.startHuddleRecording(channelId, recordingScope());
     _startUnanswered = true;
     _recorder.start();
-    _recordingChannelId = channelId;
     stopFeeding();
     _chunks = connect(&_call, &CallCubit::onMicPcmChunk, this, &HuddleRecordingController::onChunk);
     _state.apply(
@@ -200,6 +202,12 @@ void HuddleRecordingController::stop(Origin origin)
         _state.apply(notRecording(_state.current()));
 }
 
+void HuddleRecordingController::leaving()
+{
+    if (_recorder.isRecording())
+        stop();
+}
+
 bool HuddleRecordingController::finishAndUpload(const QString &channelId, const std::optional<QString> &scope)
 {
     stopFeeding();
@@ -213,56 +221,93 @@ bool HuddleRecordingController::finishAndUpload(const QString &channelId, const 
     const std::optional<QString> path = _recorder.stop();
     if (!path || !QFileInfo::exists(*path) || !_http)
         return false;
-    const qint64 seconds = startedAt ? std::max<qint64>(0, (_hooks.clock() - *startedAt) / 1000) : 0;
     QStringList participants = _state.current().activeHuddleParticipantIds;
     if (participants.isEmpty())
         participants << _server.userName().value_or(QStringLiteral("Participante"));
-    const QString participantsJson = QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(participants)).toJson(QJsonDocument::Compact));
-    upload(*path, channelId, scope, _hooks.token(), participantsJson, seconds);
+    UnsentMinutes::Entry entry {
+        *path,
+        _server.userId().value_or(QString()),
+        channelId,
+        scope,
+        QString::fromUtf8(
+            QJsonDocument(QJsonArray::fromStringList(participants)).toJson(QJsonDocument::Compact)),
+        startedAt ? std::max<qint64>(0, (_hooks.clock() - *startedAt) / 1000) : 0};
+    // Kept before it is sent: a refused or failed upload, or the end of the run, loses nothing.
+    const std::optional<UnsentMinutes::Entry> kept = _unsent.keep(*path, entry);
+    if (kept)
+        _uploading.insert(kept->audioPath);
+    upload(kept.value_or(entry), kept.has_value(), _hooks.token());
     return false;
 }
 
-QCoro::Task<void> HuddleRecordingController::upload(QString path, QString channelId,
-                                                    std::optional<QString> scope, QString token,
-                                                    QString participants, qint64 seconds)
+void HuddleRecordingController::sendUnsent()
+{
+    const std::optional<QString> user = _server.userId();
+    if (!user || !_http)
+        return;
+    for (const UnsentMinutes::Entry &entry : _unsent.of(*user)) {
+        if (_uploading.contains(entry.audioPath))
+            continue;
+        logLine(kMinutesLog, QStringLiteral("sending a recording kept unsent: ") + entry.audioPath);
+        _uploading.insert(entry.audioPath);
+        upload(entry, true, _hooks.token());
+    }
+}
+
+QCoro::Task<void> HuddleRecordingController::upload(UnsentMinutes::Entry entry, bool kept, QString token)
 {
     QPointer<HuddleRecordingController> self(this);
     QUrl url = _chatServer;
     url.setPath(QString::fromLatin1("/api/huddle/meeting_minutes"));
-    const HttpResponse response = co_await _http->postMultipart(
-        url, minutesParts(path, channelId, scope, participants, seconds), withToken(token));
+    const HttpResponse response = co_await _http->postMultipart(url, minutesParts(entry), withToken(token));
     if (self)
-        self->reportUpload(response.status, response.body, response.errorText);
+        self->reportUpload(entry, kept, response.status, response.body, response.errorText);
 }
 
-void HuddleRecordingController::reportUpload(int status, const QByteArray &body, const QString &failure)
+void HuddleRecordingController::reportUpload(const UnsentMinutes::Entry &entry, bool kept, int status,
+                                             const QByteArray &body, const QString &failure)
 {
+    _uploading.remove(entry.audioPath);
+    const bool accepted = status == 200 || status == 202;
     if (status == 0) {
         logLine(kMinutesLog, QStringLiteral("❌ Failed to upload audio: ") + failure);
     } else {
         logLine(kMinutesLog, QStringLiteral("🎙️ Upload status: ") + QString::number(status));
-        if (status == 200 || status == 202)
+        if (accepted)
             logLine(kMinutesLog, QStringLiteral("✅ Processing job queued successfully!"));
         else
             logLine(kMinutesLog, QStringLiteral("⚠️ Upload returned error: ") + QString::fromUtf8(body));
     }
+    if (accepted && kept)
+        _unsent.remove(entry);
+    // Only a kept recording is sent again; one that could not be kept stays where it is.
+    if (!accepted)
+        _state.apply(withNotice(_state.current(), kept ? kUnsentText : kNotKeptText));
     Q_EMIT minutesUploadFinished(status);
 }
 
 void HuddleRecordingController::handleRecordingState(const HuddleRecordingStateEvent &event)
 {
-    // The server ended the recording while this client records: finish and upload it, or the
-    // microphone would go on into a file nobody sees.
+    // Another huddle's recording is not this one's: it shows nowhere here and ends nothing here.
+    const std::optional<QString> huddle = _state.current().activeHuddleChannelId;
+    if (!huddle || (event.channelId && *event.channelId != *huddle)) {
+        logLine(kRecordingLog,
+                QStringLiteral("recording state of another huddle ignored: ")
+                    + event.channelId.value_or(QStringLiteral("(no huddle)")));
+        return;
+    }
     if (event.isRecording && event.recordedBy && event.recordedBy == _server.userName())
         _startUnanswered = false;
-    bool noAudio = false;
-    if (!event.isRecording && _recorder.isRecording())
-        noAudio = finishAndUpload(_recordingChannelId, recordingScope());
     ChatState next = _state.current().copyWith({.isHuddleRecording = event.isRecording});
     next.huddleRecordedBy = event.recordedBy;
-    if (noAudio)
-        next = withNotice(next, kNoAudioText);
+    // This client's recorder ends only by this user's stop or leaving; while it runs, the huddle shows
+    // it as recorded.
+    if (!event.isRecording && _recorder.isRecording()) {
+        logLine(kRecordingLog,
+                QStringLiteral("\"not recording\" while this client records: the recording goes on"));
+        next.isHuddleRecording = true;
+        next.huddleRecordedBy = _server.userName().value_or(QStringLiteral("Você"));
+    }
     _state.apply(std::move(next));
 }
 

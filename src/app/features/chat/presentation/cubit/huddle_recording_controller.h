@@ -1,10 +1,12 @@
 #pragma once
 
 #include "chat_state.h"
+#include "features/call/data/unsent_minutes.h"
 #include "features/chat/data/inbound_records.h"
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -21,9 +23,10 @@ class HuddleAudioRecorder;
 class ZorpServerClient;
 
 // Huddle recording in the chat controller: holds this client's microphone (opening it when no call
-// has), tells the server, feeds the microphone into the recorder (silence while muted), uploads the
-// finished file for meeting minutes (a recording with no audio is not uploaded), and follows the
-// server's recording state for every participant.
+// has), tells the server, feeds the microphone into the recorder (silence while muted) until this
+// user stops it or leaves the huddle, keeps the finished file until the minutes service accepts it
+// (a recording with no audio is not uploaded), and follows the server's recording state of the huddle
+// this client is in.
 class HuddleRecordingController : public QObject
 {
     Q_OBJECT
@@ -41,9 +44,10 @@ public:
     // Where the press came from: its notices show there.
     enum class Origin { mainWindow, callWindow };
 
+    // `unsentFolder`: where recordings wait for the minutes service; the app's data folder when empty.
     HuddleRecordingController(ChatStatePort &state, ZorpServerClient &server, CallCubit &call,
-                              HuddleAudioRecorder &recorder, HttpClient *http, QUrl chatServer, Hooks hooks,
-                              QObject *parent = nullptr);
+                              HuddleAudioRecorder &recorder, HttpClient *http, QUrl chatServer,
+                              QString unsentFolder, Hooks hooks, QObject *parent = nullptr);
     ~HuddleRecordingController() override;
 
     QList<QMetaObject::Connection> subscribe();
@@ -52,6 +56,10 @@ public:
     // Starts once the microphone is open; refused, with a notice, when it cannot be.
     void start(Origin origin = Origin::mainWindow);
     void stop(Origin origin = Origin::mainWindow);
+    // The user leaves the huddle: this client's recording ends with it.
+    void leaving();
+    // A session began: the recordings its user left unsent go to the minutes service again.
+    void sendUnsent();
     // The controller closes: the microphone no longer reaches the recorder (its file stays open).
     void shutdown();
     // This client's own recorder is running (the shared flag may be another participant's).
@@ -73,9 +81,10 @@ private:
     // Stops the recorder, lets the microphone go and uploads the file for the huddle `channelId`;
     // true when the recording ended with no audio, which is dropped instead.
     bool finishAndUpload(const QString &channelId, const std::optional<QString> &scope);
-    QCoro::Task<void> upload(QString path, QString channelId, std::optional<QString> scope, QString token,
-                             QString participants, qint64 seconds);
-    void reportUpload(int status, const QByteArray &body, const QString &failure);
+    // Sends `entry`; a kept one is removed once the service accepts it.
+    QCoro::Task<void> upload(UnsentMinutes::Entry entry, bool kept, QString token);
+    void reportUpload(const UnsentMinutes::Entry &entry, bool kept, int status, const QByteArray &body,
+                      const QString &failure);
 
     ChatStatePort &_state;
     ZorpServerClient &_server;
@@ -83,10 +92,11 @@ private:
     HuddleAudioRecorder &_recorder;
     HttpClient *_http;
     QUrl _chatServer;
+    UnsentMinutes _unsent;
     Hooks _hooks;
+    // Kept recordings on their way to the service: a second sign-in does not send them twice.
+    QSet<QString> _uploading;
     QMetaObject::Connection _chunks;
-    // The huddle this client's recording belongs to.
-    QString _recordingChannelId;
     // Raised by every start and stop: a start that was opening the microphone when a stop came gives up.
     quint64 _attempt = 0;
     bool _openingMicrophone = false;
