@@ -12,8 +12,9 @@ namespace {
 
 // The audio server hands capture over in fragments of this length, and the recorder passes audio on at
 // this pace. Left to the server, a fragment can be two seconds long: a short recording then gets nothing
-// and every recording loses its last one.
-constexpr int kFragmentMs = 20;
+// and every recording loses its last one. Each fragment wakes the client and becomes a chunk for the
+// engine, which answers it: 40 ms keep a call's delay small at half the wake-ups of 20 ms.
+constexpr int kFragmentMs = 40;
 
 QString stateName(QAudio::State state)
 {
