@@ -169,6 +169,7 @@ private Q_SLOTS:
     void callAndRecordingShareOneCapture();
     void recordingFollowsDriftingMicrophone_data();
     void recordingFollowsDriftingMicrophone();
+    void recordingKeepsItsSpanThroughStalls();
 
 private:
     bool stallUntil(const std::function<bool()> &done, int ms);
@@ -520,6 +521,38 @@ void TestCallMic::recordingFollowsDriftingMicrophone()
     const double backlog = double(mostWaiting) / bytesPerSecond;
     qInfo("%.3f s recorded in %.3f s, at most %.3f s waiting", length, seconds, backlog);
     QVERIFY2(backlog < 0.3, qPrintable(QStringLiteral("%1 s of audio waited in the recorder").arg(backlog)));
+}
+
+// The audio server stalls long enough for the watchdog to reopen the microphone: the restart goes on
+// with the recording's span, whose missing time comes as silence, so the recording holds all the time
+// it was held.
+void TestCallMic::recordingKeepsItsSpanThroughStalls()
+{
+    LogCapture log;
+    MicStack stack;
+    QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
+    QVERIFY(stack.waitChunks(2));
+    QElapsedTimer held;
+    held.start();
+    QCOMPARE(waitTask(stack.cubit.holdMicForRecording()), std::optional<bool>(true));
+    const qsizetype from = stack.chunks.count();
+    const QString restart = QStringLiteral("mic watchdog: no chunk in 3s+ — forcing restart");
+    const int restartsBefore = log.count(restart);
+    QVERIFY(stallUntil([&] { return log.count(restart) > restartsBefore; }, 1500));
+    QVERIFY(stack.waitChunks(25));
+    QVERIFY(waitVoidTask(stack.cubit.releaseMicForRecording()));
+    const qint64 heldMs = held.elapsed();
+
+    qint64 bytes = 0;
+    for (qsizetype i = from; i < stack.chunks.count(); ++i)
+        bytes += stack.chunks.at(i).at(0).toByteArray().size();
+    const qint64 recordedMs = bytes * 1000 / (2 * AudioRecorder::kCallSampleRate);
+    const QString figures = QStringLiteral("%1 ms recorded in %2 ms held, %3 watchdog restarts")
+                                .arg(recordedMs)
+                                .arg(heldMs)
+                                .arg(log.count(restart) - restartsBefore);
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(qAbs(recordedMs - heldMs) <= 200, qPrintable(figures));
 }
 
 QTEST_GUILESS_MAIN(TestCallMic)

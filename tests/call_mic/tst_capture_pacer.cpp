@@ -1,5 +1,6 @@
 // Guards the pace at which captured audio is passed on, over a simulated clock: a microphone whose
-// clock runs fast or slow, one that hands over seconds at once, and one far too fast.
+// clock runs fast or slow, one that hands over seconds at once, one far too fast, and one that opens
+// late, stops a while or delivers nothing, whose silence belongs where its audio was missing.
 #include "features/call/data/capture_pacer.h"
 
 #include <QTest>
@@ -12,10 +13,19 @@ namespace {
 constexpr int kRate = 48000;
 constexpr qint64 kBytesPerSecond = kRate * 2;
 constexpr qint64 kTickNs = 20'000'000;
+// Where a recording is judged silent or not, and how near the edge of a missing span it may differ.
+constexpr qint64 kStepMs = 10;
+constexpr qint64 kEdgeMs = 80;
 
 qint64 msOf(qint64 bytes)
 {
     return bytes * 1000 / kBytesPerSecond;
+}
+
+// The time at `offset` in the recording.
+qint64 msAt(qsizetype offset)
+{
+    return qint64(offset) * 1000 / kBytesPerSecond;
 }
 
 } // namespace
@@ -64,7 +74,7 @@ private Q_SLOTS:
             const qint64 bursts = now / burstNs + (ahead ? 1 : 0);
             const qint64 source = qint64(double(bursts * burstNs) * speed) / 1000 * kRate / 1'000'000 * 2;
             if (source > handedOver) {
-                pacer.add(QByteArray(source - handedOver, '\x01'));
+                pacer.add(QByteArray(source - handedOver, '\x01'), now);
                 handedOver = source;
             }
             delivered += pacer.take(now).size();
@@ -86,6 +96,77 @@ private Q_SLOTS:
         QVERIFY2(qAbs(msOf(delivered) - seconds * 1000) <= 200, qPrintable(figures));
         QVERIFY2(msOf(mostWaiting) <= mostWaitingMs, qPrintable(figures));
         QVERIFY2(msOf(mostWaitingLastMinute) <= mostWaitingMs, qPrintable(figures));
+    }
+
+    void putsSilenceWhereAudioWasMissing_data()
+    {
+        // When the microphone gives nothing: from the start to its opening, then spans of a start and
+        // a length in ms.
+        QTest::addColumn<int>("opensAfterMs");
+        QTest::addColumn<QList<int>>("stops");
+        QTest::addColumn<int>("heldMs");
+        QTest::newRow("stops 2 s") << 0 << QList<int> {10'000, 2'000} << 30'000;
+        QTest::newRow("stops 10 s") << 0 << QList<int> {10'000, 10'000} << 40'000;
+        QTest::newRow("stops 2 s, then 10 s") << 0 << QList<int> {5'000, 2'000, 20'000, 10'000} << 40'000;
+        QTest::newRow("stops 3 s until the stop") << 0 << QList<int> {7'000, 3'000} << 10'000;
+        QTest::newRow("opens 1.5 s late, 3 s held") << 1'500 << QList<int> {} << 3'000;
+        QTest::newRow("opens 1.8 s late, 20 s held") << 1'800 << QList<int> {} << 20'000;
+        QTest::newRow("delivers nothing, 67 s held") << 67'000 << QList<int> {} << 67'000;
+    }
+
+    // A microphone handing over 20 ms fragments on time, that gives nothing before it opens and loses
+    // what it should have captured while it stops. Speech is ones, the pacer's silence zeros: the
+    // recording must be silent exactly where the microphone was, give or take a few fragments, and
+    // hold the span from the start to the stop.
+    void putsSilenceWhereAudioWasMissing()
+    {
+        QFETCH(int, opensAfterMs);
+        QFETCH(QList<int>, stops);
+        QFETCH(int, heldMs);
+        QList<QPair<qint64, qint64>> missing {{0, opensAfterMs}};
+        for (qsizetype i = 0; i + 1 < stops.size(); i += 2)
+            missing.append({stops[i], stops[i] + stops[i + 1]});
+        const auto missingAt = [&missing](qint64 ms) {
+            return std::any_of(missing.cbegin(), missing.cend(),
+                               [ms](const auto &span) { return ms >= span.first && ms < span.second; });
+        };
+        CapturePacer pacer(kRate);
+        const qint64 endNs = qint64(heldMs) * 1'000'000;
+        QByteArray recording;
+        qint64 captured = 0;
+        for (qint64 now = kTickNs; now <= endNs; now += kTickNs) {
+            const qint64 source = (now / kTickNs) * kTickNs / 1000 * kRate / 1'000'000 * 2;
+            if (!missingAt((now - 1) / 1'000'000))
+                pacer.add(QByteArray(source - captured, '\x01'), now);
+            captured = source;
+            recording += pacer.take(now);
+        }
+        recording += pacer.take(endNs);
+        recording += pacer.catchUp(endNs);
+
+        // Each 10 ms of the recording: silent or speech, as the microphone was then.
+        QStringList wrong;
+        for (qint64 ms = 0; ms + kStepMs <= msAt(recording.size()); ms += kStepMs) {
+            const QByteArray step
+                = recording.mid(ms * kBytesPerSecond / 1000, kStepMs * kBytesPerSecond / 1000);
+            const bool silent = !step.contains('\x01');
+            const bool nearEdge = std::any_of(missing.cbegin(), missing.cend(), [ms](const auto &span) {
+                return span.first < span.second
+                    && (qAbs(ms - span.first) <= kEdgeMs || qAbs(ms - span.second) <= kEdgeMs);
+            });
+            if (!nearEdge && silent != missingAt(ms) && wrong.size() < 5)
+                wrong << QStringLiteral("%1 at %2 ms")
+                             .arg(silent ? QLatin1String("silence") : QLatin1String("speech"))
+                             .arg(ms);
+        }
+        const QString figures = QStringLiteral("%1 ms recorded of %2 ms held, %3 ms of silence added")
+                                    .arg(msAt(recording.size()))
+                                    .arg(heldMs)
+                                    .arg(msOf(pacer.filledBytes()));
+        qInfo("%s", qPrintable(figures));
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(figures + QStringLiteral(": ") + wrong.join(QStringLiteral(", "))));
+        QVERIFY2(qAbs(msAt(recording.size()) - heldMs) <= 200, qPrintable(figures));
     }
 };
 

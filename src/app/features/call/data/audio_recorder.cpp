@@ -12,8 +12,9 @@ namespace {
 
 // The audio server hands capture over in fragments of this length, and the recorder passes audio on at
 // this pace. Left to the server, a fragment can be two seconds long: a short recording then gets nothing
-// and every recording loses its last one.
-constexpr int kFragmentMs = 20;
+// and every recording loses its last one. Each fragment wakes the client and becomes a chunk for the
+// engine, which answers it: 40 ms keep a call's delay small at half the wake-ups of 20 ms.
+constexpr int kFragmentMs = 40;
 
 QString stateName(QAudio::State state)
 {
@@ -86,7 +87,13 @@ QList<AudioInputDevice> AudioRecorder::listInputDevices() const
 
 bool AudioRecorder::start(const QString &deviceId, QString *error, int sampleRate)
 {
-    stop();
+    // A restart (a silent or interrupted device reopened) goes on with the same span: the time until
+    // the device delivers again is silence in it, not lost.
+    const bool restart = _pacer && _pacer->sampleRate() == sampleRate;
+    if (restart)
+        closeSource();
+    else
+        stop();
     QAudioDevice device = QMediaDevices::defaultAudioInput();
     for (const QAudioDevice &candidate : QMediaDevices::audioInputs()) {
         if (!deviceId.isEmpty() && QString::fromUtf8(candidate.id()) == deviceId)
@@ -94,6 +101,7 @@ bool AudioRecorder::start(const QString &deviceId, QString *error, int sampleRat
     }
     if (device.isNull()) {
         *error = QStringLiteral("no audio input device");
+        stop();
         return false;
     }
     QAudioFormat format;
@@ -102,6 +110,7 @@ bool AudioRecorder::start(const QString &deviceId, QString *error, int sampleRat
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) {
         *error = QStringLiteral("the device does not record 16-bit mono at %1 Hz").arg(sampleRate);
+        stop();
         return false;
     }
     _source = new QAudioSource(device, format, this);
@@ -114,32 +123,44 @@ bool AudioRecorder::start(const QString &deviceId, QString *error, int sampleRat
         return false;
     }
     _activeDeviceId = QString::fromUtf8(device.id());
-    _pacer.emplace(sampleRate);
-    _clock.start();
+    // The span starts with the open device: one slow to hand over its first audio gets silence from here.
+    if (!restart) {
+        _pacer.emplace(sampleRate);
+        _clock.start();
+    }
     _tick->start();
     return true;
 }
 
-QByteArray AudioRecorder::takeDue(QIODevice *stream)
+void AudioRecorder::readFrom(QIODevice *stream)
 {
     const QByteArray fresh = stream ? stream->readAll() : QByteArray();
     _arrived = _arrived || !fresh.isEmpty();
-    if (!_pacer)
-        return {};
-    _pacer->add(fresh);
-    return _pacer->take(_clock.nsecsElapsed());
+    if (_pacer)
+        _pacer->add(fresh, _clock.nsecsElapsed());
 }
 
 void AudioRecorder::deliver()
 {
-    const QByteArray chunk = takeDue(_stream);
+    readFrom(_stream);
+    const QByteArray chunk = _pacer ? _pacer->take(_clock.nsecsElapsed()) : QByteArray();
     if (!chunk.isEmpty())
         Q_EMIT pcmChunk(chunk);
     if (std::exchange(_arrived, false))
         Q_EMIT captureArrived();
 }
 
-void AudioRecorder::stop()
+void AudioRecorder::catchUp()
+{
+    if (!_pacer)
+        return;
+    readFrom(_stream);
+    const QByteArray chunk = _pacer->catchUp(_clock.nsecsElapsed());
+    if (!chunk.isEmpty())
+        Q_EMIT pcmChunk(chunk);
+}
+
+void AudioRecorder::closeSource()
 {
     if (!_source)
         return;
@@ -149,13 +170,24 @@ void AudioRecorder::stop()
     const QPointer<QIODevice> stream = std::exchange(_stream, nullptr);
     _activeDeviceId.clear();
     source->disconnect(this);
-    // What was captured up to now belongs to the recording too, handed over once this recorder is
-    // stopped, so whoever takes it may start it again; audio ahead of now is not of this recording.
-    const QByteArray rest = takeDue(stream);
-    _pacer.reset();
+    // What the device still holds was captured before now: it belongs to the span.
+    readFrom(stream);
     source->stop();
     source->deleteLater();
     _stopping = false;
+}
+
+void AudioRecorder::stop()
+{
+    if (!_pacer && !_source)
+        return;
+    closeSource();
+    // The span up to now is handed over whole once this recorder is stopped, so whoever takes it may
+    // start it again; audio ahead of now is not of this span.
+    QByteArray rest;
+    if (_pacer)
+        rest = _pacer->take(_clock.nsecsElapsed()) + _pacer->catchUp(_clock.nsecsElapsed());
+    _pacer.reset();
     if (!rest.isEmpty())
         Q_EMIT pcmChunk(rest);
     Q_EMIT recordStateChanged(stateName(QAudio::StoppedState));

@@ -34,7 +34,11 @@ public:
     // Starts capture from `deviceId`, or the system default when empty or no longer present;
     // false, with the reason in `error`, when no stream could be opened.
     bool start(const QString &deviceId, QString *error, int sampleRate = kCallSampleRate);
+    // Ends the span: what it still owes up to now is handed over, as silence where the device gave none.
     void stop();
+    // For a stalled device, hands over at once the span up to now, silence for what it has not
+    // delivered: whoever leaves the capture now gets its whole time.
+    void catchUp();
     bool isRecording() const;
     // The device the current stream reads from; empty when not recording.
     QString activeDeviceId() const { return _activeDeviceId; }
@@ -52,9 +56,11 @@ Q_SIGNALS:
 
 private:
     void onStateChanged();
-    // Reads what `stream` holds and takes from all read so far the audio captured up to now.
-    QByteArray takeDue(QIODevice *stream);
+    // Gives what `stream` holds to the pacer.
+    void readFrom(QIODevice *stream);
     void deliver();
+    // Closes the device, keeping the span.
+    void closeSource();
 
     QAudioSource *_source = nullptr;
     QPointer<QIODevice> _stream;
@@ -62,7 +68,8 @@ private:
     bool _stopping = false;
     QTimer *_tick;
     QElapsedTimer _clock;
-    // While recording: what the device handed over, passed on as its time comes.
+    // From a start to the stop, across restarts: what the device handed over, passed on as its time
+    // comes.
     std::optional<CapturePacer> _pacer;
     bool _arrived = false;
 };

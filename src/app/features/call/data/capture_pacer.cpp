@@ -1,6 +1,7 @@
 #include "capture_pacer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vesk {
 
@@ -19,14 +20,23 @@ qint64 CapturePacer::bytesFor(qint64 ns) const
     return ns / 1000 * _sampleRate / 1'000'000 * kBytesPerFrame;
 }
 
-void CapturePacer::add(const QByteArray &fresh)
+void CapturePacer::add(const QByteArray &fresh, qint64 elapsedNs)
 {
+    if (fresh.isEmpty())
+        return;
+    // Back from a stall, or a capture that opened late: the time it was missing is silence, there,
+    // not later in its speech. A steady source a little slow is left to follow().
+    const bool stalled = elapsedNs - std::exchange(_lastArrivalNs, elapsedNs) > kStallNs;
+    const qint64 owed = bytesFor(elapsedNs) - (_arrived + fresh.size());
+    if (stalled && owed > bytesFor(kSlackNs))
+        shift(owed);
     _pending += fresh;
     _arrived += fresh.size();
     // A source far ahead for longer than any burst is not kept waiting: memory stays bounded.
+    const qint64 ahead = _arrived - bytesFor(elapsedNs);
     const qint64 most = bytesFor(kWindowNs);
-    if (_pending.size() > most)
-        shift(most - _pending.size());
+    if (ahead > most)
+        shift(most - ahead);
 }
 
 QByteArray CapturePacer::take(qint64 elapsedNs)
@@ -39,6 +49,20 @@ QByteArray CapturePacer::take(qint64 elapsedNs)
     const QByteArray chunk = _pending.left(due);
     _pending.remove(0, due);
     _delivered += due;
+    return chunk;
+}
+
+QByteArray CapturePacer::catchUp(qint64 elapsedNs)
+{
+    // A source that delivers is caught up with at its next fragment.
+    if (elapsedNs - _lastArrivalNs <= kStallNs)
+        return {};
+    QByteArray chunk = take(elapsedNs);
+    const qint64 owed = bytesFor(elapsedNs) - _delivered;
+    if (owed > 0) {
+        shift(owed);
+        chunk += take(elapsedNs);
+    }
     return chunk;
 }
 
@@ -67,7 +91,7 @@ void CapturePacer::shift(qint64 bytes)
         _dropped += dropped;
         bytes = -dropped;
     } else if (bytes > 0) {
-        _pending.prepend(QByteArray(bytes, '\0'));
+        _pending += QByteArray(bytes, '\0');
         _filled += bytes;
     }
     _arrived += bytes;

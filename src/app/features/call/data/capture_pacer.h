@@ -5,12 +5,14 @@
 
 namespace vesk {
 
-// Passes captured audio on at the pace of the system clock. A source may hand audio over ahead of its
-// time (seconds at once): it waits here until its time comes, so a recording holds as much audio as it
-// lasted. A microphone's own clock also runs a little fast or slow; where the source stays ahead of the
-// system clock (or behind it) for a whole window, longer than any burst, the pacer follows it: the
-// oldest audio waiting is dropped (or silence fills the gap), so no backlog and no delay grow over a
-// call, and a recording's length stays its time.
+// Passes captured audio on at the pace of the system clock, counted from the moment capture was asked
+// for. A source may hand audio over ahead of its time (seconds at once): it waits here until its time
+// comes, so a recording holds as much audio as it lasted. A source that opens late or stalls and comes
+// back owes the time it was missing: silence goes there, before what it hands over next. A
+// microphone's own clock also runs a little fast or slow; where the source stays ahead of the system
+// clock (or behind it) for a whole window, longer than any burst, the pacer follows it: the oldest
+// audio waiting is dropped (or silence fills the gap), so no backlog and no delay grow over a call, and
+// a recording's length stays its time.
 class CapturePacer
 {
 public:
@@ -18,14 +20,20 @@ public:
     static constexpr qint64 kWindowNs = 5'000'000'000;
     // How far ahead or behind the source may run before that.
     static constexpr qint64 kSlackNs = 50'000'000;
+    // Longer than a device waits between its fragments: nothing handed over for this long is a stall.
+    static constexpr qint64 kStallNs = 100'000'000;
 
     // 16-bit mono at `sampleRate`.
     explicit CapturePacer(int sampleRate);
 
-    // Audio read from the device.
-    void add(const QByteArray &fresh);
+    int sampleRate() const { return _sampleRate; }
+    // Audio read from the device `elapsedNs` after the start.
+    void add(const QByteArray &fresh, qint64 elapsedNs);
     // The audio whose time has come `elapsedNs` after the start.
     QByteArray take(qint64 elapsedNs);
+    // For a source stalled at `elapsedNs`: what take() gives, then silence for the time it still owes,
+    // so a recording that ends there holds its span whole. Nothing for a source that delivers.
+    QByteArray catchUp(qint64 elapsedNs);
     // Audio waiting for its time.
     qsizetype pendingBytes() const { return _pending.size(); }
     // Audio dropped, and silence added, to follow the source so far.
@@ -41,7 +49,8 @@ private:
     qint64 bytesFor(qint64 ns) const;
     // Follows a source that stayed ahead or behind for the whole window.
     void follow(qint64 elapsedNs, qint64 dueBytes);
-    // Moves the source's position by `bytes` (dropped when negative, silence when positive).
+    // Moves the source's position by `bytes`: the oldest audio waiting dropped when negative, silence
+    // after it when positive.
     void shift(qint64 bytes);
 
     int _sampleRate;
@@ -51,6 +60,7 @@ private:
     qint64 _delivered = 0;
     qint64 _dropped = 0;
     qint64 _filled = 0;
+    qint64 _lastArrivalNs = 0;
     // How far the source was ahead of the system clock (negative: behind), over the window.
     std::deque<Lead> _leads;
 };

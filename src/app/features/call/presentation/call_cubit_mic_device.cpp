@@ -61,6 +61,9 @@ QCoro::Task<void> CallCubit::releaseMicForRecording()
 {
     if (!_micForRecording)
         co_return;
+    // The recording gets its span up to now whole, silence where the device is late or stalled.
+    if (_micSubscribed)
+        _recorder->catchUp();
     _micForRecording = false;
     if (_micForCall)
         co_return;
@@ -180,8 +183,8 @@ QCoro::Task<void> CallCubit::stopCapture()
             co_return;
     }
     _micSubscribed = false;
-    if (_recorder->isRecording())
-        _recorder->stop();
+    // Also after an interruption: the span a restart would have gone on with ends here.
+    _recorder->stop();
 }
 
 void CallCubit::toggleMic()

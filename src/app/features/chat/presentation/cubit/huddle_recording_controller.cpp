@@ -210,8 +210,9 @@ void HuddleRecordingController::leaving()
 
 bool HuddleRecordingController::finishAndUpload(const QString &channelId, const std::optional<QString> &scope)
 {
-    stopFeeding();
+    // Released while still fed: the capture hands the recording the rest of its span first.
     _call.releaseMicForRecording();
+    stopFeeding();
     if (_recorder.isRecording() && _recorder.dataBytes() == 0) {
         logLine(kRecordingLog, QStringLiteral("recording ended with no audio: not uploaded"));
         _recorder.discard();
