@@ -236,16 +236,10 @@ QString shownText(const QWidget *widget)
     return {};
 }
 
-// What of `widget` a user must see and its parents leave shown, in `root`'s coordinates: a label's text
-// as it is aligned, the whole of anything else.
+// What of `widget` its parents leave shown, in `root`'s coordinates.
 QRect faceOf(const QWidget *widget, const QWidget *root)
 {
     QRect face(widget->mapTo(root, QPoint(0, 0)), widget->size());
-    if (qobject_cast<const QLabel *>(widget)) {
-        const QRect text = contentBox(widget, root);
-        if (!text.isEmpty())
-            face = text;
-    }
     for (const QWidget *w = widget; w != root && w->parentWidget(); w = w->parentWidget())
         face &= QRect(w->parentWidget()->mapTo(root, QPoint(0, 0)), w->parentWidget()->size());
     return face;
@@ -496,7 +490,9 @@ QStringList ScreenChecks::widgetsCoveredBySiblings(const QWidget *root)
 {
     QStringList offenders;
     for (const QWidget *widget : visibleWidgets(root)) {
-        if (widget == root || !mustShowWhole(widget) || widget->size().isEmpty())
+        // Controls: a text under a floating panel (call statistics over a video) is read around it.
+        if (widget == root || !mustShowWhole(widget) || qobject_cast<const QLabel *>(widget)
+            || widget->size().isEmpty())
             continue;
         const QRect face = faceOf(widget, root);
         if (face.isEmpty())

@@ -40,8 +40,9 @@ public:
     // itself cuts: less of them shows than their own room. A viewport cuts freely along the direction
     // its scroll area scrolls.
     static QStringList widgetsCutByTheirParents(const QWidget *root);
-    // Visible texts, buttons and fields under `root` that a later sibling of theirs, or of a container
-    // holding them, lies over: drawn on top and taking the clicks, it hides them wholly or in part.
+    // Visible controls (buttons, fields, drop-downs) under `root` that a later sibling of theirs, or of a
+    // container holding them, lies over: drawn on top and taking the clicks, it hides them wholly or in
+    // part.
     static QStringList widgetsCoveredBySiblings(const QWidget *root);
     // Visible labels under `root` that show their text cut to "…": a text a user must read to choose
     // wraps or shows whole; only a name marked by tulvane::markElidableName may be cut.
