@@ -1,6 +1,7 @@
 #include "support/screen_checks.h"
 
 #include "tulvane/tulvane_contrast.h"
+#include "tulvane/tulvane_elidable_name.h"
 #include "tulvane/tulvane_text_field.h"
 
 #include <QAbstractButton>
@@ -225,6 +226,61 @@ QRect visiblePart(const QWidget *widget, const QWidget *root)
     return visible;
 }
 
+// The text a label shows or the one on a button, for messages.
+QString shownText(const QWidget *widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    return {};
+}
+
+// What of `widget` its parents leave shown, in `root`'s coordinates.
+QRect faceOf(const QWidget *widget, const QWidget *root)
+{
+    QRect face(widget->mapTo(root, QPoint(0, 0)), widget->size());
+    for (const QWidget *w = widget; w != root && w->parentWidget(); w = w->parentWidget())
+        face &= QRect(w->parentWidget()->mapTo(root, QPoint(0, 0)), w->parentWidget()->size());
+    return face;
+}
+
+// The first sibling stacked above `widget` (later among its parent's children) that lies over `face`
+// (in `root`'s coordinates), and the part it covers.
+std::pair<const QWidget *, QRect> siblingAbove(const QWidget *widget, const QRect &face, const QWidget *root)
+{
+    const QObjectList &siblings = widget->parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(widget) + 1; i < siblings.size(); ++i) {
+        const auto *sibling = qobject_cast<const QWidget *>(siblings[i]);
+        // A sibling that lets clicks through draws over nothing the user would press.
+        if (!sibling || sibling->isWindow() || !sibling->isVisibleTo(root)
+            || sibling->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        const QRect shared = face.intersected(QRect(sibling->mapTo(root, QPoint(0, 0)), sibling->size()));
+        // A pixel's seam between neighbours covers nothing a user reads.
+        if (shared.width() > 1 && shared.height() > 1)
+            return {sibling, shared};
+    }
+    return {nullptr, {}};
+}
+
+// The whole text an elided label stands for, as its tooltip or accessible name carries it; empty when
+// the label shows its text whole.
+QString elidedFrom(const QLabel *label)
+{
+    const QString shown = label->text();
+    if (!shown.endsWith(QChar(0x2026)))
+        return {};
+    const QString start = shown.chopped(1).trimmed();
+    QTextDocument tip;
+    tip.setHtml(label->toolTip());
+    for (const QString &full : {tip.toPlainText(), label->toolTip(), label->accessibleName()}) {
+        if (full.size() > start.size() && full != shown && full.startsWith(start))
+            return full;
+    }
+    return {};
+}
+
 } // namespace
 
 QString ScreenChecks::describe(const QWidget *widget)
@@ -420,17 +476,58 @@ QStringList ScreenChecks::widgetsCutByTheirParents(const QWidget *root)
         const QRect shown = visiblePart(widget, root);
         if (shown.size() == widget->size())
             continue;
-        QString text;
-        if (const auto *label = qobject_cast<const QLabel *>(widget))
-            text = label->text();
-        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-            text = button->text();
         offenders.append(QStringLiteral("%1 \"%2\": %3x%4, of which %5x%6 show")
-                             .arg(describe(widget), text)
+                             .arg(describe(widget), shownText(widget))
                              .arg(widget->width())
                              .arg(widget->height())
                              .arg(qMax(shown.width(), 0))
                              .arg(qMax(shown.height(), 0)));
+    }
+    return offenders;
+}
+
+QStringList ScreenChecks::widgetsCoveredBySiblings(const QWidget *root)
+{
+    QStringList offenders;
+    for (const QWidget *widget : visibleWidgets(root)) {
+        // Controls: a text under a floating panel (call statistics over a video) is read around it.
+        if (widget == root || !mustShowWhole(widget) || qobject_cast<const QLabel *>(widget)
+            || widget->size().isEmpty())
+            continue;
+        const QRect face = faceOf(widget, root);
+        if (face.isEmpty())
+            continue;
+        for (const QWidget *w = widget; w != root && w->parentWidget(); w = w->parentWidget()) {
+            const auto [sibling, shared] = siblingAbove(w, face, root);
+            if (sibling) {
+                offenders.append(QStringLiteral("%1 \"%2\": %3x%4 of its %5x%6 covered by %7")
+                                     .arg(describe(widget), shownText(widget))
+                                     .arg(shared.width())
+                                     .arg(shared.height())
+                                     .arg(face.width())
+                                     .arg(face.height())
+                                     .arg(describe(sibling)));
+                break;
+            }
+            if (w->parentWidget() == root)
+                break;
+        }
+    }
+    return offenders;
+}
+
+QStringList ScreenChecks::textsElided(const QWidget *root)
+{
+    QStringList offenders;
+    for (const QWidget *widget : visibleWidgets(root)) {
+        const auto *label = qobject_cast<const QLabel *>(widget);
+        if (!label || tulvane::isElidableName(label))
+            continue;
+        const QString full = elidedFrom(label);
+        if (!full.isEmpty())
+            offenders.append(QStringLiteral("%1 \"%2\": elided from \"%3\" in %4 px")
+                                 .arg(describe(label), label->text(), full)
+                                 .arg(label->width()));
     }
     return offenders;
 }
@@ -480,6 +577,10 @@ void ScreenChecks::verifyTextsFit(const QWidget *root)
     QVERIFY2(fields.isEmpty(), qPrintable(fields.join('\n')));
     const QStringList cut = widgetsCutByTheirParents(root);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    const QStringList covered = widgetsCoveredBySiblings(root);
+    QVERIFY2(covered.isEmpty(), qPrintable(covered.join('\n')));
+    const QStringList elided = textsElided(root);
+    QVERIFY2(elided.isEmpty(), qPrintable(elided.join('\n')));
     const QStringList sideways = horizontalScrollBarsShown(root);
     QVERIFY2(sideways.isEmpty(), qPrintable(sideways.join('\n')));
 }

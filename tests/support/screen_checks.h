@@ -40,10 +40,17 @@ public:
     // itself cuts: less of them shows than their own room. A viewport cuts freely along the direction
     // its scroll area scrolls.
     static QStringList widgetsCutByTheirParents(const QWidget *root);
+    // Visible controls (buttons, fields, drop-downs) under `root` that a later sibling of theirs, or of a
+    // container holding them, lies over: drawn on top and taking the clicks, it hides them wholly or in
+    // part.
+    static QStringList widgetsCoveredBySiblings(const QWidget *root);
+    // Visible labels under `root` that show their text cut to "…": a text a user must read to choose
+    // wraps or shows whole; only a name marked by tulvane::markElidableName may be cut.
+    static QStringList textsElided(const QWidget *root);
     // Visible horizontal scroll bars under `root` that can move: the content is wider than its room.
     static QStringList horizontalScrollBarsShown(const QWidget *root);
     // Fails the running test with every label, button text, drop-down entry, field text or hint below
-    // `root` that does not fit, and every one a parent cuts.
+    // `root` that does not fit, every one a parent cuts or a sibling covers, and every elided text.
     static void verifyTextsFit(const QWidget *root);
     // verifyTextsFit, and fails it with every widget on default colours and button under 4.5:1 contrast
     // below `root`.

@@ -7,6 +7,7 @@
 #include "support/screen_checks.h"
 #include "tulvane/audio_wave_indicator.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_elided_label.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_message_edit.h"
 #include "tulvane/tulvane_overlay.h"
@@ -144,6 +145,8 @@ private Q_SLOTS:
     void messageEditHintFitsOnItsLine_data();
     void messageEditHintFitsOnItsLine();
     void checksCatchContentsOverMenuTexts_data();
+    void checksCatchCoveredButtonsAndElidedChoices_data();
+    void checksCatchCoveredButtonsAndElidedChoices();
     void checksCatchContentsOverMenuTexts();
     void popupsStayInsideTheirArea_data();
     void popupsStayInsideTheirArea();
@@ -1020,6 +1023,63 @@ void TestTulvane::messageEditHintFitsOnItsLine()
         field->resize(420, field->height());
         QCOMPARE(field->placeholderText(), hint);
     }
+}
+
+void TestTulvane::checksCatchCoveredButtonsAndElidedChoices_data()
+{
+    // A sheet's footer: "Salvar & Concluir" in a row, and a panel placed after it, with an offset.
+    QTest::addColumn<QPoint>("panelAt");
+    QTest::addColumn<bool>("panelFirst");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("choiceWidth");
+    QTest::addColumn<QStringList>("faults");
+    const QString room = QStringLiteral("Sala de Voz da Equipe");
+    QTest::newRow("nothing over the button, choice whole")
+        << QPoint(0, 100) << false << room << 300 << QStringList();
+    QTest::newRow("button wholly covered") << QPoint(0, 0) << false << room << 300 << QStringList {"covered"};
+    QTest::newRow("button partly covered")
+        << QPoint(150, 0) << false << room << 300 << QStringList {"covered"};
+    QTest::newRow("button over the panel") << QPoint(0, 0) << true << room << 300 << QStringList();
+    QTest::newRow("choice elided") << QPoint(0, 100) << false << room << 50 << QStringList {"elided"};
+    QTest::newRow("text that ends in an ellipsis")
+        << QPoint(0, 100) << false << "Carregando…" << 300 << QStringList();
+}
+
+void TestTulvane::checksCatchCoveredButtonsAndElidedChoices()
+{
+    QFETCH(QPoint, panelAt);
+    QFETCH(bool, panelFirst);
+    QFETCH(QString, choice);
+    QFETCH(int, choiceWidth);
+    QFETCH(QStringList, faults);
+    QWidget root;
+    root.resize(400, 240);
+    QFrame *panel = panelFirst ? new QFrame(&root) : nullptr;
+    auto *footer = new QWidget(&root);
+    footer->setGeometry(100, 20, 260, 60);
+    auto *save = new QPushButton(QStringLiteral("Salvar & Concluir"), footer);
+    save->setObjectName(QStringLiteral("save"));
+    save->setGeometry(60, 10, 190, 40);
+    if (!panelFirst)
+        panel = new QFrame(&root);
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setGeometry(QRect(panelAt, QSize(200, 80)).translated(100, 20));
+    auto *label = new tulvane::TulvaneElidedLabel(&root);
+    label->setObjectName(QStringLiteral("choice"));
+    label->setFullText(choice);
+    label->setGeometry(10, 200, choiceWidth, 30);
+    root.show();
+
+    const QStringList covered = ScreenChecks::widgetsCoveredBySiblings(&root);
+    QCOMPARE(covered.size(), faults.contains(QStringLiteral("covered")) ? 1 : 0);
+    if (!covered.isEmpty())
+        QVERIFY2(covered.first().startsWith(QStringLiteral("QPushButton 'save'"))
+                     && covered.first().endsWith(QStringLiteral("QFrame 'panel'")),
+                 qPrintable(covered.first()));
+    const QStringList elided = ScreenChecks::textsElided(&root);
+    QCOMPARE(elided.size(), faults.contains(QStringLiteral("elided")) ? 1 : 0);
+    if (!elided.isEmpty())
+        QVERIFY2(elided.first().contains(choice), qPrintable(elided.first()));
 }
 
 void TestTulvane::checksCatchContentsOverMenuTexts_data()

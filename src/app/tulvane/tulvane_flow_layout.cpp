@@ -90,6 +90,7 @@ int TulvaneFlowLayout::arrange(const QRect &rect, bool place) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     const bool centred = alignment() & Qt::AlignHCenter;
+    const bool spread = (alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignJustify;
     struct Row
     {
         QList<QLayoutItem *> items;
@@ -115,13 +116,16 @@ int TulvaneFlowLayout::arrange(const QRect &rect, bool place) const
     for (const Row &row : rows) {
         if (row.items.isEmpty())
             continue;
-        int x = area.x() + (centred ? std::max(0, (area.width() - row.width) / 2) : 0);
+        const int spare = std::max(0, area.width() - row.width);
+        // Spread evenly: the spare room shared out before, between and after the items.
+        const int share = spread ? spare / int(row.items.size() + 1) : 0;
+        int x = area.x() + (spread ? share : centred ? spare / 2 : 0);
         for (QLayoutItem *item : row.items) {
             const QSize hint = item->sizeHint();
             if (place)
                 item->setGeometry(QRect(QPoint(x, y + (row.height - hint.height()) / 2),
                                         hint.boundedTo(QSize(area.width(), hint.height()))));
-            x += hint.width() + _hSpacing;
+            x += hint.width() + _hSpacing + share;
         }
         y += row.height + _vSpacing;
     }

@@ -6,7 +6,7 @@
 namespace vesk::tulvane {
 
 // Lays its items out in rows, left to right, starting a new row where the width runs out. Each row is
-// placed at the layout's horizontal alignment (left by default, or centred).
+// placed at the layout's horizontal alignment: left by default, centred, or spread evenly (justified).
 class TulvaneFlowLayout : public QLayout
 {
 public:

@@ -73,6 +73,20 @@ TulvaneRole surfaceRole(TulvaneModalLayer::Kind kind)
     return TulvaneRole::Card;
 }
 
+// The widest surface a layer of `kind` takes in a window `windowWidth` px wide.
+int widestSurface(TulvaneModalLayer::Kind kind, const TulvaneLayerOptions &options, int windowWidth)
+{
+    switch (kind) {
+    case TulvaneModalLayer::Kind::Dialog:
+        return qMax(windowWidth - 2 * options.windowMargin.value_or(kDialogMinInset), 0);
+    case TulvaneModalLayer::Kind::BottomSheet:
+        return qMin(windowWidth, kSheetMaxWidth);
+    case TulvaneModalLayer::Kind::AnchoredPanel:
+        return qMax(windowWidth - 2 * kPanelInset, 0);
+    }
+    return windowWidth;
+}
+
 bool takesTabFocus(const QWidget *widget)
 {
     return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
@@ -138,14 +152,11 @@ void TulvaneModalLayer::relayout()
 
 void TulvaneModalLayer::fitContentWidth()
 {
-    if (_kind != Kind::Dialog || _options.windowCorner)
-        return;
-    // A dialog's fixed or minimum width is the width it prefers: a window narrower than that gets a
-    // dialog as wide as the window allows, its content laid out in it.
+    // The content's fixed or minimum width is the width it prefers: a window narrower than that gets a
+    // surface as wide as the window allows, the content laid out in it.
     if (_content->minimumWidth() != _fittedMinimumWidth)
         _preferredMinimumWidth = _content->minimumWidth();
-    const int room = qMax(width() - 2 * _options.windowMargin.value_or(kDialogMinInset), 0);
-    _fittedMinimumWidth = qMin(_preferredMinimumWidth, room);
+    _fittedMinimumWidth = qMin(_preferredMinimumWidth, widestSurface(_kind, _options, width()));
     if (_content->minimumWidth() != _fittedMinimumWidth)
         _content->setMinimumWidth(_fittedMinimumWidth);
 }
@@ -200,13 +211,19 @@ QRect TulvaneModalLayer::surfaceGeometry() const
 QRect TulvaneModalLayer::cornerGeometry(const QSize &hint, Qt::Corner corner) const
 {
     const QPoint inset = _options.cornerInset;
-    const QSize size = hint.boundedTo(QSize(qMax(width() - inset.x(), 0), qMax(height() - inset.y(), 0)));
+    const QSize room(widestSurface(_kind, _options, width()), qMax(height() - 2 * kDialogMinInset, 0));
+    const QSize size = hint.boundedTo(room);
     const bool left = corner == Qt::TopLeftCorner || corner == Qt::BottomLeftCorner;
     const bool top = corner == Qt::TopLeftCorner || corner == Qt::TopRightCorner;
-    // A window too small for the insets keeps the surface inside it rather than off its edge.
-    const int x = left ? qMin(inset.x(), width() - size.width()) : width() - inset.x() - size.width();
-    const int y = top ? qMin(inset.y(), height() - size.height()) : height() - inset.y() - size.height();
-    return QRect(QPoint(qMax(x, 0), qMax(y, 0)), size);
+    // A window too small for the insets gives them up before the surface gives up room, as a centred
+    // dialog gives up its margins.
+    const int x = left ? qMin(inset.x(), width() - kDialogMinInset - size.width())
+                       : qMax(width() - inset.x() - size.width(), kDialogMinInset);
+    const int y = top ? qMin(inset.y(), height() - kDialogMinInset - size.height())
+                      : qMax(height() - inset.y() - size.height(), kDialogMinInset);
+    return QRect(QPoint(qBound(0, x, qMax(width() - size.width(), 0)),
+                        qBound(0, y, qMax(height() - size.height(), 0))),
+                 size);
 }
 
 void TulvaneModalLayer::dragSheet(qreal deltaY)

@@ -65,11 +65,15 @@ CallControlBar::CallControlBar(CallControlWindowModel &model, QWidget *parent)
                            callColors::css(callColors::controlHover),
                            callColors::css(callColors::controlFocus)));
 
-    // Spaced so the whole bar fits a window as narrow as the main window's smallest.
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(6);
-    row->addWidget(speakerBadge(this));
+    // Spaced so the whole bar fits a window as narrow as the main window's smallest; there the controls
+    // take a line of their own under the title.
+    auto *lines = new QVBoxLayout(this);
+    lines->setContentsMargins(12, 8, 12, 8);
+    lines->setSpacing(6);
+    _row = new QHBoxLayout;
+    _row->setSpacing(6);
+    lines->addLayout(_row);
+    _row->addWidget(speakerBadge(this));
 
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
@@ -92,10 +96,10 @@ CallControlBar::CallControlBar(CallControlWindowModel &model, QWidget *parent)
     _statusRow->addWidget(_recording);
     _statusRow->addStretch(1);
     column->addLayout(_statusRow);
-    row->addLayout(column, 1);
+    _row->addLayout(column, 1);
 
-    auto *controls = new QHBoxLayout;
-    controls->setSpacing(4);
+    _controls = new QHBoxLayout;
+    _controls->setSpacing(4);
     _record = control();
     _mic = control();
     _share = control();
@@ -103,8 +107,8 @@ CallControlBar::CallControlBar(CallControlWindowModel &model, QWidget *parent)
     _stats = control();
     _hangup = control();
     for (QToolButton *button : {_record, _mic, _share, _camera, _stats, _hangup})
-        controls->addWidget(button);
-    row->addLayout(controls);
+        _controls->addWidget(button);
+    _row->addLayout(_controls);
     setTabOrder(_record, _mic);
     setTabOrder(_mic, _share);
     setTabOrder(_share, _camera);
@@ -118,6 +122,27 @@ CallControlBar::CallControlBar(CallControlWindowModel &model, QWidget *parent)
     connect(_stats, &QToolButton::clicked, &_model, &CallControlWindowModel::toggleStats);
     connect(_hangup, &QToolButton::clicked, &_model, &CallControlWindowModel::hangup);
     refresh(true);
+}
+
+void CallControlBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QMargins margins = layout()->contentsMargins();
+    const int oneLine = margins.left() + _row->itemAt(0)->sizeHint().width() + _row->spacing()
+        + _title->sizeHint().width() + _row->spacing() + _controls->sizeHint().width() + margins.right();
+    const bool apart = width() < oneLine;
+    if (apart == (_controls->parent() != _row))
+        return;
+    auto *lines = static_cast<QVBoxLayout *>(layout());
+    if (apart) {
+        _row->removeItem(_controls);
+        _controls->insertStretch(0, 1);
+        lines->addLayout(_controls);
+    } else {
+        lines->removeItem(_controls);
+        delete _controls->takeAt(0);
+        _row->addLayout(_controls);
+    }
 }
 
 QToolButton *CallControlBar::control()

@@ -16,8 +16,8 @@ class TulvaneElidedLabel;
 
 // The bar across the top of the call-control window: speaker badge, title with the call time and the
 // recording badge, and the controls (record, microphone, screen share, camera, statistics, hang up),
-// each calling one operation of the window's model. The title elides first; the buttons keep their
-// size.
+// each calling one operation of the window's model. A bar too narrow for the whole title beside the
+// controls takes the controls on a line of their own; the buttons keep their size.
 class CallControlBar : public QWidget
 {
     Q_OBJECT
@@ -41,6 +41,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QToolButton *control();
@@ -48,6 +49,8 @@ private:
 
     CallControlWindowModel &_model;
     tulvane::TulvaneElidedLabel *_title;
+    QHBoxLayout *_row;
+    QHBoxLayout *_controls;
     QHBoxLayout *_statusRow;
     ElapsedTimeText *_elapsed;
     QLabel *_recording;

@@ -1,6 +1,5 @@
 #include "family_style.h"
 
-#include "eliding_label.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_plain_label.h"
@@ -126,7 +125,7 @@ TopBar topBar(const char *name, int height, int left, int vertical, int right, i
 {
     auto *bar = new QWidget;
     bar->setObjectName(QLatin1String(name));
-    bar->setFixedHeight(height);
+    bar->setMinimumHeight(height);
     bar->setAutoFillBackground(true);
     QPalette palette = bar->palette();
     palette.setColor(QPalette::Window, colors::panel);
@@ -137,14 +136,10 @@ TopBar topBar(const char *name, int height, int left, int vertical, int right, i
     return {bar, row};
 }
 
-ElidingLabel *barTitle(const QString &text, const char *name, int pixelSize)
+QLabel *barTitle(const QString &text, const char *name, int pixelSize)
 {
-    auto *title = new ElidingLabel(text);
+    QLabel *title = label(text, pixelSize, QFont::Bold, colors::white, true);
     title->setObjectName(QLatin1String(name));
-    title->setFont(tulvane::TulvaneFonts::font(pixelSize, QFont::Bold));
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, colors::white);
-    title->setPalette(palette);
     return title;
 }
 

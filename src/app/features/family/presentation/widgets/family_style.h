@@ -12,9 +12,7 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 
-namespace vesk {
-class ElidingLabel;
-}
+namespace vesk { }
 
 namespace vesk::family {
 
@@ -38,15 +36,16 @@ QPushButton *textButton(const QString &text, const QIcon &icon, const QColor &co
 // A flat round icon button with a tooltip (also its accessible name).
 QToolButton *iconButton(const QIcon &icon, const QString &tooltip, int side = 40, int iconSide = 22);
 
-// A screen's top bar on the panel colour, `height` px tall, named `name`; the caller fills its row.
+// A screen's top bar on the panel colour, at least `height` px tall (more when its title wraps), named
+// `name`; the caller fills its row.
 struct TopBar
 {
     QWidget *bar;
     QHBoxLayout *row;
 };
 TopBar topBar(const char *name, int height, int left, int vertical, int right, int spacing);
-// A bold white title that elides when the bar is narrow, named `name`.
-ElidingLabel *barTitle(const QString &text, const char *name, int pixelSize);
+// A bold white title that wraps when the bar is narrow, named `name`: it names the screen.
+QLabel *barTitle(const QString &text, const char *name, int pixelSize);
 
 // A sheet's title icon: `icon` at 24 px on a pale sky-blue rounded square of 44 px.
 QLabel *sheetBadge(const QIcon &icon);

@@ -37,7 +37,7 @@ QWidget *sectionHeader(const QIcon &icon, const QString &title)
     auto *glyph = new QLabel;
     glyph->setPixmap(icon.pixmap(QSize(18, 18), 2.0));
     row->addWidget(glyph);
-    QLabel *text = family::label(title, 14, QFont::Bold, colors::white);
+    QLabel *text = family::label(title, 14, QFont::Bold, colors::white, true);
     text->setObjectName(QStringLiteral("privacySection"));
     row->addWidget(text, 1);
     return header;
@@ -74,9 +74,9 @@ MemberPrivacySheet::MemberPrivacySheet(FamilyCubit &family, const ZorpFamilyMemb
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(
-        family::label(QStringLiteral("Privacidade & Proteção"), 19, QFont::Bold, colors::white));
+        family::label(QStringLiteral("Privacidade & Proteção"), 19, QFont::Bold, colors::white, true));
     QLabel *who = family::label(member.name + QStringLiteral(" • ") + roleCaption(member.role), 13,
-                                QFont::DemiBold, colors::skyBlue);
+                                QFont::DemiBold, colors::skyBlue, true);
     who->setObjectName(QStringLiteral("privacyWho"));
     titles->addWidget(who);
     header->addLayout(titles, 1);
@@ -145,18 +145,18 @@ MemberPrivacySheet::MemberPrivacySheet(FamilyCubit &family, const ZorpFamilyMemb
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(22, 10, 22, 18);
+    _footer = new QBoxLayout(QBoxLayout::LeftToRight);
+    _footer->setContentsMargins(22, 10, 22, 18);
     _defaults = family::textButton(QStringLiteral("Padrões Recomendados"),
                                    FamilyIcons::refresh(colors::accent), colors::accent);
     _defaults->setObjectName(QStringLiteral("privacyDefaults"));
     _save = family::filledButton(QStringLiteral("Salvar Alterações"), FamilyIcons::check(colors::page),
                                  colors::skyBlue, colors::page, 12, 44);
     _save->setObjectName(QStringLiteral("privacySave"));
-    footer->addWidget(_defaults);
-    footer->addStretch(1);
-    footer->addWidget(_save);
-    outer->addLayout(footer);
+    _footer->addWidget(_defaults);
+    _footer->addStretch(1);
+    _footer->addWidget(_save);
+    outer->addLayout(_footer);
 
     connect(_defaults, &QPushButton::clicked, this, [this] {
         PlatformHapticsService::instance().selectionClick();
@@ -164,6 +164,16 @@ MemberPrivacySheet::MemberPrivacySheet(FamilyCubit &family, const ZorpFamilyMemb
         refresh();
     });
     connect(_save, &QPushButton::clicked, this, &MemberPrivacySheet::save);
+}
+
+void MemberPrivacySheet::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A window too narrow for the footer's two buttons side by side takes them one above the other.
+    const QMargins margins = _footer->contentsMargins();
+    const int row = margins.left() + _defaults->sizeHint().width() + _footer->spacing()
+        + _save->sizeHint().width() + margins.right();
+    _footer->setDirection(width() < row ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 tulvane::TulvaneModalLayer *MemberPrivacySheet::show(QWidget *over, FamilyCubit &family,

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+class QBoxLayout;
 class QPushButton;
 
 namespace vesk {
@@ -34,6 +35,9 @@ public:
     QPushButton *defaultsButton() const { return _defaults; }
     QPushButton *saveButton() const { return _save; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void addTile(QWidget *host, const QString &title, const QString &description,
                  bool ZorpMemberPrivacySettingsEntity::*flag);
@@ -48,6 +52,7 @@ private:
     PrivacyToggleTile *_directory = nullptr;
     QPushButton *_defaults;
     QPushButton *_save;
+    QBoxLayout *_footer;
 };
 
 } // namespace vesk

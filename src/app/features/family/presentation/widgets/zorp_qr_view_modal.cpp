@@ -1,14 +1,12 @@
 #include "zorp_qr_view_modal.h"
 
 #include "core/platform/platform_haptics_service.h"
-#include "eliding_label.h"
 #include "family_icons.h"
 #include "family_style.h"
 #include "qr_code_view.h"
 #include "sheet_scroll_area.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_family_colors.h"
-#include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_sheet_handle.h"
 
@@ -43,13 +41,10 @@ ZorpQrViewModal::ZorpQrViewModal(const ZorpFamilyMemberEntity &member, QWidget *
     titleRow->setSpacing(10);
     titleRow->addStretch(1);
     titleRow->addWidget(family::label(member.avatar, 26, QFont::Normal, colors::white));
-    auto *title = new ElidingLabel(QStringLiteral("QR Code de ") + member.name);
+    // Whose code this is, whole: a long name wraps.
+    QLabel *title
+        = family::label(QStringLiteral("QR Code de ") + member.name, 18, QFont::Bold, colors::white, true);
     title->setObjectName(QStringLiteral("friendQrTitle"));
-    title->setFont(tulvane::TulvaneFonts::font(18, QFont::Bold));
-    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, colors::white);
-    title->setPalette(palette);
     titleRow->addWidget(title);
     titleRow->addStretch(1);
     column->addLayout(titleRow);

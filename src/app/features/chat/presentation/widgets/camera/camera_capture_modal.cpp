@@ -164,6 +164,9 @@ QWidget *CameraCaptureModal::buildHeader()
     _title = namedLabel(QStringLiteral("cameraTitle"), TulvaneFonts::font(18, QFont::Bold), colors::white,
                         header);
     _status = namedLabel(QStringLiteral("cameraStatus"), TulvaneFonts::font(13), colors::mutedText, header);
+    // The mode the dialog is in, whole: a narrow window wraps it.
+    _title->setWordWrap(true);
+    _status->setWordWrap(true);
     texts->addWidget(_title);
     texts->addWidget(_status);
     row->addLayout(texts, 1);

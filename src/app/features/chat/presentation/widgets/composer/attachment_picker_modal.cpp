@@ -6,9 +6,9 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "sheet_header.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_flow_layout.h"
 #include "tulvane/tulvane_overlay.h"
 
-#include <QGridLayout>
 #include <QVBoxLayout>
 
 namespace vesk {
@@ -75,17 +75,16 @@ TulvaneModalLayer *AttachmentPickerModal::show(QWidget *context, ChatCubit &chat
         {ComposerIcons::Glyph::Person, colors::amberLight, QStringLiteral("Contato")},
         {ComposerIcons::Glyph::Document, colors::mint, QStringLiteral("Documento")},
     };
-    auto *tiles = new QHBoxLayout;
-    tiles->setSpacing(8);
+    // A narrow window takes the tiles on two rows rather than cutting the last.
+    auto *tiles = new TulvaneFlowLayout(8, 12);
+    tiles->setAlignment(Qt::AlignJustify);
     QList<AttachmentTile *> made;
     for (const Source &source : sources) {
         auto *tile = new AttachmentTile(source.glyph, source.colour, source.label, content);
         tile->setObjectName(source.label);
-        tiles->addStretch(1);
         tiles->addWidget(tile);
         made.append(tile);
     }
-    tiles->addStretch(1);
     column->addLayout(tiles);
 
     TulvaneLayerOptions options;

@@ -14,6 +14,7 @@
 #include "hub_row_delegate.h"
 #include "hub_sheets.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_elidable_name.h"
 #include "tulvane/tulvane_fonts.h"
 
 #include <QAction>
@@ -126,6 +127,8 @@ MobileChatHub::MobileChatHub(AppScope &scope, Callbacks callbacks, QWidget *pare
     workspaceLine->addWidget(_workspaceIcon);
     _workspaceName = screenStyle::label(QString(), 16, QFont::Bold, colors::white, _workspace);
     _workspaceName->setObjectName(QStringLiteral("hubWorkspaceName"));
+    // The workspace picker it opens lists the name whole.
+    tulvane::markElidableName(_workspaceName);
     _workspaceName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     workspaceLine->addWidget(_workspaceName, 1);
     _workspaceName->installEventFilter(this);

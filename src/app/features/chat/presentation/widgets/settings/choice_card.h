@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 
+class QLabel;
+
 namespace vesk {
 
 // One of the exclusive camera cards: an icon, a title and a subtitle; the chosen one accent-framed
-// with a check at its end.
+// with a check at its end. Its texts name the choice: a narrow card wraps them rather than cutting them.
 class ChoiceCard : public QAbstractButton
 {
     Q_OBJECT
@@ -14,15 +16,17 @@ public:
     ChoiceCard(QString icon, QString title, QString subtitle, QWidget *parent = nullptr);
 
     QString title() const { return _title; }
-    QSize sizeHint() const override { return {220, 64}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void restyle();
+
     QString _icon;
     QString _title;
-    QString _subtitle;
+    QLabel *_titleLabel;
+    QLabel *_subtitleLabel;
 };
 
 } // namespace vesk
