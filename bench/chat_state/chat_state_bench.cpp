@@ -3,19 +3,27 @@
 // channel's newest messages in full form and the rest compact. Measured after a history of 1 000 and of
 // 10 000 messages, in the same run, through the controller's real handlers. Then 50 000 messages arrive
 // for a channel not open: the heap bytes the holder took for them, beyond their texts' UTF-8 bytes, are
-// measured, and reopened it must show all 50 000 in order. The holder must keep the channel's newest
-// messages in full form within the bound and count every new one unread, and the presence frames must
-// change it, or the bench fails.
+// measured, and reopened it must show all 50 000 in order. A conversation holding 50 000 messages, not
+// open, is opened and its history of 50 000 laid over them, against making the same 50 000 messages
+// from their texts; left again, the resident memory must come back to what it was before it held them
+// plus their compact form, once the hand-back of freed pages the client has due has run (the bench
+// trims nothing itself). The holder must keep the channel's newest messages in full form within the
+// bound and count every new one unread, the opened conversation must show all 50 000 in order, and the
+// presence frames must change it, or the bench fails.
 //
 //   bench_chat_state      (goals: a new message under 100 µs after 10 000, growing at most linearly; at
-//                          most 400 bytes held per message not open beyond its text)
+//                          most 400 bytes held per message not open beyond its text; opening 50 000 held
+//                          at most kGoalOpenRatio times making them; left, back within 10 MB of before
+//                          plus the compact form)
 
 #include "../bench_chat_stack.h"
 #include "../bench_verdict.h"
+#include "core/process_setup.h"
 #include "features/chat/presentation/cubit/conversation_bound.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <cstdio>
 #include <malloc.h>
 #include <optional>
@@ -29,6 +37,8 @@ constexpr int kChannels = 50;
 constexpr int kSingles = 1000;
 constexpr int kManyMessages = 50000;
 constexpr double kGoalBytesPerMessage = 400;
+constexpr double kGoalOpenRatio = 7;
+constexpr qint64 kMemorySlack = 10 * 1024 * 1024;
 
 MessageEntity message(int index, const QDateTime &base)
 {
@@ -168,6 +178,116 @@ std::optional<CompactCost> measureCompact()
     return cost;
 }
 
+// A field of /proc/self/status, in bytes.
+qint64 statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Resident memory once the hand-back of freed pages the client has due has run.
+qint64 settledResident()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (ProcessSetup::returningFreedMemorySoon() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    return statusBytes("VmRSS:");
+}
+
+// Forgets the resident peak so far, so VmHWM tells the peak from here on.
+void resetResidentPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+struct OpeningCost
+{
+    double expandMs;
+    double historyMs;
+    double baselineMs;
+    qint64 residentBefore;
+    qint64 residentHeld;
+    qint64 residentPeak;
+    qint64 residentAfter;
+    qint64 compactBytes;
+};
+
+// The same messages made again from their texts: what expanding them must do at least.
+double makingMs(const QList<MessageEntity> &messages)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<MessageEntity> made;
+    made.reserve(messages.size());
+    for (const MessageEntity &m : messages) {
+        MessageEntity copy = m;
+        copy.id = QString(m.id.constData(), m.id.size());
+        copy.content = QString(m.content.constData(), m.content.size());
+        made.append(std::move(copy));
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    return made.size() == messages.size() ? ms : 0;
+}
+
+// Opening a conversation that holds kManyMessages, not open, its history of as many laid over them, and
+// leaving it again; nothing when it did not show them all in order or was not compacted when left.
+std::optional<OpeningCost> measureOpening()
+{
+    Stack stack;
+    openAnotherChannel(stack);
+    const QDateTime base = QDateTime::currentDateTime().addDays(-30);
+    ChannelHistoryEvent history {kChannel, {}};
+    history.messages.reserve(kManyMessages);
+    for (int i = 0; i < kManyMessages; ++i)
+        history.messages.append(message(i, base));
+    OpeningCost cost {};
+    cost.residentBefore = settledResident();
+    Q_EMIT stack.client.onChannelHistory(history);
+    if (!keptWithinBound(stack, history.messages.last().id, kManyMessages, 0))
+        return std::nullopt;
+    cost.residentHeld = settledResident();
+    cost.compactBytes = stack.cubit.state().compactMessages.value(kChannel).bytes();
+
+    resetResidentPeak();
+    QElapsedTimer timer;
+    timer.start();
+    stack.cubit.selectChannel(kChannel);
+    cost.expandMs = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    Q_EMIT stack.client.onChannelHistory(history);
+    cost.historyMs = double(timer.nsecsElapsed()) / 1e6;
+    cost.residentPeak = statusBytes("VmHWM:");
+    // Looked at in place: a copy kept here would hold them after leaving.
+    const MessagesByChannel &shown = stack.cubit.state().messagesByChannel;
+    if (shown.value(kChannel).size() != kManyMessages)
+        return std::nullopt;
+    for (qsizetype i = 0; i < kManyMessages; ++i) {
+        if (!(shown.find(kChannel)->at(i) == history.messages.at(i)))
+            return std::nullopt;
+    }
+
+    stack.cubit.selectChannel(QStringLiteral("chan-7"));
+    if (!keptWithinBound(stack, history.messages.last().id, kManyMessages, 0))
+        return std::nullopt;
+    cost.residentAfter = settledResident();
+    cost.baselineMs = makingMs(history.messages);
+    return cost;
+}
+
+double megabytes(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
 struct PresenceCost
 {
     double perFrameUs;
@@ -220,6 +340,12 @@ PresenceCost measurePresence(int held)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // First, so the resident memory before it is not what earlier rounds left.
+    const std::optional<OpeningCost> opening = measureOpening();
+    if (!opening)
+        return notMeasured("bench_chat_state",
+                           "the conversation of 50 000 did not show them all in order, "
+                           "or was not compacted when left");
     const std::optional<Cost> smallRun = measure(1000);
     const std::optional<Cost> largeRun = measure(10000);
     if (!smallRun || !largeRun)
@@ -247,6 +373,19 @@ int main(int argc, char **argv)
                 compact->bytesPerMessage, compact->textBytesPerMessage, compact->accountedPerMessage,
                 kGoalBytesPerMessage, verdict(compactMet));
     std::printf("reopened:                     all 50 000 shown in order\n");
+    const double openMs = opening->expandMs + opening->historyMs;
+    const double openRatio = openMs / opening->baselineMs;
+    std::printf("opened, 50 000 held:          %8.1f ms   (expanded %.1f ms, history laid over %.1f ms; "
+                "making them: %.1f ms; ratio %.2f, goal <= %.1f)%s\n",
+                openMs, opening->expandMs, opening->historyMs, opening->baselineMs, openRatio, kGoalOpenRatio,
+                verdict(openRatio <= kGoalOpenRatio));
+    const qint64 backTo = opening->residentBefore + opening->compactBytes + kMemorySlack;
+    std::printf("left again:                   %8.1f MB resident   (before %.1f MB, held %.1f MB, peak while "
+                "opening %.1f MB, compact form %.1f MB; goal <= %.1f MB)%s\n",
+                megabytes(opening->residentAfter), megabytes(opening->residentBefore),
+                megabytes(opening->residentHeld), megabytes(opening->residentPeak),
+                megabytes(opening->compactBytes), megabytes(backTo),
+                verdict(opening->residentAfter <= backTo));
     const PresenceCost presence = measurePresence(10000);
     if (presence.changes == 0)
         return notMeasured("bench_chat_state", "no presence frame changed the holder");

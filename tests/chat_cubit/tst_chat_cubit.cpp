@@ -1,5 +1,6 @@
 // Guards the chat controller's workspaces, channels, presence: a change lost, doubled or made by bad input.
 #include "core/preferences_store.h"
+#include "core/process_setup.h"
 #include "fakes/log_capture.h"
 #include "fakes/task_wait.h"
 #include "features/chat/data/zorp_server_client.h"
@@ -563,6 +564,8 @@ void TestChatCubit::leavingKeepsTheNewestMessages()
     QVERIFY(stack.signInAndOpen());
     QCOMPARE(stack.messages().size(), stored);
 
+    // What compacting or expanding a conversation freed is handed back to the system.
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessSetup::returningFreedMemorySoon(), 10000);
     if (leaveBy == 1) {
         stack.cubit.openDirectMessage(biaMember());
     } else {
@@ -570,12 +573,15 @@ void TestChatCubit::leavingKeepsTheNewestMessages()
     }
     const QList<MessageEntity> kept = stack.messages();
     QCOMPARE(kept.size(), keptAfterLeaving);
+    QCOMPARE(ProcessSetup::returningFreedMemorySoon(), keptAfterLeaving < stored);
     // The newest stay, in order.
     QCOMPARE(kept.first().id, QStringLiteral("m%1").arg(stored - keptAfterLeaving + 1));
     QCOMPARE(kept.last().id, QStringLiteral("m%1").arg(stored));
 
     // Opening it again joins it, and the history brings back the rest.
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessSetup::returningFreedMemorySoon(), 10000);
     stack.cubit.selectChannel(testing::geral);
+    QCOMPARE(ProcessSetup::returningFreedMemorySoon(), keptAfterLeaving < stored);
     QTRY_COMPARE_WITH_TIMEOUT(stack.messages().size(), stored, 5000);
     QCOMPARE(stack.messages().first().id, QStringLiteral("m1"));
 }

@@ -405,15 +405,18 @@ void ZorpServerClient::handleFrame(const QString &frame)
 {
     // Decode the whole frame first, then deliver: a listener may disconnect or reconnect us.
     std::vector<InboundEvent> events;
-    const QByteArray bytes = frame.toUtf8();
-    for (const QByteArrayView line : ZorpInboundDecoder::splitFrame(bytes)) {
-        ZorpInboundDecoder::Result result = ZorpInboundDecoder::decodeLine(line, _identity);
-        if (!result.error.isEmpty())
-            logLine(logName, QStringLiteral("Failed to parse message: ") + result.error);
-        else if (!result.dropped.isEmpty())
-            logLine(logName, QStringLiteral("Dropped ") + result.dropped);
-        else if (result.event)
-            events.push_back(std::move(*result.event));
+    {
+        // Its UTF-8 copy goes before delivery: a long history's takes megabytes.
+        const QByteArray bytes = frame.toUtf8();
+        for (const QByteArrayView line : ZorpInboundDecoder::splitFrame(bytes)) {
+            ZorpInboundDecoder::Result result = ZorpInboundDecoder::decodeLine(line, _identity);
+            if (!result.error.isEmpty())
+                logLine(logName, QStringLiteral("Failed to parse message: ") + result.error);
+            else if (!result.dropped.isEmpty())
+                logLine(logName, QStringLiteral("Dropped ") + result.dropped);
+            else if (result.event)
+                events.push_back(std::move(*result.event));
+        }
     }
     QPointer<ZorpServerClient> self(this);
     for (const InboundEvent &event : events) {

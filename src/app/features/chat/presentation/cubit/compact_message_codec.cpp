@@ -238,7 +238,6 @@ void encode(const MessageEntity &m, QByteArray &out)
     writer.text(m.senderAvatar);
     writer.text(m.content);
     writer.number(quint64(m.type));
-    writer.time(m.timestamp);
     writer.number(quint64(m.reactions.size()));
     for (const auto &[emoji, count] : m.reactions) {
         writer.text(emoji);
@@ -278,7 +277,6 @@ MessageEntity decode(const char *data, qsizetype size, const MessageEntity &prev
     m.senderAvatar = reader.text(previous.senderAvatar);
     m.content = reader.text();
     m.type = MessageType(reader.number());
-    m.timestamp = reader.time();
     const auto reactions = qsizetype(reader.number());
     for (qsizetype i = 0; i < reactions; ++i) {
         QString emoji = reader.text();

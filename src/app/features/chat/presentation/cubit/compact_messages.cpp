@@ -22,8 +22,10 @@ constexpr qsizetype kAllocationOverhead = 16 + 16;
 MessageEntity CompactMessages::Block::at(qsizetype index, const MessageEntity &previous) const
 {
     const quint32 start = index == 0 ? 0 : ends.at(index - 1);
-    return compact_message_codec::decode(data.constData() + start, qsizetype(ends.at(index) - start),
-                                         previous);
+    MessageEntity message = compact_message_codec::decode(data.constData() + start,
+                                                          qsizetype(ends.at(index) - start), previous);
+    message.timestamp = timestamps.at(index);
+    return message;
 }
 
 void CompactMessages::Block::append(const MessageEntity &message)
@@ -31,6 +33,15 @@ void CompactMessages::Block::append(const MessageEntity &message)
     compact_message_codec::encode(message, data);
     ends.append(quint32(data.size()));
     idHashes.append(idHash(message.id));
+    timestamps.append(message.timestamp);
+}
+
+void CompactMessages::Block::squeeze()
+{
+    data.squeeze();
+    ends.squeeze();
+    idHashes.squeeze();
+    timestamps.squeeze();
 }
 
 MessageEntity CompactMessages::at(qsizetype index) const
@@ -53,6 +64,15 @@ qsizetype CompactMessages::indexOf(const QString &id) const
 
 void CompactMessages::append(const QList<MessageEntity> &messages)
 {
+    QList<const MessageEntity *> each;
+    each.reserve(messages.size());
+    for (const MessageEntity &message : messages)
+        each.append(&message);
+    append(each);
+}
+
+void CompactMessages::append(const QList<const MessageEntity *> &messages)
+{
     qsizetype next = 0;
     while (next < messages.size()) {
         std::shared_ptr<Block> block;
@@ -63,10 +83,8 @@ void CompactMessages::append(const QList<MessageEntity> &messages)
             block = std::make_shared<Block>();
         }
         for (; next < messages.size() && block->count() < kBlock; ++next)
-            block->append(messages.at(next));
-        block->data.squeeze();
-        block->ends.squeeze();
-        block->idHashes.squeeze();
+            block->append(*messages.at(next));
+        block->squeeze();
         _blocks.append(std::move(block));
     }
     _size += messages.size();
@@ -78,9 +96,7 @@ void CompactMessages::replace(qsizetype index, const MessageEntity &message)
     auto block = std::make_shared<Block>();
     for (qsizetype i = 0; i < old.count(); ++i)
         block->append(i == index % kBlock ? message : old.at(i));
-    block->data.squeeze();
-    block->ends.squeeze();
-    block->idHashes.squeeze();
+    block->squeeze();
     _blocks[index / kBlock] = std::move(block);
 }
 
@@ -108,7 +124,7 @@ qsizetype CompactMessages::bytes() const
         total += qsizetype(sizeof(Block)) + 16 + kAllocationOverhead;
         total += block->data.capacity() + kAllocationOverhead;
         total += (block->ends.capacity() + block->idHashes.capacity()) * qsizetype(sizeof(quint32))
-            + 2 * kAllocationOverhead;
+            + block->timestamps.capacity() * qsizetype(sizeof(QDateTime)) + 3 * kAllocationOverhead;
     }
     return total;
 }

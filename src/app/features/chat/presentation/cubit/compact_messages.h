@@ -3,14 +3,15 @@
 #include "features/chat/domain/message_entity.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <memory>
 
 namespace vesk {
 
 // The older messages of a conversation that is not open, oldest first, each in a compact encoded form
-// (compact_message_codec.h) that holds all it had. Copies share their storage in blocks, as MessageList
-// does, so a state that adds or changes one copies only its block.
+// (compact_message_codec.h) that holds all it had, its timestamp kept as it is. Copies share their storage in
+// blocks, as MessageList does, so a state that adds or changes one copies only its block.
 class CompactMessages
 {
 public:
@@ -20,6 +21,7 @@ public:
     // Position of the message with that id, -1 when none.
     qsizetype indexOf(const QString &id) const;
     void append(const QList<MessageEntity> &messages);
+    void append(const QList<const MessageEntity *> &messages);
     void replace(qsizetype index, const MessageEntity &message);
     QList<MessageEntity> expanded() const;
     // The heap bytes the messages take: their encodings, the blocks' indexes and the allocations'
@@ -39,11 +41,16 @@ private:
         QList<quint32> ends;
         // A short hash of each message's id, so a look-up decodes only the messages it may be.
         QList<quint32> idHashes;
+        QList<QDateTime> timestamps;
 
         qsizetype count() const { return ends.size(); }
         MessageEntity at(qsizetype index, const MessageEntity &previous = {}) const;
         void append(const MessageEntity &message);
-        bool operator==(const Block &other) const { return data == other.data && ends == other.ends; }
+        void squeeze();
+        bool operator==(const Block &other) const
+        {
+            return data == other.data && ends == other.ends && timestamps == other.timestamps;
+        }
     };
 
     QList<std::shared_ptr<const Block>> _blocks;

@@ -1,5 +1,7 @@
 #include "conversation_bound.h"
 
+#include "core/process_setup.h"
+
 #include <algorithm>
 
 namespace vesk {
@@ -22,13 +24,12 @@ void compactToBound(ChatState &state, const QString &channelId)
         return;
     const qsizetype older = held->size() - kNewestMessagesKept;
     QList<MessageEntity> kept;
-    QList<MessageEntity> compacted;
-    kept.reserve(held->size());
+    QList<const MessageEntity *> compacted;
     compacted.reserve(older);
     for (qsizetype i = 0; i < held->size(); ++i) {
         const MessageEntity &message = held->at(i);
         if (i < older && !isStillChanging(message))
-            compacted.append(message);
+            compacted.append(&message);
         else
             kept.append(message);
     }
@@ -36,8 +37,10 @@ void compactToBound(ChatState &state, const QString &channelId)
         return;
     CompactMessages compact = state.compactMessages.value(channelId);
     compact.append(compacted);
+    compacted.clear();
     state.compactMessages.insert(channelId, compact);
-    state.messagesByChannel.insert(channelId, MessageList(kept));
+    state.messagesByChannel.insert(channelId, MessageList(std::move(kept)));
+    ProcessSetup::returnFreedMemorySoon();
 }
 
 void compactAfterNewMessage(ChatState &state, const QString &channelId)
@@ -52,12 +55,13 @@ void compactAfterNewMessage(ChatState &state, const QString &channelId)
         compactToBound(state, channelId);
 }
 
-void expandConversation(ChatState &state, const QString &channelId)
+QList<MessageEntity> takeConversation(ChatState &state, const QString &channelId)
 {
     const auto compact = state.compactMessages.constFind(channelId);
     if (compact == state.compactMessages.cend())
-        return;
+        return state.messagesByChannel.value(channelId).toList();
     QList<MessageEntity> all = compact->expanded();
+    state.compactMessages.remove(channelId);
     const MessageList newer = state.messagesByChannel.value(channelId);
     all.reserve(all.size() + newer.size());
     const auto byTime
@@ -70,8 +74,16 @@ void expandConversation(ChatState &state, const QString &channelId)
         else
             all.append(message);
     }
-    state.compactMessages.remove(channelId);
-    state.messagesByChannel.insert(channelId, MessageList(all));
+    return all;
+}
+
+void expandConversation(ChatState &state, const QString &channelId)
+{
+    if (!state.compactMessages.contains(channelId))
+        return;
+    QList<MessageEntity> all = takeConversation(state, channelId);
+    state.messagesByChannel.insert(channelId, MessageList(std::move(all)));
+    ProcessSetup::returnFreedMemorySoon();
 }
 
 } // namespace vesk

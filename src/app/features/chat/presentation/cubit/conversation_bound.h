@@ -21,6 +21,9 @@ void compactToBound(ChatState &state, const QString &channelId);
 // compactToBound for a conversation that has just received a message, once every kMessagesBetweenCuts
 // messages over its bound.
 void compactAfterNewMessage(ChatState &state, const QString &channelId);
+// All the messages conversation `channelId` holds, in the order they came, its compact ones in full form
+// again and no longer held compact.
+QList<MessageEntity> takeConversation(ChatState &state, const QString &channelId);
 // Conversation `channelId` with its compact messages back in full form, in the order they came.
 void expandConversation(ChatState &state, const QString &channelId);
 

@@ -4,6 +4,7 @@
 #include "chat_state_port.h"
 #include "conversation_bound.h"
 #include "core/ordered_json.h"
+#include "core/process_setup.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "message_marks.h"
 
@@ -38,6 +39,17 @@ MessageEntity overHistory(const MessageEntity &held, const MessageEntity &record
         merged.channelId = held.channelId;
     merged.isTranscribing = held.isTranscribing;
     return merged;
+}
+
+// Messages sorted by time, those of one time in the order given; a list already in order, as a history
+// usually is, is not moved.
+QList<MessageEntity> inTimeOrder(QList<MessageEntity> messages)
+{
+    const auto earlier
+        = [](const MessageEntity &a, const MessageEntity &b) { return a.timestamp < b.timestamp; };
+    if (!std::is_sorted(messages.cbegin(), messages.cend(), earlier))
+        std::stable_sort(messages.begin(), messages.end(), earlier);
+    return messages;
 }
 
 // Replaces every held message with that id by its changed copy, in full or compact form.
@@ -157,22 +169,22 @@ void MessageInbox::handleChannelHistory(const ChannelHistoryEvent &history)
     ChatState next = _state.current().copyWith({.loadedChannelHistories = loaded,
                                                 .requestedChannelHistories = requested,
                                                 .seenWelcomeChannelIds = seen});
-    expandConversation(next, history.channelId);
-    next.messagesByChannel.insert(
-        history.channelId,
-        MessageList(mergedWithHistory(next.messagesByChannel.value(history.channelId), history.messages)));
+    QList<MessageEntity> held = takeConversation(next, history.channelId);
+    next.messagesByChannel.insert(history.channelId,
+                                  MessageList(mergedWithHistory(std::move(held), history.messages)));
     compactToBound(next, history.channelId);
+    ProcessSetup::returnFreedMemorySoon();
     _state.apply(std::move(next));
 }
 
-QList<MessageEntity> MessageInbox::mergedWithHistory(const MessageList &held,
+QList<MessageEntity> MessageInbox::mergedWithHistory(QList<MessageEntity> slots,
                                                      const QList<MessageEntity> &history)
 {
     // Each held message keeps its place; a record confirming an own local copy takes the copy's place. Two
     // real messages with the same text are both kept.
-    QList<MessageEntity> slots = held.toList();
     // Indexes keep a long history linear: ids held, and the own copies still waiting for the server.
     QHash<QString, qsizetype> positions;
+    positions.reserve(slots.size());
     QList<qsizetype> waiting;
     for (qsizetype i = 0; i < slots.size(); ++i) {
         positions.insert(slots.at(i).id, i);
@@ -206,16 +218,26 @@ QList<MessageEntity> MessageInbox::mergedWithHistory(const MessageList &held,
             following[anchor].append(record);
         }
     }
-    QList<MessageEntity> merged = following.value(-1);
+    if (following.isEmpty())
+        return inTimeOrder(std::move(slots));
+    QList<MessageEntity> merged;
     merged.reserve(slots.size() + added.size());
+    const auto moveFollowing = [&](qsizetype after) {
+        const auto it = following.find(after);
+        if (it == following.end())
+            return;
+        for (MessageEntity &record : *it)
+            merged.append(std::move(record));
+        following.erase(it);
+    };
+    moveFollowing(-1);
     for (qsizetype i = 0; i < slots.size(); ++i) {
-        merged.append(slots.at(i));
-        merged.append(following.value(i));
+        merged.append(std::move(slots[i]));
+        moveFollowing(i);
     }
-    std::stable_sort(merged.begin(), merged.end(), [](const MessageEntity &a, const MessageEntity &b) {
-        return a.timestamp < b.timestamp;
-    });
-    return merged;
+    // Emptied by the moves: its room goes back before sorting takes more.
+    slots = {};
+    return inTimeOrder(std::move(merged));
 }
 
 void MessageInbox::handleReconnection()

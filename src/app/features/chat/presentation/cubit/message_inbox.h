@@ -52,7 +52,7 @@ public:
 
 private:
     // The held messages with a history laid over them, ordered by time.
-    QList<MessageEntity> mergedWithHistory(const MessageList &held, const QList<MessageEntity> &history);
+    QList<MessageEntity> mergedWithHistory(QList<MessageEntity> held, const QList<MessageEntity> &history);
     // Counts an inbound message of a channel that is not open and raises the banner for it.
     void notifyUnread(const MessageEntity &message, const QString &channelId,
                       const MessagesByChannel &messages);

@@ -1,5 +1,7 @@
 #include "message_list.h"
 
+#include <algorithm>
+
 namespace vesk {
 
 std::shared_ptr<const MessageList::Block> MessageList::makeBlock(QList<MessageEntity> messages)
@@ -12,11 +14,22 @@ std::shared_ptr<const MessageList::Block> MessageList::makeBlock(QList<MessageEn
     return block;
 }
 
-MessageList::MessageList(const QList<MessageEntity> &messages)
+MessageList::MessageList(QList<MessageEntity> messages)
 {
     _blocks.reserve((messages.size() + kBlock - 1) / kBlock);
-    for (qsizetype start = 0; start < messages.size(); start += kBlock)
-        _blocks.append(makeBlock(messages.mid(start, kBlock)));
+    const bool alone = messages.isDetached();
+    for (qsizetype start = 0; start < messages.size(); start += kBlock) {
+        if (!alone) {
+            _blocks.append(makeBlock(messages.mid(start, kBlock)));
+            continue;
+        }
+        const qsizetype end = std::min(start + kBlock, messages.size());
+        QList<MessageEntity> block;
+        block.reserve(end - start);
+        for (qsizetype i = start; i < end; ++i)
+            block.append(std::move(messages[i]));
+        _blocks.append(makeBlock(std::move(block)));
+    }
     _size = messages.size();
 }
 

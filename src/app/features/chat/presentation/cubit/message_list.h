@@ -51,7 +51,8 @@ public:
     };
 
     MessageList() = default;
-    explicit MessageList(const QList<MessageEntity> &messages);
+    // Takes the messages over when `messages` holds them alone, copies them otherwise.
+    explicit MessageList(QList<MessageEntity> messages);
 
     qsizetype size() const { return _size; }
     bool isEmpty() const { return _size == 0; }
