@@ -81,7 +81,9 @@ QByteArray SyntheticPicture::noise(QSize size, const char *format)
         for (int x = 0; x < image.width(); ++x)
             line[x] |= 0xFF000000u;
     }
-    return made[key] = encodedPicture(image, format, qstrcmp(format, "JPEG") == 0 ? 95 : -1);
+    // A PNG is stored without compression, which noise would not repay and which took seconds to try.
+    const int quality = qstrcmp(format, "JPEG") == 0 ? 95 : qstrcmp(format, "PNG") == 0 ? 100 : -1;
+    return made[key] = encodedPicture(image, format, quality);
 }
 
 } // namespace vesk::fakes
