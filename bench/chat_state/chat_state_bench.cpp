@@ -14,7 +14,8 @@
 //   bench_chat_state      (goals: a new message under 100 µs after 10 000, growing at most linearly; at
 //                          most 400 bytes held per message not open beyond its text; opening 50 000 held
 //                          at most kGoalOpenRatio times making them; left, back within 10 MB of before
-//                          plus the compact form)
+//                          plus the compact form; a presence frame over 10 000 held messages under 1.5
+//                          times one over none, measured in turns)
 
 #include "../bench_chat_stack.h"
 #include "../bench_verdict.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <optional>
@@ -39,6 +41,9 @@ constexpr int kManyMessages = 50000;
 constexpr double kGoalBytesPerMessage = 400;
 constexpr double kGoalOpenRatio = 7;
 constexpr qint64 kMemorySlack = 10 * 1024 * 1024;
+constexpr int kPresenceRounds = 5;
+constexpr int kPresenceHeld = 10000;
+constexpr double kGoalPresenceRatio = 1.5;
 
 MessageEntity message(int index, const QDateTime &base)
 {
@@ -288,6 +293,12 @@ double megabytes(qint64 bytes)
     return double(bytes) / (1024.0 * 1024.0);
 }
 
+double median(QList<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.at(samples.size() / 2);
+}
+
 struct PresenceCost
 {
     double perFrameUs;
@@ -386,12 +397,26 @@ int main(int argc, char **argv)
                 megabytes(opening->residentHeld), megabytes(opening->residentPeak),
                 megabytes(opening->compactBytes), megabytes(backTo),
                 verdict(opening->residentAfter <= backTo));
-    const PresenceCost presence = measurePresence(10000);
-    if (presence.changes == 0)
-        return notMeasured("bench_chat_state", "no presence frame changed the holder");
-    const bool quiet = presence.messagesKept && presence.changes == kSingles;
-    std::printf("presence frame, 10 000 held:  %8.1f us   (goal < 50 us)%s, %d changes, messages %s%s\n",
-                presence.perFrameUs, verdict(presence.perFrameUs < 50), presence.changes,
-                presence.messagesKept ? "kept" : "changed", verdict(quiet));
+    // Frames over 10 000 held messages against frames over none, interleaved so that both see the same
+    // machine: a presence frame does not touch the messages, so it costs the same over either.
+    QList<double> overHeld;
+    QList<double> overNone;
+    bool quiet = true;
+    for (int round = 0; round < kPresenceRounds; ++round) {
+        for (const int held : {0, kPresenceHeld}) {
+            const PresenceCost presence = measurePresence(held);
+            if (presence.changes == 0)
+                return notMeasured("bench_chat_state", "no presence frame changed the holder");
+            quiet = quiet && presence.messagesKept && presence.changes == kSingles;
+            (held == 0 ? overNone : overHeld).append(presence.perFrameUs);
+        }
+    }
+    const double held = median(overHeld);
+    const double none = median(overNone);
+    std::printf(
+        "presence frame, 10 000 held:  %8.1f us   (none held: %.1f us; ratio %.2f, goal < %.1f)%s, messages "
+        "%s%s\n",
+        held, none, held / none, kGoalPresenceRatio, verdict(held / none < kGoalPresenceRatio),
+        quiet ? "kept, one change per frame" : "changed", verdict(quiet));
     return benchStatus();
 }

@@ -61,6 +61,10 @@ constexpr QSize kWarmUpPhoto(900, 600);
 constexpr QSize kWindow(1280, 720);
 constexpr QSize kLargeWindow(3840, 2160);
 constexpr int kPhotoColours = 1000;
+// How long a step may take before the round fails: far above its slowest honest run, since a crowded
+// machine makes a 40 MB transfer or a 12 MB decode slower, never wrong. Each wait ends when its
+// condition holds.
+constexpr int kPatienceMs = 300'000;
 const QString kBrunoEmail = QStringLiteral("bruno@vesk.local");
 
 // `size` bytes of noise written to `path` a megabyte at a time; their SHA-256.
@@ -85,7 +89,7 @@ QByteArray writeNoise(const QString &path, qint64 size)
 // (a second after its last heavy transfer or picture) has run. Nothing is trimmed here.
 double clientResidentMb()
 {
-    require(QTest::qWaitFor([] { return !ProcessSetup::returningFreedMemorySoon(); }, 10000),
+    require(QTest::qWaitFor([] { return !ProcessSetup::returningFreedMemorySoon(); }, kPatienceMs),
             QStringLiteral("the client's hand-back of freed memory never ran"));
     return residentMb(false);
 }
@@ -115,7 +119,8 @@ public:
         if (!harness.start(QLatin1String(MainWindowHarness::kAna), kWindow))
             return false;
         chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
-        if (!harness.waitForState([](const ChatState &s) { return !s.currentWorkspaceChannels().isEmpty(); }))
+        if (!harness.waitForState([](const ChatState &s) { return !s.currentWorkspaceChannels().isEmpty(); },
+                                  kPatienceMs))
             return false;
         for (const ChannelEntity &channel : chat().state().currentWorkspaceChannels()) {
             if (channel.type == ChannelType::text) {
@@ -166,7 +171,8 @@ private:
         const QByteArray hash = writeNoise(path, bytes);
         require(!hash.isEmpty(), QStringLiteral("the file to send was not written"));
         const std::optional<Outcome<Done>> sent = fakes::waitTask(
-            AttachmentSender::send(&chat(), &harness.window(), AttachmentSender::fromLocalFile(path)), 60000);
+            AttachmentSender::send(&chat(), &harness.window(), AttachmentSender::fromLocalFile(path)),
+            kPatienceMs);
         QFile::remove(path);
         require(sent && sent->ok(), fileName + QStringLiteral(": the upload did not succeed"));
         const QString stored = harness.service.chat().files().lastStoredName();
@@ -175,20 +181,22 @@ private:
                     && QCryptographicHash::hash(onServer, QCryptographicHash::Sha256) == hash,
                 fileName + QStringLiteral(": the server does not hold the whole file"));
         QString id;
-        require(harness.waitForState([&](const ChatState &s) {
-            const MessageList messages = s.currentMessages();
-            for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-                if (messages.at(i).isMine && messages.at(i).attachmentName == fileName
-                    && !messages.at(i).id.startsWith(QLatin1String("local"))) {
-                    id = messages.at(i).id;
-                    return true;
-                }
-            }
-            return false;
-        }),
+        require(harness.waitForState(
+                    [&](const ChatState &s) {
+                        const MessageList messages = s.currentMessages();
+                        for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+                            if (messages.at(i).isMine && messages.at(i).attachmentName == fileName
+                                && !messages.at(i).id.startsWith(QLatin1String("local"))) {
+                                id = messages.at(i).id;
+                                return true;
+                            }
+                        }
+                        return false;
+                    },
+                    kPatienceMs),
                 fileName + QStringLiteral(": the sent file never became a message"));
         MessageListView *view = list()->view();
-        require(QTest::qWaitFor([&] { return list()->filtered()->rowOf(id) >= 0; }),
+        require(QTest::qWaitFor([&] { return list()->filtered()->rowOf(id) >= 0; }, kPatienceMs),
                 fileName + QStringLiteral(": the sent file is no row"));
         view->jumpToBottom();
         const int row = list()->filtered()->rowOf(id);
@@ -209,7 +217,8 @@ private:
                                 .resolved(QUrl(QStringLiteral("/uploads/") + stored))
                                 .toString();
         const std::optional<std::optional<QString>> file = fakes::waitTask(
-            harness.scope().authenticatedMedia().downloadToCache(url, QStringLiteral("download")), 60000);
+            harness.scope().authenticatedMedia().downloadToCache(url, QStringLiteral("download")),
+            kPatienceMs);
         require(file && *file && fileHash(**file) == expected,
                 stored + QStringLiteral(": the download is not the whole file"));
         QFile::remove(**file);
@@ -235,7 +244,7 @@ private:
                                         {"attachment_name", "foto.jpg"}},
                            chat().state().selectedChannelId, kBrunoEmail));
         MessageListView *view = list()->view();
-        require(QTest::qWaitFor([&] { return list()->filtered()->rowOf(id) >= 0; }),
+        require(QTest::qWaitFor([&] { return list()->filtered()->rowOf(id) >= 0; }, kPatienceMs),
                 name + QStringLiteral(": the photo's message is no row"));
         const auto media = [&] {
             const int row = list()->filtered()->rowOf(id);
@@ -244,17 +253,19 @@ private:
         };
         view->jumpToBottom();
         require(QTest::qWaitFor([&] { return coloursIn(grabOf(view->viewport(), media())) >= kPhotoColours; },
-                                20000),
+                                kPatienceMs),
                 name + QStringLiteral(": a grab of the list shows no photo where the picture goes"));
 
         harness.resize(kLargeWindow);
         view->jumpToBottom();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, media().center());
         QPointer<ImageFullView> full;
-        require(QTest::qWaitFor([&] {
-                    full = harness.window().findChild<ImageFullView *>();
-                    return full && full->isVisible();
-                }),
+        require(QTest::qWaitFor(
+                    [&] {
+                        full = harness.window().findChild<ImageFullView *>();
+                        return full && full->isVisible();
+                    },
+                    kPatienceMs),
                 name + QStringLiteral(": the full view did not open"));
         const QSize own = path.contains(QLatin1String("celular")) ? kHeavyPhoto : kWarmUpPhoto;
         const auto shownSize = [&] {
@@ -271,7 +282,7 @@ private:
             const QSize shown = shownSize();
             return qAbs(shown.width() - fitted.width()) <= 6 && qAbs(shown.height() - fitted.height()) <= 6;
         };
-        require(QTest::qWaitFor([&] { return full && atFittedSize(); }, 30000),
+        require(QTest::qWaitFor([&] { return full && atFittedSize(); }, kPatienceMs),
                 name + QStringLiteral(": the full view never held the picture at the size it fits in"));
         const QRect middle(full->rect().center() - QPoint(200, 200), QSize(400, 400));
         require(coloursIn(grabOf(full, middle)) >= kPhotoColours,
@@ -279,7 +290,8 @@ private:
         auto *close = harness.window().findChild<QToolButton *>(QStringLiteral("imageFullViewClose"));
         require(close, name + QStringLiteral(": the full view has no close button"));
         close->click();
-        require(QTest::qWaitFor([&] { return !full; }), name + QStringLiteral(": the full view stayed"));
+        require(QTest::qWaitFor([&] { return !full; }, kPatienceMs),
+                name + QStringLiteral(": the full view stayed"));
         harness.resize(kWindow);
         require(harness.waitAtRest(), name + QStringLiteral(": the window did not settle"));
     }

@@ -88,6 +88,9 @@ const QString kBusyChannelId = QStringLiteral("chan-movimento");
 constexpr int kDrawnColours = 16;
 // A camera photo, even scaled down to a thumbnail, holds thousands of colours; a placeholder a few.
 constexpr int kPhotoColours = 1000;
+// How long a step may take before the run fails: far above its slowest honest run, since a crowded
+// machine makes a step slower, never wrong. Each wait ends when its condition holds.
+constexpr int kPatienceMs = 120'000;
 
 // A 1280 × 960 JPEG with the grain of a camera photo (a few hundred KB), so the picture caches fill as
 // they do with what people post rather than with flat drawings that compress to nothing.
@@ -129,9 +132,10 @@ public:
             PluginRegistrar(harness.engine(), QStringLiteral("MultiWindowPlugin")));
         _anaConnection = _lastConnection;
         chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
-        if (!harness.waitForMembers(5) || !harness.waitForState([](const ChatState &s) {
-                return s.currentWorkspaceChannels().size() > kChannels;
-            }))
+        if (!harness.waitForMembers(5, kPatienceMs)
+            || !harness.waitForState(
+                [](const ChatState &s) { return s.currentWorkspaceChannels().size() > kChannels; },
+                kPatienceMs))
             return false;
         bruno = std::make_unique<testing::DemoClient>(harness.service.chat().baseUrl(),
                                                       harness.service.account().baseUrl());
@@ -239,10 +243,12 @@ private:
     void requireListPainted(const QString &what)
     {
         // Anything but the spinner.
-        require(QTest::qWaitFor([&] {
-                    return list()->page() != ChannelMessageList::Page::nothing
-                        && list()->page() != ChannelMessageList::Page::spinner;
-                }),
+        require(QTest::qWaitFor(
+                    [&] {
+                        return list()->page() != ChannelMessageList::Page::nothing
+                            && list()->page() != ChannelMessageList::Page::spinner;
+                    },
+                    kPatienceMs),
                 what + QStringLiteral(": the conversation never showed"));
         QWidget *shown = list()->page() == ChannelMessageList::Page::messages
             ? list()->view()->viewport()
@@ -255,9 +261,12 @@ private:
     {
         const QString before = chat().state().selectedChannelId;
         chat().openDirectMessage(person);
-        require(harness.waitForState([&](const ChatState &s) {
-            return s.selectedChannelId != before && s.selectedChannelId.startsWith(QLatin1String("dm_"));
-        }),
+        require(harness.waitForState(
+                    [&](const ChatState &s) {
+                        return s.selectedChannelId != before
+                            && s.selectedChannelId.startsWith(QLatin1String("dm_"));
+                    },
+                    kPatienceMs),
                 QStringLiteral("direct message with %1 not opened").arg(person.email));
         requireListPainted(QStringLiteral("direct message with ") + person.email);
     }
@@ -367,7 +376,7 @@ private:
             }
         }
         const QString last = QStringLiteral("r%1-m%2").arg(_round).arg(kMessagesPerRound - 1);
-        require(QTest::qWaitFor([&] { return list()->filtered()->rowOf(last) >= 0; }),
+        require(QTest::qWaitFor([&] { return list()->filtered()->rowOf(last) >= 0; }, kPatienceMs),
                 QStringLiteral("round %1: the messages never became rows").arg(_round));
         requireNewestBubble(last, QStringLiteral("round %1").arg(_round));
         requirePictureDrawn(QStringLiteral("r%1-m%2").arg(_round).arg(kMessagesPerRound - 15),
@@ -384,11 +393,13 @@ private:
     {
         const QString last = busyId(_round, kMessagesPerRound / kBusyEvery - 1);
         qsizetype held = 0;
-        require(harness.waitForState([&](const ChatState &s) {
-            const MessageList *messages = s.messagesByChannel.find(kBusyChannelId);
-            held = messages ? messages->size() : 0;
-            return messages && messages->indexOf(last) >= 0;
-        }),
+        require(harness.waitForState(
+                    [&](const ChatState &s) {
+                        const MessageList *messages = s.messagesByChannel.find(kBusyChannelId);
+                        held = messages ? messages->size() : 0;
+                        return messages && messages->indexOf(last) >= 0;
+                    },
+                    kPatienceMs),
                 QStringLiteral("round %1: the busy channel's messages never arrived").arg(_round));
         const qsizetype compact = chat().state().compactMessages.value(kBusyChannelId).size();
         require(held + compact == busyReceived(),
@@ -407,7 +418,7 @@ private:
     // The list's row for `id`, brought to the bottom, shows an incoming bubble.
     void requireNewestBubble(const QString &id, const QString &what)
     {
-        require(QTest::qWaitFor([&] { return list()->filtered()->rowOf(id) >= 0; }),
+        require(QTest::qWaitFor([&] { return list()->filtered()->rowOf(id) >= 0; }, kPatienceMs),
                 what + QStringLiteral(": the newest message is no row"));
         MessageListView *view = list()->view();
         view->jumpToBottom();
@@ -430,7 +441,7 @@ private:
         };
         // A heavy picture is fetched and decoded first: a loaded machine can take seconds.
         require(
-            QTest::qWaitFor([&] { return photoColours() >= kPhotoColours; }, 20000),
+            QTest::qWaitFor([&] { return photoColours() >= kPhotoColours; }, kPatienceMs),
             what
                 + QStringLiteral(": a grab of the list shows no photo where the picture goes (%1 colours)")
                       .arg(photoColours()));
@@ -445,33 +456,42 @@ private:
         const QString text = QStringLiteral("Resposta da rodada %1").arg(_round);
         chat().sendMessage(text);
         QString ownId;
-        require(harness.waitForState([&](const ChatState &s) {
-            const MessageList messages = s.currentMessages();
-            for (qsizetype i = messages.size() - 1; i >= 0 && i >= messages.size() - 5; --i) {
-                const MessageEntity &message = messages.at(i);
-                if (message.isMine && message.content == text
-                    && !message.id.startsWith(QLatin1String("local"))) {
-                    ownId = message.id;
-                    return harness.service.chat().receivedOfType(QStringLiteral("chat_message")).size() > 0;
-                }
-            }
-            return false;
-        }),
+        require(harness.waitForState(
+                    [&](const ChatState &s) {
+                        const MessageList messages = s.currentMessages();
+                        for (qsizetype i = messages.size() - 1; i >= 0 && i >= messages.size() - 5; --i) {
+                            const MessageEntity &message = messages.at(i);
+                            if (message.isMine && message.content == text
+                                && !message.id.startsWith(QLatin1String("local"))) {
+                                ownId = message.id;
+                                return harness.service.chat()
+                                           .receivedOfType(QStringLiteral("chat_message"))
+                                           .size()
+                                    > 0;
+                            }
+                        }
+                        return false;
+                    },
+                    kPatienceMs),
                 QStringLiteral("round %1: the reply was not sent").arg(_round));
         chat().addReaction(replied.id, QStringLiteral("👍"));
         chat().editMessage(ownId, text + QStringLiteral(" (editada)"));
-        require(harness.waitForState([&](const ChatState &s) {
-            const MessageList messages = s.currentMessages();
-            const qsizetype at = messages.indexOf(ownId);
-            return at >= 0 && messages.at(at).editedAt.has_value();
-        }),
+        require(harness.waitForState(
+                    [&](const ChatState &s) {
+                        const MessageList messages = s.currentMessages();
+                        const qsizetype at = messages.indexOf(ownId);
+                        return at >= 0 && messages.at(at).editedAt.has_value();
+                    },
+                    kPatienceMs),
                 QStringLiteral("round %1: the edit never came back").arg(_round));
         chat().deleteMessageForEveryone(ownId);
-        require(harness.waitForState([&](const ChatState &s) {
-            const MessageList messages = s.currentMessages();
-            const qsizetype at = messages.indexOf(ownId);
-            return at >= 0 && messages.at(at).isDeletedForEveryone;
-        }),
+        require(harness.waitForState(
+                    [&](const ChatState &s) {
+                        const MessageList messages = s.currentMessages();
+                        const qsizetype at = messages.indexOf(ownId);
+                        return at >= 0 && messages.at(at).isDeletedForEveryone;
+                    },
+                    kPatienceMs),
                 QStringLiteral("round %1: the deletion never came back").arg(_round));
         requireListPainted(QStringLiteral("after the message actions"));
     }
@@ -481,17 +501,20 @@ private:
     {
         tulvane::TulvaneOverlay &overlay = tulvane::TulvaneOverlay::of(&harness.window());
         T *dialog = nullptr;
-        require(QTest::qWaitFor([&] {
-                    tulvane::TulvaneModalLayer *top = overlay.topLayer();
-                    dialog = top ? qobject_cast<T *>(top->content()) : nullptr;
-                    return dialog && dialog->isVisible();
-                }),
+        require(QTest::qWaitFor(
+                    [&] {
+                        tulvane::TulvaneModalLayer *top = overlay.topLayer();
+                        dialog = top ? qobject_cast<T *>(top->content()) : nullptr;
+                        return dialog && dialog->isVisible();
+                    },
+                    kPatienceMs),
                 name + QStringLiteral(" did not open"));
         require(coloursIn(grabOf(dialog)) >= kDrawnColours,
                 name + QStringLiteral(": a grab of it shows nothing drawn"));
         const QPointer<tulvane::TulvaneModalLayer> layer = overlay.topLayer();
         layer->dismiss();
-        require(QTest::qWaitFor([&] { return !layer; }), name + QStringLiteral(" did not close"));
+        require(QTest::qWaitFor([&] { return !layer; }, kPatienceMs),
+                name + QStringLiteral(" did not close"));
     }
 
     // The profile badge's menu entry `name`, as the user picks it.
@@ -521,10 +544,12 @@ private:
         pickFromProfileMenu("my_profile");
         showAndClose<MyProfileDialog>(QStringLiteral("the own profile"));
         pickFromProfileMenu("settings");
-        require(QTest::qWaitFor([&] {
-                    auto *settings = harness.window().findChild<AudioSettingsDialog *>();
-                    return settings && !settings->isLoading();
-                }),
+        require(QTest::qWaitFor(
+                    [&] {
+                        auto *settings = harness.window().findChild<AudioSettingsDialog *>();
+                        return settings && !settings->isLoading();
+                    },
+                    kPatienceMs),
                 QStringLiteral("the devices dialog did not load"));
         showAndClose<AudioSettingsDialog>(QStringLiteral("the devices dialog"));
     }
@@ -534,12 +559,14 @@ private:
         const auto type = ZorpEffectType((_round % 5) + 1);
         chat().triggerSuperZorp(type);
         ZorpFxOverlay *overlay = view()->effects();
-        require(QTest::qWaitFor([&] { return overlay->effectView() && overlay->effectView()->isVisible(); }),
+        require(QTest::qWaitFor([&] { return overlay->effectView() && overlay->effectView()->isVisible(); },
+                                kPatienceMs),
                 QStringLiteral("round %1: the effect did not show").arg(_round));
-        require(QTest::qWaitFor([&] { return coloursIn(grabOf(overlay->effectView())) >= kDrawnColours; }),
+        require(QTest::qWaitFor([&] { return coloursIn(grabOf(overlay->effectView())) >= kDrawnColours; },
+                                kPatienceMs),
                 QStringLiteral("round %1: a grab of the effect shows nothing drawn").arg(_round));
         chat().clearActiveEffect();
-        require(QTest::qWaitFor([&] { return !overlay->effectView(); }),
+        require(QTest::qWaitFor([&] { return !overlay->effectView(); }, kPatienceMs),
                 QStringLiteral("round %1: the effect did not end").arg(_round));
     }
 
@@ -549,11 +576,13 @@ private:
         CallControlWindowDriver *driver = chat().callControlWindowDriver();
         require(driver != nullptr, QStringLiteral("no call-window driver"));
         QWidget *window = nullptr;
-        require(QTest::qWaitFor([&] {
-                    const std::optional<qint64> id = driver->callControlWindow().windowId();
-                    window = id ? testing::secondaryWindowOf(*id) : nullptr;
-                    return window && window->isVisible();
-                }),
+        require(QTest::qWaitFor(
+                    [&] {
+                        const std::optional<qint64> id = driver->callControlWindow().windowId();
+                        window = id ? testing::secondaryWindowOf(*id) : nullptr;
+                        return window && window->isVisible();
+                    },
+                    kPatienceMs),
                 what + QStringLiteral(": the call window did not show"));
         require(QTest::qWaitForWindowExposed(window),
                 what + QStringLiteral(": the call window was not exposed"));
@@ -564,11 +593,13 @@ private:
     void requireCallWindowHidden(const QString &what)
     {
         CallControlWindowDriver *driver = chat().callControlWindowDriver();
-        require(QTest::qWaitFor([&] {
-                    const std::optional<qint64> id = driver->callControlWindow().windowId();
-                    QWidget *window = id ? testing::secondaryWindowOf(*id) : nullptr;
-                    return !window || !window->isVisible();
-                }),
+        require(QTest::qWaitFor(
+                    [&] {
+                        const std::optional<qint64> id = driver->callControlWindow().windowId();
+                        QWidget *window = id ? testing::secondaryWindowOf(*id) : nullptr;
+                        return !window || !window->isVisible();
+                    },
+                    kPatienceMs),
                 what + QStringLiteral(": the call window stayed"));
     }
 
@@ -582,16 +613,18 @@ private:
         callee.isOnline = true;
         require(chat().initiateDirectCall(callee),
                 QStringLiteral("round %1: the call was not placed").arg(_round));
-        require(QTest::qWaitFor([&] { return bruno->state().incomingCallPeerId.has_value(); }),
+        require(QTest::qWaitFor([&] { return bruno->state().incomingCallPeerId.has_value(); }, kPatienceMs),
                 QStringLiteral("round %1: Bruno's client never rang").arg(_round));
         bruno->cubit.acceptDirectCall();
-        require(harness.waitForState([](const ChatState &s) { return s.activeDirectCallPeerId.has_value(); }),
+        require(harness.waitForState([](const ChatState &s) { return s.activeDirectCallPeerId.has_value(); },
+                                     kPatienceMs),
                 QStringLiteral("round %1: the call never began").arg(_round));
         requireCallWindow(QStringLiteral("the call"));
         chat().endDirectCall();
-        require(harness.waitForState([](const ChatState &s) { return !s.activeDirectCallPeerId; })
-                    && QTest::qWaitFor([&] { return !bruno->state().activeDirectCallPeerId; }),
-                QStringLiteral("round %1: the call did not end").arg(_round));
+        require(
+            harness.waitForState([](const ChatState &s) { return !s.activeDirectCallPeerId; }, kPatienceMs)
+                && QTest::qWaitFor([&] { return !bruno->state().activeDirectCallPeerId; }, kPatienceMs),
+            QStringLiteral("round %1: the call did not end").arg(_round));
         requireCallWindowHidden(QStringLiteral("the call"));
     }
 
@@ -600,11 +633,11 @@ private:
         const QString room = _round % 2 == 0 ? DemoSeed::voiceRoomId() : DemoSeed::dailyRoomId();
         chat().toggleHuddle(room);
         auto *bar = view()->findChild<HuddleActiveBar *>();
-        require(bar && QTest::qWaitFor([&] { return bar->isVisible(); }),
+        require(bar && QTest::qWaitFor([&] { return bar->isVisible(); }, kPatienceMs),
                 QStringLiteral("round %1: the huddle bar did not show").arg(_round));
         requireCallWindow(QStringLiteral("the huddle"));
         chat().leaveHuddle();
-        require(QTest::qWaitFor([&] { return !bar->isVisible(); }),
+        require(QTest::qWaitFor([&] { return !bar->isVisible(); }, kPatienceMs),
                 QStringLiteral("round %1: the huddle bar stayed").arg(_round));
         requireCallWindowHidden(QStringLiteral("the huddle"));
     }

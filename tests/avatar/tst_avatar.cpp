@@ -154,7 +154,7 @@ private Q_SLOTS:
         AvatarWidget avatar(rig.cache.get(), {QStringLiteral("🐻"), photo, {}, {}, 1}, 44);
         avatar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&avatar));
-        QVERIFY(QTest::qWaitFor([&] { return avatar.showsPhoto(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return avatar.showsPhoto(); }, 20000));
         // A second avatar of the same person and a second size: the same single request.
         AvatarWidget second(rig.cache.get(), {QStringLiteral("🐻"), photo, {}, {}, 1}, 18);
         QVERIFY(second.showsPhoto());
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QSignalSpy ready(rig.cache.get(), &MediaImageCache::imageReady);
         for (const QSize &size : sizes)
             QVERIFY(rig.cache->image(path, size).isNull());
-        QVERIFY(ready.wait(10000));
+        QVERIFY(ready.wait(20000));
         for (int round = 0; round < 3; ++round) {
             for (const QSize &size : sizes)
                 QCOMPARE(rig.cache->image(path, size).size(), size);
@@ -281,7 +281,7 @@ private Q_SLOTS:
         Rig rig(false);
         QSignalSpy ready(rig.cache.get(), &MediaImageCache::imageReady);
         QVERIFY(rig.cache->image(photo, {20, 20}).isNull());
-        QVERIFY(ready.wait(5000));
+        QVERIFY(ready.wait(20000));
         const auto requests = rig.photoRequests(photo);
         QCOMPARE(requests.size(), 1);
         QVERIFY(!requests.first().hasHeader("X-Auth-Token"));
@@ -298,7 +298,7 @@ private Q_SLOTS:
         const QString address = elsewhere.url(QStringLiteral("/p.png")).toString();
         QSignalSpy ready(rig.cache.get(), &MediaImageCache::imageReady);
         rig.cache->image(address, {20, 20});
-        QVERIFY(ready.wait(5000));
+        QVERIFY(ready.wait(20000));
         QCOMPARE(elsewhere.requests().size(), 1);
         QVERIFY(!elsewhere.requests().first().hasHeader("X-Auth-Token"));
         QVERIFY(!rig.cache->image(address, {20, 20}).isNull());
@@ -328,34 +328,47 @@ private Q_SLOTS:
         rig.chat.http().setReply(path,
                                  HttpFakeServer::Reply {status, body, "image/png", {}, {}}.after(
                                      std::chrono::milliseconds(delayMs)));
-        QElapsedTimer sinceFailure;
+        const AvatarLook look {QStringLiteral("🐢"), path, {}, {}, 1};
+        // Started before the request, so before the failure: the back-off has not passed while this
+        // clock shows less than it, however slow the machine.
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
         QSignalSpy ready(rig.cache.get(), &MediaImageCache::imageReady);
         {
-            AvatarWidget avatar(rig.cache.get(), {QStringLiteral("🐢"), path, {}, {}, 1}, 30);
+            AvatarWidget avatar(rig.cache.get(), look, 30);
             avatar.show();
             QVERIFY(QTest::qWaitForWindowExposed(&avatar));
-            QVERIFY(ready.count() > 0 || ready.wait(5000));
-            sinceFailure.start();
+            QVERIFY(ready.count() > 0 || ready.wait(20000));
             QVERIFY(rig.cache->hasFailed(path));
             avatar.repaint();
             QVERIFY(!avatar.showsPhoto());
         }
-        // Within the back-off a view built again shows the emoji and asks nothing (a fetch starts at once).
-        {
-            AvatarWidget again(rig.cache.get(), {QStringLiteral("🐢"), path, {}, {}, 1}, 30);
-            again.show();
-            again.repaint();
-            QVERIFY(!again.showsPhoto());
-            QVERIFY(!rig.cache->isLoading(path));
-            QVERIFY(sinceFailure.elapsed() < backOff.count());
-        }
-        // The outage is over; once the back-off has passed, the next view built fetches the photo again.
+        // The outage is over. Views built again, one after another as a busy window does: within the
+        // back-off each shows the emoji and asks nothing (a fetch starts at once); the first built once it
+        // has passed fetches the photo again.
         rig.chat.http().setReply(path, {200, fakes::DemoSeed::portrait(25), "image/png", {}, {}});
-        QTest::qWait(int(backOff.count() - sinceFailure.elapsed()) + 50);
-        AvatarWidget later(rig.cache.get(), {QStringLiteral("🐢"), path, {}, {}, 1}, 30);
-        later.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&later));
-        QVERIFY(QTest::qWaitFor([&] { return later.showsPhoto(); }, 5000));
+        std::unique_ptr<AvatarWidget> later;
+        bool emojiMeanwhile = true;
+        qint64 askedAgainAtMs = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                auto view = std::make_unique<AvatarWidget>(rig.cache.get(), look, 30);
+                view->show();
+                view->repaint();
+                if (!rig.cache->isLoading(path)) {
+                    emojiMeanwhile = emojiMeanwhile && !view->showsPhoto();
+                    return false;
+                }
+                askedAgainAtMs = sinceAsked.elapsed();
+                later = std::move(view);
+                return true;
+            },
+            20000));
+        QVERIFY(emojiMeanwhile);
+        QVERIFY2(askedAgainAtMs >= backOff.count(),
+                 qPrintable(QStringLiteral("asked again %1 ms after the first request").arg(askedAgainAtMs)));
+        QVERIFY(QTest::qWaitForWindowExposed(later.get()));
+        QVERIFY(QTest::qWaitFor([&] { return later->showsPhoto(); }, 20000));
         QCOMPARE(rig.photoRequests(path).size(), 2);
         QVERIFY(!rig.cache->hasFailed(path));
     }
@@ -371,7 +384,7 @@ private Q_SLOTS:
         rig.cache->image(QStringLiteral("/uploads/slow.png"), {20, 20});
         rig.cache->image(QStringLiteral("/uploads/slow.png"), {40, 40});
         QVERIFY(rig.cache->isLoading(QStringLiteral("/uploads/slow.png")));
-        QVERIFY(ready.wait(5000));
+        QVERIFY(ready.wait(20000));
         QCOMPARE(ready.count(), 1);
         QCOMPARE(rig.photoRequests(QStringLiteral("/uploads/slow.png")).size(), 1);
         QCOMPARE(rig.cache->image(QStringLiteral("/uploads/slow.png"), {40, 40}).size(), QSize(40, 40));

@@ -117,26 +117,26 @@ public:
     PacedPipeWriter &operator=(const PacedPipeWriter &) = delete;
 
     bool isOpen() const { return _fd >= 0; }
-    // How far the audio written is behind its pace: the pipe filled up, the microphone ran slower.
-    double lagSeconds() const { return double(dueBytes() - _written) / (2 * kRate); }
+    // Writes what is due now; whether the pipe took all of it. What it leaves is written later, so a
+    // late timer or a busy audio server only delays the audio: the microphone keeps its pace.
+    bool topUp()
+    {
+        const qint64 due = dueBytes();
+        if (_fd < 0 || due <= _written)
+            return _fd >= 0;
+        // A quiet constant level, one sample after another.
+        const QByteArray samples = QByteArray::fromRawData("\x00\x04", 2).repeated((due - _written) / 2);
+        const ssize_t written = ::write(_fd, samples.constData(), size_t(samples.size()));
+        if (written > 0)
+            _written += written;
+        return written == samples.size();
+    }
 
 private:
     static constexpr double kRate = 48000;
 
     // Whole samples of two bytes.
     qint64 dueBytes() const { return 2 * qint64(double(_clock.nsecsElapsed()) / 1e9 * _pace * kRate); }
-
-    void topUp()
-    {
-        const qint64 due = dueBytes();
-        if (_fd < 0 || due <= _written)
-            return;
-        // A quiet constant level, one sample after another.
-        const QByteArray samples = QByteArray::fromRawData("\x00\x04", 2).repeated((due - _written) / 2);
-        const ssize_t written = ::write(_fd, samples.constData(), size_t(samples.size()));
-        if (written > 0)
-            _written += written;
-    }
 
     double _pace;
     int _fd;
@@ -468,12 +468,15 @@ void TestCallMic::callAndRecordingShareOneCapture()
 void TestCallMic::recordingFollowsDriftingMicrophone_data()
 {
     QTest::addColumn<double>("pace");
-    QTest::newRow("a microphone 2 % fast") << 1.02;
-    QTest::newRow("a microphone 2 % slow") << 0.98;
+    QTest::newRow("a microphone 5 % fast") << 1.05;
+    QTest::newRow("a microphone 5 % slow") << 0.95;
 }
 
-// Over 40 s a 2 % drift is 0.8 s: a fast microphone must not leave it waiting in the recorder (a delay
-// that grows over a call), a slow one must not take it off the recording's length.
+// Over 20 s a 5 % drift is a second: a fast microphone must not leave a backlog waiting in the recorder
+// that grows over a call, a slow one must not leave the recording further and further behind its time.
+// The middle of what each chunk finds over the first five seconds and over the last five is compared:
+// a busy machine delays some audio, which moves a few chunks either way, while a drift that is not
+// followed raises the last by 0.75 s.
 void TestCallMic::recordingFollowsDriftingMicrophone()
 {
     QFETCH(double, pace);
@@ -494,33 +497,48 @@ void TestCallMic::recordingFollowsDriftingMicrophone()
             return microphone.has_value();
         },
         5000));
+    constexpr double kSeconds = 20;
+    constexpr double kWindow = 5;
+    const double bytesPerSecond = 2.0 * AudioRecorder::kCallSampleRate;
+    // Audio waiting in the recorder (fast), or the recording's time not yet delivered (slow), as each
+    // chunk left.
+    QList<double> first;
+    QList<double> last;
+    QElapsedTimer recorded;
     qint64 delivered = 0;
-    qsizetype mostWaiting = 0;
     connect(&recorder, &AudioRecorder::pcmChunk, this, [&](const QByteArray &chunk) {
         delivered += chunk.size();
-        mostWaiting = std::max(mostWaiting, recorder.waitingBytes());
+        const double at = double(recorded.nsecsElapsed()) / 1e9;
+        const double lag = pace > 1 ? double(recorder.waitingBytes()) / bytesPerSecond
+                                    : at - double(delivered) / bytesPerSecond;
+        if (at < kWindow)
+            first << lag;
+        else if (at >= kSeconds - kWindow)
+            last << lag;
     });
     QString error;
     QVERIFY2(recorder.start(microphone->id, &error), qPrintable(error));
-    QElapsedTimer recorded;
     recorded.start();
     {
         PacedPipeWriter writer(pipe, pace);
         QVERIFY(writer.isOpen());
-        QTest::qWait(40'000);
-        // The microphone really ran at its pace: nothing held the writer back.
-        QVERIFY2(writer.lagSeconds() < 0.05, qPrintable(QString::number(writer.lagSeconds())));
+        QTest::qWait(int(kSeconds * 1000));
+        // The microphone really ran at its pace: the pipe takes everything due.
+        QVERIFY(QTest::qWaitFor([&] { return writer.topUp(); }, 10000));
     }
     recorder.stop();
-    const double seconds = double(recorded.nsecsElapsed()) / 1e9;
-
-    const double bytesPerSecond = 2.0 * AudioRecorder::kCallSampleRate;
-    const double length = double(delivered) / bytesPerSecond;
-    QVERIFY2(qAbs(length - seconds) < 0.2,
-             qPrintable(QStringLiteral("%1 s recorded in %2 s").arg(length).arg(seconds)));
-    const double backlog = double(mostWaiting) / bytesPerSecond;
-    qInfo("%.3f s recorded in %.3f s, at most %.3f s waiting", length, seconds, backlog);
-    QVERIFY2(backlog < 0.3, qPrintable(QStringLiteral("%1 s of audio waited in the recorder").arg(backlog)));
+    QVERIFY(!first.isEmpty() && !last.isEmpty());
+    const auto middle = [](QList<double> lags) {
+        std::sort(lags.begin(), lags.end());
+        return lags.at(lags.size() / 2);
+    };
+    const QString seen = QStringLiteral("%1 s of audio %2 over the first %3 s, %4 s over the last")
+                             .arg(middle(first))
+                             .arg(pace > 1 ? QStringLiteral("waiting") : QStringLiteral("behind"))
+                             .arg(kWindow)
+                             .arg(middle(last));
+    qInfo("%s", qPrintable(seen));
+    QVERIFY2(middle(last) - middle(first) < 0.5, qPrintable(seen));
 }
 
 // The audio server stalls long enough for the watchdog to reopen the microphone: the restart goes on

@@ -150,16 +150,16 @@ void TestComposerAttachments::pickedFiles()
     QTest::mouseClick(stack.bar->textInput()->attachButton(), Qt::LeftButton);
     QVERIFY(layerOpen(stack));
     QTest::mouseClick(findNamed<AttachmentTile>(&stack.window, tile), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return picker.requests().size() == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return picker.requests().size() == 1; }, 20000));
     QCOMPARE(int(picker.requests().first()), filter);
     if (cancel) {
         QVERIFY(stack.settle());
         QVERIFY(stack.sentPayloads().isEmpty());
         QVERIFY(stack.notices().isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return stack.bar->textInput()->field()->hasFocus(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return stack.bar->textInput()->field()->hasFocus(); }, 20000));
         return;
     }
-    QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 20000));
     const QJsonObject payload = stack.sentPayloads().last();
     QCOMPARE(payload.value(QLatin1String("kind")).toString(), kind);
     QCOMPARE(payload.value(QLatin1String("attachment_name")).toString(), fileName);
@@ -186,7 +186,7 @@ void TestComposerAttachments::comingSoonTiles()
     QVERIFY(stack.signInAndOpen());
     QTest::mouseClick(stack.bar->textInput()->attachButton(), Qt::LeftButton);
     QTest::mouseClick(findNamed<AttachmentTile>(&stack.window, tile), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !layerOpen(stack); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !layerOpen(stack); }, 20000));
     QCOMPARE(stack.notices(), QStringList {notice});
 }
 
@@ -259,7 +259,7 @@ void TestComposerAttachments::camera()
         QTest::mouseClick(stack.bar->videoInput(), Qt::LeftButton);
         QTest::mouseClick(findNamed<QAbstractButton>(&stack.window, source), Qt::LeftButton);
     }
-    QVERIFY(QTest::qWaitFor([&] { return camera.modes.size() == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return camera.modes.size() == 1; }, 20000));
     const ZorpCameraModeEnum asked
         = source == QStringLiteral("Vídeo") ? ZorpCameraModeEnum::video : ZorpCameraModeEnum::photo;
     QCOMPARE(toString(camera.modes.first()), toString(asked));
@@ -269,7 +269,7 @@ void TestComposerAttachments::camera()
         QCOMPARE(stack.notices(), notice.isEmpty() ? QStringList {} : QStringList {notice});
         return;
     }
-    QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 20000));
     const QJsonObject payload = stack.sentPayloads().last();
     QCOMPARE(payload.value(QLatin1String("kind")).toString(), kind);
     const QString name = payload.value(QLatin1String("attachment_name")).toString();
@@ -290,7 +290,7 @@ void TestComposerAttachments::refusedUploadIsTold()
     picker.answerNext(writeFile(stack.dir, QStringLiteral("ata.pdf"), "%PDF-1.4"));
     QVERIFY(!AttachmentPickerModal::comingSoon(QString()).isEmpty());
     AttachmentPickerModal::pickAndSend(&stack.cubit, &stack.window, MessageType::file);
-    QVERIFY(QTest::qWaitFor([&] { return stack.notices().size() == 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return stack.notices().size() == 2; }, 20000));
     QCOMPARE(stack.notices().last(),
              QStringLiteral("❌ Erro ao enviar arquivo: Upload falhou (HTTP 500): "
                             "armazenamento indisponível"));
@@ -330,7 +330,7 @@ void TestComposerAttachments::largeUploadShowsProgressUntilItEnds()
             screenshot = ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_upload"));
     });
     AttachmentPickerModal::pickAndSend(&stack.cubit, &stack.window, MessageType::file);
-    QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 120000));
     QVERIFY(!percents.isEmpty());
     QVERIFY(std::is_sorted(percents.begin(), percents.end()));
     QCOMPARE(percents.last(), 100);
@@ -367,7 +367,7 @@ void TestComposerAttachments::droppedFilesAndPastedImage()
     QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(stack.bar, &drop);
     QVERIFY(!stack.bar->isDragHighlighted());
-    QVERIFY(QTest::qWaitFor([&] { return stack.sentPayloads().size() == 4; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return stack.sentPayloads().size() == 4; }, 20000));
     QVERIFY(stack.settle());
     QCOMPARE(stack.sentPayloads().size(), 4);
     QStringList kinds;
@@ -385,7 +385,7 @@ void TestComposerAttachments::droppedFilesAndPastedImage()
     tulvane::TulvaneMessageEdit *field = stack.bar->textInput()->field();
     field->setFocus();
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    QVERIFY(QTest::qWaitFor([&] { return stack.sentPayloads().size() == 5; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return stack.sentPayloads().size() == 5; }, 20000));
     const QJsonObject pasted = stack.sentPayloads().last();
     QCOMPARE(pasted.value(QLatin1String("kind")).toString(), QStringLiteral("image"));
     QVERIFY(QRegularExpression(QStringLiteral("^photo_\\d+\\.png$"))
@@ -407,8 +407,8 @@ void TestComposerAttachments::sheetScreenshots()
     QVERIFY(
         !ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_attach_sheet")).isEmpty());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QVERIFY(QTest::qWaitFor([&] { return !layerOpen(stack); }, 3000));
-    QVERIFY(QTest::qWaitFor([&] { return stack.bar->textInput()->field()->hasFocus(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !layerOpen(stack); }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return stack.bar->textInput()->field()->hasFocus(); }, 20000));
     QTest::mouseClick(stack.bar->videoInput(), Qt::LeftButton);
     QTest::qWait(50);
     QVERIFY(

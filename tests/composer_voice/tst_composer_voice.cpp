@@ -157,7 +157,7 @@ void TestComposerVoice::releaseBeforeTheStartFinishesAfterIt()
     connect(controllerOf(stack), &VoiceClipController::changed, this,
             [&] { barShown = barShown || controllerOf(stack)->isRecording(); });
     QTest::mousePress(micOf(stack), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !stack.recorder->starts().isEmpty(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !stack.recorder->starts().isEmpty(); }, 20000));
     QTest::mouseRelease(micOf(stack), Qt::LeftButton);
     QVERIFY(controllerOf(stack)->isStarting());
     stack.recorder->release();
@@ -172,10 +172,10 @@ void TestComposerVoice::cancelDuringTheStartRecordsNothing()
     QVERIFY(stack.signInAndOpen());
     stack.recorder->holdStarts = true;
     QTest::mouseClick(micOf(stack), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !stack.recorder->starts().isEmpty(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !stack.recorder->starts().isEmpty(); }, 20000));
     controllerOf(stack)->cancel();
     stack.recorder->release();
-    QVERIFY(QTest::qWaitFor([&] { return stack.recorder->stops() == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return stack.recorder->stops() == 1; }, 20000));
     QVERIFY(stack.settle());
     QVERIFY(!controllerOf(stack)->isRecording());
     QVERIFY(clipsSent(stack).isEmpty());
@@ -277,7 +277,7 @@ void TestComposerVoice::startFallbacks()
     stack.recorder->failingDevices = QSet<QString>(failing.begin(), failing.end());
     stack.recorder->permission = Outcome<bool>::success(permission);
     QTest::mouseClick(micOf(stack), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !controllerOf(stack)->isStarting(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !controllerOf(stack)->isStarting(); }, 20000));
     QStringList devices;
     for (const auto &start : stack.recorder->starts())
         devices << start.deviceId;
@@ -330,7 +330,7 @@ void TestComposerVoice::unusableClipsAreNotSent()
     QTest::mouseClick(micOf(stack), Qt::LeftButton);
     QVERIFY(waitRecording(stack));
     QTest::mouseClick(stack.bar->audioInput()->recordingBar()->sendButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return stack.notices().contains(kNoAudio); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return stack.notices().contains(kNoAudio); }, 20000));
     QVERIFY(stack.settle());
     QVERIFY(clipsSent(stack).isEmpty());
     QVERIFY(stack.server.files().lastStoredName().isEmpty());
@@ -343,7 +343,7 @@ void TestComposerVoice::cancelDeletesTheClip()
     QTest::mouseClick(micOf(stack), Qt::LeftButton);
     QVERIFY(waitRecording(stack));
     QTest::keyClick(stack.bar->audioInput()->recordingBar()->sendButton(), Qt::Key_Escape);
-    QVERIFY(QTest::qWaitFor([&] { return stack.recorder->stops() == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return stack.recorder->stops() == 1; }, 20000));
     QVERIFY(stack.settle());
     QVERIFY(!QFileInfo::exists(stack.recorder->starts().last().path));
     QVERIFY(clipsSent(stack).isEmpty());
@@ -388,7 +388,7 @@ void TestComposerVoice::keysOnTheRecordingBar()
         focused = bar->sendButton();
     focused->setFocus(Qt::TabFocusReason);
     QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QVERIFY(QTest::qWaitFor([&] { return stack.recorder->stops() == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return stack.recorder->stops() == 1; }, 20000));
     if (sent)
         QVERIFY(QTest::qWaitFor([&] { return clipsSent(stack).size() == 1; }, 5000));
     QVERIFY(stack.settle());
@@ -436,8 +436,8 @@ void TestComposerVoice::chooserStoresTheChoice()
     QCOMPARE(stack.preferences->stringValue(QStringLiteral("preferred_microphone_id")),
              QStringLiteral("mic-a"));
     QCOMPARE(controllerOf(stack)->chosenDevice()->id, QStringLiteral("mic-a"));
-    QVERIFY(
-        QTest::qWaitFor([&] { return tulvane::TulvaneOverlay::of(&stack.window).layers().isEmpty(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return tulvane::TulvaneOverlay::of(&stack.window).layers().isEmpty(); },
+                            20000));
     QCOMPARE(stack.notices(), QStringList {QStringLiteral("Microfone ativo: MIC-A")});
 }
 

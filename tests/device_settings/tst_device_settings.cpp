@@ -378,9 +378,9 @@ void DeviceSettingsTest::micTestFollowsTheMicrophone()
     QVERIFY(dialog->isMicTestRunning());
     QCOMPARE(dialog->meter()->deviceId(), QStringLiteral("vesk_mic_a"));
     QVERIFY(tests->micButton()->text().endsWith(QStringLiteral("Parar")));
-    QVERIFY(QTest::qWaitFor([&] { return dialog->meter()->recorder()->isRecording(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return dialog->meter()->recorder()->isRecording(); }, 20000));
     QSignalSpy ticks(dialog->meter(), &MicLevelMeter::levelChanged);
-    QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 20000));
     QCOMPARE(dialog->level(), 0.0);
 
     // Another microphone restarts the test on it: the tone peaks at -6 dBFS, about 0.9 and red.
@@ -452,7 +452,7 @@ void DeviceSettingsTest::microphonesComeAndGo()
     QVERIFY(dialog->isMicTestRunning());
     QVERIFY(_pulse.removeMicrophone(*plugged));
     QVERIFY(QTest::qWaitFor([&] { return rowOf(dialog, QStringLiteral("vesk_usb")) < 0; }, 5000));
-    QVERIFY(QTest::qWaitFor([&] { return !dialog->isMicTestRunning(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !dialog->isMicTestRunning(); }, 20000));
     QVERIFY(dialog->selectedDevice());
     QVERIFY(dialog->selectedDevice()->id != QStringLiteral("vesk_usb"));
     QCOMPARE(dialog->microphoneTab()->list()->rowCount(), before);

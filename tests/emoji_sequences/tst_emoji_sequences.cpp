@@ -2,7 +2,7 @@
 // font chain (🤷‍♂️ as 🤷 ♂, 🏳️‍🌈 as 🏳 🌈, 1️⃣ as "1" and a box) in a bubble,
 // a sender's name, a reaction chip, a one-line text or the emoji picker. Each place draws the text beside the
 // same text with 😀 in place of each sequence: the sequence's ink must be no wider than the face's, in no more
-// pieces.
+// pieces, and about as much: a sequence drawn as nothing fails too.
 
 #include "features/chat/presentation/widgets/fx/emoji_grid_view.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
@@ -69,8 +69,15 @@ struct Ink
     int left = -1;
     int right = -1;
     int pieces = 0;
+    int columns = 0;
     int width() const { return left < 0 ? 0 : right - left + 1; }
-    QString describe() const { return QStringLiteral("%1 px wide in %2 pieces").arg(width()).arg(pieces); }
+    QString describe() const
+    {
+        return QStringLiteral("%1 px wide in %2 pieces, %3 columns inked")
+            .arg(width())
+            .arg(pieces)
+            .arg(columns);
+    }
 };
 
 bool unlike(QRgb a, QRgb b)
@@ -98,6 +105,7 @@ Ink inkOf(const QImage &picture, const QRect &region)
         for (int y = 0; y < image.height() && !inked; ++y)
             inked = unlike(image.pixel(x, y), background);
         if (inked) {
+            ++ink.columns;
             if (ink.left < 0)
                 ink.left = x;
             ink.right = x;
@@ -109,7 +117,8 @@ Ink inkOf(const QImage &picture, const QRect &region)
     return ink;
 }
 
-// The sequence drawn as one emoji: as narrow as the face, in as few pieces.
+// The sequence drawn as one emoji: as narrow as the face, in as few pieces, and drawn: an emoji fills
+// about as many columns as the face, so one drawn as nothing leaves far fewer.
 void verifyWhole(const char *place, const Ink &ink, const Ink &reference)
 {
     const QString seen
@@ -117,6 +126,7 @@ void verifyWhole(const char *place, const Ink &ink, const Ink &reference)
     QVERIFY2(reference.width() > 0, qPrintable(seen));
     QVERIFY2(ink.width() <= reference.width() + kTolerance, qPrintable(seen));
     QVERIFY2(ink.pieces <= reference.pieces, qPrintable(seen));
+    QVERIFY2(ink.columns * 4 >= reference.columns * 3, qPrintable(seen));
 }
 
 QString fileTag()

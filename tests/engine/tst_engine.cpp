@@ -484,7 +484,7 @@ void TestLocatorAndBridge::eventsReachSignals()
     QCOMPARE(data.at(0).at(0).value<CallDataMessage>(),
              (CallDataMessage {QStringLiteral("default"), QStringLiteral("oi")}));
     QCOMPARE(video.count(), 1);
-    QVERIFY(stats.count() > 0 || stats.wait(2000));
+    QVERIFY(stats.count() > 0 || stats.wait(20000));
     QVERIFY(stats.last().at(0).toJsonObject().contains(QStringLiteral("audio")));
 }
 
@@ -552,7 +552,7 @@ void TestLocatorAndBridge::logIsRedacted()
     QVERIFY(waitTask(bridge->createOffer())->ok());
     bridge->pushPcmChunk(QByteArray(64, 'x'));
     QVERIFY(waitTask(bridge->listDisplays())->ok());
-    QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[STDERR] negotiating")); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[STDERR] negotiating")); }, 20000));
 
     const QString all = log.lines().join(u'\n');
     QVERIFY(!all.contains(QStringLiteral("fakepassword")));

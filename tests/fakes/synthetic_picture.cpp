@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -66,6 +67,12 @@ QByteArray SyntheticPicture::frame(const QDateTime &now)
 
 QByteArray SyntheticPicture::noise(QSize size, const char *format)
 {
+    // Encoding megapixels of noise takes seconds on a busy machine: each picture is made once a run.
+    static QHash<QString, QByteArray> made;
+    const QString key
+        = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(QLatin1String(format));
+    if (const auto found = made.constFind(key); found != made.cend())
+        return *found;
     QImage image(size, QImage::Format_RGB32);
     QRandomGenerator random(quint32(size.width()) * 7919u + quint32(size.height()));
     for (int y = 0; y < image.height(); ++y) {
@@ -74,7 +81,9 @@ QByteArray SyntheticPicture::noise(QSize size, const char *format)
         for (int x = 0; x < image.width(); ++x)
             line[x] |= 0xFF000000u;
     }
-    return encodedPicture(image, format, qstrcmp(format, "JPEG") == 0 ? 95 : -1);
+    // A PNG is stored without compression, which noise would not repay and which took seconds to try.
+    const int quality = qstrcmp(format, "JPEG") == 0 ? 95 : qstrcmp(format, "PNG") == 0 ? 100 : -1;
+    return made[key] = encodedPicture(image, format, quality);
 }
 
 } // namespace vesk::fakes

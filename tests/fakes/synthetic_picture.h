@@ -23,8 +23,8 @@ public:
     QByteArray frame(const QDateTime &now);
 
     // A photo's weight without a photo: noise of `size`, which neither PNG, GIF nor JPEG can make much
-    // smaller, encoded as `format` ("PNG", "GIF", or "JPEG" at quality 95). The same bytes for the same
-    // arguments.
+    // smaller, encoded as `format` ("PNG" stored uncompressed, "GIF", or "JPEG" at quality 95). The same
+    // bytes for the same arguments, made once a run.
     static QByteArray noise(QSize size, const char *format);
 
 private:

@@ -204,7 +204,7 @@ void TestHost::mainWindowShownAfterFirstFrame()
     EngineHostWindow window(emptyEntry, {});
     QVERIFY(window.create(QStringLiteral("Corvanek Vesk"), QPoint(10, 10), QSize(1280, 720)));
     QVERIFY(!window.isVisible());
-    QVERIFY(QTest::qWaitFor([&] { return window.isVisible(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return window.isVisible(); }, 20000));
     QCOMPARE(window.size(), QSize(1280, 720));
     QCOMPARE(window.windowTitle(), QStringLiteral("Corvanek Vesk"));
     QCOMPARE(window.engine()->windowId(), 0);

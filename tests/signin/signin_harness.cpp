@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
+#include <utility>
 
 namespace vesk {
 
@@ -49,8 +50,14 @@ SignInHarness::SignInHarness()
 
 SignInHarness::~SignInHarness()
 {
+    stop();
+}
+
+void SignInHarness::stop()
+{
     // The root goes with its engine; the screens before the holders.
-    delete _engine;
+    delete std::exchange(_engine, nullptr);
+    _root = nullptr;
 }
 
 std::shared_ptr<InMemoryDataProtector> SignInHarness::protector()

@@ -34,6 +34,8 @@ public:
     // A session whose token the server does not know (it forgot it when it restarted).
     void storeForgottenSession();
     void start(int splashDurationMs = 20);
+    // Takes the root and its engine apart as the harness's end does, leaving the window.
+    void stop();
 
     CorvanekZorpApp &root() const { return *_root; }
     AppScope &scope() const { return _root->scope(); }

@@ -155,6 +155,15 @@ EmailLoginView *openEmailPage(SignInHarness &harness)
     return topPage<EmailLoginView>(harness);
 }
 
+// Starts on the login screen and opens the e-mail page from it.
+EmailLoginView *startOnEmailPage(SignInHarness &harness)
+{
+    harness.start();
+    if (!QTest::qWaitFor([&] { return harness.gate().view() == View::Login; }))
+        return nullptr;
+    return openEmailPage(harness);
+}
+
 // Receives the URLs the client hands to the desktop's browser.
 class BrowserProbe : public QObject
 {
@@ -204,6 +213,7 @@ private Q_SLOTS:
     void refusedSessionSaysWhy();
     void lifecycle_data();
     void lifecycle();
+    void gateTakesNoFocusWhileTakenApart();
     void screenshots();
 
 private:
@@ -420,9 +430,7 @@ void TestSignIn::emptyFieldsTakeFocusAndSendNothing()
     QFETCH(QString, focused);
     SignInHarness harness;
     QVERIFY(harness.listening);
-    harness.start();
-    QTRY_COMPARE(harness.gate().view(), View::Login);
-    EmailLoginView *page = openEmailPage(harness);
+    EmailLoginView *page = startOnEmailPage(harness);
     QVERIFY(page);
     QCOMPARE(QApplication::focusWidget(), page->emailField()->lineEdit());
     // Tab goes down the form in reading order.
@@ -502,9 +510,7 @@ void TestSignIn::correctPasswordReachesSignedInRootAndIsRemembered()
 {
     SignInHarness harness;
     QVERIFY(harness.listening);
-    harness.start();
-    QTRY_COMPARE(harness.gate().view(), View::Login);
-    EmailLoginView *page = openEmailPage(harness);
+    EmailLoginView *page = startOnEmailPage(harness);
     QVERIFY(page);
 
     // The eye shows and hides the password.
@@ -835,6 +841,35 @@ void TestSignIn::lifecycle()
     QCOMPARE(logged.filter(QStringLiteral("checkAndPrompt called (force=true")).size(), resumed ? 1 : 0);
     QCOMPARE(logged.filter(QStringLiteral("checkAndPrompt called (force=false")).size(), 1);
     QCOMPARE(harness.gate().view(), View::Splash);
+}
+
+// Taken apart with the personal e-mail question over the signed-in screen: the question, going with the
+// screen, hands the focus back to where it came from. The gate, going too, must not take it: Qt would
+// keep the freed gate as its focus widget.
+void TestSignIn::gateTakesNoFocusWhileTakenApart()
+{
+    SignInHarness harness;
+    QVERIFY(harness.listening);
+    EmailLoginView *page = startOnEmailPage(harness);
+    QVERIFY(page);
+    QTest::keyClicks(page->emailField()->lineEdit(), QLatin1String(SignInHarness::kEmail));
+    QTest::keyClicks(page->passwordField()->lineEdit(), QLatin1String(SignInHarness::kPassword));
+    QTest::keyClick(page->passwordField()->lineEdit(), Qt::Key_Return);
+    QTRY_COMPARE(harness.gate().view(), View::SignedIn);
+    QWidget &window = harness.window();
+    QTRY_VERIFY(window.findChild<PersonalEmailOnboardingModal *>()
+                && window.findChild<PersonalEmailOnboardingModal *>()->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    const void *gate = &harness.gate();
+    QList<const void *> focused;
+    const QMetaObject::Connection watch
+        = connect(qApp, &QApplication::focusChanged, this, [&](QWidget *, QWidget *now) { focused << now; });
+    harness.stop();
+    disconnect(watch);
+    QVERIFY(!focused.contains(gate));
+    QVERIFY(static_cast<const void *>(window.focusWidget()) != gate);
+    QVERIFY(static_cast<const void *>(QApplication::focusWidget()) != gate);
 }
 
 void TestSignIn::screenshots()

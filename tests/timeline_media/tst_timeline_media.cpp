@@ -36,10 +36,12 @@
 #include "tulvane/tulvane_theme.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QHash>
+#include <QImageReader>
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -283,6 +285,13 @@ struct Pictures : Media
     CountedPixels fullViewPixels;
     std::unique_ptr<ChannelMessageList> list;
 };
+
+// A picture's size as its header gives it, without decoding its pixels.
+QSize pictureSize(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    return QImageReader(&buffer).size();
+}
 
 QColor pictureColour(int index)
 {
@@ -781,7 +790,7 @@ private Q_SLOTS:
         QVERIFY(p.stack.signInAndOpen());
         const QString path = QStringLiteral("/uploads/foto-celular.jpg");
         p.stack.server().http().setReply(path, {200, bytes, "image/jpeg", {}, {}});
-        const QSize own = QImage::fromData(bytes).size();
+        const QSize own = pictureSize(bytes);
         ChannelMessageList &list = p.show();
         list.resize(window);
         p.picture(QStringLiteral("g1"), path);
@@ -998,11 +1007,12 @@ private Q_SLOTS:
             }
             return QSize();
         };
-        // The picture at the size the view fits it to, whichever is its longer side.
+        // The picture at the size the view fits it to, whichever is its longer side. Its own size is read
+        // from its header once: decoding megapixels at every look took seconds each on a busy machine.
+        const QSize own = pictureSize(bytes);
         QTRY_VERIFY_WITH_TIMEOUT(held().width() >= full->viewport()->width() - 2
-                                     || held().height() >= full->viewport()->height() - 2
-                                     || held() == QImage::fromData(bytes).size(),
-                                 20000);
+                                     || held().height() >= full->viewport()->height() - 2 || held() == own,
+                                 60000);
         if (middle.isValid()) {
             const QImage whole = full->viewport()->grab().toImage();
             QVERIFY2(showsNear(whole, whole.rect().center(), middle),
@@ -1029,12 +1039,12 @@ private Q_SLOTS:
             const QRect box = p.shownBox(QStringLiteral("a1"));
             return view->viewport()->grab(box).toImage();
         };
+        // Playing, the box shows another frame soon; a busy machine only makes that later.
         const auto moves = [&](const QString &artefact) {
             const QImage before = boxGrab();
-            QTest::qWait(500);
-            const QImage after = boxGrab();
+            const bool moved = QTest::qWaitFor([&] { return boxGrab() != before; }, 10000);
             testsupport::ScreenArtifacts::saveScreenshot(p.list.get(), artefact);
-            return before != after;
+            return moved;
         };
         QVERIFY(moves(QStringLiteral("timeline_animated_picture_playing")));
         QCOMPARE(playingPictures(p.list.get()), 1);
@@ -1074,9 +1084,8 @@ private Q_SLOTS:
             return full->viewport()->grab().toImage().pixelColor(middle);
         };
         const QColor first = middleColour();
-        QTest::qWait(500);
-        const QColor later = middleColour();
-        QVERIFY2(!near(first, later), qPrintable(first.name() + QLatin1Char(' ') + later.name()));
+        QVERIFY2(QTest::qWaitFor([&] { return !near(first, middleColour()); }, 10000),
+                 qPrintable(first.name()));
         testsupport::ScreenArtifacts::saveScreenshot(full->window(),
                                                      QStringLiteral("timeline_animated_picture_full_view"));
         full->window()->findChild<QToolButton *>(QStringLiteral("imageFullViewClose"))->click();

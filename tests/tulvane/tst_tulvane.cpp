@@ -253,7 +253,7 @@ void TestTulvane::waveAnimatesOnlyWhileShown()
     QVERIFY(!indicator->isAnimating());
     host.show();
     QVERIFY(indicator->isAnimating());
-    QVERIFY(QTest::qWaitFor([&] { return indicator->animationValue() > 0; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return indicator->animationValue() > 0; }, 20000));
     indicator->hide();
     QVERIFY(!indicator->isAnimating());
 }

@@ -4,6 +4,8 @@
 #include "direct_messages.h"
 #include "features/chat/domain/member_identifiers.h"
 
+#include <utility>
+
 namespace vesk {
 
 namespace {
@@ -105,22 +107,29 @@ void ChatPresence::remove(const QString &identifier)
     }
 }
 
+// Touches only the members and channels whose flag changes: a frame about one colleague leaves every
+// other entry, and the lists that hold none of them, shared with the state before it.
 void ChatPresence::apply()
 {
     const QSet<QString> &online = _onlineUsers;
-    const auto isOnline = [&online](const QString &text) {
-        const QString key = identifierKey(text);
-        return !key.isEmpty() && online.contains(key);
-    };
+    // A key already made by identifierKey, and any text.
+    const auto holds = [&online](const QString &key) { return !key.isEmpty() && online.contains(key); };
+    const auto isOnline = [&holds](const QString &text) { return holds(identifierKey(text)); };
+    const ChatState &current = _state.current();
 
-    QList<WorkspaceMemberEntity> members;
+    QList<WorkspaceMemberEntity> members = current.members;
+    bool changed = false;
     QList<MemberKeys> onlineMembers;
-    for (const WorkspaceMemberEntity &member : _state.current().members) {
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const WorkspaceMemberEntity &member = std::as_const(members).at(i);
         const bool memberOnline = isOnline(member.email) || isOnline(member.id)
             || (!member.username.isEmpty() && isOnline(member.username));
-        members.append(member.copyWith({.isOnline = memberOnline}));
         if (memberOnline)
             onlineMembers.append(MemberKeys(member));
+        if (member.isOnline != memberOnline) {
+            members[i] = member.copyWith({.isOnline = memberOnline});
+            changed = true;
+        }
     }
 
     const auto groupMemberOnline = [&](const GroupMemberEntity &member) {
@@ -128,7 +137,7 @@ void ChatPresence::apply()
         const QString userId = identifierKey(member.userId);
         const QString bareUserId = withoutAt(userId);
         const QString emailLocal = localPartOf(email);
-        if (isOnline(email) || isOnline(userId) || isOnline(bareUserId) || isOnline(emailLocal)
+        if (holds(email) || holds(userId) || holds(bareUserId) || holds(emailLocal)
             || isOnline(member.userName))
             return true;
         for (const MemberKeys &known : onlineMembers) {
@@ -141,35 +150,48 @@ void ChatPresence::apply()
     };
 
     const QString me = identifierKey(_hooks.chatUserId());
-    ChannelsByWorkspace channels;
-    for (const QString &workspaceId : _state.current().channelsByWorkspace.keys()) {
-        QList<ChannelEntity> list = _state.current().channelsByWorkspace.value(workspaceId);
-        for (ChannelEntity &channel : list) {
-            QList<GroupMemberEntity> channelMembers;
+    ChannelsByWorkspace channels = current.channelsByWorkspace;
+    for (const QString &workspaceId : current.channelsByWorkspace.keys()) {
+        QList<ChannelEntity> list = current.channelsByWorkspace.value(workspaceId);
+        bool listChanged = false;
+        for (qsizetype c = 0; c < list.size(); ++c) {
+            const ChannelEntity &channel = std::as_const(list).at(c);
+            QList<GroupMemberEntity> channelMembers = channel.members;
+            bool membersChanged = false;
             bool anyMemberOnline = false;
-            for (const GroupMemberEntity &member : channel.members) {
+            for (qsizetype m = 0; m < channelMembers.size(); ++m) {
+                const GroupMemberEntity &member = std::as_const(channelMembers).at(m);
                 const bool memberOnline = groupMemberOnline(member);
                 anyMemberOnline = anyMemberOnline || memberOnline;
-                channelMembers.append(member.copyWith(memberOnline));
+                if (member.isOnline != memberOnline) {
+                    channelMembers[m] = member.copyWith(memberOnline);
+                    membersChanged = true;
+                }
             }
-            if (channel.type != ChannelType::directMessage) {
-                channel = channel.copyWith({.members = channelMembers});
+            bool channelOnline = channel.isOnline;
+            if (channel.type == ChannelType::directMessage) {
+                // A conversation is online with the other participant, never with the user's own presence.
+                bool peerOnline = isOnline(channel.name);
+                if (DirectMessages::workspaceIdFromChannelId(channel.id)) {
+                    QStringList participants = channel.id.split(QStringLiteral("::")).mid(1);
+                    participants.removeOne(me);
+                    for (const QString &participant : participants)
+                        peerOnline = peerOnline || isOnline(participant);
+                }
+                channelOnline = peerOnline || anyMemberOnline;
+            }
+            if (!membersChanged && channelOnline == channel.isOnline)
                 continue;
-            }
-            // A conversation is online with the other participant, never with the user's own presence.
-            bool peerOnline = isOnline(channel.name);
-            if (DirectMessages::workspaceIdFromChannelId(channel.id)) {
-                QStringList participants = channel.id.split(QStringLiteral("::")).mid(1);
-                participants.removeOne(me);
-                for (const QString &participant : participants)
-                    peerOnline = peerOnline || isOnline(participant);
-            }
-            channel
-                = channel.copyWith({.isOnline = peerOnline || anyMemberOnline, .members = channelMembers});
+            list[c] = channel.copyWith({.isOnline = channelOnline, .members = channelMembers});
+            listChanged = true;
         }
-        channels.insert(workspaceId, list);
+        if (listChanged) {
+            channels.insert(workspaceId, list);
+            changed = true;
+        }
     }
-    _state.apply(_state.current().copyWith({.channelsByWorkspace = channels, .members = members}));
+    if (changed)
+        _state.apply(current.copyWith({.channelsByWorkspace = channels, .members = members}));
 }
 
 } // namespace vesk
