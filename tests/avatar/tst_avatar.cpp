@@ -29,7 +29,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 using namespace vesk;
@@ -87,6 +89,13 @@ void repaintFrames(QWidget &widget, int frames)
         widget.repaint();
         QCoreApplication::processEvents();
     }
+}
+
+qint64 cpuNanoseconds(clockid_t clock)
+{
+    timespec now {};
+    clock_gettime(clock, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 QImage painted(const AvatarLook &look, int side, MediaImageCache *cache = nullptr)
@@ -219,6 +228,106 @@ private Q_SLOTS:
         }
         QVERIFY(!rig.cache->isLoading(path));
         QCOMPARE(rig.photoRequests(path).size(), 1);
+    }
+
+    // A 6 000 × 6 000 photo is decoded beside the window: from its answer to its picture the window's
+    // timer goes on firing, and the decoding's CPU is spent on another thread than the window's.
+    void windowAnswersWhileALargePictureDecodes()
+    {
+        Rig rig;
+        const QString path = QStringLiteral("/uploads/ampla.png");
+        QImage large(6000, 6000, QImage::Format_RGB32);
+        for (int y = 0; y < large.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(large.scanLine(y));
+            for (int x = 0; x < large.width(); ++x)
+                line[x] = qRgb(x % 256, y % 256, (x / 24 + y / 24) % 256);
+        }
+        rig.chat.http().setReply(path, {200, fakes::encodedPicture(large, "PNG"), "image/png", {}, {}});
+        // From the request to the picture: the timer's ticks, the most CPU the process spent between two
+        // of them, and the CPU spent on the window's thread and in all.
+        struct Stretch
+        {
+            int ticks = 0;
+            qint64 lastTick = 0;
+            qint64 longestGap = 0;
+            qint64 guiCpu = 0;
+            qint64 processCpu = 0;
+            void tick()
+            {
+                const qint64 now = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+                longestGap = std::max(longestGap, now - lastTick);
+                lastTick = now;
+            }
+        };
+        std::optional<Stretch> stretch;
+        connect(&rig.chat.http(), &HttpFakeServer::requestReceived, this, [&](const QString &asked) {
+            if (asked == path && !stretch) {
+                stretch = Stretch {0, cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID), 0,
+                                   -cpuNanoseconds(CLOCK_THREAD_CPUTIME_ID),
+                                   -cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID)};
+            }
+        });
+        QTimer window;
+        connect(&window, &QTimer::timeout, this, [&stretch] {
+            if (stretch) {
+                stretch->tick();
+                ++stretch->ticks;
+            }
+        });
+        window.start(10);
+        QObject viewer;
+        QImage answer;
+        rig.cache->load(path, MediaImageCache::kKeptBox, MediaImageCache::Fit::within, &viewer,
+                        [&](const QImage &picture) {
+                            answer = picture;
+                            window.stop();
+                            stretch->tick();
+                            stretch->guiCpu += cpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
+                            stretch->processCpu += cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+                        });
+        QVERIFY(rig.cache->image(path, {120, 120}).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!answer.isNull(), 120000);
+        QCOMPARE(answer.size(), MediaImageCache::kKeptBox);
+        QCOMPARE(rig.cache->image(path, {120, 120}).size(), QSize(120, 120));
+        const auto ms = [](qint64 nanoseconds) { return QString::number(nanoseconds / 1000000); };
+        const QString figures = QString::number(stretch->ticks) + QStringLiteral(" ticks; the process spent ")
+            + ms(stretch->processCpu) + QStringLiteral(" ms, at most ") + ms(stretch->longestGap)
+            + QStringLiteral(" ms between two ticks, the window's thread ") + ms(stretch->guiCpu)
+            + QStringLiteral(" ms");
+        // The decode dominates: no stretch between two ticks holds half of it, nor does the window's thread.
+        QVERIFY2(stretch->ticks >= 5 && stretch->longestGap * 2 < stretch->processCpu, qPrintable(figures));
+        QVERIFY2(stretch->guiCpu * 2 < stretch->processCpu, qPrintable(figures));
+        QCOMPARE(rig.photoRequests(path).size(), 1);
+    }
+
+    // A cache that goes while a heavy photo decodes leaves its worker nothing to touch, and answers no
+    // one: a new cache fetches and shows it.
+    void cacheGoneWhileDecodingLeavesNothingBehind()
+    {
+        Rig rig;
+        const QString path = QStringLiteral("/uploads/grande.png");
+        rig.chat.http().setReply(
+            path, {200, fakes::SyntheticPicture::noise({2400, 1800}, "PNG"), "image/png", {}, {}});
+        QObject viewer;
+        bool answered = false;
+        rig.cache->load(path, {200, 200}, MediaImageCache::Fit::cover, &viewer,
+                        [&answered](const QImage &) { answered = true; });
+        // Decoding: CPU spent beside the window's thread, far more than receiving the answer takes.
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.photoRequests(path).isEmpty(), 60000);
+        const auto besideTheWindow = [] {
+            return cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
+        };
+        const qint64 before = besideTheWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(besideTheWindow() - before > 100000000, 60000);
+        QVERIFY(rig.cache->isLoading(path));
+        rig.cache.reset();
+        rig.cache = std::make_unique<MediaImageCache>(*rig.http, *rig.media);
+        QImage again;
+        rig.cache->load(path, {200, 200}, MediaImageCache::Fit::cover, &viewer,
+                        [&again](const QImage &picture) { again = picture; });
+        QTRY_VERIFY_WITH_TIMEOUT(!again.isNull(), 120000);
+        QCOMPARE(again.size(), QSize(200, 200));
+        QVERIFY(!answered);
     }
 
     // Heavy photos asked at one size after another, each once the one before has arrived, as avatars

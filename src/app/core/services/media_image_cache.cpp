@@ -7,9 +7,13 @@
 #include "core/services/http_response.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <optional>
 
@@ -57,6 +61,31 @@ void logNotLoaded(int status, const QUrl &address)
     logLine(kImageCacheLog,
             QStringLiteral("Image not loaded (HTTP ") + QString::number(status) + QStringLiteral("): ")
                 + address.toString(QUrl::RemoveQuery));
+}
+
+// Two decodes at once: a heavy picture's pixels are held whole while it is reduced, so more at once would
+// multiply that peak for little gain.
+QThreadPool &decodingPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+void waitForDecodes()
+{
+    decodingPool().waitForDone();
+}
+
+QThreadPool *decoders()
+{
+    static const bool ready = [] {
+        decodingPool().setMaxThreadCount(2);
+        // No decode outlives the application whose image readers it uses.
+        qAddPostRoutine(waitForDecodes);
+        return true;
+    }();
+    Q_UNUSED(ready)
+    return &decodingPool();
 }
 
 bool isTokenHeader(const QByteArray &name)
@@ -266,62 +295,134 @@ QCoro::Task<void> MediaImageCache::fetch(QString url)
     finish(url, response.body);
 }
 
+std::optional<QImage> MediaImageCache::Decoded::at(const Wanted &wanted) const
+{
+    for (const auto &[size, picture] : pictures) {
+        if (size == wanted)
+            return picture;
+    }
+    return std::nullopt;
+}
+
 void MediaImageCache::finish(const QString &url, const QByteArray &bytes)
 {
-    const Loading loading = _loading.take(url);
-    if (!isPicture(bytes)) {
-        if (!bytes.isEmpty())
-            logLine(kImageCacheLog, QStringLiteral("Not a picture: ") + logAddress(url));
-        fail(url, loading.waiters);
+    if (bytes.isEmpty()) {
+        fail(url, _loading.take(url).waiters);
         return;
     }
-    // Bytes too heavy to keep give a stand-in; every size asked meanwhile is decoded now, while they are
-    // here, from the stand-in when it holds that size.
-    const bool heavy = costKiB(bytes.size()) > _encoded.maxCost();
-    picture_scaling::Reduced reduced;
-    std::optional<StandIn> standIn;
-    if (heavy) {
-        reduced = picture_scaling::decodeReduced(bytes, kKeptBox);
-        QByteArray compact = picture_scaling::encodeCompact(reduced.picture);
-        if (!compact.isEmpty())
-            standIn = StandIn {std::move(compact), reduced.picture.size(), reduced.original};
+    const Loading &loading = _loading[url];
+    QList<Wanted> wanted = loading.painted;
+    for (const Waiter &waiter : loading.waiters) {
+        if (waiter.receiver && !wanted.contains(waiter.wanted))
+            wanted.append(waiter.wanted);
     }
-    const auto decodeAt = [&](const Wanted &wanted) {
-        if (standIn && standIn->holds(wanted.size, wanted.fit))
-            return picture_scaling::rescale(reduced.picture, reduced.original, wanted.size, wanted.fit);
-        return picture_scaling::decode(bytes, wanted.size, wanted.fit);
+    decodeOffThread(url, bytes, wanted, {});
+}
+
+MediaImageCache::Decoded MediaImageCache::decodeAnswer(const QByteArray &bytes, const QList<Wanted> &wanted,
+                                                       bool heavy, Decoded known)
+{
+    if (!known.picture) {
+        known.picture = isPicture(bytes);
+        if (!known.picture)
+            return known;
+        // Bytes too heavy to keep give a stand-in.
+        if (heavy) {
+            known.reduced = picture_scaling::decodeReduced(bytes, kKeptBox);
+            QByteArray compact = picture_scaling::encodeCompact(known.reduced.picture);
+            if (!compact.isEmpty())
+                known.standIn
+                    = StandIn {std::move(compact), known.reduced.picture.size(), known.reduced.original};
+        }
+    }
+    // Every size asked is decoded while the bytes are here, from the stand-in when it holds that size.
+    for (const Wanted &size : wanted) {
+        if (known.standIn && known.standIn->holds(size.size, size.fit))
+            known.pictures.append({size,
+                                   picture_scaling::rescale(known.reduced.picture, known.reduced.original,
+                                                            size.size, size.fit)});
+        else
+            known.pictures.append({size, picture_scaling::decode(bytes, size.size, size.fit)});
+    }
+    return known;
+}
+
+void MediaImageCache::decodeOffThread(const QString &url, const QByteArray &bytes,
+                                      const QList<Wanted> &wanted, Decoded known)
+{
+    const bool heavy = costKiB(bytes.size()) > _encoded.maxCost();
+    // A child: a cache going takes it along, and the worker's result is dropped with its future.
+    auto *watcher = new QFutureWatcher<Decoded>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, url, bytes, generation = _generation] {
+                const Decoded decoded = watcher->result();
+                watcher->deleteLater();
+                if (generation == _generation)
+                    settle(url, bytes, decoded);
+            });
+    watcher->setFuture(QtConcurrent::run(decoders(), &MediaImageCache::decodeAnswer, bytes, wanted, heavy,
+                                         std::move(known)));
+}
+
+void MediaImageCache::settle(const QString &url, const QByteArray &bytes, const Decoded &decoded)
+{
+    if (!_loading.contains(url))
+        return;
+    if (!decoded.picture) {
+        logLine(kImageCacheLog, QStringLiteral("Not a picture: ") + logAddress(url));
+        fail(url, _loading.take(url).waiters);
+        return;
+    }
+    // Sizes asked while the worker decoded go back to it.
+    const Loading &waiting = _loading[url];
+    QList<Wanted> later;
+    const auto askedLater = [&](const Wanted &wanted) {
+        if (!decoded.at(wanted) && !later.contains(wanted))
+            later.append(wanted);
     };
+    for (const Wanted &wanted : waiting.painted)
+        askedLater(wanted);
+    for (const Waiter &waiter : waiting.waiters) {
+        if (waiter.receiver)
+            askedLater(waiter.wanted);
+    }
+    if (!later.isEmpty()) {
+        decodeOffThread(url, bytes, later, decoded);
+        return;
+    }
+    const Loading loading = _loading.take(url);
+    const bool heavy = costKiB(bytes.size()) > _encoded.maxCost();
     QList<std::pair<QString, QImage>> painted;
     for (const Wanted &wanted : loading.painted)
-        painted.append({sizedKey(url, wanted.size, wanted.fit), decodeAt(wanted)});
-    // Nothing is decoded for a view already gone.
+        painted.append({sizedKey(url, wanted.size, wanted.fit), *decoded.at(wanted)});
+    // Nothing is handed to a view already gone.
     QList<std::pair<Waiter, QImage>> answers;
     for (const Waiter &waiter : loading.waiters) {
         if (waiter.receiver)
-            answers.append({waiter, decodeAt(waiter.wanted)});
+            answers.append({waiter, *decoded.at(waiter.wanted)});
     }
     // A picture too heavy to keep is one when its stand-in decoded; a lighter one when a size asked
     // decoded (or when none is asked any more, as its reader could read it).
-    const auto decoded = [](const auto &entry) { return !entry.second.isNull(); };
+    const auto given = [](const auto &entry) { return !entry.second.isNull(); };
     const bool asked = !painted.isEmpty() || !answers.isEmpty();
-    const bool given = heavy ? standIn.has_value()
-                             : !asked || std::any_of(painted.cbegin(), painted.cend(), decoded)
-            || std::any_of(answers.cbegin(), answers.cend(), decoded);
-    if (!given) {
+    const bool kept = heavy ? decoded.standIn.has_value()
+                            : !asked || std::any_of(painted.cbegin(), painted.cend(), given)
+            || std::any_of(answers.cbegin(), answers.cend(), given);
+    if (!kept) {
         logLine(kImageCacheLog, QStringLiteral("Picture not decoded: ") + logAddress(url));
         fail(url, loading.waiters);
         return;
     }
     _failed.remove(url);
-    if (standIn) {
-        const int cost = costKiB(standIn->bytes.size());
-        _standIns.insert(url, new StandIn(std::move(*standIn)), cost);
+    if (decoded.standIn) {
+        const int cost = costKiB(decoded.standIn->bytes.size());
+        _standIns.insert(url, new StandIn(*decoded.standIn), cost);
     } else {
         // A tight copy: the network's buffer can be several times the picture's size, and the cost
         // counts only what the picture holds.
-        auto *kept = new QByteArray(bytes);
-        kept->squeeze();
-        _encoded.insert(url, kept, costKiB(bytes.size()));
+        auto *bytesKept = new QByteArray(bytes);
+        bytesKept->squeeze();
+        _encoded.insert(url, bytesKept, costKiB(bytes.size()));
     }
     for (const auto &[key, picture] : std::as_const(painted))
         keep(key, picture);

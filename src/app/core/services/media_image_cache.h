@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace vesk {
@@ -23,7 +24,8 @@ class HttpClient;
 
 // The client's one in-memory cache of pictures from the network (avatars, thumbnails): fetched with the
 // media authentication header, decoded at the size they are drawn and never written to disk. One
-// request per address at a time, and none while its picture is on hand. Every size asked while a fetch is
+// request per address at a time, and none while its picture is on hand. Pictures are decoded off the
+// window's thread, two at a time, and kept and handed out on it. Every size asked while a fetch is
 // under way is decoded from its answer. A picture too heavy to keep encoded is kept as a stand-in, the
 // picture reduced to a thumbnail's box and encoded again (a screenful of people's fit), from which every
 // smaller size is decoded, so it is fetched once however many sizes its views ask. A size larger than that
@@ -126,9 +128,26 @@ private:
         QMetaObject::Connection gone;
     };
 
+    // What a worker made of an answer's bytes: whether they are a picture, a heavy one's stand-in with
+    // its reduced pixels, and the picture at each size asked.
+    struct Decoded
+    {
+        bool picture = false;
+        picture_scaling::Reduced reduced;
+        std::optional<StandIn> standIn;
+        QList<std::pair<Wanted, QImage>> pictures;
+        std::optional<QImage> at(const Wanted &wanted) const;
+    };
+
     QCoro::Task<void> fetch(QString url);
     QString logAddress(const QString &url) const;
     void finish(const QString &url, const QByteArray &bytes);
+    // Runs on a worker: touches nothing but its arguments. `known` is what an earlier round made of them.
+    static Decoded decodeAnswer(const QByteArray &bytes, const QList<Wanted> &wanted, bool heavy,
+                                Decoded known);
+    void decodeOffThread(const QString &url, const QByteArray &bytes, const QList<Wanted> &wanted,
+                         Decoded known);
+    void settle(const QString &url, const QByteArray &bytes, const Decoded &decoded);
     void fail(const QString &url, const QList<Waiter> &waiters);
     // Starts the fetch of `url` unless one is under way; true when it started.
     bool startFetch(const QString &url);

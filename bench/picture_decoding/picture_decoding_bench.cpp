@@ -1,0 +1,116 @@
+// The window while a 6000 x 6000 PNG from the chat server is fetched and decoded by the image cache: the
+// longest stretch between two ticks of a 10 ms timer from the request to the picture, against the same
+// stretch while the same picture decodes on a plain thread beside the event loop (the machine's own
+// delay to a timer with one core busy). Goal: within 50 ms, or within twice the baseline where the
+// machine itself delays a timer more; a miss exits with 1. The picture must arrive at the size asked.
+//
+//   bench_picture_decoding [rounds]   (default 3)
+
+#include "../bench_verdict.h"
+#include "core/services/authenticated_media.h"
+#include "core/services/http_client.h"
+#include "core/services/in_memory_data_protector.h"
+#include "core/services/media_image_cache.h"
+#include "core/services/picture_scaling.h"
+#include "core/services/secure_session_storage.h"
+#include "fakes/encoded_picture.h"
+#include "fakes/fake_chat_server.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace vesk;
+
+namespace {
+
+constexpr qint64 kGoalMs = 50;
+
+QByteArray largePng()
+{
+    QImage large(6000, 6000, QImage::Format_RGB32);
+    for (int y = 0; y < large.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(large.scanLine(y));
+        for (int x = 0; x < large.width(); ++x)
+            line[x] = qRgb(x % 256, y % 256, (x / 24 + y / 24) % 256);
+    }
+    return fakes::encodedPicture(large, "PNG");
+}
+
+// The longest stretch in ms between two ticks of a 10 ms timer from `start()` until `done()` holds.
+qint64 longestStretch(const std::function<void()> &start, const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    ticks.start(10);
+    clock.start();
+    start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return std::max(longest, clock.elapsed() - last);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
+    fakes::FakeChatServer chat;
+    if (!chat.listen())
+        return notMeasured("bench_picture_decoding", "the chat server did not listen");
+    const QByteArray png = largePng();
+    QTemporaryDir folder;
+    HttpClient http(QList<QUrl> {chat.baseUrl()});
+    SecureSessionStorage session(folder.filePath(QStringLiteral("session.json")),
+                                 std::make_shared<InMemoryDataProtector>());
+    AuthenticatedMedia media(http, session, chat.baseUrl());
+    std::printf("bench_picture_decoding: a %.1f MB 6000 x 6000 PNG\n", double(png.size()) / 1e6);
+    for (int round = 0; round < rounds; ++round) {
+        QThread *plain = nullptr;
+        const qint64 baseline = longestStretch(
+            [&] {
+                plain = QThread::create([&png] {
+                    picture_scaling::decode(png, MediaImageCache::kKeptBox, picture_scaling::Fit::within);
+                });
+                plain->start();
+            },
+            [&] { return plain->isFinished(); });
+        plain->wait();
+        delete plain;
+
+        const QString path = QStringLiteral("/uploads/ampla-%1.png").arg(round);
+        chat.http().setReply(path, {200, png, "image/png", {}, {}});
+        MediaImageCache cache(http, media, std::chrono::minutes(2));
+        QObject viewer;
+        QImage shown;
+        const qint64 window = longestStretch(
+            [&] {
+                cache.load(path, MediaImageCache::kKeptBox, MediaImageCache::Fit::within, &viewer,
+                           [&shown](const QImage &picture) {
+                               shown = picture.isNull() ? QImage(1, 1, QImage::Format_RGB32) : picture;
+                           });
+            },
+            [&] { return !shown.isNull(); });
+        if (shown.size() != MediaImageCache::kKeptBox)
+            return notMeasured("bench_picture_decoding", "the picture did not arrive at the size asked");
+        const bool met = window <= std::max(kGoalMs, 2 * baseline);
+        std::printf("round %d: longest stretch without a tick %lld ms while the cache fetched and decoded, "
+                    "%lld ms beside a plain decode (goal: within %lld ms or twice that) %s\n",
+                    round + 1, static_cast<long long>(window), static_cast<long long>(baseline),
+                    static_cast<long long>(kGoalMs), verdict(met));
+    }
+    return benchStatus();
+}
