@@ -2,6 +2,7 @@
 
 #include "tulvane/tulvane_contrast.h"
 #include "tulvane/tulvane_elidable_name.h"
+#include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_text_field.h"
 
 #include <QAbstractButton>
@@ -252,9 +253,11 @@ std::pair<const QWidget *, QRect> siblingAbove(const QWidget *widget, const QRec
     const QObjectList &siblings = widget->parentWidget()->children();
     for (qsizetype i = siblings.indexOf(widget) + 1; i < siblings.size(); ++i) {
         const auto *sibling = qobject_cast<const QWidget *>(siblings[i]);
-        // A sibling that lets clicks through draws over nothing the user would press.
+        // A sibling that lets clicks through draws over nothing the user would press; a modal layer is
+        // over the page on purpose, and its own content is checked as a screen of its own.
         if (!sibling || sibling->isWindow() || !sibling->isVisibleTo(root)
-            || sibling->testAttribute(Qt::WA_TransparentForMouseEvents))
+            || sibling->testAttribute(Qt::WA_TransparentForMouseEvents)
+            || qobject_cast<const tulvane::TulvaneModalLayer *>(sibling))
             continue;
         const QRect shared = face.intersected(QRect(sibling->mapTo(root, QPoint(0, 0)), sibling->size()));
         // A pixel's seam between neighbours covers nothing a user reads.

@@ -11,6 +11,7 @@
 #include "sidebar_rows.h"
 #include "top_bar_icons.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_elidable_name.h"
 #include "tulvane/tulvane_elided_label.h"
 #include "tulvane/tulvane_fonts.h"
 
@@ -84,6 +85,8 @@ ChannelTopBar::ChannelTopBar(AppScope &scope, QWidget *parent)
     _details->setIcon(topBarIcon(TopBarIcon::More, colors::nearWhite));
     row->addWidget(_back);
     _chip->setObjectName(QStringLiteral("workspaceChip"));
+    // The workspace rail and its picker show the name whole.
+    tulvane::markElidableName(_chip);
     _chip->setFont(TulvaneFonts::font(13, QFont::Bold));
     _chip->setStyleSheet(QStringLiteral("color: %1;").arg(colors::accent.name()));
     row->addWidget(_chip);
