@@ -25,27 +25,30 @@ private Q_SLOTS:
             "Valeu demais pela força no projeto ❤️❤️❤️ Sem você "
             "a entrega de sexta não saía, a equipe "
             "toda agradece ♥️♥️ e a gente se vê...");
-        QTest::newRow("trade marks") << QStringLiteral("O Vesk™️ / Tulvane®️ / ©️ 2026: Marca™️ e "
-                                                       "Produto®️ são marcas registradas ™️ / "
-                                                       "®️ de quem as "
-                                                       "registrou ©️ ™️ / ®️ ©️...");
+        QTest::newRow("trade marks") << QStringLiteral(
+            "O Vesk™️ / Tulvane®️ / ©️ 2026: Marca™️ e "
+            "Produto®️ são marcas registradas ™️ / "
+            "®️ de quem as "
+            "registrou ©️ ™️ / ®️ ©️...");
         QTest::newRow("arrows and signs") << QStringLiteral(
             "↔️ ida e volta ▶️ tocar ☀️ sol ⚠️ atenção ↔️▶️☀️⚠️ de novo "
             "↔️ ▶️ ☀️ ⚠️ e mais uma vez ↔️▶️☀️⚠️ "
             "porque sim ↔️▶️☀️⚠️...");
-        QTest::newRow("keycaps") << QStringLiteral("Passos: 1️⃣ abrir 2️⃣ conferir 3️⃣ enviar #️⃣ marcar "
-                                                   "*️⃣ repetir 1️⃣2️⃣3️⃣ e por fim "
-                                                   "0️⃣ zerar tudo "
-                                                   "1️⃣ 2️⃣ 3️⃣...");
+        QTest::newRow("keycaps") << QStringLiteral(
+            "Passos: 1️⃣ abrir 2️⃣ conferir 3️⃣ enviar #️⃣ marcar "
+            "*️⃣ repetir 1️⃣2️⃣3️⃣ e por fim "
+            "0️⃣ zerar tudo "
+            "1️⃣ 2️⃣ 3️⃣...");
         QTest::newRow("shrug") << QStringLiteral(
             "Não sei 🤷‍♂️🤷‍♂️🤷‍♂️ quem pediu isso 🤷‍♂️ nem quando "
             "🤷‍♂️🤷‍♂️ mas tá feito...");
         QTest::newRow("hearts without spaces")
             << QStringLiteral("❤️").repeated(40) + QStringLiteral("...");
-        QTest::newRow("with and without selector")
-            << QStringLiteral("Obrigado ❤ ♥ © ® ™ ↔ ▶ ☀ ⚠ e ❤️ ♥️ ©️ ®️ ™️ ↔️ ▶️ ☀️ "
-                              "⚠️ "
-                              "lado a lado ❤♥©®™ ❤️♥️©️®️™️...");
+        QTest::newRow("with and without selector") << QStringLiteral(
+            "Obrigado ❤ ♥ © ® ™ ↔ ▶ ☀ ⚠ e ❤️ ♥️ ©️ ®️ ™️ ↔️ ▶️ "
+            "☀️ "
+            "⚠️ "
+            "lado a lado ❤♥©®™ ❤️♥️©️®️™️...");
         QTest::newRow("three written lines") << QStringLiteral(
             "Valeu demais pela força no projeto ❤️❤️❤️\nAmanhã tem ™️ / ®️ na "
             "pauta ⚠️\nE ©️ 2026 fica no "

@@ -117,7 +117,7 @@ void ZorpMainView::wireDialogs()
 void ZorpMainView::placeConversationScreens()
 {
     _area->setConversationBody(new ChannelTabbedBody(_scope, mainTimelineServices(_scope)));
-    _area->setVaultView(new PersonalVaultView(_scope.chatCubit()));
+    _area->setVaultView(new PersonalVaultView(_scope.chatCubit(), &_scope.mediaImageCache()));
     setOverlay(MainOverlay::Banner, new InAppNotificationBanner(_scope.chatCubit()),
                Qt::AlignTop | Qt::AlignHCenter);
     placeHub();

@@ -63,7 +63,7 @@ QString sendingText(const QString &name)
 
 } // namespace
 
-PersonalVaultView::PersonalVaultView(ChatCubit &chat, QWidget *parent)
+PersonalVaultView::PersonalVaultView(ChatCubit &chat, MediaImageCache *photos, QWidget *parent)
     : QWidget(parent)
     , _chat(chat)
     , _crest(new QLabel(this))
@@ -133,7 +133,7 @@ PersonalVaultView::PersonalVaultView(ChatCubit &chat, QWidget *parent)
     tabLine->addStretch(1);
     column->addWidget(tabRow);
 
-    _home = new VaultHomePage(chat, [this](VaultHomePage::Go go) {
+    _home = new VaultHomePage(chat, photos, [this](VaultHomePage::Go go) {
         switch (go) {
         case VaultHomePage::Go::Notes:
             setCurrentTab(Notes);

@@ -10,6 +10,7 @@ class QTabBar;
 namespace vesk {
 
 class ChatCubit;
+class MediaImageCache;
 class VaultHomePage;
 class VaultItemList;
 
@@ -23,7 +24,8 @@ class PersonalVaultView : public QWidget
 public:
     enum Tab { Home = 0, Notes = 1, Todos = 2, Files = 3 };
 
-    explicit PersonalVaultView(ChatCubit &chat, QWidget *parent = nullptr);
+    // `photos` shows people's photos in the dialogs its home page opens.
+    explicit PersonalVaultView(ChatCubit &chat, MediaImageCache *photos = nullptr, QWidget *parent = nullptr);
 
     int currentTab() const;
     void setCurrentTab(int tab);

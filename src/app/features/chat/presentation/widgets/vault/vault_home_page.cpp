@@ -115,9 +115,11 @@ QStringList VaultHomePage::shortcutLabels(const ChatState &state)
     return labels;
 }
 
-VaultHomePage::VaultHomePage(ChatCubit &chat, std::function<void(Go)> go, QWidget *parent)
+VaultHomePage::VaultHomePage(ChatCubit &chat, MediaImageCache *photos, std::function<void(Go)> go,
+                             QWidget *parent)
     : QWidget(parent)
     , _chat(chat)
+    , _photos(photos)
     , _go(std::move(go))
 {
     setObjectName(QStringLiteral("vaultHomePage"));
@@ -255,7 +257,7 @@ void VaultHomePage::rebuildShortcuts(const ChatState &state)
                 break;
             case Shortcut::CreateGroup:
             case Shortcut::CreateChannel:
-                showCreateChannelDialog(window(), _chat, ChannelType::text, personal);
+                showCreateChannelDialog(window(), _chat, ChannelType::text, personal, _photos);
                 break;
             case Shortcut::NewNote:
                 _go(Go::NewNote);

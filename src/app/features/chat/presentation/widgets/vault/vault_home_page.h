@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace vesk {
 
 class ChatCubit;
+class MediaImageCache;
 
 // The vault's "Início": the mascot, the welcome for the workspace, its shortcut cards and, when there
 // are notes or to-dos, the two newest of each.
@@ -24,7 +25,9 @@ class VaultHomePage : public QWidget
 public:
     enum class Go { Notes, Todos, NewNote, NewTodo };
 
-    VaultHomePage(ChatCubit &chat, std::function<void(Go)> go, QWidget *parent = nullptr);
+    // `photos` shows people's photos in the dialogs it opens.
+    VaultHomePage(ChatCubit &chat, MediaImageCache *photos, std::function<void(Go)> go,
+                  QWidget *parent = nullptr);
 
     // The shortcut cards' labels, in order, for the state's workspace.
     static QStringList shortcutLabels(const ChatState &state);
@@ -43,6 +46,7 @@ private:
     QWidget *makeTile(const VaultItemEntity &item);
 
     ChatCubit &_chat;
+    MediaImageCache *_photos;
     std::function<void(Go)> _go;
     QLabel *_welcome;
     QLabel *_subline;
