@@ -18,6 +18,7 @@
 //                          times one over none, measured in turns)
 
 #include "../bench_chat_stack.h"
+#include "../bench_steps.h"
 #include "../bench_verdict.h"
 #include "core/process_setup.h"
 #include "features/chat/presentation/cubit/conversation_bound.h"
@@ -183,19 +184,6 @@ std::optional<CompactCost> measureCompact()
     return cost;
 }
 
-// A field of /proc/self/status, in bytes.
-qint64 statusBytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
 // Resident memory once the hand-back of freed pages the client has due has run.
 qint64 settledResident()
 {
@@ -203,7 +191,7 @@ qint64 settledResident()
     waited.start();
     while (ProcessSetup::returningFreedMemorySoon() && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    return statusBytes("VmRSS:");
+    return processStatusBytes("VmRSS:");
 }
 
 // Forgets the resident peak so far, so VmHWM tells the peak from here on.
@@ -270,7 +258,7 @@ std::optional<OpeningCost> measureOpening()
     timer.restart();
     Q_EMIT stack.client.onChannelHistory(history);
     cost.historyMs = double(timer.nsecsElapsed()) / 1e6;
-    cost.residentPeak = statusBytes("VmHWM:");
+    cost.residentPeak = processStatusBytes("VmHWM:");
     // Looked at in place: a copy kept here would hold them after leaving.
     const MessagesByChannel &shown = stack.cubit.state().messagesByChannel;
     if (shown.value(kChannel).size() != kManyMessages)
