@@ -1,8 +1,20 @@
 # Server addresses are compiled in; there is no configuration file. The defaults are the local test
-# service (vesk_test_server listens on exactly these), so a fresh checkout runs end to end.
-set(VESK_CHAT_SERVER_URL "http://127.0.0.1:47801" CACHE STRING "Chat server base address (WebSocket at /ws)")
-set(VESK_ACCOUNT_SERVER_URL "http://127.0.0.1:47802" CACHE STRING "Account server base address (GraphQL at /graphql)")
-set(VESK_DOWNLOAD_SITE_URL "http://127.0.0.1:47803" CACHE STRING "Download site base address (version.json)")
+# service (vesk_test_server listens on exactly these), so a fresh checkout runs end to end. Its ports lie
+# below Linux's range for connections' own ends (32768-60999 unless changed), where any connection of a
+# busy machine may take one.
+set(VESK_CHAT_SERVER_URL "http://127.0.0.1:28701" CACHE STRING "Chat server base address (WebSocket at /ws)")
+set(VESK_ACCOUNT_SERVER_URL "http://127.0.0.1:28702" CACHE STRING "Account server base address (GraphQL at /graphql)")
+set(VESK_DOWNLOAD_SITE_URL "http://127.0.0.1:28703" CACHE STRING "Download site base address (version.json)")
+# A build configured while the defaults were 47801-47803, inside that range, moves to the new ones.
+set(vesk_service_vars VESK_CHAT_SERVER_URL VESK_ACCOUNT_SERVER_URL VESK_DOWNLOAD_SITE_URL)
+set(vesk_service_old_ports 47801 47802 47803)
+set(vesk_service_ports 28701 28702 28703)
+foreach(var old new IN ZIP_LISTS vesk_service_vars vesk_service_old_ports vesk_service_ports)
+    if("${${var}}" STREQUAL "http://127.0.0.1:${old}")
+        set_property(CACHE ${var} PROPERTY VALUE "http://127.0.0.1:${new}")
+        set(${var} "http://127.0.0.1:${new}")
+    endif()
+endforeach()
 set(VESK_CALL_ENGINE_NAME "corvanek_call_engine_linux_amd64" CACHE STRING "Call-engine executable file name")
 set(VESK_CODEC_LIBRARY_NAME "libopenh264.so" CACHE STRING "Codec library handed to the call engine")
 set(VESK_UPDATE_KEYRING "" CACHE STRING "Absolute path of the OpenPGP keyring that signs installers (empty: no update is ever run)")

@@ -44,7 +44,10 @@ export QT_QPA_PLATFORM=xcb
 # The client's service addresses are built in: the local service must get its own ports.
 "$build/bin/vesk_test_server" >"$work/server.log" 2>&1 &
 pids+=($!)
-await_line 100 "vesk_test_server: ready" "$work/server.log" || fail "the local service did not start (ports in use?)"
+if ! await_line 100 "vesk_test_server: ready" "$work/server.log"; then
+    "$(dirname "$0")/../../scripts/port_holders.sh" --from "$work/server.log" >&2
+    fail "the local service did not start"
+fi
 
 # One start, sign-in and idle: the client's resident kB in $rss, its smaps in $work/smaps.
 measure() {

@@ -236,8 +236,8 @@ void TestHttpClient::originComparison_data()
     QTest::newRow("other port") << QStringLiteral("https://chat.example:8443/x") << false;
     QTest::newRow("look-alike host") << QStringLiteral("https://chat.example.evil.test/x") << false;
     QTest::newRow("user info trick") << QStringLiteral("https://chat.example@evil.test/x") << false;
-    QTest::newRow("account server") << QStringLiteral("http://127.0.0.1:47802/graphql") << true;
-    QTest::newRow("account host other port") << QStringLiteral("http://127.0.0.1:47803/graphql") << false;
+    QTest::newRow("account server") << QStringLiteral("http://127.0.0.1:28702/graphql") << true;
+    QTest::newRow("account host other port") << QStringLiteral("http://127.0.0.1:28703/graphql") << false;
 }
 
 void TestHttpClient::originComparison()
@@ -245,7 +245,7 @@ void TestHttpClient::originComparison()
     QFETCH(QString, url);
     QFETCH(bool, trusted);
     const HttpClient http(
-        {QUrl(QStringLiteral("https://chat.example")), QUrl(QStringLiteral("http://127.0.0.1:47802"))});
+        {QUrl(QStringLiteral("https://chat.example")), QUrl(QStringLiteral("http://127.0.0.1:28702"))});
     QCOMPARE(http.isTrustedOrigin(QUrl(url)), trusted);
 }
 

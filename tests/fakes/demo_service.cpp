@@ -54,10 +54,21 @@ DemoService::DemoService(Data data, QObject *parent)
             });
 }
 
-bool DemoService::listen(Ports ports)
+bool DemoService::listen(Ports ports, QString *failed)
 {
-    return _chat.listen(QHostAddress::LocalHost, ports.chat) && _account.listen(ports.account)
-        && _downloadSite.listen(ports.download);
+    const std::pair<bool, const char *> taken[] = {
+        {_chat.listen(QHostAddress::LocalHost, ports.chat), "chat"},
+        {_account.listen(ports.account), "account"},
+        {_downloadSite.listen(ports.download), "download"},
+    };
+    for (const auto &[listening, server] : taken) {
+        if (!listening) {
+            if (failed)
+                *failed = QString::fromLatin1(server);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace vesk::fakes

@@ -35,8 +35,9 @@ public:
     static QList<FakeAccountServer::User> demoAccounts(Data data = Data::accounts);
 
     explicit DemoService(Data data = Data::accounts, QObject *parent = nullptr);
-    // False when a port cannot be taken; port 0 takes any free one.
-    bool listen(Ports ports);
+    // False when a port cannot be taken, naming in `failed` (when given) the server that could not:
+    // "chat", "account" or "download". Port 0 takes any free one.
+    bool listen(Ports ports, QString *failed = nullptr);
 
     FakeAccountServer &account() { return _account; }
     FakeChatServer &chat() { return _chat; }

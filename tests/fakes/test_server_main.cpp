@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHash>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -54,10 +55,17 @@ int main(int argc, char **argv)
     std::signal(SIGINT, onSignal);
 
     vesk::fakes::DemoService service(vesk::fakes::DemoService::Data::demo);
-    if (!service.listen({quint16(options.value(chatPort).toUInt()),
-                         quint16(options.value(accountPort).toUInt()),
-                         quint16(options.value(downloadPort).toUInt())})) {
-        std::fprintf(stderr, "vesk_test_server: cannot listen on the chat, account or download port\n");
+    const QHash<QString, QString> ports {{QStringLiteral("chat"), options.value(chatPort)},
+                                         {QStringLiteral("account"), options.value(accountPort)},
+                                         {QStringLiteral("download"), options.value(downloadPort)}};
+    QString failed;
+    if (!service.listen({quint16(ports[QStringLiteral("chat")].toUInt()),
+                         quint16(ports[QStringLiteral("account")].toUInt()),
+                         quint16(ports[QStringLiteral("download")].toUInt())},
+                        &failed)) {
+        // scripts/run.sh reads the port from this line to say what holds it.
+        std::fprintf(stderr, "vesk_test_server: cannot listen on the %s port %s of 127.0.0.1\n",
+                     qPrintable(failed), qPrintable(ports.value(failed)));
         return 1;
     }
     std::printf("vesk_test_server: chat server      %s\n", qPrintable(service.chat().baseUrl().toString()));
