@@ -33,6 +33,7 @@ using vesk::fakes::FakeChatServer;
 using vesk::testing::ana;
 using vesk::testing::anaAtAcme;
 using vesk::testing::bia;
+using vesk::testing::callAndAnswer;
 using vesk::testing::frame;
 using vesk::testing::listening;
 
@@ -173,18 +174,6 @@ struct Stack
 };
 
 const WorkspaceMemberEntity biaMember = member(bia.email, QStringLiteral("bia"));
-
-// `caller` places a call that `callee` is rung for and answers; false when a step does not happen.
-bool callAndAnswer(testing::DemoClient &caller, testing::DemoClient &callee)
-{
-    const QString callerId = *caller.client.userId();
-    const QString calleeId = *callee.client.userId();
-    if (!caller.cubit.initiateDirectCall(member(calleeId, QStringLiteral("callee")))
-        || !QTest::qWaitFor([&] { return callee.state().incomingCallPeerId == callerId; }, 5000))
-        return false;
-    callee.cubit.acceptDirectCall();
-    return QTest::qWaitFor([&] { return caller.state().activeDirectCallPeerId == calleeId; }, 5000);
-}
 
 // The call logs `client` shows in the conversation `dm`.
 QList<MessageEntity> callLogsIn(const testing::DemoClient &client, const QString &dm)

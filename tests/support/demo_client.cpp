@@ -90,4 +90,26 @@ QList<QJsonObject> DemoClient::engineRequests(const QString &method)
     return found;
 }
 
+WorkspaceMemberEntity memberOf(const DemoClient &client)
+{
+    WorkspaceMemberEntity member;
+    member.id = client.client.userId().value_or(QString());
+    member.email = member.id;
+    member.username = member.id.section(QLatin1Char('@'), 0, 0);
+    member.name = client.client.userName().value_or(member.username);
+    member.isOnline = true;
+    return member;
+}
+
+bool callAndAnswer(DemoClient &caller, DemoClient &callee)
+{
+    const QString callerId = caller.client.userId().value_or(QString());
+    const QString calleeId = callee.client.userId().value_or(QString());
+    if (!caller.cubit.initiateDirectCall(memberOf(callee))
+        || !QTest::qWaitFor([&] { return callee.state().incomingCallPeerId == callerId; }, 5000))
+        return false;
+    callee.cubit.acceptDirectCall();
+    return QTest::qWaitFor([&] { return caller.state().activeDirectCallPeerId == calleeId; }, 5000);
+}
+
 } // namespace vesk::testing

@@ -57,4 +57,9 @@ private:
     ChatCubit::Options completed(ChatCubit::Options options);
 };
 
+// `client`'s user as the others' member lists hold it: its chat id for e-mail and id, online.
+WorkspaceMemberEntity memberOf(const DemoClient &client);
+// `caller` places a call that `callee` is rung for and answers; false when a step does not happen.
+bool callAndAnswer(DemoClient &caller, DemoClient &callee);
+
 } // namespace vesk::testing

@@ -21,12 +21,13 @@ constexpr const char *logName = "ZorpServerClient";
 // How long a signed-out connection may take to close before it is cut.
 constexpr std::chrono::seconds kGracefulCloseLimit {5};
 
-// What waits for the socket while it is down: edits and reactions, contact, channel and group changes (own
-// messages wait as unconfirmed ones). Call, huddle, media and annotation signalling is stale by then and is
-// never replayed.
+// What waits for the socket while it is down: edits and reactions, contact, channel and group changes,
+// and entering or leaving a huddle, which the server would otherwise hold the user in (own messages wait
+// as unconfirmed ones). Call, media and annotation signalling is stale by then and is never replayed.
 bool isQueueable(const QString &type)
 {
     static const QSet<QString> types {
+        QStringLiteral("huddle_join"),          QStringLiteral("huddle_leave"),
         QStringLiteral("chat_message_edit"),    QStringLiteral("chat_message_delete"),
         QStringLiteral("chat_reaction"),        QStringLiteral("chat_nudge"),
         QStringLiteral("get_contacts"),         QStringLiteral("save_contact"),
