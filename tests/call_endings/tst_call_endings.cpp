@@ -213,6 +213,10 @@ void TestCallEndings::aDirectCallRingsAfterwards()
     }
     QTRY_VERIFY_WITH_TIMEOUT(ana.client.isConnected() && bruno.client.isConnected(), kWaitMs);
     QVERIFY(three.settle());
+    // The next call starts once both engines have hung up the last one, as it would between people.
+    QTRY_VERIFY_WITH_TIMEOUT(ana.call.state().session.status == CallStatus::ready
+                                 && bruno.call.state().session.status == CallStatus::ready,
+                             kWaitMs);
 
     DemoClient &from = three[caller];
     DemoClient &to = three[callee];
