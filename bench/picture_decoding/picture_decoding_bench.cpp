@@ -1,8 +1,10 @@
-// The window while a 6000 x 6000 PNG from the chat server is fetched and decoded by the image cache: the
-// longest stretch between two ticks of a 10 ms timer from the request to the picture, against the same
-// stretch while the same picture decodes on a plain thread beside the event loop (the machine's own
-// delay to a timer with one core busy). Goal: within 50 ms, or within twice the baseline where the
-// machine itself delays a timer more; a miss exits with 1. The picture must arrive at the size asked.
+// The window while a 6000 x 6000 PNG from the chat server is fetched and decoded by the image cache at a
+// full view's size, and then decoded again at a new size from what the cache holds (the full view
+// resized): the longest stretch between two ticks of a 10 ms timer from the request to the picture,
+// against the same stretch while the same picture decodes on a plain thread beside the event loop (the
+// machine's own delay to a timer with one core busy). Goal: within 50 ms, or within twice the baseline
+// where the machine itself delays a timer more; a miss exits with 1. Each picture must arrive at the size
+// asked.
 //
 //   bench_picture_decoding [rounds]   (default 3)
 
@@ -31,6 +33,9 @@ using namespace vesk;
 namespace {
 
 constexpr qint64 kGoalMs = 50;
+// A full view's size on a large screen, and the size it asks once its window shrinks.
+constexpr QSize kFullView {1600, 1600};
+constexpr QSize kResized {1300, 1300};
 
 QByteArray largePng()
 {
@@ -82,9 +87,8 @@ int main(int argc, char **argv)
         QThread *plain = nullptr;
         const qint64 baseline = longestStretch(
             [&] {
-                plain = QThread::create([&png] {
-                    picture_scaling::decode(png, MediaImageCache::kKeptBox, picture_scaling::Fit::within);
-                });
+                plain = QThread::create(
+                    [&png] { picture_scaling::decode(png, kFullView, picture_scaling::Fit::within); });
                 plain->start();
             },
             [&] { return plain->isFinished(); });
@@ -95,22 +99,32 @@ int main(int argc, char **argv)
         chat.http().setReply(path, {200, png, "image/png", {}, {}});
         MediaImageCache cache(http, media, std::chrono::minutes(2));
         QObject viewer;
-        QImage shown;
-        const qint64 window = longestStretch(
-            [&] {
-                cache.load(path, MediaImageCache::kKeptBox, MediaImageCache::Fit::within, &viewer,
-                           [&shown](const QImage &picture) {
-                               shown = picture.isNull() ? QImage(1, 1, QImage::Format_RGB32) : picture;
-                           });
-            },
-            [&] { return !shown.isNull(); });
-        if (shown.size() != MediaImageCache::kKeptBox)
-            return notMeasured("bench_picture_decoding", "the picture did not arrive at the size asked");
-        const bool met = window <= std::max(kGoalMs, 2 * baseline);
-        std::printf("round %d: longest stretch without a tick %lld ms while the cache fetched and decoded, "
-                    "%lld ms beside a plain decode (goal: within %lld ms or twice that) %s\n",
-                    round + 1, static_cast<long long>(window), static_cast<long long>(baseline),
-                    static_cast<long long>(kGoalMs), verdict(met));
+        // The picture at `size` for the viewer, timed from the ask to the answer.
+        const auto shownAt = [&](QSize size) {
+            QImage shown;
+            const qint64 window = longestStretch(
+                [&] {
+                    cache.load(path, size, MediaImageCache::Fit::within, &viewer,
+                               [&shown](const QImage &picture) {
+                                   shown = picture.isNull() ? QImage(1, 1, QImage::Format_RGB32) : picture;
+                               });
+                },
+                [&] { return !shown.isNull(); });
+            return std::pair {window, shown.size()};
+        };
+        const auto [fetched, fetchedSize] = shownAt(kFullView);
+        const auto [resized, resizedSize] = shownAt(kResized);
+        if (fetchedSize != kFullView || resizedSize != kResized)
+            return notMeasured("bench_picture_decoding", "a picture did not arrive at the size asked");
+        for (const auto &[what, window] : {std::pair {"fetched and decoded", fetched},
+                                           std::pair {"decoded at a new size from what it holds", resized}}) {
+            const bool met = window <= std::max(kGoalMs, 2 * baseline);
+            std::printf(
+                "round %d: longest stretch without a tick %lld ms while the cache %s, %lld ms beside a "
+                "plain decode (goal: within %lld ms or twice that) %s\n",
+                round + 1, static_cast<long long>(window), what, static_cast<long long>(baseline),
+                static_cast<long long>(kGoalMs), verdict(met));
+        }
     }
     return benchStatus();
 }

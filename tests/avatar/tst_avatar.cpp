@@ -1,6 +1,7 @@
 // Guards avatars: a photo fetched once per address with the token only for the chat server, whatever its
 // weight, a failed one fetched again after a back-off, the emoji whenever there is no photo, and the
-// circle's fill, emoji size and border drawn as asked.
+// circle's fill, emoji size and border drawn as asked. Also the image cache's decoding beside the window,
+// for avatars and the full picture view alike.
 #include "core/services/authenticated_media.h"
 #include "core/services/http_client.h"
 #include "core/services/in_memory_data_protector.h"
@@ -9,25 +10,33 @@
 #include "fakes/demo_seed.h"
 #include "fakes/encoded_picture.h"
 #include "fakes/fake_chat_server.h"
+#include "fakes/gif_writer.h"
 #include "fakes/synthetic_picture.h"
 #include "features/call/presentation/widgets/call_avatar_circle.h"
+#include "features/chat/presentation/views/timeline_picture_hooks.h"
 #include "features/chat/presentation/widgets/avatar_widget.h"
 #include "features/chat/presentation/widgets/dialogs/forward_target_delegate.h"
 #include "features/chat/presentation/widgets/dialogs/person_row_delegate.h"
 #include "features/chat/presentation/widgets/hub/hub_list_model.h"
 #include "features/chat/presentation/widgets/hub/hub_row_delegate.h"
 #include "features/chat/presentation/widgets/paint_avatar.h"
+#include "features/chat/presentation/widgets/timeline/image_full_view.h"
 #include "support/phone_photos.h"
 #include "support/screen_checks.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QGraphicsPixmapItem>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <ctime>
 #include <memory>
@@ -96,6 +105,67 @@ qint64 cpuNanoseconds(clockid_t clock)
     timespec now {};
     clock_gettime(clock, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// While a picture decodes: the ticks of the window's 10 ms timer, the most CPU the process spent between
+// two of them, and the CPU spent on the window's thread and in all.
+struct Stretch
+{
+    int ticks = 0;
+    qint64 lastTick = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+    qint64 longestGap = 0;
+    qint64 guiCpu = -cpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
+    qint64 processCpu = -cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+    bool over = false;
+
+    void tick()
+    {
+        const qint64 now = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        ++ticks;
+    }
+    void end()
+    {
+        tick();
+        --ticks;
+        guiCpu += cpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
+        processCpu += cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+        over = true;
+    }
+    QString figures() const
+    {
+        const auto ms = [](qint64 nanoseconds) { return QString::number(double(nanoseconds) / 1e6, 'f', 1); };
+        return QString::number(ticks) + QStringLiteral(" ticks; the process spent ") + ms(processCpu)
+            + QStringLiteral(" ms, at most ") + ms(longestGap)
+            + QStringLiteral(" ms between two ticks, the window's thread ") + ms(guiCpu)
+            + QStringLiteral(" ms");
+    }
+    // The decode dominates: no stretch between two ticks holds half of it, nor does the window's thread.
+    bool windowAnswered() const { return longestGap * 2 < processCpu && guiCpu * 2 < processCpu; }
+};
+
+QByteArray largePng()
+{
+    QImage large(6000, 6000, QImage::Format_RGB32);
+    for (int y = 0; y < large.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(large.scanLine(y));
+        for (int x = 0; x < large.width(); ++x)
+            line[x] = qRgb(x % 256, y % 256, (x / 24 + y / 24) % 256);
+    }
+    return fakes::encodedPicture(large, "PNG");
+}
+
+// The colours in the middle `side` × `side` of `image`.
+int coloursInTheMiddle(const QImage &image, int side)
+{
+    QSet<QRgb> colours;
+    const QPoint corner((image.width() - side) / 2, (image.height() - side) / 2);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            colours.insert(image.pixel(corner + QPoint(x, y)));
+    }
+    return int(colours.size());
 }
 
 QImage painted(const AvatarLook &look, int side, MediaImageCache *cache = nullptr)
@@ -236,43 +306,17 @@ private Q_SLOTS:
     {
         Rig rig;
         const QString path = QStringLiteral("/uploads/ampla.png");
-        QImage large(6000, 6000, QImage::Format_RGB32);
-        for (int y = 0; y < large.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(large.scanLine(y));
-            for (int x = 0; x < large.width(); ++x)
-                line[x] = qRgb(x % 256, y % 256, (x / 24 + y / 24) % 256);
-        }
-        rig.chat.http().setReply(path, {200, fakes::encodedPicture(large, "PNG"), "image/png", {}, {}});
-        // From the request to the picture: the timer's ticks, the most CPU the process spent between two
-        // of them, and the CPU spent on the window's thread and in all.
-        struct Stretch
-        {
-            int ticks = 0;
-            qint64 lastTick = 0;
-            qint64 longestGap = 0;
-            qint64 guiCpu = 0;
-            qint64 processCpu = 0;
-            void tick()
-            {
-                const qint64 now = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
-                longestGap = std::max(longestGap, now - lastTick);
-                lastTick = now;
-            }
-        };
+        rig.chat.http().setReply(path, {200, largePng(), "image/png", {}, {}});
+        // From the request to the picture.
         std::optional<Stretch> stretch;
         connect(&rig.chat.http(), &HttpFakeServer::requestReceived, this, [&](const QString &asked) {
-            if (asked == path && !stretch) {
-                stretch = Stretch {0, cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID), 0,
-                                   -cpuNanoseconds(CLOCK_THREAD_CPUTIME_ID),
-                                   -cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID)};
-            }
+            if (asked == path && !stretch)
+                stretch.emplace();
         });
         QTimer window;
         connect(&window, &QTimer::timeout, this, [&stretch] {
-            if (stretch) {
+            if (stretch)
                 stretch->tick();
-                ++stretch->ticks;
-            }
         });
         window.start(10);
         QObject viewer;
@@ -281,53 +325,216 @@ private Q_SLOTS:
                         [&](const QImage &picture) {
                             answer = picture;
                             window.stop();
-                            stretch->tick();
-                            stretch->guiCpu += cpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
-                            stretch->processCpu += cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+                            stretch->end();
                         });
         QVERIFY(rig.cache->image(path, {120, 120}).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!answer.isNull(), 120000);
         QCOMPARE(answer.size(), MediaImageCache::kKeptBox);
         QCOMPARE(rig.cache->image(path, {120, 120}).size(), QSize(120, 120));
-        const auto ms = [](qint64 nanoseconds) { return QString::number(nanoseconds / 1000000); };
-        const QString figures = QString::number(stretch->ticks) + QStringLiteral(" ticks; the process spent ")
-            + ms(stretch->processCpu) + QStringLiteral(" ms, at most ") + ms(stretch->longestGap)
-            + QStringLiteral(" ms between two ticks, the window's thread ") + ms(stretch->guiCpu)
-            + QStringLiteral(" ms");
-        // The decode dominates: no stretch between two ticks holds half of it, nor does the window's thread.
-        QVERIFY2(stretch->ticks >= 5 && stretch->longestGap * 2 < stretch->processCpu, qPrintable(figures));
-        QVERIFY2(stretch->guiCpu * 2 < stretch->processCpu, qPrintable(figures));
+        QVERIFY2(stretch->ticks >= 5 && stretch->windowAnswered(), qPrintable(stretch->figures()));
         QCOMPARE(rig.photoRequests(path).size(), 1);
     }
 
-    // A cache that goes while a heavy photo decodes leaves its worker nothing to touch, and answers no
-    // one: a new cache fetches and shows it.
+    // The full view of a 6 000 × 6 000 photo on a window that shrinks: its new size decodes from the
+    // bytes on hand beside the window, which keeps answering, and until it lands the view shows the
+    // picture it had, scaled to the new size.
+    void fullViewResizedShowsTheOldSizeMeanwhile()
+    {
+        Rig rig;
+        const QString path = QStringLiteral("/uploads/ampla.png");
+        rig.chat.http().setReply(path, {200, largePng(), "image/png", {}, {}});
+        QWidget window;
+        window.resize(2400, 2400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The loader the timeline hands the view, watched from the first size asked after the window
+        // shrank to its answer.
+        bool shrunk = false;
+        std::optional<Stretch> stretch;
+        QList<QSize> answered;
+        const ImageLoader cached = cachedImageLoader(*rig.cache);
+        const ImageLoader watched = [&](const QString &url, QSize size, QObject *receiver,
+                                        std::function<void(std::optional<QImage>)> done) {
+            if (shrunk && !stretch)
+                stretch.emplace();
+            cached(url, size, receiver, [&, done = std::move(done)](std::optional<QImage> picture) {
+                if (stretch && !stretch->over)
+                    stretch->end();
+                answered.append(picture ? picture->size() : QSize());
+                done(std::move(picture));
+            });
+        };
+        QImage thumbnail(412, 412, QImage::Format_RGB32);
+        thumbnail.fill(Qt::darkGray);
+        ImageFullView::show(&window, thumbnail, path, watched);
+        auto *full = window.findChild<ImageFullView *>();
+        QVERIFY(full);
+        const auto item
+            = [full] { return dynamic_cast<QGraphicsPixmapItem *>(full->scene()->items().first()); };
+        // Larger than anything the cache keeps decoded: a new size is decoded again from the bytes.
+        QTRY_VERIFY_WITH_TIMEOUT(item()->pixmap().width() > MediaImageCache::kKeptBox.width(), 120000);
+        const QSize first = item()->pixmap().size();
+        QCOMPARE(first, answered.last());
+        const qsizetype answersBefore = answered.size();
+
+        // At each tick until the new size lands: the picture it had, fitted to the view as it is now.
+        QList<QString> meanwhile;
+        QImage grabbed;
+        QTimer ticks;
+        connect(&ticks, &QTimer::timeout, this, [&] {
+            if (!stretch || stretch->over)
+                return;
+            stretch->tick();
+            const QSizeF fitted = QSizeF(first).scaled(QSizeF(full->viewport()->size()), Qt::KeepAspectRatio);
+            const QSizeF shown = item()->sceneBoundingRect().size();
+            if (item()->pixmap().size() != first || qAbs(shown.width() - fitted.width()) > 1.5
+                || qAbs(shown.height() - fitted.height()) > 1.5)
+                meanwhile << QStringLiteral("%1x%2 shown at %3x%4 in %5x%6")
+                                 .arg(item()->pixmap().width())
+                                 .arg(item()->pixmap().height())
+                                 .arg(shown.width())
+                                 .arg(shown.height())
+                                 .arg(full->viewport()->width())
+                                 .arg(full->viewport()->height());
+            if (grabbed.isNull())
+                grabbed = full->viewport()->grab().toImage();
+        });
+        ticks.start(10);
+        shrunk = true;
+        window.resize(1700, 1700);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), answersBefore + 1, 120000);
+        ticks.stop();
+        QVERIFY2(stretch->ticks >= 5 && stretch->windowAnswered(), qPrintable(stretch->figures()));
+        QVERIFY2(meanwhile.isEmpty(), qPrintable(meanwhile.join(QStringLiteral("; "))));
+        // What the view showed meanwhile was the picture, not a blank.
+        QVERIFY(!grabbed.isNull());
+        QVERIFY2(coloursInTheMiddle(grabbed, 40) > 20,
+                 qPrintable(QString::number(coloursInTheMiddle(grabbed, 40))));
+        // Then the new size, one to one.
+        QCOMPARE(answered.last(),
+                 QSizeF(first).scaled(QSizeF(full->viewport()->size()), Qt::KeepAspectRatio).toSize());
+        QTRY_COMPARE(item()->pixmap().size(), answered.last());
+        QCOMPARE(rig.photoRequests(path).size(), 1);
+    }
+
+    // A 2 000-frame GIF asked at sizes it was not decoded at, as avatars and thumbnails of new sizes come
+    // into view: each decodes beside the window, which keeps answering, and meanwhile every size shows
+    // the nearest one already decoded, scaled, never a blank.
+    void newSizesOfAnAnimatedPictureDecodeBesideTheWindow()
+    {
+        Rig rig;
+        const QString path = QStringLiteral("/uploads/anima.gif");
+        QList<QImage> frames;
+        for (int i = 0; i < 2000; ++i) {
+            QImage frame(40, 40, QImage::Format_RGB32);
+            frame.fill(QColor::fromHsv(i % 360, 255, 255));
+            frames << frame;
+        }
+        const QByteArray gif = fakes::gifOf(frames, 40);
+        // Kept whole, as a picture that plays in its bubble is.
+        QVERIFY(gif.size() < 4 * 1024 * 1024);
+        rig.chat.http().setReply(path, {200, gif, "image/gif", {}, {}});
+        QSignalSpy ready(rig.cache.get(), &MediaImageCache::imageReady);
+        QVERIFY(rig.cache->image(path, {40, 40}).isNull());
+        QVERIFY(ready.wait(60000));
+        QCOMPARE(rig.cache->image(path, {40, 40}).size(), QSize(40, 40));
+
+        // One worker, so that between two ticks it spends no more than that time.
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        rig.cache->setDecoders(pool);
+        QList<std::pair<QSize, MediaImageCache::Fit>> sizes;
+        for (int side = 10; side < 40; ++side) {
+            for (const auto fit : {MediaImageCache::Fit::cover, MediaImageCache::Fit::within})
+                sizes.append({QSize(side, side), fit});
+        }
+        Stretch stretch;
+        QTimer ticks;
+        connect(&ticks, &QTimer::timeout, this, [&stretch] {
+            if (!stretch.over)
+                stretch.tick();
+        });
+        ticks.start(10);
+        QStringList blank;
+        for (const auto &[size, fit] : std::as_const(sizes)) {
+            if (rig.cache->image(path, size, fit).size() != size)
+                blank << QStringLiteral("%1 px").arg(size.width());
+        }
+        const auto allDecoded = [&] {
+            return std::all_of(sizes.cbegin(), sizes.cend(), [&](const auto &size) {
+                return !rig.cache->held(path, size.first, size.second).isNull();
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allDecoded(), 60000);
+        stretch.end();
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
+        QVERIFY2(stretch.windowAnswered(), qPrintable(stretch.figures()));
+        for (const auto &[size, fit] : std::as_const(sizes)) {
+            const QImage picture = rig.cache->image(path, size, fit);
+            QCOMPARE(picture.size(), size);
+            QCOMPARE(picture.pixelColor(size.width() / 2, size.height() / 2), QColor(Qt::red));
+        }
+        QCOMPARE(rig.photoRequests(path).size(), 1);
+    }
+
+    // A cache that goes while its decodes wait for a worker, or run on one, hands their results to no
+    // one when they finish, and leaves them nothing to touch: a new cache fetches and shows the picture.
+    void cacheGoneWhileDecodingLeavesNothingBehind_data()
+    {
+        QTest::addColumn<bool>("sizeOnHand");
+        QTest::newRow("the answer's decode") << false;
+        QTest::newRow("a new size of a picture on hand") << true;
+    }
     void cacheGoneWhileDecodingLeavesNothingBehind()
     {
+        QFETCH(bool, sizeOnHand);
         Rig rig;
         const QString path = QStringLiteral("/uploads/grande.png");
         rig.chat.http().setReply(
-            path, {200, fakes::SyntheticPicture::noise({2400, 1800}, "PNG"), "image/png", {}, {}});
+            path, {200, fakes::SyntheticPicture::noise({1200, 900}, "PNG"), "image/png", {}, {}});
+        // One worker, held at a latch the test opens once the cache is gone.
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        rig.cache->setDecoders(pool);
         QObject viewer;
-        bool answered = false;
+        if (sizeOnHand) {
+            QImage first;
+            rig.cache->load(path, {100, 100}, MediaImageCache::Fit::cover, &viewer,
+                            [&first](const QImage &picture) { first = picture; });
+            QTRY_VERIFY_WITH_TIMEOUT(!first.isNull(), 60000);
+        }
+        QSemaphore latch;
+        QSemaphore held;
+        pool.start([&] {
+            held.release();
+            latch.acquire();
+        });
+        // Opened on every way out, or the pool would wait for ever.
+        auto open = qScopeGuard([&latch] { latch.release(); });
+        QVERIFY(held.tryAcquire(1, 60000));
+        int answered = 0;
         rig.cache->load(path, {200, 200}, MediaImageCache::Fit::cover, &viewer,
-                        [&answered](const QImage &) { answered = true; });
-        // Decoding: CPU spent beside the window's thread, far more than receiving the answer takes.
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.photoRequests(path).isEmpty(), 60000);
-        const auto besideTheWindow = [] {
-            return cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
-        };
-        const qint64 before = besideTheWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(besideTheWindow() - before > 100000000, 60000);
-        QVERIFY(rig.cache->isLoading(path));
+                        [&answered](const QImage &) { ++answered; });
+        // A size of a picture on hand waits for the worker as soon as it is asked; the answer's decode
+        // once the answer is in, and the cache watches it.
+        if (!sizeOnHand)
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.cache->findChildren<QFutureWatcherBase *>().isEmpty(), 60000);
         rig.cache.reset();
+        open.dismiss();
+        latch.release();
+        QVERIFY(pool.waitForDone(60000));
+        // Whatever the finished decode posted to this thread is delivered now.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(answered, 0);
+
         rig.cache = std::make_unique<MediaImageCache>(*rig.http, *rig.media);
         QImage again;
         rig.cache->load(path, {200, 200}, MediaImageCache::Fit::cover, &viewer,
                         [&again](const QImage &picture) { again = picture; });
         QTRY_VERIFY_WITH_TIMEOUT(!again.isNull(), 120000);
         QCOMPARE(again.size(), QSize(200, 200));
-        QVERIFY(!answered);
+        QCOMPARE(answered, 0);
     }
 
     // Heavy photos asked at one size after another, each once the one before has arrived, as avatars

@@ -42,6 +42,12 @@ QString sizedKey(const QString &url, QSize size, MediaImageCache::Fit fit)
         + (fit == MediaImageCache::Fit::cover ? QLatin1String("c") : QLatin1String("w"));
 }
 
+// Where a stand-in's picture larger than the stand-in is kept: painted, never handed out as sharp.
+QString softKey(const QString &sizedKey)
+{
+    return sizedKey + QLatin1Char('~');
+}
+
 bool fitsKeptBox(QSize size)
 {
     return size.width() <= MediaImageCache::kKeptBox.width()
@@ -115,9 +121,25 @@ MediaImageCache::MediaImageCache(HttpClient &http, const AuthenticatedMedia &med
     , _encoded(kEncodedCostKiB)
     , _decoded(kDecodedCostKiB)
     , _standIns(kStandInCostKiB)
+    , _decoders(decoders())
 { }
 
 MediaImageCache::~MediaImageCache() = default;
+
+template<typename Work, typename Then> void MediaImageCache::onDecoder(Work work, Then then)
+{
+    using Result = std::invoke_result_t<Work>;
+    // A child: a cache going takes it along, and the worker's result is dropped with its future.
+    auto *watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, then = std::move(then), generation = _generation] {
+                const Result result = watcher->result();
+                watcher->deleteLater();
+                if (generation == _generation)
+                    then(result);
+            });
+    watcher->setFuture(QtConcurrent::run(_decoders, std::move(work)));
+}
 
 QString MediaImageCache::logAddress(const QString &url) const
 {
@@ -135,10 +157,9 @@ QImage MediaImageCache::image(const QString &url, QSize size, Fit fit)
     if (url.trimmed().isEmpty() || size.isEmpty() || !fitsKeptBox(size) || backingOff(url))
         return {};
     const Wanted wanted {size, fit};
-    const QImage now = onHand(url, wanted, false);
-    // Bytes or a stand-in kept that give no picture at this size are not asked for again.
-    if (!now.isNull() || _encoded.contains(url) || _standIns.contains(url))
-        return now;
+    // Bytes or a stand-in kept are not asked for again, whatever they give at this size.
+    if (const std::optional<QImage> kept = fromKept(url, wanted, true))
+        return *kept;
     if (const auto loading = _loading.find(url); loading != _loading.end()) {
         if (!loading->painted.contains(wanted))
             loading->painted.append(wanted);
@@ -153,13 +174,13 @@ QImage MediaImageCache::held(const QString &url, QSize size, Fit fit)
 {
     if (url.trimmed().isEmpty() || size.isEmpty() || !fitsKeptBox(size))
         return {};
-    return onHand(url, {size, fit}, false);
+    return fromKept(url, {size, fit}, false).value_or(QImage());
 }
 
 QByteArray MediaImageCache::heldBytes(const QString &url)
 {
-    const QByteArray *bytes = _encoded.object(url);
-    return bytes ? *bytes : QByteArray();
+    const Encoded *encoded = _encoded.object(url);
+    return encoded ? encoded->bytes : QByteArray();
 }
 
 void MediaImageCache::load(const QString &url, QSize size, Fit fit, QObject *receiver,
@@ -172,15 +193,15 @@ void MediaImageCache::load(const QString &url, QSize size, Fit fit, QObject *rec
         return;
     }
     const Wanted wanted {size, fit};
-    QImage now = onHand(url, wanted, true);
-    if (const auto lent = _lent.constFind(receiver); now.isNull() && lent != _lent.cend() && lent->url == url)
-        now = picture_scaling::decode(lent->bytes, size, fit);
-    // Bytes kept that give no picture at this size are not asked for again.
-    if (!now.isNull() || _encoded.contains(url)) {
+    if (const QImage now = decodedAt(url, wanted, true); !now.isNull()) {
         answerLater(receiver, std::move(done), now);
         return;
     }
     Waiter waiter {wanted, receiver, std::move(done)};
+    if (const std::optional<Source> source = sourceOf(url, wanted, true, receiver)) {
+        decodeKept(url, wanted, *source, std::move(waiter));
+        return;
+    }
     if (const auto loading = _loading.find(url); loading != _loading.end()) {
         loading->waiters.append(std::move(waiter));
         return;
@@ -189,34 +210,151 @@ void MediaImageCache::load(const QString &url, QSize size, Fit fit, QObject *rec
     fetch(url);
 }
 
-QImage MediaImageCache::onHand(const QString &url, const Wanted &wanted, bool sharpOnly)
+QImage MediaImageCache::decodedAt(const QString &url, const Wanted &wanted, bool sharpOnly)
 {
     const QString key = sizedKey(url, wanted.size, wanted.fit);
     if (const QImage *decoded = _decoded.object(key))
         return *decoded;
-    if (const QByteArray *bytes = _encoded.object(url)) {
-        const QImage picture = picture_scaling::decode(*bytes, wanted.size, wanted.fit);
-        keep(key, picture);
-        return picture;
-    }
-    const StandIn *standIn = _standIns.object(url);
-    if (!standIn)
-        return {};
-    const bool sharp = standIn->holds(wanted.size, wanted.fit);
-    if (sharpOnly && !sharp)
-        return {};
-    const QImage picture
-        = picture_scaling::decodeReducedAt(standIn->bytes, standIn->original, wanted.size, wanted.fit);
-    // Only what is as sharp as the bytes would give stands for the size later.
-    if (sharp)
-        keep(key, picture);
-    return picture;
+    if (const QImage *soft = sharpOnly ? nullptr : _decoded.object(softKey(key)))
+        return *soft;
+    return {};
 }
 
-void MediaImageCache::keep(const QString &key, const QImage &decoded)
+std::optional<MediaImageCache::Source> MediaImageCache::sourceOf(const QString &url, const Wanted &wanted,
+                                                                 bool sharpOnly, QObject *receiver) const
 {
-    if (!decoded.isNull() && fitsKeptBox(decoded.size()))
-        _decoded.insert(key, new QImage(decoded), costKiB(decoded.sizeInBytes()));
+    if (const Encoded *encoded = _encoded.object(url))
+        return Source {encoded->bytes, {}};
+    if (const StandIn *standIn = _standIns.object(url);
+        standIn && (!sharpOnly || standIn->holds(wanted.size, wanted.fit)))
+        return Source {{}, *standIn};
+    if (const auto lent = _lent.constFind(receiver); receiver && lent != _lent.cend() && lent->url == url)
+        return Source {lent->bytes, {}};
+    return std::nullopt;
+}
+
+std::optional<QImage> MediaImageCache::fromKept(const QString &url, const Wanted &wanted, bool interim)
+{
+    if (const QImage decoded = decodedAt(url, wanted, false); !decoded.isNull())
+        return decoded;
+    const std::optional<Source> source = sourceOf(url, wanted, false, nullptr);
+    if (!source)
+        return std::nullopt;
+    decodeKept(url, wanted, *source, std::nullopt);
+    return interim ? nearest(url, wanted) : QImage();
+}
+
+void MediaImageCache::decodeKept(const QString &url, const Wanted &wanted, const Source &source,
+                                 std::optional<Waiter> waiter)
+{
+    const QString key = sizedKey(url, wanted.size, wanted.fit);
+    if (_undecodable.contains(key)) {
+        if (waiter)
+            answerLater(waiter->receiver, std::move(waiter->done), {});
+        return;
+    }
+    auto decoding = _decodingKept.find(key);
+    const bool started = decoding != _decodingKept.end();
+    if (!started)
+        decoding = _decodingKept.insert(key, {});
+    if (waiter)
+        decoding->append(std::move(*waiter));
+    if (started)
+        return;
+    const bool sharp = !source.standIn || source.standIn->holds(wanted.size, wanted.fit);
+    onDecoder(
+        [source, wanted] { return decodeSource(source, wanted); },
+        [this, url, wanted, sharp](const QImage &picture) { keptDecoded(url, wanted, sharp, picture); });
+}
+
+QImage MediaImageCache::decodeSource(const Source &source, const Wanted &wanted)
+{
+    if (source.standIn)
+        return picture_scaling::decodeReducedAt(source.standIn->bytes, source.standIn->original, wanted.size,
+                                                wanted.fit);
+    return picture_scaling::decode(source.bytes, wanted.size, wanted.fit);
+}
+
+void MediaImageCache::keptDecoded(const QString &url, const Wanted &wanted, bool sharp, const QImage &picture)
+{
+    const QString key = sizedKey(url, wanted.size, wanted.fit);
+    const QList<Waiter> waiters = _decodingKept.take(key);
+    if (picture.isNull()) {
+        logLine(kImageCacheLog,
+                QStringLiteral("Picture not decoded at ") + QString::number(wanted.size.width())
+                    + QLatin1Char('x') + QString::number(wanted.size.height()) + QStringLiteral(": ")
+                    + logAddress(url));
+        _undecodable.insert(key);
+    }
+    keep(url, wanted, picture, sharp);
+    Q_EMIT imageReady(url);
+    for (const Waiter &waiter : waiters) {
+        if (waiter.receiver)
+            waiter.done(picture);
+    }
+}
+
+QImage MediaImageCache::nearest(const QString &url, const Wanted &wanted)
+{
+    const auto sizes = _keptSizes.find(url);
+    const Encoded *encoded = _encoded.object(url);
+    const StandIn *standIn = _standIns.object(url);
+    const QSize original = encoded ? encoded->original : standIn ? standIn->original : QSize();
+    if (sizes == _keptSizes.end() || original.isEmpty())
+        return {};
+    // A whole picture gives any size; a cropped one only its own shape.
+    const auto whole = [&original](const Wanted &kept) {
+        return kept.fit == Fit::within
+            || picture_scaling::scaledSize(original, kept.size, Fit::cover) == kept.size;
+    };
+    const auto gives = [&](const Wanted &kept) {
+        return whole(kept)
+            || (wanted.fit == Fit::cover
+                && qint64(kept.size.width()) * wanted.size.height()
+                    == qint64(kept.size.height()) * wanted.size.width());
+    };
+    // The smallest kept that is no smaller than the size asked, else the largest.
+    const qint64 area = qint64(wanted.size.width()) * wanted.size.height();
+    QImage best;
+    bool bestWhole = false;
+    for (auto kept = sizes->begin(); kept != sizes->end();) {
+        const QImage picture = decodedAt(url, *kept, false);
+        // Gone from the cache since.
+        if (picture.isNull()) {
+            kept = sizes->erase(kept);
+            continue;
+        }
+        const Wanted keptSize = *kept;
+        ++kept;
+        if (!gives(keptSize))
+            continue;
+        const qint64 keptArea = qint64(picture.width()) * picture.height();
+        const qint64 bestArea = qint64(best.width()) * best.height();
+        const bool larger = keptArea >= area;
+        if (best.isNull() || (larger && (bestArea < area || keptArea < bestArea))
+            || (!larger && bestArea < area && keptArea > bestArea)) {
+            best = picture;
+            bestWhole = whole(keptSize);
+        }
+    }
+    if (sizes->isEmpty())
+        _keptSizes.erase(sizes);
+    if (best.isNull())
+        return best;
+    if (!bestWhole)
+        return best.scaled(wanted.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture_scaling::rescale(best, original, wanted.size, wanted.fit);
+}
+
+void MediaImageCache::keep(const QString &url, const Wanted &wanted, const QImage &decoded, bool sharp)
+{
+    if (decoded.isNull() || !fitsKeptBox(decoded.size()))
+        return;
+    const QString key = sizedKey(url, wanted.size, wanted.fit);
+    _decoded.insert(sharp ? key : softKey(key), new QImage(decoded), costKiB(decoded.sizeInBytes()));
+    QList<Wanted> &sizes = _keptSizes[url];
+    if (!sizes.contains(wanted))
+        sizes.append(wanted);
 }
 
 void MediaImageCache::lend(QObject *receiver, const QString &url, const QByteArray &bytes)
@@ -258,6 +396,9 @@ void MediaImageCache::clear()
         disconnect(lent.gone);
     _lent.clear();
     _loading.clear();
+    _decodingKept.clear();
+    _keptSizes.clear();
+    _undecodable.clear();
     _failed.clear();
     ++_generation;
 }
@@ -326,6 +467,7 @@ MediaImageCache::Decoded MediaImageCache::decodeAnswer(const QByteArray &bytes, 
         known.picture = isPicture(bytes);
         if (!known.picture)
             return known;
+        known.original = picture_scaling::uprightSize(bytes);
         // Bytes too heavy to keep give a stand-in.
         if (heavy) {
             known.reduced = picture_scaling::decodeReduced(bytes, kKeptBox);
@@ -351,17 +493,9 @@ void MediaImageCache::decodeOffThread(const QString &url, const QByteArray &byte
                                       const QList<Wanted> &wanted, Decoded known)
 {
     const bool heavy = costKiB(bytes.size()) > _encoded.maxCost();
-    // A child: a cache going takes it along, and the worker's result is dropped with its future.
-    auto *watcher = new QFutureWatcher<Decoded>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, url, bytes, generation = _generation] {
-                const Decoded decoded = watcher->result();
-                watcher->deleteLater();
-                if (generation == _generation)
-                    settle(url, bytes, decoded);
-            });
-    watcher->setFuture(QtConcurrent::run(decoders(), &MediaImageCache::decodeAnswer, bytes, wanted, heavy,
-                                         std::move(known)));
+    onDecoder([bytes, wanted, heavy,
+               known = std::move(known)] { return decodeAnswer(bytes, wanted, heavy, known); },
+              [this, url, bytes](const Decoded &decoded) { settle(url, bytes, decoded); });
 }
 
 void MediaImageCache::settle(const QString &url, const QByteArray &bytes, const Decoded &decoded)
@@ -392,9 +526,9 @@ void MediaImageCache::settle(const QString &url, const QByteArray &bytes, const 
     }
     const Loading loading = _loading.take(url);
     const bool heavy = costKiB(bytes.size()) > _encoded.maxCost();
-    QList<std::pair<QString, QImage>> painted;
+    QList<std::pair<Wanted, QImage>> painted;
     for (const Wanted &wanted : loading.painted)
-        painted.append({sizedKey(url, wanted.size, wanted.fit), *decoded.at(wanted)});
+        painted.append({wanted, *decoded.at(wanted)});
     // Nothing is handed to a view already gone.
     QList<std::pair<Waiter, QImage>> answers;
     for (const Waiter &waiter : loading.waiters) {
@@ -420,14 +554,14 @@ void MediaImageCache::settle(const QString &url, const QByteArray &bytes, const 
     } else {
         // A tight copy: the network's buffer can be several times the picture's size, and the cost
         // counts only what the picture holds.
-        auto *bytesKept = new QByteArray(bytes);
-        bytesKept->squeeze();
-        _encoded.insert(url, bytesKept, costKiB(bytes.size()));
+        auto *encoded = new Encoded {bytes, decoded.original};
+        encoded->bytes.squeeze();
+        _encoded.insert(url, encoded, costKiB(bytes.size()));
     }
-    for (const auto &[key, picture] : std::as_const(painted))
-        keep(key, picture);
+    for (const auto &[wanted, picture] : std::as_const(painted))
+        keep(url, wanted, picture);
     for (const auto &[waiter, picture] : std::as_const(answers)) {
-        keep(sizedKey(url, waiter.wanted.size, waiter.wanted.fit), picture);
+        keep(url, waiter.wanted, picture);
         // Larger than what is kept: the view that asked holds the picture, and its bytes are kept for it
         // so that its next size needs no request.
         if (heavy && !fitsKeptBox(picture.size()))

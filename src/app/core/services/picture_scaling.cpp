@@ -95,6 +95,17 @@ QImage rescale(const QImage &reduced, QSize original, QSize size, Fit fit)
     return fitted(picture, size, fit);
 }
 
+QSize uprightSize(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    turnUpright(reader);
+    const QSize stored = reader.size();
+    return turnsAQuarter(reader) ? stored.transposed() : stored;
+}
+
 QImage decodeWhole(const QByteArray &bytes)
 {
     QBuffer buffer;

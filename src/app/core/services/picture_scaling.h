@@ -21,6 +21,8 @@ QSize scaledSize(QSize original, QSize size, Fit fit);
 
 // Every picture is read upright, as its EXIF orientation says, and sized by its upright sides.
 
+// The picture's own upright size; invalid when `bytes` are no picture.
+QSize uprightSize(const QByteArray &bytes);
 // `bytes` decoded whole; null when they are no picture.
 QImage decodeWhole(const QByteArray &bytes);
 // The picture file at `path` decoded whole; null when it is no picture.
