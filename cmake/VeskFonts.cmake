@@ -6,10 +6,15 @@ set(VESK_INTER_FOLDER /usr/share/fonts/opentype/inter CACHE PATH
 # Debian's python3-fonttools belongs to the system interpreter, whatever python3 comes first on PATH.
 set(VESK_FONTTOOLS_PYTHON /usr/bin/python3 CACHE FILEPATH "Python interpreter with fontTools")
 
-file(GLOB VESK_INTER_FILES ${VESK_INTER_FOLDER}/Inter-*.otf)
-if(NOT VESK_INTER_FILES)
-    message(FATAL_ERROR "No Inter-*.otf in ${VESK_INTER_FOLDER} (scripts/setup.sh installs fonts-inter)")
-endif()
+# The faces the client draws with (kInterFaces in src/app/tulvane/tulvane_fonts.cpp): the light and extra
+# bold ones are never asked for, and each face registered costs the client's start a scan of its file.
+set(VESK_INTER_FILES)
+foreach(face Regular Italic Medium MediumItalic SemiBold SemiBoldItalic Bold BoldItalic Black BlackItalic)
+    if(NOT EXISTS ${VESK_INTER_FOLDER}/Inter-${face}.otf)
+        message(FATAL_ERROR "No Inter-${face}.otf in ${VESK_INTER_FOLDER} (scripts/setup.sh installs fonts-inter)")
+    endif()
+    list(APPEND VESK_INTER_FILES ${VESK_INTER_FOLDER}/Inter-${face}.otf)
+endforeach()
 execute_process(COMMAND ${VESK_FONTTOOLS_PYTHON} -c "import fontTools" RESULT_VARIABLE fonttools_missing
                 OUTPUT_QUIET ERROR_QUIET)
 if(fonttools_missing)

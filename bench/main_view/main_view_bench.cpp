@@ -1,16 +1,17 @@
 // Main view responsiveness: the signed-in window with 2 workspaces, 200 channels and 500 colleagues
 // (through the chat and account fakes) selects a channel, switches workspace, receives the member
 // list, a new message in a channel that is not open and a presence frame, each followed by a finished
-// synchronous repaint of the window, 200 times. A full repaint of the same window (every shown widget
-// painted), taken before each round of every step so that both see the same machine, is the baseline. The
-// member list's figure includes its loopback request and decoding, and the in-process account fake's own
-// work; it waits on the holder's changes, not in QTest's 10 ms naps. The message and the presence frame come
-// in through the chat client's own signals, as its socket delivers them, so theirs is the window's work
-// alone. Beside the wall-clock figures, the GUI thread's own CPU time per step, and that of the step alone
-// before the repaint (the holder's change and what the widgets following it do): on a busy machine the wall
-// clock also counts the time other processes held the core. Every round must change what it names (the
-// channel, the workspace, the member count, the channel's messages, the colleague's online flag) and deliver
-// a paint event to the window, or the bench fails instead of timing no work.
+// synchronous repaint of the window, 200 times after 20 rounds that are not counted. A full repaint of
+// the same window (every shown widget painted), taken before each round of every step so that both see
+// the same machine, is the baseline. The member list's figure includes its loopback request and
+// decoding, and the in-process account fake's own work; it waits on the holder's changes, not in QTest's
+// 10 ms naps. The message and the presence frame come in through the chat client's own signals, as its
+// socket delivers them, so theirs is the window's work alone. Beside the wall-clock figures, the GUI
+// thread's own CPU time per step, and that of the step alone before the repaint (the holder's change and
+// what the widgets following it do): on a busy machine the wall clock also counts the time other
+// processes held the core. Every round must change what it names (the channel, the workspace, the member
+// count, the channel's messages, the colleague's online flag) and deliver a paint event to the window,
+// or the bench fails instead of timing no work.
 //
 //   bench_main_view      (goal: each step's CPU p95 under 2 times that of the full repaints taken in
 //                         turns with it; the wall-clock figures are shown beside)
@@ -41,6 +42,9 @@ using fakes::DemoSeed;
 namespace {
 
 constexpr int kRounds = 200;
+// Rounds run before the counted ones, as they are: the first times through a step's code, fonts and
+// allocations cost more than any later time, and only the step's side would count them.
+constexpr int kWarmUpRounds = 20;
 constexpr int kChannels = 200;
 constexpr int kMembers = 500;
 // A step, its repaint included, within two full repaints of the window: the frame's 16.7 ms where a full
@@ -154,17 +158,19 @@ struct Measured
     Samples baseline;
 };
 
-// Each round a full repaint, then the step and its repaint; nothing when a round painted nothing or its
-// step failed (false), since its time would then be that of no work.
+// Each round a full repaint, then the step and its repaint, after the warm-up rounds; nothing when a
+// round painted nothing or its step failed (false), since its time would then be that of no work.
 std::optional<Measured> measure(QWidget &window, const std::function<bool(int)> &step)
 {
     const WindowPaints paints(window);
+    Measured warmUp;
     Measured measured;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < kWarmUpRounds + kRounds; ++i) {
+        Measured &into = i < kWarmUpRounds ? warmUp : measured;
         if (!timeRound(
-                window, paints, [&window] { return markWhole(window); }, measured.baseline)
+                window, paints, [&window] { return markWhole(window); }, into.baseline)
             || !timeRound(
-                window, paints, [&step, i] { return step(i); }, measured.step))
+                window, paints, [&step, i] { return step(i); }, into.step))
             return std::nullopt;
     }
     return measured;
@@ -332,9 +338,10 @@ int main(int argc, char **argv)
         const double ratio = step.cpuP95 / base.cpuP95;
         worst = std::max(worst, ratio);
         print(name, step);
-        std::printf("%-18s full repaint in turns: CPU p95 %6.2f ms, wall p95 %7.2f ms; CPU p95 ratio %.2f "
-                    "(goal < %.1f)%s\n",
-                    "", base.cpuP95, base.p95, ratio, kGoalRatio, verdict(ratio < kGoalRatio));
+        std::printf("%-18s full repaint in turns: CPU median %6.2f ms, p95 %6.2f ms, wall p95 %7.2f ms; CPU "
+                    "median ratio %.2f, CPU p95 ratio %.2f (goal < %.1f)%s\n",
+                    "", base.cpuMedian, base.cpuP95, base.p95, step.cpuMedian / base.cpuMedian, ratio,
+                    kGoalRatio, verdict(ratio < kGoalRatio));
     };
     report("selectChannel", *select);
     report("selectWorkspace", *workspace);

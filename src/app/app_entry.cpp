@@ -64,8 +64,15 @@ int startMainApplication(Engine &engine)
     // Notifications and the tray: a failed set-up is a log line and the window opens without it.
     auto *notifier = new DesktopNotifier(QDBusConnection::sessionBus(), &engine);
     auto *tray = new TrayService(engine.appMessenger(), &engine);
-    tray->init();
-    notifier->setFallbackTray(tray->trayIcon());
+    // The tray's icon and menu wait until the window is shown: reading the icon wakes Qt's image
+    // plug-ins, and the first frame needs neither.
+    QObject::connect(
+        &engine, &Engine::frameDrawn, tray,
+        [tray, notifier] {
+            tray->init();
+            notifier->setFallbackTray(tray->trayIcon());
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     auto preferences = PreferencesStore::open(AppPaths::preferencesFile());
     auto familyStore = std::make_unique<FamilyLocalDataSource>(*preferences);
     auto familyRepository = std::make_unique<FamilyRepositoryImpl>(*familyStore);

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void mainWindowStartsAFreshLogAndShowsTheRoot();
+    void trayIsSetUpOnceTheWindowIsDrawn();
     void qtOwnTextsArePortuguese();
     void secondaryKindsAppendAndCloseTheirWindow_data();
     void secondaryKindsAppendAndCloseTheirWindow();
@@ -157,6 +159,21 @@ void TestApp::mainWindowStartsAFreshLogAndShowsTheRoot()
     // The preferences store sits in the same private application-data folder.
     QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Corvanek"));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Vesk"));
+}
+
+void TestApp::trayIsSetUpOnceTheWindowIsDrawn()
+{
+    // The module's own copy of the class: found by its name, not cast to the test's copy.
+    QObject *tray = nullptr;
+    for (QObject *child : _mainEngine->children()) {
+        if (QByteArray(child->metaObject()->className()) == "vesk::TrayService")
+            tray = child;
+    }
+    QVERIFY(tray);
+    // Reading the tray's icon wakes Qt's image plug-ins: the window's first frame does not wait for it.
+    QVERIFY(!tray->findChild<QSystemTrayIcon *>());
+    _mainEngine->scheduleFrame();
+    QTRY_VERIFY_WITH_TIMEOUT(tray->findChild<QSystemTrayIcon *>(), 20000);
 }
 
 void TestApp::qtOwnTextsArePortuguese()

@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void darkFormReadsDarkSchemeButKeepsComponents();
     void elevatedButtonDrawsWhiteTextOnNavy();
     void emojiRendersInColour();
+    void everyWeightAskedForHasItsOwnFace_data();
+    void everyWeightAskedForHasItsOwnFace();
     void iconsAskedAgainAreTheSamePicture_data();
     void iconsAskedAgainAreTheSamePicture();
     void emojiClustersTakeTheEmojiFont_data();
@@ -336,6 +339,40 @@ void TestTulvane::iconsAskedAgainAreTheSamePicture()
     const QImage drawn = first.pixmap(shown).toImage();
     QVERIFY(!drawn.isNull());
     QVERIFY(otherColour.pixmap(shown).toImage() != drawn);
+}
+
+void TestTulvane::everyWeightAskedForHasItsOwnFace_data()
+{
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<bool>("italic");
+    const std::pair<const char *, QFont::Weight> weights[] = {{"regular", QFont::Normal},
+                                                              {"medium", QFont::Medium},
+                                                              {"semi-bold", QFont::DemiBold},
+                                                              {"bold", QFont::Bold},
+                                                              {"black", QFont::Black}};
+    for (const auto &[name, weight] : weights) {
+        QTest::newRow(name) << int(weight) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1 italic").arg(QLatin1String(name))))
+            << int(weight) << true;
+    }
+}
+
+// The weights the screens and style sheets ask for, upright and italic, are each drawn by Inter's own
+// face of that weight and slant, not by a neighbouring weight or a slanted upright face.
+void TestTulvane::everyWeightAskedForHasItsOwnFace()
+{
+    QFETCH(int, weight);
+    QFETCH(bool, italic);
+    QFont font = TulvaneFonts::font(14, QFont::Weight(weight));
+    font.setItalic(italic);
+    const QRawFont face = QRawFont::fromFont(font);
+    QCOMPARE(face.familyName(), QStringLiteral("Inter Plain"));
+    // The face file's own weight class and italic bit (OS/2 table): the engine reports the weight asked
+    // for even where it draws a neighbouring face.
+    const QByteArray os2 = face.fontTable("OS/2");
+    QVERIFY(os2.size() >= 64);
+    QCOMPARE(quint8(os2[4]) << 8 | quint8(os2[5]), weight);
+    QCOMPARE(bool(quint8(os2[63]) & 1), italic);
 }
 
 void TestTulvane::emojiRendersInColour()

@@ -18,11 +18,19 @@ const QString kInter = QStringLiteral("Inter Plain");
 const QString kDejaVu = QStringLiteral("DejaVu Sans");
 const QString kEmoji = QStringLiteral("Noto Color Emoji");
 
+// The faces the client draws with, upright and italic (cmake/VeskFonts.cmake builds the same ones): each
+// face registered costs fontconfig a scan of its file before the first frame.
+const char *const kInterFaces[] = {"Regular",        "Italic", "Medium",     "MediumItalic", "SemiBold",
+                                   "SemiBoldItalic", "Bold",   "BoldItalic", "Black",        "BlackItalic"};
+
 void loadInterFiles()
 {
     const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/data/fonts"));
-    for (const QString &file : folder.entryList({QStringLiteral("InterPlain-*.otf")}))
-        QFontDatabase::addApplicationFont(folder.filePath(file));
+    for (const char *face : kInterFaces) {
+        const QString file = folder.filePath(QStringLiteral("InterPlain-%1.otf").arg(QLatin1String(face)));
+        if (QFontDatabase::addApplicationFont(file) < 0)
+            logLine("TulvaneFonts", QStringLiteral("cannot load the font file ") + file);
+    }
 }
 
 bool emojiFontHas(char32_t c)

@@ -262,10 +262,11 @@ void ChannelTabbedBody::buildLists()
         auto *list = new ChannelMessageList(chat, std::move(options), services, model, _lists);
         list->setObjectName(QStringLiteral("bodyList%1").arg(i));
         if (i == Chat)
-            list->setWelcomeCardFactory(
-                [&chat, cache](const ChannelEntity &channel, std::function<void()> dismissed) -> QWidget * {
-                    return new ChannelWelcomeCard(chat, cache, channel, std::move(dismissed));
-                });
+            list->setWelcomeCardFactory([&chat, cache](const ChannelEntity &channel,
+                                                       std::function<void()> dismissed,
+                                                       QWidget *parent) -> QWidget * {
+                return new ChannelWelcomeCard(chat, cache, channel, std::move(dismissed), parent);
+            });
         _lists->addWidget(list);
     }
     _contentHost->layout()->addWidget(_lists);

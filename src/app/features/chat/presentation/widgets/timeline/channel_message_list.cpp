@@ -166,8 +166,8 @@ void ChannelMessageList::showPage()
         delete _welcomeCard;
         const QString channelId = channel->id;
         _welcomeChannelId = channelId;
-        _welcomeCard
-            = _welcomeFactory(*channel, [this, channelId] { _cubit.markChannelWelcomeSeen(channelId); });
+        _welcomeCard = _welcomeFactory(
+            *channel, [this, channelId] { _cubit.markChannelWelcomeSeen(channelId); }, _welcomeSlot);
         if (_welcomeCard)
             _welcomeSlot->layout()->addWidget(_welcomeCard);
     }

@@ -39,9 +39,10 @@ public:
         // The id the list is created with; it is not scrolled to.
         std::optional<QString> highlightMessageId;
     };
-    // Builds the welcome card for a conversation; `dismissed` is called when the user closes it.
+    // Builds the welcome card for a conversation inside `parent`; `dismissed` is called when the user
+    // closes it. Built in place: a finished card moved into the window has all its widgets styled again.
     using WelcomeCardFactory
-        = std::function<QWidget *(const ChannelEntity &, std::function<void()> dismissed)>;
+        = std::function<QWidget *(const ChannelEntity &, std::function<void()> dismissed, QWidget *parent)>;
 
     // `model` is shared by the lists of one conversation; none: the list makes its own.
     ChannelMessageList(ChatCubit &cubit, Options options, TimelineServices services = {},
