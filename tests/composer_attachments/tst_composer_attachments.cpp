@@ -1,7 +1,9 @@
 // Guards the composer's attachments: each source ends in one upload and one
 // message of the right kind (or in nothing when cancelled), failures are told
 // with the server's answer, the progress of a large upload is shown until it
-// ends, and dropped files and pasted images take the same path.
+// ends, and dropped files and pasted images take the same path. An upload can be
+// cancelled while it runs, says when no byte moves, and a failed one stays to be
+// sent again (once) or discarded.
 #include "core/platform/platform_camera_service.h"
 #include "fakes/encoded_picture.h"
 #include "features/chat/presentation/widgets/composer/attachment_picker_modal.h"
@@ -10,6 +12,7 @@
 #include "features/chat/presentation/widgets/composer/chat_text_input.h"
 #include "features/chat/presentation/widgets/composer/round_icon_button.h"
 #include "features/chat/presentation/widgets/composer/upload_progress_list.h"
+#include "features/chat/presentation/widgets/composer/upload_progress_row.h"
 #include "features/chat/presentation/widgets/composer/uploads_in_flight.h"
 #include "features/chat/presentation/widgets/composer/video_input.h"
 #include "support/composer_stack.h"
@@ -81,6 +84,27 @@ template<typename Button> Button *findNamed(QWidget *root, const QString &name)
     return nullptr;
 }
 
+// Large enough to outlast every buffer between the client and a held gate.
+constexpr qsizetype kLargeUpload = 24 * 1024 * 1024;
+
+// The one row of the open channel, or null.
+UploadProgressRow *onlyRow(ComposerStack &stack)
+{
+    const QList<UploadsInFlight::Upload> uploads = UploadsInFlight::of(stack.cubit).all();
+    return uploads.size() == 1 ? stack.bar->uploadList()->row(uploads.first().id) : nullptr;
+}
+
+// Picks `name` (of `size` bytes) through "Documento" and waits until its upload is under way.
+QByteArray pickLargeFile(ComposerStack &stack, FakeFilePicker &picker, const QString &name)
+{
+    QByteArray content(kLargeUpload, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char('a' + i % 23);
+    picker.answerNext(writeFile(stack.dir, name, content));
+    AttachmentPickerModal::pickAndSend(&stack.cubit, &stack.window, MessageType::file);
+    return content;
+}
+
 bool layerOpen(ComposerStack &stack)
 {
     return !tulvane::TulvaneOverlay::of(&stack.window).layers().isEmpty();
@@ -102,6 +126,11 @@ private Q_SLOTS:
     void camera();
     void refusedUploadIsTold();
     void largeUploadShowsProgressUntilItEnds();
+    void cancelledUploadSendsNothing_data();
+    void cancelledUploadSendsNothing();
+    void stallIsSaidWhileNoByteMoves();
+    void failedUploadStaysToBeSentAgain_data();
+    void failedUploadStaysToBeSentAgain();
     void droppedFilesAndPastedImage();
     void sheetScreenshots();
 };
@@ -295,7 +324,9 @@ void TestComposerAttachments::refusedUploadIsTold()
              QStringLiteral("❌ Erro ao enviar arquivo: Upload falhou (HTTP 500): "
                             "armazenamento indisponível"));
     QVERIFY(stack.sentPayloads().isEmpty());
-    QVERIFY(UploadsInFlight::of(stack.cubit).all().isEmpty());
+    // Kept with its error, for the user to send again or discard.
+    QCOMPARE(UploadsInFlight::of(stack.cubit).all().size(), 1);
+    QCOMPARE(UploadsInFlight::of(stack.cubit).all().first().stage, UploadsInFlight::Stage::failed);
 }
 
 void TestComposerAttachments::largeUploadShowsProgressUntilItEnds()
@@ -340,6 +371,158 @@ void TestComposerAttachments::largeUploadShowsProgressUntilItEnds()
     QVERIFY(stack.bar->uploadList()->rowsShown().isEmpty());
     QVERIFY(!stack.bar->uploadList()->isVisible());
     QCOMPARE(stack.server.files().file(stack.server.files().lastStoredName()).size(), big.size());
+}
+
+void TestComposerAttachments::cancelledUploadSendsNothing_data()
+{
+    QTest::addColumn<bool>("keyboard");
+    QTest::newRow("a click on ✕") << false;
+    QTest::newRow("Return on the focused ✕") << true;
+}
+
+void TestComposerAttachments::cancelledUploadSendsNothing()
+{
+    QFETCH(bool, keyboard);
+    ComposerStack stack(ComposerStack::Uploads::throughGate);
+    QVERIFY(stack.signInAndOpen());
+    stack.gate.freezeAfter(1024 * 1024);
+    FakeFilePicker picker;
+    FilePicker::Override scoped(picker);
+    pickLargeFile(stack, picker, QStringLiteral("gravacao.mov"));
+    QTRY_VERIFY_WITH_TIMEOUT(stack.gate.isHolding() && onlyRow(stack), 120000);
+
+    auto *cancel = onlyRow(stack)->findChild<QAbstractButton *>(QStringLiteral("uploadCancel"));
+    QVERIFY(cancel && cancel->isVisible());
+    QCOMPARE(cancel->toolTip(), QStringLiteral("Cancelar envio"));
+    QVERIFY(cancel->focusPolicy() & Qt::TabFocus);
+    if (keyboard) {
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(UploadsInFlight::of(stack.cubit).all().isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(stack.bar->uploadList()->rowsShown().isEmpty(), 20000);
+
+    // What was held goes on now: the request was aborted, not left to finish, so nothing is stored for
+    // it, nothing posted and no failure told.
+    stack.gate.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(stack.gate.closedByClients() == 1, 60000);
+    QVERIFY(stack.settle());
+    QVERIFY(stack.sentPayloads().isEmpty());
+    QVERIFY(stack.server.files().lastStoredName().isEmpty());
+    for (const QString &notice : stack.notices())
+        QVERIFY2(!notice.startsWith(QStringLiteral("❌")), qPrintable(notice));
+}
+
+void TestComposerAttachments::stallIsSaidWhileNoByteMoves()
+{
+    ComposerStack stack(ComposerStack::Uploads::throughGate);
+    QVERIFY(stack.signInAndOpen());
+    UploadsInFlight &uploads = UploadsInFlight::of(stack.cubit);
+    uploads.setStallNotice(std::chrono::milliseconds(500));
+    stack.gate.freezeAfter(1024 * 1024);
+    FakeFilePicker picker;
+    FilePicker::Override scoped(picker);
+    // What the row said at each change, with the bar's place.
+    QList<std::pair<QString, int>> said;
+    connect(&uploads, &UploadsInFlight::changed, this, [&] {
+        if (UploadProgressRow *row = onlyRow(stack))
+            said.append({row->statusText(), uploads.all().first().percent()});
+    });
+    const QByteArray content = pickLargeFile(stack, picker, QStringLiteral("video_ferias.mp4"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(stack.gate.isHolding() && onlyRow(stack)
+                                 && onlyRow(stack)->statusText() == UploadProgressRow::stallNotice(),
+                             120000);
+    auto *cancel = onlyRow(stack)->findChild<QAbstractButton *>(QStringLiteral("uploadCancel"));
+    QVERIFY(cancel && cancel->isVisible());
+    ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_upload_stalled"));
+    const qsizetype stalledAt = said.size();
+    const int stalledPercent = said.last().second;
+
+    stack.gate.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(stack.sentPayloads().size() == 1, 120000);
+    // Once bytes moved again the row said nothing more of a stall, before it ended.
+    QVERIFY(std::any_of(said.cbegin() + stalledAt, said.cend(), [&](const auto &step) {
+        return step.first.isEmpty() && step.second > stalledPercent;
+    }));
+    QVERIFY(stack.settle());
+    QCOMPARE(stack.sentPayloads().size(), 1);
+    QCOMPARE(stack.server.files().file(stack.server.files().lastStoredName()), content);
+    QVERIFY(uploads.all().isEmpty());
+}
+
+void TestComposerAttachments::failedUploadStaysToBeSentAgain_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("retry");
+    const QString refused = QStringLiteral("Upload falhou (HTTP 500): armazenamento indisponível");
+    QTest::newRow("HTTP 500, sent again") << "500" << refused << true;
+    QTest::newRow("dropped connection, sent again")
+        << "drop" << QStringLiteral("Upload falhou: sem resposta do servidor") << true;
+    QTest::newRow("stall that ends in failure, sent again")
+        << "stall" << QStringLiteral("Upload falhou: o envio parou de avançar e foi cancelado") << true;
+    QTest::newRow("HTTP 500, discarded") << "500" << refused << false;
+}
+
+void TestComposerAttachments::failedUploadStaysToBeSentAgain()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, failure);
+    QFETCH(bool, retry);
+    ComposerStack stack(ComposerStack::Uploads::throughGate);
+    QVERIFY(stack.signInAndOpen());
+    if (fault == QLatin1String("500")) {
+        stack.server.files().setUploadStatus(500, "armazenamento indisponível");
+    } else if (fault == QLatin1String("drop")) {
+        stack.gate.cutAfter(1024 * 1024);
+    } else {
+        stack.gate.freezeAfter(1024 * 1024);
+        stack.http->setUploadStallDeadline(std::chrono::milliseconds(1500));
+    }
+    FakeFilePicker picker;
+    FilePicker::Override scoped(picker);
+    const QByteArray content = pickLargeFile(stack, picker, QStringLiteral("relatório final 📊.pdf"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !stack.notices().isEmpty() && stack.notices().last().startsWith(QStringLiteral("❌")), 120000);
+    QCOMPARE(stack.notices().last(), QStringLiteral("❌ Erro ao enviar arquivo: ") + failure);
+    UploadProgressRow *row = onlyRow(stack);
+    QVERIFY(row);
+    QCOMPARE(row->statusText(), failure);
+    QVERIFY(stack.bar->uploadList()->isVisible());
+    auto *again = row->findChild<QAbstractButton *>(QStringLiteral("uploadRetry"));
+    auto *discard = row->findChild<QAbstractButton *>(QStringLiteral("uploadDiscard"));
+    QVERIFY(again && again->isVisible() && discard && discard->isVisible());
+    QCOMPARE(again->text(), QStringLiteral("Tentar novamente"));
+    QVERIFY(!row->findChild<QAbstractButton *>(QStringLiteral("uploadCancel"))->isVisible());
+    if (fault == QLatin1String("500"))
+        ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_upload_failed"));
+    QVERIFY(stack.settle());
+    QVERIFY(stack.sentPayloads().isEmpty());
+
+    // The fault is gone; a hurried double press sends it once.
+    stack.server.files().setUploadStatus(200);
+    stack.gate.resume();
+    stack.http->setUploadStallDeadline(std::chrono::seconds(60));
+    QAbstractButton *press = retry ? again : discard;
+    QTest::mouseClick(press, Qt::LeftButton);
+    QTest::mouseClick(press, Qt::LeftButton);
+    if (retry)
+        QTRY_VERIFY_WITH_TIMEOUT(stack.sentPayloads().size() == 1, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(UploadsInFlight::of(stack.cubit).all().isEmpty(), 120000);
+    QVERIFY(stack.settle());
+    QCOMPARE(stack.sentPayloads().size(), retry ? 1 : 0);
+    QVERIFY(stack.bar->uploadList()->rowsShown().isEmpty());
+    if (!retry)
+        return;
+    const QJsonObject payload = stack.sentPayloads().first();
+    QCOMPARE(payload.value(QLatin1String("attachment_name")).toString(),
+             QStringLiteral("relatório final 📊.pdf"));
+    QCOMPARE(payload.value(QLatin1String("attachment_size")).toInteger(), content.size());
+    QCOMPARE(stack.server.files().file(stack.server.files().lastStoredName()), content);
 }
 
 void TestComposerAttachments::droppedFilesAndPastedImage()

@@ -22,9 +22,11 @@ QCoro::Task<void> noWait()
 
 } // namespace
 
-ComposerStack::ComposerStack()
+ComposerStack::ComposerStack(Uploads uploads)
     : serverUrl(testing::listening(server))
-    , http(std::make_unique<HttpClient>(QList<QUrl> {serverUrl}))
+    , gate(quint16(serverUrl.port()))
+    , uploadUrl(uploads == Uploads::throughGate && gate.listen() ? gate.url() : serverUrl)
+    , http(std::make_unique<HttpClient>(QList<QUrl> {serverUrl, uploadUrl}))
     , auth(std::make_unique<AuthRepositoryImpl>(*http, session(), serverUrl, serverUrl))
     , callRepository(std::make_unique<CallRepositoryImpl>(bridge))
     , call(std::make_unique<CallCubit>(*callRepository, *preferences))
@@ -34,7 +36,7 @@ ComposerStack::ComposerStack()
     , cubit_(std::make_unique<ChatCubit>(
           *auth, *call, *client, *preferences,
           ChatCubit::Options {
-              .clock = {}, .http = http.get(), .chatServer = serverUrl, .session = session()}))
+              .clock = {}, .http = http.get(), .chatServer = uploadUrl, .session = session()}))
     , cubit(*cubit_)
 {
     QPalette palette = window.palette();

@@ -5,6 +5,7 @@
 #include "core/services/in_memory_data_protector.h"
 #include "engine/call_bridge.h"
 #include "fakes/fake_chat_server.h"
+#include "fakes/tcp_gate.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/call/data/call_repository_impl.h"
 #include "features/call/presentation/call_cubit.h"
@@ -26,7 +27,10 @@ namespace vesk::testsupport {
 // the test moves.
 struct ComposerStack
 {
-    ComposerStack();
+    enum class Uploads { direct, throughGate };
+
+    // With `throughGate`, uploads reach the fake through `gate`, which can hold or cut them.
+    explicit ComposerStack(Uploads uploads = Uploads::direct);
     ~ComposerStack();
 
     // Signs in, opens `channelId` and shows the window with its composer.
@@ -50,6 +54,8 @@ struct ComposerStack
 
     fakes::FakeChatServer server;
     QUrl serverUrl;
+    fakes::TcpGate gate;
+    QUrl uploadUrl;
     QTemporaryDir dir;
     std::shared_ptr<InMemoryDataProtector> protector = std::make_shared<InMemoryDataProtector>();
     std::unique_ptr<HttpClient> http;

@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char *kTimedOutProperty = "vesk_deadline_passed";
 constexpr const char *kStalledProperty = "vesk_stalled";
+constexpr const char *kCancelledProperty = "vesk_cancelled";
 constexpr const char *kTooLargeProperty = "vesk_too_large";
 const QByteArray kTokenHeader = QByteArrayLiteral("X-Auth-Token");
 // A transfer this large leaves enough freed heap behind to hand back to the system.
@@ -225,6 +226,20 @@ QCoro::Task<HttpResponse> HttpClient::finish(QNetworkReply *reply, HttpRequestOp
         stall->start();
     }
 
+    if (options.cancel) {
+        // Queued: a cancel from a click or a destructor must not resume the awaiting caller inside it.
+        const auto cancelled = [reply] {
+            if (reply->isFinished())
+                return;
+            reply->setProperty(kCancelledProperty, true);
+            reply->abort();
+        };
+        if (options.cancel->isCancelled())
+            QTimer::singleShot(0, reply, cancelled);
+        connect(options.cancel, &HttpCancelToken::cancelRequested, reply, cancelled, Qt::QueuedConnection);
+        connect(options.cancel, &QObject::destroyed, reply, cancelled, Qt::QueuedConnection);
+    }
+
     if (options.maxAnswerBytes > 0) {
         connect(reply, &QNetworkReply::downloadProgress, reply,
                 [reply, max = options.maxAnswerBytes](qint64 received, qint64 declared) {
@@ -250,9 +265,13 @@ QCoro::Task<HttpResponse> HttpClient::finish(QNetworkReply *reply, HttpRequestOp
         response.error = reply->error();
         const bool stalled = reply->property(kStalledProperty).toBool();
         const bool tooLarge = reply->property(kTooLargeProperty).toBool();
+        response.cancelled = reply->property(kCancelledProperty).toBool();
         response.timedOut = reply->property(kTimedOutProperty).toBool() || stalled;
         response.stalled = stalled;
-        if (tooLarge) {
+        if (response.cancelled) {
+            response.status = 0;
+            response.errorText = QStringLiteral("cancelled by the user");
+        } else if (tooLarge) {
             response.status = 0;
             response.body.clear();
             response.errorText = QStringLiteral("answer larger than %1 bytes").arg(maxBytes);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -58,6 +59,8 @@ struct HttpRequestOptions
     qint64 maxAnswerBytes = 16 * 1024 * 1024;
     QList<std::pair<QByteArray, QByteArray>> headers;
     std::function<void(qint64 sent, qint64 total)> uploadProgress;
+    // Aborts the request when cancelled (or destroyed); the answer then says `cancelled`.
+    QPointer<HttpCancelToken> cancel;
 };
 
 // The client's HTTP requests: JSON and multipart bodies, upload progress, a deadline for the whole

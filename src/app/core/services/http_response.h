@@ -19,6 +19,8 @@ struct HttpResponse
     bool timedOut = false;
     // A long transfer stopped because no byte moved for its stall limit (timedOut is set too).
     bool stalled = false;
+    // The caller's cancel token stopped it.
+    bool cancelled = false;
 
     bool isHttpOk() const { return status >= 200 && status < 300; }
     QByteArray header(const QByteArray &name) const;

@@ -13,6 +13,8 @@ namespace {
 
 QString noAnswerText(const HttpResponse &response)
 {
+    if (response.cancelled)
+        return QStringLiteral("envio cancelado");
     if (response.stalled)
         return QStringLiteral("o envio parou de avançar e foi cancelado");
     if (response.timedOut)
@@ -39,11 +41,13 @@ std::optional<QUrl> UploadRequest::joinStoredPath(const QUrl &base, const QJsonV
 
 QCoro::Task<UploadResult> UploadRequest::send(HttpClient &http, QUrl chatBase, std::optional<QString> token,
                                               QList<MultipartPart> parts,
-                                              std::function<void(qint64, qint64)> progress)
+                                              std::function<void(qint64, qint64)> progress,
+                                              QPointer<HttpCancelToken> cancel)
 {
     for (const MultipartPart &part : parts) {
         if (!part.filePath.isEmpty() && !QFileInfo(part.filePath).isReadable())
-            co_return UploadResult {0, {}, QStringLiteral("arquivo indisponível: %1").arg(part.fileName), {}};
+            co_return UploadResult {
+                0, {}, QStringLiteral("arquivo indisponível: %1").arg(part.fileName), {}, false};
     }
     QUrl address = chatBase;
     address.setPath(address.path().chopped(address.path().endsWith(QLatin1Char('/')) ? 1 : 0)
@@ -51,9 +55,10 @@ QCoro::Task<UploadResult> UploadRequest::send(HttpClient &http, QUrl chatBase, s
     HttpRequestOptions options;
     options.token = std::move(token);
     options.uploadProgress = std::move(progress);
+    options.cancel = std::move(cancel);
     const HttpResponse response = co_await http.postMultipart(address, std::move(parts), options);
 
-    UploadResult result {response.status, response.body, {}, {}};
+    UploadResult result {response.status, response.body, {}, {}, response.cancelled};
     if (response.status == 0) {
         // The network's own words (English) go to the log; the user reads what happened in Portuguese.
         if (!response.errorText.isEmpty())

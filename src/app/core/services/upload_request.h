@@ -17,6 +17,8 @@ struct UploadResult
     QByteArray body;
     QString error;
     std::optional<QUrl> storedUrl;
+    // The caller's cancel token stopped it before an answer came.
+    bool cancelled = false;
 
     bool stored() const { return storedUrl.has_value(); }
 };
@@ -29,7 +31,8 @@ class UploadRequest
 public:
     static QCoro::Task<UploadResult> send(HttpClient &http, QUrl chatBase, std::optional<QString> token,
                                           QList<MultipartPart> parts,
-                                          std::function<void(qint64, qint64)> progress = {});
+                                          std::function<void(qint64, qint64)> progress = {},
+                                          QPointer<HttpCancelToken> cancel = {});
 
     // The stored file's address: `base` followed directly by the path, or nothing when `url` is not a
     // text path of the base's own server.

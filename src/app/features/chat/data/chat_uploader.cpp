@@ -35,7 +35,8 @@ QCoro::Task<std::optional<QString>> ChatUploader::readToken() const
 }
 
 QCoro::Task<ChatUploader::Outcome> ChatUploader::upload(QList<MultipartPart> parts,
-                                                        std::function<void(qint64, qint64)> progress) const
+                                                        std::function<void(qint64, qint64)> progress,
+                                                        QPointer<HttpCancelToken> cancel) const
 {
     // Copied before the first wait: the uploader's owner may be gone when it ends.
     const QPointer<HttpClient> http = _http;
@@ -46,8 +47,9 @@ QCoro::Task<ChatUploader::Outcome> ChatUploader::upload(QList<MultipartPart> par
         outcome.error = QStringLiteral("sem conexão com o servidor de arquivos");
         co_return outcome;
     }
-    const UploadResult result
-        = co_await UploadRequest::send(*http, base, token, std::move(parts), std::move(progress));
+    const UploadResult result = co_await UploadRequest::send(*http, base, token, std::move(parts),
+                                                             std::move(progress), std::move(cancel));
+    outcome.cancelled = result.cancelled;
     if (result.stored())
         outcome.url = result.storedUrl;
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/http_download.h"
 #include "core/services/secure_session_storage.h"
 
 #include <QList>
@@ -25,13 +26,15 @@ public:
         // The stored file's address; nothing when the upload failed.
         std::optional<QUrl> url;
         QString error;
+        // The caller's cancel token stopped it; nothing was stored for the message.
+        bool cancelled = false;
     };
 
     // Without an HTTP client every upload fails.
     ChatUploader(HttpClient *http, QUrl chatServer, std::optional<SecureSessionStorage> session);
 
-    QCoro::Task<Outcome> upload(QList<MultipartPart> parts,
-                                std::function<void(qint64, qint64)> progress = {}) const;
+    QCoro::Task<Outcome> upload(QList<MultipartPart> parts, std::function<void(qint64, qint64)> progress = {},
+                                QPointer<HttpCancelToken> cancel = {}) const;
 
 private:
     QCoro::Task<std::optional<QString>> readToken() const;

@@ -5,6 +5,7 @@
 #include "chat_state_port.h"
 #include "core/cubit.h"
 #include "core/outcome.h"
+#include "core/services/http_download.h"
 #include "core/services/secure_session_storage.h"
 #include "core/services/user_session_entity.h"
 #include "features/chat/domain/channel_entity.h"
@@ -178,11 +179,13 @@ public:
     void sendMessage(const QString &text);
     // Uploads the file at `filePath` (when given) or `bytes`, then sends it to the channel that was open
     // when the call began. Fails with the upload's error; nothing is added or sent then. `progress`
-    // hears the bytes sent and the total as the upload moves.
+    // hears the bytes sent and the total as the upload moves. A cancelled `cancel` aborts the upload
+    // and sends nothing, even when the file was already stored.
     QCoro::Task<Outcome<Done>> uploadAndSendFile(std::optional<QByteArray> bytes, QString fileName,
                                                  std::optional<QString> filePath, qint64 size,
                                                  MessageType type,
-                                                 std::function<void(qint64, qint64)> progress = {});
+                                                 std::function<void(qint64, qint64)> progress = {},
+                                                 QPointer<HttpCancelToken> cancel = {});
     // Uploads a finished recording and sends it; a failed upload sends nothing and says why.
     QCoro::Task<Outcome<Done>> sendAudioPtt(QString path, std::chrono::milliseconds duration);
     void setPttRecording(bool recording);

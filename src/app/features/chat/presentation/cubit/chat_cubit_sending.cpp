@@ -11,10 +11,11 @@ void ChatCubit::sendMessage(const QString &text)
 QCoro::Task<Outcome<Done>> ChatCubit::uploadAndSendFile(std::optional<QByteArray> bytes, QString fileName,
                                                         std::optional<QString> filePath, qint64 size,
                                                         MessageType type,
-                                                        std::function<void(qint64, qint64)> progress)
+                                                        std::function<void(qint64, qint64)> progress,
+                                                        QPointer<HttpCancelToken> cancel)
 {
     return _sender->uploadAndSendFile(std::move(bytes), std::move(fileName), std::move(filePath), size, type,
-                                      std::move(progress));
+                                      std::move(progress), std::move(cancel));
 }
 
 QCoro::Task<Outcome<Done>> ChatCubit::sendAudioPtt(QString path, std::chrono::milliseconds duration)

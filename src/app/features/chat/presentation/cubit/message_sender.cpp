@@ -143,7 +143,8 @@ void MessageSender::send(const QString &text)
 QCoro::Task<Outcome<Done>> MessageSender::uploadAndSendFile(std::optional<QByteArray> bytes, QString fileName,
                                                             std::optional<QString> filePath, qint64 size,
                                                             MessageType type,
-                                                            std::function<void(qint64, qint64)> progress)
+                                                            std::function<void(qint64, qint64)> progress,
+                                                            QPointer<HttpCancelToken> cancel)
 {
     QPointer<MessageSender> self(this);
     // Where the file was started is where it goes, whatever is open when the upload ends.
@@ -158,8 +159,12 @@ QCoro::Task<Outcome<Done>> MessageSender::uploadAndSendFile(std::optional<QByteA
     else
         co_return Outcome<Done>::failure(QStringLiteral("Nenhum arquivo para enviar."));
 
-    const ChatUploader::Outcome uploaded = co_await _uploader.upload(parts, std::move(progress));
-    if (!self)
+    const bool cancellable = !cancel.isNull();
+    const ChatUploader::Outcome uploaded = co_await _uploader.upload(parts, std::move(progress), cancel);
+    // A cancel (or its token's end) that came as the answer arrived still wins: the user was told
+    // nothing would be sent.
+    const bool cancelled = uploaded.cancelled || (cancellable && (!cancel || cancel->isCancelled()));
+    if (!self || cancelled)
         co_return Outcome<Done>::failure(QStringLiteral("envio cancelado"));
     if (!uploaded.url) {
         logLine(kSenderLog, QStringLiteral("uploadAndSendFile error: ") + uploaded.error);

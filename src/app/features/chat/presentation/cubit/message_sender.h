@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/outcome.h"
+#include "core/services/http_download.h"
 #include "features/chat/data/chat_message_options.h"
 #include "features/chat/domain/message_entity.h"
 #include "features/chat/domain/workspace_member_entity.h"
@@ -44,7 +45,8 @@ public:
     QCoro::Task<Outcome<Done>> uploadAndSendFile(std::optional<QByteArray> bytes, QString fileName,
                                                  std::optional<QString> filePath, qint64 size,
                                                  MessageType type,
-                                                 std::function<void(qint64, qint64)> progress);
+                                                 std::function<void(qint64, qint64)> progress,
+                                                 QPointer<HttpCancelToken> cancel);
     QCoro::Task<Outcome<Done>> sendAudioPtt(QString path, std::chrono::milliseconds duration);
     void setPttRecording(bool recording);
     void setReplyingTo(const std::optional<MessageEntity> &message);

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/platform/file_picker.h"
 #include "core/platform/platform_camera_service.h"
+#include "core/services/http_download.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "tulvane/tulvane_overlay.h"
 #include "uploads_in_flight.h"
@@ -31,12 +32,6 @@ void showSending(QPointer<QWidget> window, const QString &text)
     TulvaneNotice notice(text, TulvaneNotice::Kind::Info, 3000);
     notice.spinner = true;
     tulvane::TulvaneOverlay::of(window).showSnackbar(notice);
-}
-
-void endUpload(QPointer<UploadsInFlight> uploads, int id)
-{
-    if (uploads)
-        uploads->end(id);
 }
 
 AttachmentUpload captured(const PlatformCameraResult &result)
@@ -93,27 +88,65 @@ AttachmentUpload AttachmentSender::fromLocalFile(const QString &path, std::optio
     return upload;
 }
 
-QCoro::Task<Outcome<Done>> AttachmentSender::send(QPointer<ChatCubit> chat, QPointer<QWidget> window,
-                                                  AttachmentUpload upload)
+// Runs the upload of row `id` to its end: gone from the rows once sent, kept with its error when it
+// failed. A row that left while it ran was cancelled: nothing to report then.
+QCoro::Task<Outcome<Done>> run(QPointer<ChatCubit> chat, QPointer<QWidget> window, int id,
+                               AttachmentUpload upload, std::function<void(const QString &)> reportFailure)
 {
-    if (!chat)
-        co_return Outcome<Done>::failure(QString::fromUtf8("sem conversa"));
     showSending(window, upload.notice);
     QPointer<UploadsInFlight> uploads(&UploadsInFlight::of(*chat));
-    const int id = uploads->begin(chat->state().selectedChannelId, upload.fileName, upload.size);
+    // Lives as long as this run: the request and the send after it see a cancel, never a lost token.
+    HttpCancelToken cancel;
+    uploads->attach(id, &cancel);
+    // Named, not temporaries of the awaited call: g++ 12 mishandles those in coroutines.
     std::function<void(qint64, qint64)> progress = progressOf(uploads, id);
-    const Outcome<Done> sent = co_await chat->uploadAndSendFile(
-        upload.bytes, upload.fileName, upload.path, upload.size, upload.type, std::move(progress));
-    endUpload(uploads, id);
+    QPointer<HttpCancelToken> cancelling(&cancel);
+    const Outcome<Done> sent
+        = co_await chat->uploadAndSendFile(upload.bytes, upload.fileName, upload.path, upload.size,
+                                           upload.type, std::move(progress), std::move(cancelling));
+    if (!uploads || !uploads->isRunning(id))
+        co_return sent;
+    if (sent.ok()) {
+        uploads->end(id);
+        co_return sent;
+    }
+    uploads->fail(id, sent.error());
+    if (reportFailure)
+        reportFailure(sent.error());
     co_return sent;
+}
+
+QCoro::Task<Outcome<Done>> AttachmentSender::send(QPointer<ChatCubit> chat, QPointer<QWidget> window,
+                                                  AttachmentUpload upload,
+                                                  std::function<void(const QString &)> reportFailure)
+{
+    if (!chat) {
+        const QString error = QStringLiteral("sem conversa");
+        if (reportFailure)
+            reportFailure(error);
+        co_return Outcome<Done>::failure(error);
+    }
+    const int id = UploadsInFlight::of(*chat).begin(chat->state().selectedChannelId, upload);
+    co_return co_await run(chat, window, id, std::move(upload), std::move(reportFailure));
+}
+
+QCoro::Task<void> AttachmentSender::retry(QPointer<ChatCubit> chat, QPointer<QWidget> window, int id)
+{
+    if (!chat)
+        co_return;
+    std::optional<AttachmentUpload> upload = UploadsInFlight::of(*chat).restart(id);
+    // A new failure stays on its row; there is nothing else to tell.
+    std::function<void(const QString &)> report;
+    if (upload)
+        co_await run(chat, window, id, std::move(*upload), std::move(report));
 }
 
 QCoro::Task<void> AttachmentSender::sendOrReport(QPointer<ChatCubit> chat, QPointer<QWidget> window,
                                                  AttachmentUpload upload, QString failurePrefix)
 {
-    const Outcome<Done> sent = co_await send(chat, window, std::move(upload));
-    if (!sent.ok())
-        showFailure(window, failurePrefix + sent.error());
+    std::function<void(const QString &)> report
+        = [window, failurePrefix](const QString &error) { showFailure(window, failurePrefix + error); };
+    co_await send(chat, window, std::move(upload), std::move(report));
 }
 
 } // namespace vesk
@@ -135,11 +168,12 @@ QCoro::Task<void> AttachmentSender::captureAndSend(QPointer<ChatCubit> chat, QPo
         co_return;
     const PlatformCameraResult result = *capture.value();
     AttachmentUpload upload = captured(result);
-    const Outcome<Done> sent = co_await send(chat, window, std::move(upload));
-    if (sent.ok())
-        co_return;
-    logLine(tag, QString::fromUtf8("Erro ao enviar: ") + sent.error());
-    showFailure(window, failedSending(result.isVideo) + sent.error());
+    std::function<void(const QString &)> report
+        = [window, tag, prefix = failedSending(result.isVideo)](const QString &error) {
+              logLine(tag, QString::fromUtf8("Erro ao enviar: ") + error);
+              showFailure(window, prefix + error);
+          };
+    co_await send(chat, window, std::move(upload), std::move(report));
 }
 
 } // namespace vesk

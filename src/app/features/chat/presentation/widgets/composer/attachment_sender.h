@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -30,13 +31,18 @@ struct AttachmentUpload
 
 // The send path every attachment of the composer takes (picker, camera, drop, paste): the "Enviando"
 // notice with its spinner, a progress row in the channel while the upload runs, then the chat
-// controller's upload and message. It holds the controller and the window only weakly, so it can
-// still report after the sheet or the composer that started it has gone.
+// controller's upload and message. A failed upload stays in the channel's rows to be sent again or
+// discarded; a cancelled one sends nothing and reports nothing. It holds the controller and the window
+// only weakly, so it can still report after the sheet or the composer that started it has gone.
 class AttachmentSender
 {
 public:
+    // `reportFailure` hears a failure's error; a cancel by the user fails with nothing to report.
     static QCoro::Task<Outcome<Done>> send(QPointer<ChatCubit> chat, QPointer<QWidget> window,
-                                           AttachmentUpload upload);
+                                           AttachmentUpload upload,
+                                           std::function<void(const QString &error)> reportFailure = {});
+    // Sends the failed upload `id` again from its row; a new failure stays on the row.
+    static QCoro::Task<void> retry(QPointer<ChatCubit> chat, QPointer<QWidget> window, int id);
     // Sends and, on failure, shows `failurePrefix` + the error as a red notice.
     static QCoro::Task<void> sendOrReport(QPointer<ChatCubit> chat, QPointer<QWidget> window,
                                           AttachmentUpload upload, QString failurePrefix);

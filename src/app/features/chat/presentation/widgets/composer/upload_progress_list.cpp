@@ -1,33 +1,15 @@
 #include "upload_progress_list.h"
 
+#include "attachment_sender.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
-#include "tulvane/tulvane_colors.h"
-#include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_overlay.h"
+#include "upload_progress_row.h"
 #include "uploads_in_flight.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
+#include <QVBoxLayout>
 
 namespace vesk {
-
-using namespace vesk::tulvane;
-
-namespace {
-
-QLabel *textLabel(const QString &text, const QColor &colour, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(TulvaneFonts::font(12));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-} // namespace
 
 UploadProgressList::UploadProgressList(ChatCubit &chat, QWidget *parent)
     : QWidget(parent)
@@ -50,55 +32,59 @@ void UploadProgressList::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The "Enviando …" notice of the window stands above the rows rather than over them.
-    TulvaneOverlay::of(this).keepSnackbarsClearOf(this);
+    tulvane::TulvaneOverlay::of(this).keepSnackbarsClearOf(this);
 }
 
 QStringList UploadProgressList::rowsShown() const
 {
     QStringList rows;
-    for (QProgressBar *bar : findChildren<QProgressBar *>())
-        rows << bar->property("fileName").toString() + QLatin1Char('|') + QString::number(bar->value());
+    for (QProgressBar *bar : findChildren<QProgressBar *>()) {
+        if (bar->isVisibleTo(this))
+            rows << bar->property("fileName").toString() + QLatin1Char('|') + QString::number(bar->value());
+    }
     return rows;
+}
+
+UploadProgressRow *UploadProgressList::addRow(const UploadsInFlight::Upload &upload)
+{
+    auto *row = new UploadProgressRow(upload, this);
+    // Queued: the row the button sits on may leave the list as the press is handled.
+    QPointer<ChatCubit> chat(&_chat);
+    connect(row, &UploadProgressRow::cancelRequested, &_uploads, &UploadsInFlight::cancel,
+            Qt::QueuedConnection);
+    connect(row, &UploadProgressRow::discardRequested, &_uploads, &UploadsInFlight::end,
+            Qt::QueuedConnection);
+    connect(
+        row, &UploadProgressRow::retryRequested, this,
+        [this, chat](int id) { AttachmentSender::retry(chat, QPointer<QWidget>(window()), id); },
+        Qt::QueuedConnection);
+    return row;
 }
 
 void UploadProgressList::rebuild()
 {
     _channelId = _chat.state().selectedChannelId;
     const QList<UploadsInFlight::Upload> uploads = _uploads.forChannel(_channelId);
-    while (QLayoutItem *item = _rows->takeAt(0)) {
-        delete item->widget();
+    QHash<int, UploadProgressRow *> kept;
+    // The kept rows are laid out again in the uploads' order.
+    while (QLayoutItem *item = _rows->takeAt(0))
         delete item;
-    }
     for (const UploadsInFlight::Upload &upload : uploads) {
-        auto *row = new QWidget(this);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
-        auto *name = textLabel(upload.fileName, colors::white, row);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        name->setText(QFontMetrics(name->font()).elidedText(upload.fileName, Qt::ElideMiddle, 220));
-        name->setMinimumWidth(80);
-        auto *bar = new QProgressBar(row);
-        bar->setRange(0, 100);
-        bar->setValue(upload.percent());
-        bar->setTextVisible(false);
-        bar->setFixedHeight(6);
-        bar->setProperty("fileName", upload.fileName);
-        bar->setStyleSheet(
-            QStringLiteral("QProgressBar { background-color: %1; border: none; border-radius: 3px; }"
-                           "QProgressBar::chunk { background-color: %2; border-radius: 3px; }")
-                .arg(colors::border.name(), colors::accent.name()));
-        auto *percent
-            = textLabel(QString::number(upload.percent()) + QLatin1Char('%'), colors::mutedText, row);
-        percent->setMinimumWidth(QFontMetrics(percent->font()).horizontalAdvance(QStringLiteral("100%")));
-        percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(name, 2);
-        line->addWidget(bar, 5);
-        line->addWidget(percent);
+        UploadProgressRow *row = _shown.take(upload.id);
+        if (!row)
+            row = addRow(upload);
+        row->apply(upload);
         _rows->addWidget(row);
+        kept.insert(upload.id, row);
         // At once, not on the layout's posted show: the next step may come before the loop turns.
         row->show();
     }
+    // Later, not now: the press that ended an upload may still be running on its row.
+    for (UploadProgressRow *gone : std::as_const(_shown)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    _shown = kept;
     setVisible(!uploads.isEmpty());
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "uploads_in_flight.h"
+
+#include <QHash>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -7,10 +10,11 @@ class QVBoxLayout;
 namespace vesk {
 
 class ChatCubit;
-class UploadsInFlight;
+class UploadProgressRow;
 
-// The uploads of the open channel that have not ended: per file its name, a progress bar and the
-// percentage. Hidden while there are none.
+// The uploads of the open channel that have not ended and those that failed, a row each. Rows are
+// kept while their upload is (so a button keeps the keyboard's focus as the bar moves). Hidden while
+// there are none.
 class UploadProgressList : public QWidget
 {
     Q_OBJECT
@@ -18,18 +22,22 @@ class UploadProgressList : public QWidget
 public:
     explicit UploadProgressList(ChatCubit &chat, QWidget *parent = nullptr);
 
-    // Rows shown now, as "name|percent".
+    // Bars shown now, as "name|percent".
     QStringList rowsShown() const;
+    // The row of upload `id`, or null while it is not shown.
+    UploadProgressRow *row(int id) const { return _shown.value(id); }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
+    UploadProgressRow *addRow(const UploadsInFlight::Upload &upload);
 
     ChatCubit &_chat;
     UploadsInFlight &_uploads;
     QVBoxLayout *_rows;
+    QHash<int, UploadProgressRow *> _shown;
     QString _channelId;
 };
 
