@@ -32,6 +32,9 @@
 #include "features/family/presentation/widgets/member_privacy_sheet.h"
 #include "features/family/presentation/widgets/zorp_qr_scan_modal.h"
 #include "features/family/presentation/widgets/zorp_qr_view_modal.h"
+#include "plugins/windows_media_camera/synthetic_camera_backend.h"
+#include "plugins/windows_media_camera/windows_media_camera_plugin.h"
+#include "runtime/engine.h"
 #include "support/main_window_harness.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
@@ -49,6 +52,9 @@ namespace vesk::screenfit {
 namespace {
 
 using fakes::DemoSeed;
+
+// The synthetic camera opens and answers on the window's thread; a crowded machine can take long.
+constexpr int kCameraWaitMs = 60000;
 
 tulvane::TulvaneModalLayer *topLayer(QWidget *window)
 {
@@ -200,6 +206,38 @@ QWidget *openForWorkspace(const QString &screen, MainWindowHarness &harness)
     return waitForLayer(window);
 }
 
+// The capture dialog on the window's camera plug-in with two cameras, as a laptop with a USB camera has:
+// its chooser shows, beside the shutter, once the cameras are listed and the preview runs. With `review`,
+// a photo is taken and held for review.
+QWidget *openCameraCapture(MainWindowHarness &harness, bool review)
+{
+    QWidget *window = &harness.window();
+    plugins::WindowsMediaCameraPlugin::setBackendFactory(
+        [] { return std::make_unique<plugins::SyntheticCameraBackend>(2); });
+    plugins::WindowsMediaCameraPlugin::registerWith(
+        PluginRegistrar(harness.engine(), QStringLiteral("WindowsMediaCameraPlugin")));
+    QCoro::connect(CameraCaptureModal::show(window, harness.engine(), CameraCaptureMode::photo), window,
+                   [](const std::optional<CameraCaptureResult> &) {});
+    const bool ready = QTest::qWaitFor(
+        [window] {
+            auto *capture = window->findChild<CameraCaptureModal *>();
+            return capture && capture->devicesListed() && capture->previewReady();
+        },
+        kCameraWaitMs);
+    // The backend is made: later screens get the plug-in's own again.
+    plugins::WindowsMediaCameraPlugin::setBackendFactory({});
+    if (!ready)
+        return nullptr;
+    if (review) {
+        auto *capture = window->findChild<CameraCaptureModal *>();
+        capture->pressShutter();
+        if (!QTest::qWaitFor([capture] { return capture->holdsCapture() && !capture->isBusy(); },
+                             kCameraWaitMs))
+            return nullptr;
+    }
+    return waitForLayer(window);
+}
+
 } // namespace
 
 QWidget *openLayerScreen(const QString &screen, MainWindowHarness &harness)
@@ -213,9 +251,8 @@ QWidget *openLayerScreen(const QString &screen, MainWindowHarness &harness)
         EmojiEffectsPicker::show(window, chat, {});
     } else if (screen == QStringLiteral("anexar")) {
         AttachmentPickerModal::show(window, chat);
-    } else if (screen == QStringLiteral("captura da câmera")) {
-        QCoro::connect(CameraCaptureModal::show(window, harness.engine(), CameraCaptureMode::photo), window,
-                       [](const std::optional<CameraCaptureResult> &) {});
+    } else if (screen.startsWith(QStringLiteral("captura da câmera"))) {
+        return openCameraCapture(harness, screen.endsWith(QStringLiteral("revisar")));
     } else if (screen == QStringLiteral("foto inteira")) {
         QImage picture(1600, 1200, QImage::Format_RGB32);
         picture.fill(QColor(0x33, 0x66, 0x99));

@@ -19,6 +19,7 @@
 #include "features/chat/presentation/cubit/call_control_window_driver.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/add_workspace_dialog.h"
+#include "features/chat/presentation/widgets/camera/camera_capture_modal.h"
 #include "features/chat/presentation/widgets/channel_area.h"
 #include "features/chat/presentation/widgets/channel_title_block.h"
 #include "features/chat/presentation/widgets/dialogs/add_contact_dialog.h"
@@ -172,6 +173,8 @@ const Screen kScreens[] = {
     {"emojis e efeitos", "emoji_effects_picker", true},
     {"anexar", "attachment_picker_modal", true},
     {"câmera", "video_input", true},
+    {"captura da câmera", "camera_capture_modal", true},
+    {"captura da câmera: revisar", "camera_capture_modal", true},
     {"microfone", "microphone_chooser_sheet", true},
     {"editar", "edit_message_dialog", true},
     {"encaminhar", "forward_message_dialog", true},
@@ -202,10 +205,11 @@ struct Exclusion
     const char *reason;
 };
 const Exclusion kNotInTable[] = {
-    {"presenter_overlay", "a frameless see-through frame around the shared screen, sized to that screen"},
-    {"camera_capture_modal",
-     "not yet: at 360 px its mode tabs beside the title are cut (\"Foto\" 58 of 75 px)"},
-    {"channels_sidebar", "the wide sidebar's menu of a room row (one entry); tst_sidebar checks its menus"},
+    {"presenter_overlay",
+     "a frameless see-through frame sized to the shared screen: laser strokes, no text or control"},
+    {"channels_sidebar",
+     "the wide layout's sidebar menu of a room row (one entry), which a window of 360 px "
+     "does not have; tst_sidebar checks its menus"},
 };
 
 bool isLayer(const QString &name)
@@ -344,6 +348,9 @@ void ScreenFitTest::everyScreenFits()
 
 void ScreenFitTest::cleanup()
 {
+    // The capture dialog releases its camera through the window's engine: it goes while that engine is there.
+    if (auto *capture = _main ? _main->window().findChild<CameraCaptureModal *>() : nullptr)
+        delete tulvane::TulvaneModalLayer::enclosing(capture);
     _call.reset();
     if (_callWindow)
         testing::destroySecondaryWindow(std::exchange(_callWindow, std::nullopt));
@@ -508,10 +515,14 @@ QWidget *ScreenFitTest::openFamily(const QString &screen)
     MainWindowHarness &harness = *_main;
     QWidget *window = &harness.window();
     if (screen == QStringLiteral("central da família") || screen == QStringLiteral("parear dependente")) {
-        familytest::seed(
-            harness,
-            {familytest::member("mem_ana", "Ana Souza", Role::owner),
-             familytest::member("mem_lua", "Lua", Role::dependentChild, 80, true, "@lua_do_mar")});
+        // Names and handles as long as people give them, on every kind of tile.
+        familytest::seed(harness,
+                         {familytest::member("mem_ana", "Ana Souza", Role::owner),
+                          familytest::member("mem_lua", "Luana Beatriz de Souza", Role::dependentChild, 80,
+                                             true, "@luana_beatriz"),
+                          familytest::member("mem_pedro", "Pedro Henrique Albuquerque", Role::dependentTeen,
+                                             15, false, "@pedro.henrique.albuquerque_2009"),
+                          familytest::member("mem_vo", "Vó Lia", Role::dependentSenior)});
         auto *button = visibleWidget<QAbstractButton>(window, QStringLiteral("familyHubButton"));
         if (!button)
             return nullptr;

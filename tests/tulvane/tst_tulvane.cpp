@@ -18,6 +18,7 @@
 #include "tulvane/tulvane_text_field.h"
 #include "tulvane/tulvane_text_line.h"
 #include "tulvane/tulvane_theme.h"
+#include "tulvane/tulvane_wrapping_label.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,6 +38,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <memory>
@@ -160,6 +163,8 @@ private Q_SLOTS:
     void keptTextLinesLandOnDrawTextsPixels();
     void styleDrawsItemTextsAsFusion_data();
     void styleDrawsItemTextsAsFusion();
+    void wrappingLabelBreaksAWordOnlyWhenItMust_data();
+    void wrappingLabelBreaksAWordOnlyWhenItMust();
 };
 
 void TestTulvane::initTestCase()
@@ -1461,4 +1466,71 @@ void TestTulvane::styleDrawsItemTextsAsFusion()
         return image;
     };
     QCOMPARE(paint(tulvane), paint(*fusion));
+}
+
+void TestTulvane::wrappingLabelBreaksAWordOnlyWhenItMust_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::newRow("a name wraps at its spaces") << QStringLiteral("Luana Beatriz de Souza") << 110;
+    QTest::newRow("a handle wider than the room")
+        << QStringLiteral("@pedro.henrique.albuquerque_2009") << 110;
+    QTest::newRow("a short handle stays whole") << QStringLiteral("@vlia") << 300;
+    QTest::newRow("family emoji sequences")
+        << QStringLiteral("👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧"
+                          "‍"
+                          "👦")
+        << 60;
+    QTest::newRow("skin tones and flags")
+        << QStringLiteral("👍🏽👍🏽👍🏽🇧🇷🇧🇷🇧🇷🇧🇷") << 50;
+    QTest::newRow("right-to-left handle") << QStringLiteral("@محمد_عبد_الرحمن_الحسيني") << 80;
+    QTest::newRow("a long word beside short ones")
+        << QStringLiteral("Maria Anticonstitucionalissimamente Lima") << 120;
+}
+
+void TestTulvane::wrappingLabelBreaksAWordOnlyWhenItMust()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QWidget root;
+    auto *label = new TulvaneWrappingLabel(text, &root);
+    label->setFont(TulvaneFonts::font(15, QFont::Bold));
+    label->setGeometry(0, 0, width, label->heightForWidth(width));
+    root.resize(width, label->height());
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+    // Nothing is lost or cut, and the label is as tall as its lines.
+    const QString shown = label->text();
+    QCOMPARE(QString(shown).remove(QChar(0x200B)), text);
+    QCOMPARE(label->accessibleName(), text);
+    QVERIFY2(ScreenChecks::labelsThatDoNotFit(&root).isEmpty(),
+             qPrintable(ScreenChecks::labelsThatDoNotFit(&root).join('\n')));
+    QTextLayout layout(shown, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QVERIFY2(line.naturalTextWidth() <= width,
+                 qPrintable(shown.mid(line.textStart(), line.textLength())));
+    }
+    layout.endLayout();
+    // A word is broken only when it alone is wider than the label, and only between two characters.
+    const QFontMetrics metrics(label->font());
+    for (const QString &word : shown.split(QLatin1Char(' '))) {
+        const QStringList pieces = word.split(QChar(0x200B));
+        if (pieces.size() == 1)
+            continue;
+        const QString whole = pieces.join(QString());
+        QVERIFY2(metrics.horizontalAdvance(whole) > width, qPrintable(word));
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
+        qsizetype at = 0;
+        for (const QString &piece : pieces.first(pieces.size() - 1)) {
+            at += piece.size();
+            graphemes.setPosition(at);
+            QVERIFY2(graphemes.isAtBoundary(), qPrintable(word));
+        }
+    }
 }

@@ -4,6 +4,23 @@
 
 namespace vesk::tulvane {
 
+namespace {
+
+// An item's size in a row `width` px wide: its own, or for an item wider than the row the row's width
+// and, for one that wraps, the height it takes there.
+QSize fitted(const QLayoutItem *item, int width)
+{
+    QSize size = item->sizeHint();
+    if (size.width() <= width)
+        return size;
+    size.setWidth(width);
+    if (item->hasHeightForWidth())
+        size.setHeight(item->heightForWidth(width));
+    return size;
+}
+
+} // namespace
+
 TulvaneFlowLayout::TulvaneFlowLayout(int horizontalSpacing, int verticalSpacing, QWidget *parent)
     : QLayout(parent)
     , _hSpacing(horizontalSpacing)
@@ -101,7 +118,7 @@ int TulvaneFlowLayout::arrange(const QRect &rect, bool place) const
     for (QLayoutItem *item : _items) {
         if (item->isEmpty())
             continue;
-        const QSize hint = item->sizeHint();
+        const QSize hint = fitted(item, area.width());
         Row &row = rows.last();
         const int needed = row.items.isEmpty() ? hint.width() : row.width + _hSpacing + hint.width();
         if (!row.items.isEmpty() && needed > area.width()) {
@@ -121,10 +138,9 @@ int TulvaneFlowLayout::arrange(const QRect &rect, bool place) const
         const int share = spread ? spare / int(row.items.size() + 1) : 0;
         int x = area.x() + (spread ? share : centred ? spare / 2 : 0);
         for (QLayoutItem *item : row.items) {
-            const QSize hint = item->sizeHint();
+            const QSize hint = fitted(item, area.width());
             if (place)
-                item->setGeometry(QRect(QPoint(x, y + (row.height - hint.height()) / 2),
-                                        hint.boundedTo(QSize(area.width(), hint.height()))));
+                item->setGeometry(QRect(QPoint(x, y + (row.height - hint.height()) / 2), hint));
             x += hint.width() + _hSpacing + share;
         }
         y += row.height + _vSpacing;

@@ -8,11 +8,16 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour,
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    styleLabel(label, font, colour);
+    return label;
+}
+
+void styleLabel(QLabel *label, const QFont &font, const QColor &colour)
+{
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
-    return label;
 }
 
 } // namespace vesk::tulvane

@@ -1,12 +1,14 @@
 #include "family_member_tile.h"
 
 #include "core/platform/platform_haptics_service.h"
-#include "eliding_label.h"
 #include "family_icons.h"
 #include "family_style.h"
 #include "member_avatar_badge.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_flow_layout.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_plain_label.h"
+#include "tulvane/tulvane_wrapping_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +18,17 @@
 namespace vesk {
 
 namespace colors = tulvane::colors;
+
+namespace {
+
+QLabel *wrappingLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour)
+{
+    auto *label = new tulvane::TulvaneWrappingLabel(text);
+    tulvane::styleLabel(label, tulvane::TulvaneFonts::font(pixelSize, weight), colour);
+    return label;
+}
+
+} // namespace
 
 FamilyMemberTile::FamilyMemberTile(const ZorpFamilyMemberEntity &member, QWidget *parent)
     : QFrame(parent)
@@ -43,29 +56,21 @@ FamilyMemberTile::FamilyMemberTile(const ZorpFamilyMemberEntity &member, QWidget
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new ElidingLabel(member.name);
+    // The name, the role and the handle wrap in a narrow window rather than widening the tile past it or
+    // being cut: the tile grows downwards.
+    QLabel *name = wrappingLabel(member.name, 15, QFont::Bold, colors::white);
     name->setObjectName(QStringLiteral("memberName"));
-    name->setFont(tulvane::TulvaneFonts::font(15, QFont::Bold));
-    QPalette palette = name->palette();
-    palette.setColor(QPalette::WindowText, colors::white);
-    name->setPalette(palette);
     texts->addWidget(name);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(8);
+    auto *line = new tulvane::TulvaneFlowLayout(8, 2);
     const bool manages
         = member.role == ZorpAccountRoleEnum::owner || member.role == ZorpAccountRoleEnum::manager;
-    // Wrapped in a small window rather than widening the tile past it.
-    QLabel *role = family::label(roleLabel(member.role), 13, QFont::DemiBold,
-                                 manages ? colors::skyBlue : colors::amber, true);
+    QLabel *role = wrappingLabel(roleLabel(member.role), 13, QFont::DemiBold,
+                                 manages ? colors::skyBlue : colors::amber);
     role->setObjectName(QStringLiteral("memberRole"));
     line->addWidget(role);
-    auto *tag = new ElidingLabel(member.effectiveZorpTag());
+    QLabel *tag = wrappingLabel(member.effectiveZorpTag(), 12, QFont::Medium, colors::skyBlue);
     tag->setObjectName(QStringLiteral("memberTag"));
-    tag->setFont(tulvane::TulvaneFonts::font(12, QFont::Medium));
-    QPalette tagPalette = tag->palette();
-    tagPalette.setColor(QPalette::WindowText, colors::skyBlue);
-    tag->setPalette(tagPalette);
-    line->addWidget(tag, 1);
+    line->addWidget(tag);
     texts->addLayout(line);
     row->addLayout(texts, 1);
 

@@ -1,5 +1,6 @@
 #include "camera_capture_modal.h"
 
+#include "camera_capture_header.h"
 #include "camera_capture_stage.h"
 #include "camera_mode_tabs.h"
 #include "core/log.h"
@@ -38,6 +39,8 @@ namespace {
 const char *const kCameraModalLog = "CameraCaptureModal";
 constexpr int kContentWidth = 640;
 constexpr int kCaptureMargin = 24;
+constexpr int kChooserCharacters = 14;
+constexpr int kChooserMaxWidth = 320;
 // A stop this soon after the start waits for the rest of it: shorter files come out broken.
 constexpr qint64 kMinRecordingMs = 1000;
 
@@ -132,7 +135,6 @@ CameraCaptureModal::CameraCaptureModal(Engine &engine, CameraCaptureMode mode, C
     column->setSpacing(16);
     column->addWidget(buildHeader());
     _stage = new CameraCaptureStage(this);
-    _stage->setFixedWidth(kContentWidth);
     column->addWidget(_stage);
     _error = namedLabel(QStringLiteral("cameraError"), TulvaneFonts::font(13), colors::recordingRed, this);
     _error->setWordWrap(true);
@@ -152,34 +154,23 @@ CameraCaptureModal::~CameraCaptureModal()
 
 QWidget *CameraCaptureModal::buildHeader()
 {
-    auto *header = new QWidget(this);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    _headerIcon = new QLabel(header);
+    _headerIcon = new QLabel(this);
     _headerIcon->setFixedSize(28, 28);
-    row->addWidget(_headerIcon);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    _title = namedLabel(QStringLiteral("cameraTitle"), TulvaneFonts::font(18, QFont::Bold), colors::white,
-                        header);
-    _status = namedLabel(QStringLiteral("cameraStatus"), TulvaneFonts::font(13), colors::mutedText, header);
+    _title
+        = namedLabel(QStringLiteral("cameraTitle"), TulvaneFonts::font(18, QFont::Bold), colors::white, this);
+    _status = namedLabel(QStringLiteral("cameraStatus"), TulvaneFonts::font(13), colors::mutedText, this);
     // The mode the dialog is in, whole: a narrow window wraps it.
     _title->setWordWrap(true);
     _status->setWordWrap(true);
-    texts->addWidget(_title);
-    texts->addWidget(_status);
-    row->addLayout(texts, 1);
-    _tabs = new CameraModeTabs(header);
+    _tabs = new CameraModeTabs(this);
     connect(_tabs, &CameraModeTabs::modeRequested, this, &CameraCaptureModal::requestMode);
-    row->addWidget(_tabs);
-    auto *closeButton = new RoundIconButton(ComposerIcons::Glyph::Close, colors::mutedText, 36, header);
+    auto *closeButton = new RoundIconButton(ComposerIcons::Glyph::Close, colors::mutedText, 36, this);
     closeButton->setObjectName(QStringLiteral("cameraClose"));
     closeButton->setToolTip(QStringLiteral("Fechar"));
     closeButton->setAccessibleName(QStringLiteral("Fechar"));
     connect(closeButton, &QAbstractButton::clicked, this, &CameraCaptureModal::closeDialog);
-    row->addWidget(closeButton);
-    return header;
+    _header = new CameraCaptureHeader({_headerIcon, _title, _status, _tabs, closeButton}, this);
+    return _header;
 }
 
 QWidget *CameraCaptureModal::buildBottomRow()
@@ -191,10 +182,14 @@ QWidget *CameraCaptureModal::buildBottomRow()
     _chooser = new QComboBox(bottom);
     _chooser->setObjectName(QStringLiteral("cameraChooser"));
     _chooser->setAccessibleName(QStringLiteral("Câmera"));
-    _chooser->setMinimumWidth(260);
+    // Wide enough for a camera's name, and narrower in a narrow window rather than pushing the shutter out.
+    _chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _chooser->setMinimumContentsLength(kChooserCharacters);
+    _chooser->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _chooser->setMaximumWidth(kChooserMaxWidth);
     _chooser->setIconSize(QSize(16, 16));
     connect(_chooser, &QComboBox::activated, this, &CameraCaptureModal::chooseCamera);
-    row->addWidget(_chooser);
+    row->addWidget(_chooser, 1);
     row->addStretch(1);
     _shutter = new RoundIconButton(ComposerIcons::Glyph::Camera, colors::white, 56, bottom);
     _shutter->setObjectName(QStringLiteral("cameraShutter"));
@@ -204,12 +199,25 @@ QWidget *CameraCaptureModal::buildBottomRow()
                           QStringLiteral("cameraRetry"), bottom);
     applyRole(_retry, TulvaneRole::OutlinedButton);
     connect(_retry, &QPushButton::clicked, this, &CameraCaptureModal::retry);
-    row->addWidget(_retry);
     _send = actionButton(QStringLiteral("Enviar no Chat"), ComposerIcons::Glyph::Send, colors::white,
                          QStringLiteral("cameraSend"), bottom);
     connect(_send, &QPushButton::clicked, this, &CameraCaptureModal::send);
-    row->addWidget(_send);
+    _actions = new QBoxLayout(QBoxLayout::LeftToRight);
+    _actions->setSpacing(12);
+    _actions->addWidget(_retry);
+    _actions->addWidget(_send);
+    row->addLayout(_actions);
     return bottom;
+}
+
+void CameraCaptureModal::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A window too narrow for the review's two buttons side by side takes them one above the other.
+    const int side = _retry->sizeHint().width() + _actions->spacing() + _send->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    _actions->setDirection(width() - margins.left() - margins.right() < side ? QBoxLayout::TopToBottom
+                                                                             : QBoxLayout::LeftToRight);
 }
 
 QString CameraCaptureModal::titleText() const
@@ -239,6 +247,7 @@ void CameraCaptureModal::refresh()
     _tabs->setMode(_mode);
     _tabs->setVisible(!holdsCapture() && !_recording);
     _tabs->setEnabled(!_busy);
+    _header->placeTabs();
 
     _stage->setWaiting(!_devicesListed);
     _stage->setRecordingBadge(_recording ? std::optional<QString>(clockText(_seconds)) : std::nullopt);

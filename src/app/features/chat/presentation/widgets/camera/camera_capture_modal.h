@@ -10,6 +10,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -17,6 +18,7 @@ class QTimer;
 
 namespace vesk {
 
+class CameraCaptureHeader;
 class CameraCaptureStage;
 class CameraModeTabs;
 class Engine;
@@ -75,6 +77,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -116,6 +119,7 @@ private:
     bool _busy = false;
     std::optional<QString> _errorText;
 
+    CameraCaptureHeader *_header = nullptr;
     QLabel *_headerIcon = nullptr;
     QLabel *_title = nullptr;
     QLabel *_status = nullptr;
@@ -126,6 +130,7 @@ private:
     RoundIconButton *_shutter = nullptr;
     QPushButton *_retry = nullptr;
     QPushButton *_send = nullptr;
+    QBoxLayout *_actions = nullptr;
 };
 
 } // namespace vesk

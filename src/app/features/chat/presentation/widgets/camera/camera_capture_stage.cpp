@@ -106,8 +106,9 @@ CameraCaptureStage::CameraCaptureStage(QWidget *parent)
     , _veil(new BusyVeil(this))
 {
     setObjectName(QStringLiteral("cameraStage"));
-    setFixedHeight(kHeight);
-    setMinimumWidth(640);
+    // Its full height where the window has room; a short window takes from the picture first.
+    setMinimumHeight(kMinHeight);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     _badge->hide();
     _veil->hide();
 }

@@ -20,6 +20,7 @@ class CameraCaptureStage : public QWidget
 
 public:
     static constexpr int kHeight = 360;
+    static constexpr int kMinHeight = 180;
     static constexpr qreal kRadius = 16;
 
     explicit CameraCaptureStage(QWidget *parent = nullptr);
