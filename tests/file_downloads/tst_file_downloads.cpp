@@ -56,7 +56,8 @@ struct Cards
             return true;
         };
         list = std::make_unique<ChannelMessageList>(stack.cubit, ChannelMessageList::Options {}, services);
-        list->resize(720, 620);
+        // The window's smallest size: the narrowest card.
+        list->resize(360, 600);
         list->show();
     }
     // Bia's file at `kPath`, the conversation's first message.
@@ -101,7 +102,8 @@ struct Cards
 
     TimelineStack stack;
     QTemporaryDir cache;
-    AuthenticatedMedia media {stack.http, stack.session(), stack.serverUrl(), cache.path()};
+    // A held download is cut by nothing but a cancel within the test's patience.
+    AuthenticatedMedia media {stack.http, stack.session(), stack.serverUrl(), cache.path(), 300s};
     QList<QUrl> opened;
     std::unique_ptr<ChannelMessageList> list;
 };
@@ -111,21 +113,22 @@ bool near(const QColor &a, const QColor &b)
     return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 40;
 }
 
-// The card's progress bar, read from a grab: how far along its track the accent reaches (0 to 1), or
-// -1 when no bar is drawn.
+// The card's progress bar, read from a grab at any scale: how far along its track the accent reaches
+// (0 to 1), or -1 when no bar is drawn.
 qreal barFill(const QImage &card)
 {
-    const int y = card.height() - 5;
+    const qreal scale = card.devicePixelRatio();
+    const int y = qRound((card.height() / scale - 5.5) * scale);
     int track = 0;
     int filled = 0;
-    for (int x = 10; x < card.width() - 10; ++x) {
+    for (int x = qRound(10 * scale); x < card.width() - qRound(10 * scale); ++x) {
         const QColor pixel = card.pixelColor(x, y);
         if (near(pixel, tulvane::colors::accent))
             ++filled;
         if (near(pixel, tulvane::colors::accent) || near(pixel, tulvane::colors::border))
             ++track;
     }
-    return track < (card.width() - 20) / 2 ? -1 : qreal(filled) / qreal(track);
+    return track < card.width() / 2 ? -1 : qreal(filled) / qreal(track);
 }
 
 } // namespace
