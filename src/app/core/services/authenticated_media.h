@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/http_download.h"
 #include "core/services/secure_session_storage.h"
 
 #include <QByteArray>
@@ -17,7 +18,6 @@
 
 namespace vesk {
 
-class HttpCancelToken;
 class HttpClient;
 
 // Files the chat server stores (attachments, voice clips, avatars), fetched with the session token and
