@@ -210,8 +210,8 @@ private Q_SLOTS:
             QCOMPARE(c.stack.server().http().requestsTo(kPath).size(), 1);
             QCOMPARE(c.card().phase, Phase::none);
         } else {
-            // Nothing kept under the file's name nor beside it.
-            QCOMPARE(c.cachedFiles(), QStringList());
+            // Nothing kept under the file's name nor beside it, once the download has let go of it.
+            QTRY_COMPARE(c.cachedFiles(), QStringList());
             QVERIFY(c.opened.isEmpty());
         }
         if (ending == Phase::failed)
