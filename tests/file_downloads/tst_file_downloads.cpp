@@ -63,7 +63,7 @@ struct Cards
     // Bia's file at `kPath`, the conversation's first message.
     bool receiveFile()
     {
-        const QString address = stack.serverUrl().resolved(QUrl(kPath)).toString();
+        const QString address = stack.serverUrl().resolved(QUrl(kPath)).toString(QUrl::FullyEncoded);
         stack.incoming(QStringLiteral("f1"), QStringLiteral("Relatório 2026 ✅.pdf"),
                        {{QStringLiteral("kind"), QStringLiteral("file")},
                         {QStringLiteral("attachment_name"), QStringLiteral("Relatório 2026 ✅.pdf")},
