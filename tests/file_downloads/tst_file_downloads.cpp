@@ -179,8 +179,9 @@ private Q_SLOTS:
             QCOMPARE(c.card().phase, Phase::running);
             QCOMPARE(c.card().total, kSize);
             QTRY_VERIFY(qAbs(barFill(c.grabCard()) - 0.5) < 0.05);
-            testsupport::ScreenArtifacts::saveScreenshot(c.list.get(),
-                                                         QStringLiteral("file_download_halfway"));
+            // One picture per scale: the twin suite runs beside this one.
+            testsupport::ScreenArtifacts::saveScreenshot(
+                c.list.get(), QStringLiteral("file_download_halfway_x%1").arg(c.list->devicePixelRatio()));
             QCOMPARE(BubbleDelegate::tooltipAt(c.layout(), c.list->view()->messages()->message(c.row()),
                                                c.layout().download.center(),
                                                c.list->view()->paintStateFor(c.row())),
