@@ -9,6 +9,9 @@
 // the figure before. Resident memory is printed before the heavy rounds and after each, once the
 // client has handed back what it frees (its own trim, a second after a heavy transfer or picture; the
 // bench trims nothing); the goal is that it comes back within 10 MB of before, and a miss exits with 1.
+// Last, a 100 MB file the chat fake sends in pieces is downloaded as a file received, proved whole by
+// its size and hash; the peak resident memory while it came, against the resident before it, must stay
+// within 20 MB (the fake's copy of the file is in the figure before), or it misses and exits with 1.
 //
 //   bench_heavy_files [rounds]   (default 3; the suite runs 1)
 
@@ -36,6 +39,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QJsonObject>
@@ -55,6 +59,8 @@ constexpr int kDefaultRounds = 3;
 constexpr double kGoalMb = 10.0;
 constexpr qint64 kHeavyFileBytes = 40ll * 1000 * 1000;
 constexpr qint64 kWarmUpFileBytes = 1000 * 1000;
+constexpr qint64 kLargeDownloadBytes = 100ll * 1000 * 1000;
+constexpr double kDownloadPeakGoalMb = 20.0;
 // A 12 MB phone photo (noise, so that it stays that heavy), and a 1 MB one for the warm-up.
 constexpr QSize kHeavyPhoto(3696, 2772);
 constexpr QSize kWarmUpPhoto(900, 600);
@@ -92,6 +98,22 @@ double clientResidentMb()
     require(QTest::qWaitFor([] { return !ProcessSetup::returningFreedMemorySoon(); }, kPatienceMs),
             QStringLiteral("the client's hand-back of freed memory never ran"));
     return residentMb(false);
+}
+
+// `size` bytes of noise in memory.
+QByteArray noise(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator {quint32(size)};
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return bytes;
+}
+
+// Starts the process's peak resident memory (VmHWM) again from what it holds now.
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 QByteArray fileHash(const QString &path)
@@ -141,6 +163,32 @@ public:
     {
         round(QStringLiteral("rodada-%1").arg(index), kHeavyFileBytes,
               QStringLiteral("/uploads/foto-celular.jpg"));
+    }
+
+    // The 100 MB file received and opened, as its card's button fetches it; the peak resident memory
+    // while it came, in MB above the resident before it.
+    double largeDownloadPeakMb()
+    {
+        const QString path = QStringLiteral("/uploads/grande-100mb.bin");
+        fakes::HttpFakeServer::StreamedReply answer;
+        answer.body = noise(kLargeDownloadBytes);
+        answer.chunkSize = 256 * 1024;
+        const QByteArray expected = QCryptographicHash::hash(answer.body, QCryptographicHash::Sha256);
+        harness.service.chat().http().setStreamedReply(path, answer);
+        const QString url = harness.service.chat().baseUrl().resolved(QUrl(path)).toString();
+
+        const double before = clientResidentMb();
+        std::printf("before the 100 MB download: %.1f MB resident\n", before);
+        require(resetPeakResident(), QStringLiteral("the peak resident memory cannot be started again"));
+        const std::optional<std::optional<QString>> file = fakes::waitTask(
+            harness.scope().authenticatedMedia().downloadToCache(url, QStringLiteral("download")),
+            kPatienceMs);
+        const double peak = double(processStatusBytes("VmHWM:")) / (1024.0 * 1024.0);
+        require(file && *file && QFileInfo(**file).size() == kLargeDownloadBytes
+                    && fileHash(**file) == expected,
+                QStringLiteral("the 100 MB download is not the whole file"));
+        QFile::remove(**file);
+        return peak - before;
     }
 
     MainWindowHarness harness;
@@ -335,5 +383,13 @@ int main(int argc, char **argv)
     const bool met = worst < kGoalMb;
     std::printf("growth after the heavy rounds: at most %.1f MB (goal within %.0f MB)%s\n", worst, kGoalMb,
                 verdict(met));
+    double downloadPeak = 0;
+    try {
+        downloadPeak = session.largeDownloadPeakMb();
+    } catch (const NotShown &fault) {
+        return notMeasured("bench_heavy_files", fault.what());
+    }
+    std::printf("peak during a 100 MB download: %+.1f MB over before (goal within %.0f MB)%s\n", downloadPeak,
+                kDownloadPeakGoalMb, verdict(downloadPeak < kDownloadPeakGoalMb));
     return benchStatus();
 }

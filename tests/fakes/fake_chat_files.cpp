@@ -86,6 +86,13 @@ QList<FormPart> FakeChatFiles::parseForm(const QByteArray &contentType, const QB
 void FakeChatFiles::store(const QString &storedName, const QByteArray &data)
 {
     _files.insert(storedName, data);
+    if (_pieceInterval.count() > 0) {
+        HttpFakeServer::StreamedReply pieces;
+        pieces.body = data;
+        pieces.interval = _pieceInterval;
+        _http.setStreamedReply(QStringLiteral("/uploads/") + storedName, pieces);
+        return;
+    }
     _http.setHandler(QStringLiteral("/uploads/") + storedName, [data](const HttpFakeServer::Request &) {
         return HttpFakeServer::Reply {200, data, "application/octet-stream", {}, {}};
     });

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <chrono>
 
 namespace vesk::fakes {
 
@@ -27,6 +28,9 @@ public:
     // 200 (the default) stores uploads; any other status refuses them with `body` as the answer.
     void setUploadStatus(int status, QByteArray body = {});
 
+    // From now on each stored file goes out in 64 KiB pieces `interval` apart, as over a slow line;
+    // zero (the default) sends it in one piece.
+    void setPieceInterval(std::chrono::milliseconds interval) { _pieceInterval = interval; }
     // A file served at "/uploads/<storedName>" from now on.
     void store(const QString &storedName, const QByteArray &data);
     bool contains(const QString &storedName) const { return _files.contains(storedName); }
@@ -49,6 +53,7 @@ private:
     QHash<QString, QByteArray> _files;
     QString _lastStored;
     int _uploadStatus = 200;
+    std::chrono::milliseconds _pieceInterval {0};
     QByteArray _uploadRefusal;
 };
 

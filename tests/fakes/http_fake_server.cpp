@@ -166,18 +166,22 @@ void HttpFakeServer::sendStreamed(QTcpSocket *socket, const QString &path, const
     socket->write(head + "\r\n");
 
     const bool stalls = reply.stallAfter >= 0 && reply.stallAfter < reply.body.size();
-    const qint64 limit = stalls ? reply.stallAfter : reply.body.size();
+    const bool closes = !stalls && reply.closeAfter >= 0 && reply.closeAfter < reply.body.size();
+    const qint64 limit = stalls ? reply.stallAfter : closes ? reply.closeAfter : reply.body.size();
     auto sent = std::make_shared<qint64>(0);
-    connect(socket, &QAbstractSocket::disconnected, this, [this, sent, path, size = reply.body.size()] {
-        if (*sent < size)
-            _cutStreams.append(path);
-    });
+    connect(socket, &QAbstractSocket::disconnected, this,
+            [this, sent, path, closes, size = reply.body.size()] {
+                if (*sent < size && !closes)
+                    _cutStreams.append(path);
+            });
     auto *timer = new QTimer(socket);
     connect(timer, &QTimer::timeout, socket, [socket, timer, sent, reply, limit, stalls] {
         if (socket->state() != QAbstractSocket::ConnectedState) {
             timer->stop();
             return;
         }
+        if (socket->bytesToWrite() >= reply.chunkSize)
+            return;
         const qint64 size = qMin(reply.chunkSize, limit - *sent);
         if (size > 0) {
             socket->write(reply.body.constData() + *sent, size);

@@ -69,7 +69,8 @@ public:
 
     using Handler = std::function<Reply(const Request &request)>;
 
-    // An answer whose body goes out in timed chunks, as a large download arrives.
+    // An answer whose body goes out in timed chunks, as a large download arrives. A chunk waits while
+    // the socket still holds unsent ones, so a large body is never copied whole into its buffer.
     struct StreamedReply
     {
         QByteArray body;
@@ -79,6 +80,9 @@ public:
         bool declareLength = true;
         // Stops after this many bytes and keeps the connection open and silent; negative sends it all.
         qint64 stallAfter = -1;
+        // Closes the connection after this many bytes, as a server that fails mid-body; negative sends
+        // it all.
+        qint64 closeAfter = -1;
         int status = 200;
         QByteArray contentType = "application/octet-stream";
     };

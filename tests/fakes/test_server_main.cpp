@@ -2,6 +2,7 @@
 // Prints the addresses it serves on and the demo accounts, and runs until SIGTERM or SIGINT.
 //
 //   vesk_test_server [--chat-port N] [--account-port N] [--download-port N]    (0 takes any free port)
+//                    [--file-piece-ms N]    (files sent in 64 KiB pieces N ms apart, to watch a download)
 
 #include "fakes/demo_service.h"
 #include "fakes/service_addresses.h"
@@ -41,7 +42,11 @@ int main(int argc, char **argv)
     const QCommandLineOption downloadPort(QStringLiteral("download-port"),
                                           QStringLiteral("Download site port."), QStringLiteral("port"),
                                           QString::number(ServiceAddresses::downloadSite().port()));
-    options.addOptions({chatPort, accountPort, downloadPort});
+    const QCommandLineOption filePieceMs(
+        QStringLiteral("file-piece-ms"),
+        QStringLiteral("Milliseconds between the 64 KiB pieces of a stored file."), QStringLiteral("ms"),
+        QStringLiteral("0"));
+    options.addOptions({chatPort, accountPort, downloadPort, filePieceMs});
     options.addHelpOption();
     options.process(app);
 
@@ -55,6 +60,7 @@ int main(int argc, char **argv)
     std::signal(SIGINT, onSignal);
 
     vesk::fakes::DemoService service(vesk::fakes::DemoService::Data::demo);
+    service.chat().files().setPieceInterval(std::chrono::milliseconds(options.value(filePieceMs).toInt()));
     const QHash<QString, QString> ports {{QStringLiteral("chat"), options.value(chatPort)},
                                          {QStringLiteral("account"), options.value(accountPort)},
                                          {QStringLiteral("download"), options.value(downloadPort)}};

@@ -2,6 +2,7 @@
 #include "core/diagnostic_log_sink.h"
 #include "core/services/authenticated_media.h"
 #include "core/services/diagnostic_log_service.h"
+#include "core/services/http_download.h"
 #include "core/services/upload_request.h"
 #include "fakes/task_wait.h"
 #include "service_fixture.h"
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void mediaDeadline();
     void mediaFailuresYieldNothing_data();
     void mediaFailuresYieldNothing();
+    void mediaDownloadKeepsOnlyWholeFiles_data();
+    void mediaDownloadKeepsOnlyWholeFiles();
 };
 
 void TestServices::logSendsCurrentAndPreviousUnderTheirNames()
@@ -409,4 +412,66 @@ void TestServices::mediaFailuresYieldNothing()
 }
 
 QTEST_GUILESS_MAIN(TestServices)
+void TestServices::mediaDownloadKeepsOnlyWholeFiles_data()
+{
+    QTest::addColumn<qint64>("heldAfter");
+    QTest::addColumn<qint64>("closedAfter");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<bool>("arrives");
+    // 20 pieces of 16 KiB, one every 200 ms: 4 s in all, twice the download's 2 s deadline.
+    constexpr qint64 half = 10 * 16 * 1024;
+    QTest::newRow("slow but moving past the deadline") << qint64(-1) << qint64(-1) << false << true;
+    QTest::newRow("silent past the deadline") << half << qint64(-1) << false << false;
+    QTest::newRow("server closes mid-body") << qint64(-1) << half << false << false;
+    QTest::newRow("cancelled midway") << half << qint64(-1) << true << false;
+}
+
+void TestServices::mediaDownloadKeepsOnlyWholeFiles()
+{
+    QFETCH(qint64, heldAfter);
+    QFETCH(qint64, closedAfter);
+    QFETCH(bool, cancelled);
+    QFETCH(bool, arrives);
+    MediaFixture f;
+    const QString path = QStringLiteral("/uploads/Relatório anual.pdf");
+    QByteArray body;
+    for (int i = 0; body.size() < 20 * 16 * 1024; ++i)
+        body += QByteArray::number(i).rightJustified(16, '.');
+    HttpFakeServer::StreamedReply answer;
+    answer.body = body;
+    answer.chunkSize = 16 * 1024;
+    answer.interval = 200ms;
+    answer.stallAfter = heldAfter;
+    answer.closeAfter = closedAfter;
+    f.chat.http().setStreamedReply(path, answer);
+
+    HttpCancelToken cancel;
+    QList<std::pair<qint64, qint64>> moved;
+    AuthenticatedMedia::Watch watch;
+    watch.cancel = &cancel;
+    watch.progress = [&moved](qint64 received, qint64 total) { moved.append({received, total}); };
+    AuthenticatedMedia media = f.media(2s);
+    std::optional<std::optional<QString>> result;
+    QObject context;
+    QCoro::connect(media.downloadToCache(f.chatUrl(path).toString(), QStringLiteral("download"), watch),
+                   &context, [&result](std::optional<QString> file) { result = std::move(file); });
+    if (cancelled) {
+        QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty() && moved.last().first == heldAfter, 60000);
+        cancel.cancel();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 60000);
+
+    QCOMPARE(result->has_value(), arrives);
+    if (arrives) {
+        QCOMPARE(readFile(**result), body);
+        QCOMPARE(f.cachedFiles(), QStringList {**result});
+        QCOMPARE(moved.last(), (std::pair<qint64, qint64>(body.size(), body.size())));
+    } else {
+        // Neither the cache name nor a partial file beside it.
+        QCOMPARE(f.cachedFiles(), QStringList());
+    }
+    if (cancelled)
+        QTRY_VERIFY(f.chat.http().streamsCutShort().contains(path));
+}
+
 #include "tst_services.moc"

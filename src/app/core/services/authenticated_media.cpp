@@ -1,6 +1,7 @@
 #include "authenticated_media.h"
 
 #include "core/app_paths.h"
+#include "core/log.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
 
@@ -8,7 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace vesk {
 
@@ -19,6 +20,51 @@ std::optional<QString> storedToken(const std::optional<QString> &token)
     if (!token || token->isEmpty())
         return std::nullopt;
     return token;
+}
+
+// Beside the cache name, so that the finished file is renamed in place.
+QString partialTemplate(const QString &filePath)
+{
+    return filePath + QStringLiteral(".XXXXXX.part");
+}
+
+void logFailure(const QString &reason)
+{
+    logLine("AuthenticatedMedia", QStringLiteral("download failed: ") + reason);
+}
+
+// Why a whole answer did not come, or nothing when it did.
+std::optional<QString> transferFailure(const HttpResponse &response)
+{
+    if (!response.errorText.isEmpty())
+        return response.errorText;
+    if (response.error != QNetworkReply::NoError)
+        return QStringLiteral("network error %1").arg(int(response.error));
+    if (response.status != 200)
+        return QStringLiteral("status %1").arg(response.status);
+    return std::nullopt;
+}
+
+// Why the written file cannot be kept, or nothing when it can.
+std::optional<QString> fileFailure(QTemporaryFile &partial)
+{
+    if (!partial.flush() || partial.error() != QFileDevice::NoError)
+        return QStringLiteral("cannot write the file: ") + partial.errorString();
+    if (partial.size() == 0)
+        return QStringLiteral("empty answer");
+    return std::nullopt;
+}
+
+// Takes the whole partial file as the cache file, replacing an empty one of that name.
+bool keepWhole(QTemporaryFile &partial, const QString &filePath)
+{
+    QFile::remove(filePath);
+    if (!partial.rename(filePath)) {
+        logFailure(QStringLiteral("cannot keep the file: ") + partial.errorString());
+        return false;
+    }
+    partial.setAutoRemove(false);
+    return true;
 }
 
 } // namespace
@@ -85,7 +131,8 @@ QString AuthenticatedMedia::sessionFolderName(const std::optional<QString> &toke
                QCryptographicHash::hash(token->toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
-QCoro::Task<std::optional<QString>> AuthenticatedMedia::downloadToCache(QString url, QString prefix) const
+QCoro::Task<std::optional<QString>> AuthenticatedMedia::downloadToCache(QString url, QString prefix,
+                                                                        Watch watch) const
 {
     const std::optional<QUrl> resolved = resolve(url);
     if (!resolved)
@@ -104,7 +151,7 @@ QCoro::Task<std::optional<QString>> AuthenticatedMedia::downloadToCache(QString 
     download.filePath = folder + QLatin1Char('/') + cacheFileName(address, prefix);
     if (QFileInfo(download.filePath).size() > 0)
         co_return download.filePath;
-    co_return co_await fetch(std::move(download));
+    co_return co_await fetch(std::move(download), std::move(watch));
 }
 
 void AuthenticatedMedia::clearSessionFiles()
@@ -114,27 +161,38 @@ void AuthenticatedMedia::clearSessionFiles()
     _sessionFolders->clear();
 }
 
-QCoro::Task<std::optional<QString>> AuthenticatedMedia::fetch(Download download)
+QCoro::Task<std::optional<QString>> AuthenticatedMedia::fetch(Download download, Watch watch)
 {
     if (!download.http)
         co_return std::nullopt;
-    HttpRequestOptions options;
-    options.token = download.token;
-    options.deadline = download.deadline;
-    options.maxAnswerBytes = HttpRequestOptions::kMediaAnswerBytes;
-    const HttpResponse response = co_await download.http->get(download.url, options);
-    if (response.status != 200 || response.body.isEmpty())
+    // Removed with this frame unless it became the cache file: a failed, cancelled or abandoned download
+    // leaves nothing, and a reader never finds half a file under the cache name.
+    QTemporaryFile partial(partialTemplate(download.filePath));
+    if (!partial.open()) {
+        logFailure(partial.errorString());
         co_return std::nullopt;
+    }
+    HttpDownloadOptions options;
+    options.token = download.token;
+    options.inactivity = download.deadline;
+    options.maxBytes = HttpRequestOptions::kMediaAnswerBytes;
+    options.progress = std::move(watch.progress);
+    options.cancel = watch.cancel;
+    const HttpResponse response = co_await download.http->download(download.url, &partial, options);
+    if (const std::optional<QString> failure = transferFailure(response)) {
+        // A cancel is the user's choice, not a fault.
+        if (!watch.cancel || !watch.cancel->isCancelled())
+            logFailure(*failure);
+        co_return std::nullopt;
+    }
+    if (const std::optional<QString> failure = fileFailure(partial)) {
+        logFailure(*failure);
+        co_return std::nullopt;
+    }
+    partial.close();
     // Signed out (or in as someone else) meanwhile: the answer was for a session that is over.
     const std::optional<QString> now = co_await download.session.read(SecureSessionStorage::kAuthToken);
-    if (storedToken(now) != download.token)
-        co_return std::nullopt;
-    // Written whole or not at all: a reader never finds half a file under the cache name.
-    QSaveFile file(download.filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        co_return std::nullopt;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(response.body) != response.body.size() || !file.commit())
+    if (storedToken(now) != download.token || !keepWhole(partial, download.filePath))
         co_return std::nullopt;
     co_return download.filePath;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/http_download.h"
 #include "core/services/secure_session_storage.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -25,8 +27,17 @@ class AuthenticatedMedia
 public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
 
+    // What a screen follows of one download: the bytes so far and the declared size (0 when the server
+    // declared none), and a token that stops it.
+    struct Watch
+    {
+        std::function<void(qint64 received, qint64 total)> progress;
+        QPointer<HttpCancelToken> cancel;
+    };
+
     // `server` is where relative addresses ("/uploads/...") point, normally the chat server. `cacheDir`
-    // empty: the "media" folder inside the private temporary folder.
+    // empty: the "media" folder inside the private temporary folder. A download fails once no byte has
+    // arrived for `deadline`: a large file on a slow line still arrives.
     AuthenticatedMedia(HttpClient &http, SecureSessionStorage session, QUrl server, QString cacheDir = {},
                        std::chrono::milliseconds deadline = std::chrono::seconds(15));
 
@@ -40,12 +51,13 @@ public:
     QCoro::Task<Headers> mediaAuthHeaders(QUrl url) const;
 
     // The local copy of the file at `url` (http or https, or relative to the server), fetched once and reused
-    // while the cached file is not empty; nothing when it could not be had (no answer in time, a status other
-    // than 200, an empty body, a file that cannot be written). `prefix` names the use ("download", "cache",
-    // ...). Each session keeps its copies in a folder of its own, named after its token: a copy fetched for
-    // one user is never handed to the next one, and a download that ends after the session changed
-    // keeps nothing.
-    QCoro::Task<std::optional<QString>> downloadToCache(QString url, QString prefix) const;
+    // while the cached file is not empty; nothing when it could not be had (no byte for the deadline, a
+    // status other than 200, an empty body, a file that cannot be written, a cancel). `prefix` names the
+    // use ("download", "cache", ...). Each session keeps its copies in a folder of its own, named after its
+    // token: a copy fetched for one user is never handed to the next one, and a download that ends after
+    // the session changed keeps nothing. The body goes to disk as it arrives, under a temporary name that
+    // becomes the cache name only once it is whole.
+    QCoro::Task<std::optional<QString>> downloadToCache(QString url, QString prefix, Watch watch = {}) const;
     // Sign-out: removes the session folders this object has filled.
     void clearSessionFiles();
 
@@ -64,7 +76,7 @@ private:
         QString filePath;
         std::optional<QString> token;
     };
-    static QCoro::Task<std::optional<QString>> fetch(Download download);
+    static QCoro::Task<std::optional<QString>> fetch(Download download, Watch watch);
     static QString sessionFolderName(const std::optional<QString> &token);
 
     QPointer<HttpClient> _http;

@@ -24,6 +24,8 @@ constexpr const char *kTooLargeProperty = "vesk_too_large";
 const QByteArray kTokenHeader = QByteArrayLiteral("X-Auth-Token");
 // A transfer this large leaves enough freed heap behind to hand back to the system.
 constexpr qint64 kLargeTransferBytes = 1024 * 1024;
+// What a streamed download holds before its sink takes it: the network waits beyond it.
+constexpr qint64 kDownloadBufferBytes = 1024 * 1024;
 
 int effectivePort(const QUrl &url)
 {
@@ -187,7 +189,11 @@ QCoro::Task<HttpResponse> HttpClient::postMultipart(QUrl url, QList<MultipartPar
 
 QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QIODevice *sink, HttpDownloadOptions options)
 {
-    HttpDownloadJob job(_network->get(prepare(url, {})), sink, std::move(options));
+    HttpRequestOptions request;
+    request.token = options.token;
+    QNetworkReply *reply = _network->get(prepare(url, request));
+    reply->setReadBufferSize(kDownloadBufferBytes);
+    HttpDownloadJob job(reply, sink, std::move(options));
     co_await qCoro(&job, &HttpDownloadJob::done);
     co_return job.takeResponse();
 }

@@ -88,8 +88,9 @@ public:
     QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray json, HttpRequestOptions options = {});
     QCoro::Task<HttpResponse> postMultipart(QUrl url, QList<MultipartPart> parts,
                                             HttpRequestOptions options = {});
-    // GETs `url` without a token and streams a 200 answer's body into `sink` as it arrives (the
-    // answer's `body` stays empty); any other status writes nothing.
+    // GETs `url` (with the options' token, by the origin rule) and streams a 200 answer's body into
+    // `sink` as it arrives (the answer's `body` stays empty); any other status writes nothing. Bytes
+    // the sink has not taken yet are held up to a small bound, whatever the file's size.
     QCoro::Task<HttpResponse> download(QUrl url, QIODevice *sink, HttpDownloadOptions options = {});
 
 private:

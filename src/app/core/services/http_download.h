@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace vesk {
 
@@ -37,6 +39,8 @@ struct HttpDownloadOptions
     // server declared none).
     std::function<void(qint64 received, qint64 declared)> progress;
     QPointer<HttpCancelToken> cancel;
+    // Sent as X-Auth-Token, by the client's origin rule.
+    std::optional<QString> token;
 };
 
 } // namespace vesk

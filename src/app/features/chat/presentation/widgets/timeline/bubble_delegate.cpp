@@ -202,7 +202,8 @@ bool BubbleDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const
     if (!event || !view || event->type() != QEvent::ToolTip || !_source.layout)
         return QAbstractItemDelegate::helpEvent(event, view, option, index);
     const QString tip = tooltipAt(_source.layout(index.row()), _source.message(index.row()),
-                                  event->pos() - option.rect.topLeft());
+                                  event->pos() - option.rect.topLeft(),
+                                  _source.state ? _source.state(index.row()) : RowPaintState());
     if (tip.isEmpty()) {
         QToolTip::hideText();
         return true;
@@ -211,12 +212,15 @@ bool BubbleDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const
     return true;
 }
 
-QString BubbleDelegate::tooltipAt(const RowLayout &l, const MessageEntity &m, const QPoint &point)
+QString BubbleDelegate::tooltipAt(const RowLayout &l, const MessageEntity &m, const QPoint &point,
+                                  const RowPaintState &s)
 {
     if (!l.tick.isNull() && l.tick.contains(point))
         return m.isRead ? QStringLiteral("Lida") : QStringLiteral("Enviada");
     switch (BubbleLayout::hitTest(l, point).part) {
     case RowHit::Part::download:
+        if (s.download.phase == FileDownloadState::Phase::running)
+            return QStringLiteral("Cancelar download");
         return QStringLiteral("Baixar / Abrir Arquivo");
     case RowHit::Part::speed:
         return QStringLiteral("Velocidade de reprodução");
@@ -259,7 +263,7 @@ void BubbleDelegate::paintRow(QPainter &p, const RowLayout &l, const MessageEnti
         paintImage(p, l, m, s);
         break;
     case MessageType::file:
-        paintFile(p, l);
+        paintFile(p, l, s.download);
         break;
     case MessageType::video:
         paintVideo(p, l, s);
@@ -440,7 +444,7 @@ void BubbleDelegate::paintImage(QPainter &p, const RowLayout &l, const MessageEn
     p.drawRoundedRect(QRectF(l.media).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
-void BubbleDelegate::paintFile(QPainter &p, const RowLayout &l) const
+void BubbleDelegate::paintFile(QPainter &p, const RowLayout &l, const FileDownloadState &download) const
 {
     p.setBrush(mc::darkFill);
     p.setPen(QPen(colors::border, 1));
@@ -451,9 +455,35 @@ void BubbleDelegate::paintFile(QPainter &p, const RowLayout &l) const
     drawIcon(p, l.fileIcon, ScreenIcons::Glyph::File, 22, colors::accent);
     tulvane::drawNameLine(p, l.fileName, tulvane::plainFileName(l.fileNameText),
                           TimelineFonts::font(13, QFont::Bold), colors::white);
-    drawLabel(p, l.fileSize, l.fileSizeText, TimelineFonts::font(11), mc::greyText);
-    if (!l.download.isNull())
-        drawGlyph(p, l.download, QStringLiteral("⬇"), 18, colors::accent);
+    switch (download.phase) {
+    case FileDownloadState::Phase::none:
+        drawLabel(p, l.fileSize, l.fileSizeText, TimelineFonts::font(11), mc::greyText);
+        break;
+    case FileDownloadState::Phase::running: {
+        drawLabel(p, l.fileSize, timeline::downloadProgressText(download.received, download.total),
+                  TimelineFonts::font(11), colors::accent);
+        // A bar along the card's foot, filled as far as the bytes have come.
+        const QRectF track(l.fileCard.left() + 10, l.fileCard.bottom() - 6, l.fileCard.width() - 20, 3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors::border);
+        p.drawRoundedRect(track, 1.5, 1.5);
+        if (download.total > 0) {
+            const qreal done = std::clamp(qreal(download.received) / qreal(download.total), 0.0, 1.0);
+            p.setBrush(colors::accent);
+            p.drawRoundedRect(QRectF(track.topLeft(), QSizeF(track.width() * done, track.height())), 1.5,
+                              1.5);
+        }
+        break;
+    }
+    case FileDownloadState::Phase::failed:
+        drawLabel(p, l.fileSize, QStringLiteral("Falha no download"), TimelineFonts::font(11),
+                  colors::failureText);
+        break;
+    }
+    if (!l.download.isNull()) {
+        const bool running = download.phase == FileDownloadState::Phase::running;
+        drawGlyph(p, l.download, running ? QStringLiteral("✕") : QStringLiteral("⬇"), 18, colors::accent);
+    }
 }
 
 void BubbleDelegate::paintVideo(QPainter &p, const RowLayout &l, const RowPaintState &s) const

@@ -13,6 +13,16 @@ namespace vesk {
 
 struct MessageEntity;
 
+// A file card's download: under way (bytes so far of the declared total, 0 when none was declared),
+// or failed until the next try.
+struct FileDownloadState
+{
+    enum class Phase { none, running, failed };
+    Phase phase = Phase::none;
+    qint64 received = 0;
+    qint64 total = 0;
+};
+
 // What a row looks like beyond its geometry: highlight, swipe, playback and media.
 struct RowPaintState
 {
@@ -31,6 +41,8 @@ struct RowPaintState
     bool videoLoading = false;
     bool videoFailed = false;
     QImage videoFrame;
+    // File.
+    FileDownloadState download;
     // Meeting minutes.
     QSet<int> checkedActionItems;
     bool minutesPlaying = false;
@@ -69,7 +81,8 @@ public:
     void paintRow(QPainter &painter, const RowLayout &layout, const MessageEntity &message,
                   const RowPaintState &state) const;
     // The tooltip of a row's point, empty when none.
-    static QString tooltipAt(const RowLayout &layout, const MessageEntity &message, const QPoint &point);
+    static QString tooltipAt(const RowLayout &layout, const MessageEntity &message, const QPoint &point,
+                             const RowPaintState &state = {});
 
 private:
     void paintDivider(QPainter &p, const RowLayout &l) const;
@@ -79,7 +92,7 @@ private:
     void paintQuote(QPainter &p, const RowLayout &l) const;
     void paintTimestamp(QPainter &p, const RowLayout &l, const MessageEntity &m) const;
     void paintImage(QPainter &p, const RowLayout &l, const MessageEntity &m, const RowPaintState &s) const;
-    void paintFile(QPainter &p, const RowLayout &l) const;
+    void paintFile(QPainter &p, const RowLayout &l, const FileDownloadState &download) const;
     void paintVideo(QPainter &p, const RowLayout &l, const RowPaintState &s) const;
     void paintVoice(QPainter &p, const RowLayout &l, const MessageEntity &m, const RowPaintState &s) const;
     void paintMinutes(QPainter &p, const RowLayout &l, const MessageEntity &m, const RowPaintState &s) const;

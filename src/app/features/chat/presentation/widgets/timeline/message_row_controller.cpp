@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/services/audio_transcription_service.h"
 #include "core/services/authenticated_media.h"
+#include "core/services/http_download.h"
 #include "effects_menu.h"
 #include "features/chat/domain/message_entity.h"
 #include "features/chat/domain/resolve_display_name.h"
@@ -19,6 +20,7 @@
 #include "playing_pictures.h"
 #include "quick_reaction_picker.h"
 #include "timeline_fonts.h"
+#include "timeline_texts.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_message_colors.h"
 #include "tulvane/tulvane_overlay.h"
@@ -237,6 +239,8 @@ void MessageRowController::decoratePaint(RowPaintState &state, const MessageEnti
         if (state.image.isNull())
             state.image = pictureOf(m);
         state.imageFailed = _images.value(m.id).state == ImageState::failed;
+    } else if (m.type == MessageType::file) {
+        state.download = _downloads.value(m.id).state;
     } else if (m.type == MessageType::video) {
         state.videoLoading = _video->isLoading(m.id);
         state.videoFailed = _video->hasFailed(m.id);
@@ -443,8 +447,10 @@ void MessageRowController::clicked(int row, RowHit hit, const QPoint &globalPos)
         }
         break;
     case Part::download:
-        if (m.attachmentUrl)
-            openUrl(*m.attachmentUrl);
+        if (_downloads.value(m.id).state.phase == FileDownloadState::Phase::running)
+            cancelDownload(m.id);
+        else if (m.attachmentUrl)
+            openUrl(*m.attachmentUrl, m.type == MessageType::file ? m.id : QString());
         break;
     case Part::image: {
         if (!m.attachmentUrl)
@@ -611,11 +617,11 @@ void MessageRowController::viewportChanged()
     }
 }
 
-void MessageRowController::openUrl(const QString &url)
+void MessageRowController::openUrl(const QString &url, const QString &cardId)
 {
     switch (MediaLinks::openTarget(url, _services.chatServer)) {
     case MediaLinks::OpenTarget::downloadAndOpen:
-        downloadAndOpen(url);
+        downloadAndOpen(url, cardId);
         break;
     case MediaLinks::OpenTarget::browser:
         handToSystem(QUrl(url));
@@ -626,13 +632,40 @@ void MessageRowController::openUrl(const QString &url)
     }
 }
 
-QCoro::Task<void> MessageRowController::downloadAndOpen(QString url)
+QCoro::Task<void> MessageRowController::downloadAndOpen(QString url, QString cardId)
 {
     QPointer<MessageRowController> self(this);
+    AuthenticatedMedia::Watch watch;
+    QPointer<HttpCancelToken> token;
+    if (!cardId.isEmpty()) {
+        token = new HttpCancelToken(this);
+        _downloads.insert(cardId, {{FileDownloadState::Phase::running, 0, 0}, token});
+        _view.repaintRow(cardId);
+        watch.cancel = token;
+        // The token is this object's child: the download drops this call before the object is gone.
+        watch.progress = [this, cardId, raw = token.data()](qint64 received, qint64 total) {
+            downloadMoved(cardId, raw, received, total);
+        };
+    }
     std::optional<QString> file;
     if (_services.media)
-        file = co_await _services.media->downloadToCache(url, downloadPrefix());
+        file = co_await _services.media->downloadToCache(url, downloadPrefix(), std::move(watch));
     if (!self)
+        co_return;
+    const bool cancelled = token && token->isCancelled();
+    if (token) {
+        token->deleteLater();
+        // The card may show a later try by now, or none after a cancel.
+        const auto shown = _downloads.find(cardId);
+        if (shown != _downloads.end() && shown->cancel == token) {
+            if (file)
+                _downloads.erase(shown);
+            else
+                shown->state = {FileDownloadState::Phase::failed, 0, 0};
+            _view.repaintRow(cardId);
+        }
+    }
+    if (cancelled)
         co_return;
     bool opened = false;
     if (file) {
@@ -644,6 +677,29 @@ QCoro::Task<void> MessageRowController::downloadAndOpen(QString url)
     }
     if (!opened)
         openFailed();
+}
+
+void MessageRowController::downloadMoved(const QString &cardId, const HttpCancelToken *token, qint64 received,
+                                         qint64 total)
+{
+    const auto shown = _downloads.find(cardId);
+    if (shown == _downloads.end() || shown->cancel != token)
+        return;
+    FileDownloadState &state = shown->state;
+    const QString before = timeline::downloadProgressText(state.received, state.total);
+    state.received = received;
+    state.total = total;
+    // A chunk at a time would draw the row thousands of times for one large file.
+    if (timeline::downloadProgressText(received, total) != before)
+        _view.repaintRow(cardId);
+}
+
+void MessageRowController::cancelDownload(const QString &cardId)
+{
+    const FileDownload download = _downloads.take(cardId);
+    if (download.cancel)
+        download.cancel->cancel();
+    _view.repaintRow(cardId);
 }
 
 void MessageRowController::openFailed()

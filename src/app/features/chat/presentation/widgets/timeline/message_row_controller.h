@@ -20,6 +20,7 @@
 namespace vesk {
 
 class ChatCubit;
+class HttpCancelToken;
 class HoverActionBar;
 class InlineVideoController;
 class MessageListView;
@@ -46,8 +47,9 @@ public:
     // The pointer left the bar's row and the bar hides once the delay runs out, unless it comes back.
     bool isHoverHidePending() const { return _hoverHide.isActive(); }
 
-    // Opens a message's address by the file button's rules.
-    void openUrl(const QString &url);
+    // Opens a message's address by the file button's rules; a download shows on the file card of
+    // `cardId` when one is named.
+    void openUrl(const QString &url, const QString &cardId = {});
     // The conversation changed: stop playback and drop row state.
     void conversationChanged();
 
@@ -98,7 +100,11 @@ private:
     void viewportChanged();
     std::optional<MessageEntity> messageById(const QString &id) const;
     QDateTime now() const;
-    QCoro::Task<void> downloadAndOpen(QString url);
+    QCoro::Task<void> downloadAndOpen(QString url, QString cardId);
+    // The file card's download goes on with these bytes; its row is drawn again when its text changes.
+    void downloadMoved(const QString &cardId, const HttpCancelToken *token, qint64 received, qint64 total);
+    // Stops the card's download: it shows its download button again and keeps no file.
+    void cancelDownload(const QString &cardId);
     void openFailed();
     bool handToSystem(const QUrl &url) const;
 
@@ -118,6 +124,13 @@ private:
     // to the client's own bound).
     QCache<QString, QImage> _pictures;
     QHash<QString, QSet<int>> _checkedActionItems;
+    // The file cards' downloads under way (with the token that stops each) or failed.
+    struct FileDownload
+    {
+        FileDownloadState state;
+        QPointer<HttpCancelToken> cancel;
+    };
+    QHash<QString, FileDownload> _downloads;
     // The voice clip whose waveform is being dragged, and the one under the pointer.
     QString _seekingId;
     QString _waveformHoverId;

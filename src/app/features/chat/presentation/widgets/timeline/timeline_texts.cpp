@@ -88,6 +88,17 @@ QString formatFileSize(std::optional<qint64> bytes)
     return QString::number(double(*bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
 }
 
+QString downloadProgressText(qint64 received, qint64 total)
+{
+    if (received <= 0)
+        return QStringLiteral("Baixando…");
+    if (total <= 0 || received > total)
+        return QStringLiteral("Baixando… ") + formatFileSize(received);
+    return QStringLiteral("%1 de %2 (%3%)")
+        .arg(formatFileSize(received), formatFileSize(total))
+        .arg(received * 100 / total);
+}
+
 bool callPillAnswered(const QString &content)
 {
     return content.mid(5) == QLatin1String("answered");

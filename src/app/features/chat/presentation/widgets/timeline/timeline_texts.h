@@ -22,6 +22,9 @@ QList<std::pair<int, int>> highlightRanges(const QString &text, const QString &q
 
 // "Arquivo", "1023 B", "1.0 KB", "1.0 MB".
 QString formatFileSize(std::optional<qint64> bytes);
+// A download under way: "Baixando…", "Baixando… 3.2 MB" without a declared size, else
+// "3.2 MB de 100.0 MB (3%)".
+QString downloadProgressText(qint64 received, qint64 total);
 
 // The call-log pill's text for a "call:<status>" content and the call's length in seconds.
 QString callPillText(const QString &content, std::optional<qint64> seconds);
