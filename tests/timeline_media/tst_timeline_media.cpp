@@ -37,6 +37,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -402,7 +403,71 @@ private Q_SLOTS:
         voice.cycleSpeed(QStringLiteral("a"));
         QCOMPARE(voice.speed(QStringLiteral("a")), 1.0);
         Q_EMIT player.playingChanged(true);
+        // Played on to its end (an end reported as the clip begins is played again).
+        voice.seek(a, 1.0);
         Q_EMIT player.ended();
+        QVERIFY(!voice.isPlaying(QStringLiteral("a")));
+        QCOMPARE(voice.position(QStringLiteral("a")), 0);
+    }
+
+    void earlyEndIsPlayedOnOnce_data()
+    {
+        // A clip of `limitMs` starts; optionally the knob is moved to `seekTo` (a fraction) while it
+        // plays; after `playedMs` the player reports its end `ends` times in a row.
+        QTest::addColumn<qint64>("limitMs");
+        QTest::addColumn<qreal>("seekTo");
+        QTest::addColumn<int>("playedMs");
+        QTest::addColumn<int>("ends");
+        // Where it is played again from, or -1: the end is taken.
+        QTest::addColumn<qint64>("replayFrom");
+        QTest::newRow("ended as it began") << qint64(5000) << -1.0 << 0 << 1 << qint64(0);
+        QTest::newRow("ended as a seek began") << qint64(5000) << 0.6 << 0 << 1 << qint64(3000);
+        QTest::newRow("ended early twice") << qint64(5000) << -1.0 << 0 << 2 << qint64(0);
+        QTest::newRow("ended after its length") << qint64(200) << -1.0 << 200 << 1 << qint64(-1);
+    }
+    void earlyEndIsPlayedOnOnce()
+    {
+        QFETCH(qint64, limitMs);
+        QFETCH(qreal, seekTo);
+        QFETCH(int, playedMs);
+        QFETCH(int, ends);
+        QFETCH(qint64, replayFrom);
+        Media m;
+        QVERIFY(m.stack.signInAndOpen());
+        FakeClipPlayer player;
+        VoicePlaybackController voice(&m.media, m.stack.serverUrl(), &player);
+        const VoicePlaybackController::Clip a {
+            QStringLiteral("a"), m.url(QStringLiteral("/uploads/a.m4a")).toString(), false, limitMs};
+        voice.toggle(a);
+        QTRY_VERIFY(player.calls.contains(QStringLiteral("play")));
+        Q_EMIT player.playingChanged(true);
+        QElapsedTimer playing;
+        playing.start();
+        if (seekTo >= 0)
+            voice.seek(a, seekTo);
+        QTRY_VERIFY(playing.elapsed() >= playedMs);
+        player.calls.clear();
+        // As the platform player reports an end: stopped, then ended.
+        Q_EMIT player.playingChanged(false);
+        Q_EMIT player.ended();
+        if (replayFrom < 0) {
+            QVERIFY(player.calls.isEmpty());
+            QVERIFY(!voice.isPlaying(QStringLiteral("a")));
+            QCOMPARE(voice.position(QStringLiteral("a")), 0);
+            return;
+        }
+        QCOMPARE(player.calls,
+                 (QStringList {QStringLiteral("seek %1").arg(replayFrom), QStringLiteral("play")}));
+        QCOMPARE(voice.position(QStringLiteral("a")), replayFrom);
+        Q_EMIT player.playingChanged(true);
+        QVERIFY(voice.isPlaying(QStringLiteral("a")));
+        if (ends < 2)
+            return;
+        // Once only: a clip whose media is shorter than said then ends.
+        player.calls.clear();
+        Q_EMIT player.playingChanged(false);
+        Q_EMIT player.ended();
+        QVERIFY(player.calls.isEmpty());
         QVERIFY(!voice.isPlaying(QStringLiteral("a")));
         QCOMPARE(voice.position(QStringLiteral("a")), 0);
     }
@@ -499,7 +564,10 @@ private Q_SLOTS:
         QTRY_VERIFY(atTap.has_value());
         QVERIFY(*atTap != QMediaPlayer::PlayingState);
         QTRY_VERIFY_WITH_TIMEOUT(voice.isPlaying(QStringLiteral("b")) && real->source() != aSource, 15000);
-        QCOMPARE(played, QList<QUrl> {real->source()});
+        // B only; twice when the player reported B ended as it began and it was played again.
+        QVERIFY(!played.isEmpty());
+        for (const QUrl &source : std::as_const(played))
+            QCOMPARE(source, real->source());
         QVERIFY(!bShownOverA);
         QVERIFY(!voice.isPlaying(QStringLiteral("a")));
         voice.stop();

@@ -28,6 +28,8 @@ VoicePlaybackController::VoicePlaybackController(AuthenticatedMedia *media, QUrl
     connect(&_ticker, &QTimer::timeout, this, &VoicePlaybackController::tick);
     connect(_player, &AudioClipPlayer::playingChanged, this, [this](bool playing) {
         _playing = playing;
+        if (playing && !_current.isEmpty())
+            markPlayingFrom(_clips.value(_current).positionMs);
         if (playing && !_seeking)
             _ticker.start();
         else
@@ -46,6 +48,19 @@ VoicePlaybackController::VoicePlaybackController(AuthenticatedMedia *media, QUrl
         _playing = false;
         if (_current.isEmpty())
             return;
+        if (endCameTooSoon()) {
+            // Heard from where it began, once: a clip whose media really is shorter then ends.
+            logLine("VoicePlaybackController",
+                    QStringLiteral("player ended \"%1\" after %2 ms; playing it again")
+                        .arg(_current)
+                        .arg(_playingSince.elapsed()));
+            _replayedEarlyEnd = true;
+            _clips[_current].positionMs = _playedFrom;
+            _player->setPosition(_playedFrom);
+            _player->play();
+            Q_EMIT clipChanged(_current);
+            return;
+        }
         _clips[_current].positionMs = 0;
         Q_EMIT clipChanged(_current);
     });
@@ -78,6 +93,7 @@ void VoicePlaybackController::seek(const Clip &clip, qreal fraction)
     Q_EMIT clipChanged(clip.id);
     if (isPlaying(clip.id)) {
         _player->setPosition(target);
+        markPlayingFrom(target);
         return;
     }
     start(clip, target, false);
@@ -96,8 +112,11 @@ void VoicePlaybackController::cycleSpeed(const QString &id)
 {
     ClipState &state = _clips[id];
     state.speed = state.speed == 1.0 ? 1.5 : state.speed == 1.5 ? 2.0 : 1.0;
-    if (_current == id)
+    if (_current == id) {
         _player->setRate(state.speed);
+        if (_playing)
+            markPlayingFrom(state.positionMs);
+    }
     Q_EMIT clipChanged(id);
 }
 
@@ -119,6 +138,8 @@ QCoro::Task<void> VoicePlaybackController::start(Clip clip, std::optional<qint64
 {
     const quint64 generation = ++_generation;
     const QString previous = _current;
+    _playingSince.invalidate();
+    _replayedEarlyEnd = false;
     // Also when the previous clip is still loading: the player would start it once loaded.
     if (!previous.isEmpty() && previous != clip.id)
         _player->pause();
@@ -155,6 +176,22 @@ QCoro::Task<std::optional<QString>> VoicePlaybackController::localFile(Clip clip
     if (source.kind == MediaLinks::ClipSource::Kind::refused || !_media)
         co_return std::nullopt;
     co_return co_await _media->downloadToCache(source.value, cachePrefix());
+}
+
+void VoicePlaybackController::markPlayingFrom(qint64 ms)
+{
+    _playingSince.start();
+    _playedFrom = ms;
+}
+
+bool VoicePlaybackController::endCameTooSoon() const
+{
+    if (_replayedEarlyEnd || !_playingSince.isValid() || _limitMs <= 0)
+        return false;
+    // A slow machine only makes playing take longer; half the time the rest of the clip needs is far
+    // below any real end.
+    const qreal neededMs = qreal(_limitMs - _playedFrom) / _clips.value(_current).speed;
+    return qreal(_playingSince.elapsed()) < neededMs / 2;
 }
 
 void VoicePlaybackController::tick()

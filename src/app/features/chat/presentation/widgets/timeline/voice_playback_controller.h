@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -67,6 +68,9 @@ private:
     QCoro::Task<void> start(Clip clip, std::optional<qint64> seekTo, bool thenPlay);
     QCoro::Task<std::optional<QString>> localFile(Clip clip);
     void tick();
+    // From here on, the clip plays from `ms` at its speed (a play, a seek or a speed change).
+    void markPlayingFrom(qint64 ms);
+    bool endCameTooSoon() const;
 
     QPointer<AudioClipPlayer> _player;
     AuthenticatedMedia *_media;
@@ -78,6 +82,11 @@ private:
     bool _seeking = false;
     bool _loading = false;
     quint64 _generation = 0;
+    // Since when, and from where, the current clip plays: a platform player under load has been seen
+    // to report a clip ended a few milliseconds after it began.
+    QElapsedTimer _playingSince;
+    qint64 _playedFrom = 0;
+    bool _replayedEarlyEnd = false;
     QTimer _ticker;
 };
 
