@@ -100,10 +100,10 @@ void CompactMessages::replace(qsizetype index, const MessageEntity &message)
     _blocks[index / kBlock] = std::move(block);
 }
 
-QList<MessageEntity> CompactMessages::expanded() const
+QList<MessageEntity> CompactMessages::expanded(qsizetype room) const
 {
     QList<MessageEntity> messages;
-    messages.reserve(_size);
+    messages.reserve(_size + room);
     for (const auto &block : _blocks) {
         for (qsizetype i = 0; i < block->count(); ++i) {
             if (messages.isEmpty())

@@ -23,7 +23,8 @@ public:
     void append(const QList<MessageEntity> &messages);
     void append(const QList<const MessageEntity *> &messages);
     void replace(qsizetype index, const MessageEntity &message);
-    QList<MessageEntity> expanded() const;
+    // All of them in full form, in a list with room for `room` more.
+    QList<MessageEntity> expanded(qsizetype room = 0) const;
     // The heap bytes the messages take: their encodings, the blocks' indexes and the allocations'
     // bookkeeping.
     qsizetype bytes() const;

@@ -60,10 +60,9 @@ QList<MessageEntity> takeConversation(ChatState &state, const QString &channelId
     const auto compact = state.compactMessages.constFind(channelId);
     if (compact == state.compactMessages.cend())
         return state.messagesByChannel.value(channelId).toList();
-    QList<MessageEntity> all = compact->expanded();
-    state.compactMessages.remove(channelId);
     const MessageList newer = state.messagesByChannel.value(channelId);
-    all.reserve(all.size() + newer.size());
+    QList<MessageEntity> all = compact->expanded(newer.size());
+    state.compactMessages.remove(channelId);
     const auto byTime
         = [](const QDateTime &time, const MessageEntity &message) { return time < message.timestamp; };
     for (const MessageEntity &message : newer) {
