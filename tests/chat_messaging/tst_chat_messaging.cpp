@@ -264,6 +264,7 @@ void TestChatMessaging::compactFormKeepsAll()
     compact.append(plain.mid(10));
     QCOMPARE(compact.size(), 70);
     QCOMPARE(compact.expanded(), plain);
+    QCOMPARE(compact.expandedList().toList(), plain);
     QCOMPARE(compact.at(64), message);
     QCOMPARE(compact.indexOf(message.id), 64);
     QCOMPARE(compact.indexOf(QStringLiteral("nenhum")), -1);

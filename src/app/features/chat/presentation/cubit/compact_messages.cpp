@@ -115,6 +115,22 @@ QList<MessageEntity> CompactMessages::expanded(qsizetype room) const
     return messages;
 }
 
+MessageList CompactMessages::expandedList() const
+{
+    MessageList list;
+    // Each message shares the texts it has in common with the one before it, across blocks too.
+    MessageEntity previous;
+    for (const auto &block : _blocks) {
+        QList<MessageEntity> messages;
+        messages.reserve(block->count());
+        for (qsizetype i = 0; i < block->count(); ++i)
+            messages.append(block->at(i, messages.isEmpty() ? previous : messages.constLast()));
+        previous = messages.constLast();
+        list.append(std::move(messages));
+    }
+    return list;
+}
+
 qsizetype CompactMessages::bytes() const
 {
     qsizetype total
