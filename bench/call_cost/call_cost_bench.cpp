@@ -3,8 +3,9 @@
 // microphone of a private audio server. The other person (Bruno) and nothing else runs in a child
 // process, so the figures are those of this process: the client, and the local chat service it talks to.
 // Before a phase counts, the call is connected and the microphone's audio reaches the engine throughout
-// it. Goal: under 2 % of a core for the huddle and the call. What it costs is named: the busiest
-// threads, and the timers and sockets that woke the main thread.
+// it. Goals: under 2 % of a core for the huddle and the call; idle, the main thread wakes at most 5 times a
+// second (a blinking cursor and the connection's keep-alive fit, an animation or a polling timer does
+// not). What it costs is named: the busiest threads, and the timers and sockets that woke the main thread.
 //
 //   bench_call_cost [seconds per phase]   (default 60)
 
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonObject>
 #include <QMetaEnum>
@@ -29,6 +31,7 @@
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -39,7 +42,17 @@ using fakes::DemoSeed;
 
 namespace {
 
+// Runs the event loop for `ms`, sleeping until something is due: QTest::qWait would wake the main thread
+// every 10 ms to look for events, which is what a phase counts.
+void sleepInEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 constexpr double kGoalPercent = 2.0;
+constexpr double kGoalIdleMainWakeUps = 5;
 // A phase whose engine got less than this share of its time in microphone audio (16-bit mono at
 // 48 kHz) did not carry the call's audio throughout.
 constexpr double kLeastAudioShare = 0.8;
@@ -102,6 +115,7 @@ struct Phase
     QString name;
     double cpuPercent = 0;
     double wakeUpsPerSecond = 0;
+    double mainWakeUpsPerSecond = 0;
     QStringList costs;
 };
 
@@ -168,7 +182,7 @@ public:
         const auto before = threadUse();
         QElapsedTimer clock;
         clock.start();
-        QTest::qWait(_seconds * 1000);
+        sleepInEventLoop(_seconds * 1000);
         const double elapsed = double(clock.nsecsElapsed()) / 1e9;
         const auto after = threadUse();
         qApp->removeEventFilter(&wakes);
@@ -194,6 +208,8 @@ public:
             const qint64 threadWakes = use.wakeUps - (was != before.end() ? was->second.wakeUps : 0);
             cpu += threadCpu;
             wakeUps += threadWakes;
+            if (tid == QString::number(getpid()))
+                phase.mainWakeUpsPerSecond = double(threadWakes) / elapsed;
             if (threadWakes > 0 || threadCpu > 0)
                 busiest.append({threadCpu,
                                 QStringLiteral("thread %1: %2 % of a core, %3 wake-ups/s")
@@ -312,7 +328,7 @@ int main(int argc, char **argv)
     if (!cost.start(&why))
         return notMeasured("bench_call_cost", qPrintable(why));
     // Settled after the sign-in before the idle minute.
-    QTest::qWait(2000);
+    sleepInEventLoop(2000);
     QList<Phase> phases;
     phases << cost.measure(QStringLiteral("idle"), false, &why);
     if (!cost.directCall())
@@ -338,6 +354,9 @@ int main(int argc, char **argv)
                     phase.wakeUpsPerSecond, phase.wakeUpsPerSecond - phases.first().wakeUpsPerSecond,
                     judged ? " (goal under 2 %)" : "",
                     judged ? verdict(phase.cpuPercent < kGoalPercent) : "");
+        if (!judged)
+            std::printf("    main thread: %.1f wake-ups/s (goal <= %.0f)%s\n", phase.mainWakeUpsPerSecond,
+                        kGoalIdleMainWakeUps, verdict(phase.mainWakeUpsPerSecond <= kGoalIdleMainWakeUps));
         for (const QString &line : phase.costs)
             std::printf("    %s\n", qPrintable(line));
     }

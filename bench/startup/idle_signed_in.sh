@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # The real client signed in on the local service and then left idle for ten seconds: its resident memory,
-# read from outside. Runs under Xvfb, where the sign-in is typed into the window with xdotool as a person
-# would. Memory is read only after the client's own log says its chat connection signed in as the demo
-# user (the main window is shown on that same sign-in); a figure over 60 MB is printed with "MISSED" and
-# where the memory goes (from /proc/PID/smaps, of the last run).
+# read from outside, and then how often its main thread wakes over the next ten seconds (its voluntary
+# context switches). Runs under Xvfb, where the sign-in is typed into the window with xdotool as a person
+# would. Both are read only after the client's own log says its chat connection signed in as the demo
+# user (the main window is shown on that same sign-in). A figure over its goal is printed with "MISSED"
+# and the script fails; memory over its goal also prints where it goes (from /proc/PID/smaps, of the last
+# run).
+#
+# The wake-ups' goal: what an idle window may do is blink the cursor of the field that has the focus (the
+# sign-in leaves the profile form's first field focused: two wake-ups a second) and keep its chat
+# connection alive (a ping every 20 s). An animation, a polling timer or a busy wait wakes it 20 to 100
+# times a second.
 #
 #   bench/startup/idle_signed_in.sh BUILD-DIR [runs]     (median of 3 runs by default)
 set -uo pipefail
@@ -12,6 +19,7 @@ runs=${2:-3}
 email=ana@vesk.local
 password=vesk1234
 goal_mb=60
+goal_wakes=5
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -49,7 +57,13 @@ if ! await_line 100 "vesk_test_server: ready" "$work/server.log"; then
     fail "the local service did not start"
 fi
 
-# One start, sign-in and idle: the client's resident kB in $rss, its smaps in $work/smaps.
+# The main thread's voluntary context switches so far.
+main_thread_switches() {
+    awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$1/task/$1/status"
+}
+
+# One start, sign-in and idle: the client's resident kB in $rss, its smaps in $work/smaps, its main
+# thread's wake-ups a second over the next ten seconds in $wakes.
 measure() {
     local home="$work/home-$1" window client
     mkdir -m 0700 "$home"
@@ -73,20 +87,35 @@ measure() {
     kill -0 "$client" 2>/dev/null || fail "the client ended while idle"
     cp "/proc/$client/smaps" "$work/smaps"
     rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$client/status")
+    local switches
+    switches=$(main_thread_switches "$client")
+    sleep 10
+    kill -0 "$client" 2>/dev/null || fail "the client ended while idle"
+    wakes=$(awk -v a="$switches" -v b="$(main_thread_switches "$client")" 'BEGIN { print (b - a) / 10 }')
     kill "$client"
     wait "$client" 2>/dev/null
 }
 
 samples=()
+wake_samples=()
 for ((run = 0; run < runs; run++)); do
     measure "$run"
     samples+=("$rss")
+    wake_samples+=("$wakes")
 done
-rss_kb=$(printf '%s\n' "${samples[@]}" | sort -n | sed -n "$((runs / 2 + 1))p")
+median() { printf '%s\n' "$@" | sort -g | sed -n "$(($# / 2 + 1))p"; }
+rss_kb=$(median "${samples[@]}")
+wakes=$(median "${wake_samples[@]}")
 missed=$(awk -v kb="$rss_kb" -v goal="$goal_mb" 'BEGIN { print (kb / 1024 < goal) ? "" : "  MISSED" }')
+wakes_missed=$(awk -v w="$wakes" -v goal="$goal_wakes" 'BEGIN { print (w <= goal) ? "" : "  MISSED" }')
 printf 'idle signed in: corvanek_vesk %7.1f MB RSS (goal < %d MB)%s  [median of %d; Xvfb, %s, 10 s after sign-in]\n' \
     "$(awk -v kb="$rss_kb" 'BEGIN { print kb / 1024 }')" "$goal_mb" "$missed" "$runs" "$email"
-[ -z "$missed" ] && exit 0
+printf 'idle signed in: main thread %5.1f wake-ups/s (goal <= %d)%s  [median of %d: %s; the next 10 s]\n' \
+    "$wakes" "$goal_wakes" "$wakes_missed" "$runs" "${wake_samples[*]}"
+if [ -z "$missed" ]; then
+    [ -z "$wakes_missed" ] && exit 0
+    exit 1
+fi
 
 # Where it goes: resident memory of each kind of mapping, largest first.
 awk '
@@ -104,4 +133,4 @@ awk '
     /^Rss:/ { rss[kind] += $2 }
     END { for (k in rss) if (rss[k] >= 512) printf "  %7.1f MB  %s\n", rss[k] / 1024, k }
 ' "$work/smaps" | sort -rn
-exit 0
+exit 1

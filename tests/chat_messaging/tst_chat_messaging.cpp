@@ -264,6 +264,7 @@ void TestChatMessaging::compactFormKeepsAll()
     compact.append(plain.mid(10));
     QCOMPARE(compact.size(), 70);
     QCOMPARE(compact.expanded(), plain);
+    QCOMPARE(compact.expandedList().toList(), plain);
     QCOMPARE(compact.at(64), message);
     QCOMPARE(compact.indexOf(message.id), 64);
     QCOMPARE(compact.indexOf(QStringLiteral("nenhum")), -1);
@@ -291,6 +292,15 @@ void TestChatMessaging::historyLaidOverWhatIsHeld_data()
     QTest::newRow("edited while away: the history's text")
         << QStringList {"k1=antes", "k2=b"} << QStringList {"k1=depois", "k2=b"}
         << QStringList {"k1=depois", "k2=b"};
+    QTest::newRow("missed ones in runs after different held ones")
+        << QStringList {"k1=a", "k4=d", "k7=g"}
+        << QStringList {"k1=a", "k2=b", "k3=c", "k4=d", "k5=e", "k6=f😀", "k7=g", "k8=h"}
+        << QStringList {"k1=a", "k2=b", "k3=c", "k4=d", "k5=e", "k6=f😀", "k7=g", "k8=h"};
+    QTest::newRow("a missed one the history repeats is shown once")
+        << QStringList {"k1=a"} << QStringList {"k1=a", "k2=b", "k2=b", "k3=c", "k2=b"}
+        << QStringList {"k1=a", "k2=b", "k3=c"};
+    QTest::newRow("nothing held, a repeat in the history")
+        << QStringList {} << QStringList {"k1=a", "k1=a", "k2=b"} << QStringList {"k1=a", "k2=b"};
 }
 
 void TestChatMessaging::historyLaidOverWhatIsHeld()

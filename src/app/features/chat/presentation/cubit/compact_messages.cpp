@@ -100,10 +100,10 @@ void CompactMessages::replace(qsizetype index, const MessageEntity &message)
     _blocks[index / kBlock] = std::move(block);
 }
 
-QList<MessageEntity> CompactMessages::expanded() const
+QList<MessageEntity> CompactMessages::expanded(qsizetype room) const
 {
     QList<MessageEntity> messages;
-    messages.reserve(_size);
+    messages.reserve(_size + room);
     for (const auto &block : _blocks) {
         for (qsizetype i = 0; i < block->count(); ++i) {
             if (messages.isEmpty())
@@ -113,6 +113,22 @@ QList<MessageEntity> CompactMessages::expanded() const
         }
     }
     return messages;
+}
+
+MessageList CompactMessages::expandedList() const
+{
+    MessageList list;
+    // Each message shares the texts it has in common with the one before it, across blocks too.
+    MessageEntity previous;
+    for (const auto &block : _blocks) {
+        QList<MessageEntity> messages;
+        messages.reserve(block->count());
+        for (qsizetype i = 0; i < block->count(); ++i)
+            messages.append(block->at(i, messages.isEmpty() ? previous : messages.constLast()));
+        previous = messages.constLast();
+        list.append(std::move(messages));
+    }
+    return list;
 }
 
 qsizetype CompactMessages::bytes() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/domain/message_entity.h"
+#include "message_list.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,7 +24,10 @@ public:
     void append(const QList<MessageEntity> &messages);
     void append(const QList<const MessageEntity *> &messages);
     void replace(qsizetype index, const MessageEntity &message);
-    QList<MessageEntity> expanded() const;
+    // All of them in full form, in a list with room for `room` more.
+    QList<MessageEntity> expanded(qsizetype room = 0) const;
+    // All of them in full form, block by block, never in one long list.
+    MessageList expandedList() const;
     // The heap bytes the messages take: their encodings, the blocks' indexes and the allocations'
     // bookkeeping.
     qsizetype bytes() const;

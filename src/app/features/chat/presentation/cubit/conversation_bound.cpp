@@ -60,10 +60,9 @@ QList<MessageEntity> takeConversation(ChatState &state, const QString &channelId
     const auto compact = state.compactMessages.constFind(channelId);
     if (compact == state.compactMessages.cend())
         return state.messagesByChannel.value(channelId).toList();
-    QList<MessageEntity> all = compact->expanded();
-    state.compactMessages.remove(channelId);
     const MessageList newer = state.messagesByChannel.value(channelId);
-    all.reserve(all.size() + newer.size());
+    QList<MessageEntity> all = compact->expanded(newer.size());
+    state.compactMessages.remove(channelId);
     const auto byTime
         = [](const QDateTime &time, const MessageEntity &message) { return time < message.timestamp; };
     for (const MessageEntity &message : newer) {
@@ -79,10 +78,25 @@ QList<MessageEntity> takeConversation(ChatState &state, const QString &channelId
 
 void expandConversation(ChatState &state, const QString &channelId)
 {
-    if (!state.compactMessages.contains(channelId))
+    const auto compact = state.compactMessages.constFind(channelId);
+    if (compact == state.compactMessages.cend())
         return;
-    QList<MessageEntity> all = takeConversation(state, channelId);
-    state.messagesByChannel.insert(channelId, MessageList(std::move(all)));
+    const MessageList newer = state.messagesByChannel.value(channelId);
+    const QDateTime newestCompacted = compact->at(compact->size() - 1).timestamp;
+    const bool allAfter = std::none_of(newer.begin(), newer.end(), [&](const MessageEntity &message) {
+        return isStillChanging(message) && message.timestamp < newestCompacted;
+    });
+    // Expanded block by block when every full-form message goes after the compact ones, as they usually
+    // all do: a list of them all would take as much memory again and be moved into blocks.
+    MessageList all;
+    if (allAfter) {
+        all = compact->expandedList();
+        all.append(newer.toList());
+        state.compactMessages.remove(channelId);
+    } else {
+        all = MessageList(takeConversation(state, channelId));
+    }
+    state.messagesByChannel.insert(channelId, all);
     ProcessSetup::returnFreedMemorySoon();
 }
 

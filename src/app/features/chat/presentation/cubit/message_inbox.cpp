@@ -184,7 +184,7 @@ QList<MessageEntity> MessageInbox::mergedWithHistory(QList<MessageEntity> slots,
     // real messages with the same text are both kept.
     // Indexes keep a long history linear: ids held, and the own copies still waiting for the server.
     QHash<QString, qsizetype> positions;
-    positions.reserve(slots.size());
+    positions.reserve(slots.size() + history.size());
     QList<qsizetype> waiting;
     for (qsizetype i = 0; i < slots.size(); ++i) {
         positions.insert(slots.at(i).id, i);
@@ -192,15 +192,22 @@ QList<MessageEntity> MessageInbox::mergedWithHistory(QList<MessageEntity> slots,
             waiting.append(i);
     }
     // A record not held goes right after the held message the history has before it (-1: before all), so
-    // messages of one millisecond stay in the order the server gave them.
+    // messages of one millisecond stay in the order the server gave them. Its id goes into `positions` as
+    // kAdded, so a repeat of it is dropped.
+    constexpr qsizetype kAdded = -2;
     QHash<qsizetype, QList<MessageEntity>> following;
-    QSet<QString> added;
+    // The records following the current anchor, looked up once per anchor rather than per record.
+    QList<MessageEntity> *run = nullptr;
     qsizetype anchor = -1;
+    qsizetype added = 0;
     for (const MessageEntity &record : history) {
         qsizetype match = positions.value(record.id, -1);
+        if (match == kAdded)
+            continue;
         if (match >= 0 && !(record.isMine && isUnconfirmedOwnCopy(slots.at(match)))) {
             slots[match] = overHistory(slots.at(match), record);
             anchor = match;
+            run = nullptr;
             continue;
         }
         for (qsizetype i = 0; i < waiting.size() && match < 0; ++i) {
@@ -213,15 +220,19 @@ QList<MessageEntity> MessageInbox::mergedWithHistory(QList<MessageEntity> slots,
             slots[match] = record;
             positions.insert(record.id, match);
             anchor = match;
-        } else if (!added.contains(record.id)) {
-            added.insert(record.id);
-            following[anchor].append(record);
+            run = nullptr;
+        } else {
+            positions.insert(record.id, kAdded);
+            if (!run)
+                run = &following[anchor];
+            run->append(record);
+            ++added;
         }
     }
     if (following.isEmpty())
         return inTimeOrder(std::move(slots));
     QList<MessageEntity> merged;
-    merged.reserve(slots.size() + added.size());
+    merged.reserve(slots.size() + added);
     const auto moveFollowing = [&](qsizetype after) {
         const auto it = following.find(after);
         if (it == following.end())

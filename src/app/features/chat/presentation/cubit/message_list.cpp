@@ -16,21 +16,7 @@ std::shared_ptr<const MessageList::Block> MessageList::makeBlock(QList<MessageEn
 
 MessageList::MessageList(QList<MessageEntity> messages)
 {
-    _blocks.reserve((messages.size() + kBlock - 1) / kBlock);
-    const bool alone = messages.isDetached();
-    for (qsizetype start = 0; start < messages.size(); start += kBlock) {
-        if (!alone) {
-            _blocks.append(makeBlock(messages.mid(start, kBlock)));
-            continue;
-        }
-        const qsizetype end = std::min(start + kBlock, messages.size());
-        QList<MessageEntity> block;
-        block.reserve(end - start);
-        for (qsizetype i = start; i < end; ++i)
-            block.append(std::move(messages[i]));
-        _blocks.append(makeBlock(std::move(block)));
-    }
-    _size = messages.size();
+    append(std::move(messages));
 }
 
 qsizetype MessageList::indexOf(const QString &id) const
@@ -58,6 +44,33 @@ void MessageList::append(const MessageEntity &message)
         _blocks.last() = std::move(block);
     }
     ++_size;
+}
+
+void MessageList::append(QList<MessageEntity> messages)
+{
+    const qsizetype count = messages.size();
+    qsizetype next = 0;
+    if (!_blocks.isEmpty() && _blocks.constLast()->messages.size() < kBlock && count > 0) {
+        QList<MessageEntity> last = _blocks.constLast()->messages;
+        for (; next < count && last.size() < kBlock; ++next)
+            last.append(std::move(messages[next]));
+        _blocks.last() = makeBlock(std::move(last));
+    }
+    if (next == 0 && count == kBlock && messages.isDetached()) {
+        _blocks.append(makeBlock(std::move(messages)));
+        _size += count;
+        return;
+    }
+    _blocks.reserve(_blocks.size() + (count - next + kBlock - 1) / kBlock);
+    for (; next < count; next += kBlock) {
+        const qsizetype end = std::min(next + kBlock, count);
+        QList<MessageEntity> block;
+        block.reserve(end - next);
+        for (qsizetype i = next; i < end; ++i)
+            block.append(std::move(messages[i]));
+        _blocks.append(makeBlock(std::move(block)));
+    }
+    _size += count;
 }
 
 void MessageList::replace(qsizetype index, const MessageEntity &message)

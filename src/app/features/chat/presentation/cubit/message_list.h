@@ -66,6 +66,9 @@ public:
     // Position of the first message with that id, -1 when none; looks only into blocks that hold it.
     qsizetype indexOf(const QString &id) const;
     void append(const MessageEntity &message);
+    // Appends them all, taking them over when `messages` holds them alone; a list that makes a whole block
+    // becomes that block without moving its messages.
+    void append(QList<MessageEntity> messages);
     void replace(qsizetype index, const MessageEntity &message);
     QList<MessageEntity> toList() const;
 
