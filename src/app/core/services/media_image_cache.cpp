@@ -30,6 +30,17 @@ constexpr int kDecodedCostKiB = 16 * 1024;
 constexpr int kStandInCostKiB = 8 * 1024;
 constexpr std::chrono::milliseconds kLongestBackOff = std::chrono::minutes(5);
 
+// Up to these, a picture kept is decoded on the window's thread when a size is asked: about as long as
+// a frame's painting takes.
+constexpr qsizetype kLightBytes = 256 * 1024;
+constexpr qint64 kLightPixels = 1024 * 1024;
+
+bool isLight(qsizetype bytes, QSize original)
+{
+    return bytes <= kLightBytes && !original.isEmpty()
+        && qint64(original.width()) * original.height() <= kLightPixels;
+}
+
 int costKiB(qsizetype bytes)
 {
     return int(bytes / 1024 + 1);
@@ -240,6 +251,14 @@ std::optional<QImage> MediaImageCache::fromKept(const QString &url, const Wanted
     const std::optional<Source> source = sourceOf(url, wanted, false, nullptr);
     if (!source)
         return std::nullopt;
+    // A small picture decodes in a millisecond or two: at once, so a row scrolled back into view shows it
+    // in its first frame instead of a blank one.
+    if (const Encoded *encoded = _encoded.object(url);
+        encoded && isLight(encoded->bytes.size(), encoded->original)) {
+        const QImage picture = decodeSource(*source, wanted);
+        keep(url, wanted, picture, true);
+        return picture;
+    }
     decodeKept(url, wanted, *source, std::nullopt);
     return interim ? nearest(url, wanted) : QImage();
 }

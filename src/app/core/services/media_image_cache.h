@@ -59,13 +59,13 @@ public:
     // The picture at `url` scaled to `size` (within kKeptBox) as `fit` says; a null image while it is
     // on its way or when it cannot be had. The first call for an address starts its fetch, as does the
     // first one after a failure's back-off; imageReady follows. A size not yet decoded from what is on
-    // hand is decoded beside the window, the nearest size kept scaled meanwhile; imageReady follows. A
-    // heavy picture's stand-in answers every size, so a painter asking again and again never fetches it
-    // again.
+    // hand is decoded at once for a small picture, otherwise beside the window with the nearest size kept
+    // scaled meanwhile, imageReady following. A heavy picture's stand-in answers every size, so a painter
+    // asking again and again never fetches it again.
     QImage image(const QString &url, QSize size, Fit fit = Fit::cover);
-    // The picture at `url` as image() gives it when it is decoded at that size; a null image otherwise,
-    // and when its bytes or stand-in are on hand that size decodes beside the window, imageReady
-    // following. Never fetches.
+    // The picture at `url` as image() gives it when it is decoded at that size (a small picture kept is
+    // decoded at once); a null image otherwise, and when its bytes or stand-in are on hand that size
+    // decodes beside the window, imageReady following. Never fetches.
     QImage held(const QString &url, QSize size, Fit fit = Fit::cover);
     // The bytes of the picture at `url` when they are kept (a picture lighter than the encoded bound);
     // empty otherwise. Never fetches.

@@ -220,7 +220,10 @@ void HubRowDelegate::paintHint(QPainter &painter, const HubRow &row, const QRect
     painter.drawRoundedRect(l.card, 12, 12);
     QFont font = TulvaneFonts::font(12);
     font.setItalic(true);
-    elidedText(painter, l.title, row.text, font, colors::mutedText);
+    // A hint says what to do next: it wraps onto the card's second line rather than losing its end.
+    painter.setFont(font);
+    painter.setPen(colors::mutedText);
+    painter.drawText(l.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, row.text);
 }
 
 void HubRowDelegate::paintCard(QPainter &painter, const HubRow &row, const QRect &rect, bool focused) const
