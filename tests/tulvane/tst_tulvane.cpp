@@ -1476,11 +1476,7 @@ void TestTulvane::wrappingLabelBreaksAWordOnlyWhenItMust_data()
     QTest::newRow("a handle wider than the room")
         << QStringLiteral("@pedro.henrique.albuquerque_2009") << 110;
     QTest::newRow("a short handle stays whole") << QStringLiteral("@vlia") << 300;
-    QTest::newRow("family emoji sequences")
-        << QStringLiteral("👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧"
-                          "‍"
-                          "👦")
-        << 60;
+    QTest::newRow("family emoji sequences") << QStringLiteral("👩‍👩‍👧‍👦").repeated(6) << 60;
     QTest::newRow("skin tones and flags")
         << QStringLiteral("👍🏽👍🏽👍🏽🇧🇷🇧🇷🇧🇷🇧🇷") << 50;
     QTest::newRow("right-to-left handle") << QStringLiteral("@محمد_عبد_الرحمن_الحسيني") << 80;
