@@ -34,23 +34,36 @@ bool turnsAQuarter(const QImageReader &reader)
 
 // `bytes` read as a picture, decoded straight at the size `scale` picks for its own upright size (a
 // camera photo is never held whole), and that size; nothing when they are no picture.
-template<typename Scale> Reduced readAt(const QByteArray &bytes, Scale scale)
+// What `use` makes of a reader of `bytes` that turns the picture upright.
+template<typename Use> auto readUpright(const QByteArray &bytes, Use use)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     turnUpright(reader);
+    return use(reader);
+}
+
+// The upright size of the reader's picture: the stored one, its sides swapped when it turns a quarter.
+QSize uprightSizeOf(const QImageReader &reader)
+{
     const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty())
-        return {};
-    // The reader scales the stored pixels before it turns them.
-    const bool quarter = turnsAQuarter(reader);
-    const QSize original = quarter ? stored.transposed() : stored;
-    const QSize scaled = scale(original);
-    if (scaled != original)
-        reader.setScaledSize(quarter ? scaled.transposed() : scaled);
-    return {reader.read(), original};
+    return turnsAQuarter(reader) ? stored.transposed() : stored;
+}
+
+template<typename Scale> Reduced readAt(const QByteArray &bytes, Scale scale)
+{
+    return readUpright(bytes, [&scale](QImageReader &reader) -> Reduced {
+        const QSize original = uprightSizeOf(reader);
+        if (!original.isValid() || original.isEmpty())
+            return {};
+        // The reader scales the stored pixels before it turns them.
+        const QSize scaled = scale(original);
+        if (scaled != original)
+            reader.setScaledSize(turnsAQuarter(reader) ? scaled.transposed() : scaled);
+        return {reader.read(), original};
+    });
 }
 
 // `scaled`, the picture scaled for `size` as `fit` says, cropped to `size` when it covers it.
@@ -97,23 +110,12 @@ QImage rescale(const QImage &reduced, QSize original, QSize size, Fit fit)
 
 QSize uprightSize(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    turnUpright(reader);
-    const QSize stored = reader.size();
-    return turnsAQuarter(reader) ? stored.transposed() : stored;
+    return readUpright(bytes, [](const QImageReader &reader) { return uprightSizeOf(reader); });
 }
 
 QImage decodeWhole(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    turnUpright(reader);
-    return reader.read();
+    return readUpright(bytes, [](QImageReader &reader) { return reader.read(); });
 }
 
 QImage readWhole(const QString &path)
