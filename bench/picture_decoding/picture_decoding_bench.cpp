@@ -37,17 +37,6 @@ constexpr qint64 kGoalMs = 50;
 constexpr QSize kFullView {1600, 1600};
 constexpr QSize kResized {1300, 1300};
 
-QByteArray largePng()
-{
-    QImage large(6000, 6000, QImage::Format_RGB32);
-    for (int y = 0; y < large.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(large.scanLine(y));
-        for (int x = 0; x < large.width(); ++x)
-            line[x] = qRgb(x % 256, y % 256, (x / 24 + y / 24) % 256);
-    }
-    return fakes::encodedPicture(large, "PNG");
-}
-
 // The longest stretch in ms between two ticks of a 10 ms timer from `start()` until `done()` holds.
 qint64 longestStretch(const std::function<void()> &start, const std::function<bool()> &done)
 {
@@ -76,7 +65,7 @@ int main(int argc, char **argv)
     fakes::FakeChatServer chat;
     if (!chat.listen())
         return notMeasured("bench_picture_decoding", "the chat server did not listen");
-    const QByteArray png = largePng();
+    const QByteArray png = fakes::largePng();
     QTemporaryDir folder;
     HttpClient http(QList<QUrl> {chat.baseUrl()});
     SecureSessionStorage session(folder.filePath(QStringLiteral("session.json")),

@@ -145,17 +145,6 @@ struct Stretch
     bool windowAnswered() const { return longestGap * 2 < processCpu && guiCpu * 2 < processCpu; }
 };
 
-QByteArray largePng()
-{
-    QImage large(6000, 6000, QImage::Format_RGB32);
-    for (int y = 0; y < large.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(large.scanLine(y));
-        for (int x = 0; x < large.width(); ++x)
-            line[x] = qRgb(x % 256, y % 256, (x / 24 + y / 24) % 256);
-    }
-    return fakes::encodedPicture(large, "PNG");
-}
-
 // The colours in the middle `side` × `side` of `image`.
 int coloursInTheMiddle(const QImage &image, int side)
 {
@@ -306,7 +295,7 @@ private Q_SLOTS:
     {
         Rig rig;
         const QString path = QStringLiteral("/uploads/ampla.png");
-        rig.chat.http().setReply(path, {200, largePng(), "image/png", {}, {}});
+        rig.chat.http().setReply(path, {200, fakes::largePng(), "image/png", {}, {}});
         // From the request to the picture.
         std::optional<Stretch> stretch;
         connect(&rig.chat.http(), &HttpFakeServer::requestReceived, this, [&](const QString &asked) {
@@ -342,7 +331,7 @@ private Q_SLOTS:
     {
         Rig rig;
         const QString path = QStringLiteral("/uploads/ampla.png");
-        rig.chat.http().setReply(path, {200, largePng(), "image/png", {}, {}});
+        rig.chat.http().setReply(path, {200, fakes::largePng(), "image/png", {}, {}});
         QWidget window;
         window.resize(2400, 2400);
         window.show();

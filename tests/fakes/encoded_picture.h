@@ -9,4 +9,7 @@ namespace vesk::fakes {
 // default; GIF has none).
 QByteArray encodedPicture(const QImage &image, const char *format = "PNG", int quality = -1);
 
+// A 6 000 × 6 000 PNG of gradients that compresses well: light to send, seconds to decode.
+QByteArray largePng();
+
 } // namespace vesk::fakes
