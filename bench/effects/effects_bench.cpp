@@ -1,10 +1,12 @@
 // Effect frame cost: each effect stepped through its whole run at 60 frames per second and painted
-// into a 1280 × 720 image over a busy background; then an idle effects overlay watched for 1 s. Every
-// frame must paint the effect, and the overlay must have been painted once before it is watched, or
-// the bench fails.
+// into a 1280 × 720 image over a busy screen, in turns with painting that busy screen itself from scratch
+// (its panels and sixty lines of text: what the window repaints under a translucent overlay each frame);
+// then an idle effects overlay watched for 1 s. Every frame must paint the effect, and the overlay must
+// have been painted once before it is watched, or the bench fails. The verdict is a ratio, so a slower
+// or busier machine slows both sides alike.
 //
-//   bench_effects      (goals: p95 under 4 ms per frame for every effect; 0 animations and 0 paint
-//                       events while idle)
+//   bench_effects      (goals: every effect's p95 per frame at most that of the busy screen; 0
+//                       animations and 0 paint events while idle)
 
 #include "../bench_chat_stack.h"
 #include "../bench_verdict.h"
@@ -38,15 +40,16 @@ using namespace vesk;
 namespace {
 
 constexpr QSize kFrame(1280, 720);
-constexpr double kBudgetMs = 4.0;
+// An effect may cost each frame what the screen under it costs, no more: the frame then stays within
+// twice the window's own repaint.
+constexpr double kBudgetRatio = 1.0;
 constexpr quint32 kSeed = 424242;
 
 using Stack = BenchChatStack;
 
-// A busy screen: panels, lines of text and stripes, drawn once.
-QImage busyBackground()
+// A busy screen: panels and lines of text.
+void paintBusyScreen(QImage &image)
 {
-    QImage image(kFrame, QImage::Format_ARGB32_Premultiplied);
     image.fill(tulvane::colors::page);
     QPainter p(&image);
     p.fillRect(QRect(0, 0, 72, kFrame.height()), tulvane::colors::rail);
@@ -58,6 +61,12 @@ QImage busyBackground()
                    QStringLiteral("Mensagem %1 do canal geral: revisão do PR, deploy às 17h 🚀").arg(row));
         p.drawText(90, 30 + row * 23, QStringLiteral("# canal-%1").arg(row));
     }
+}
+
+QImage busyBackground()
+{
+    QImage image(kFrame, QImage::Format_ARGB32_Premultiplied);
+    paintBusyScreen(image);
     return image;
 }
 
@@ -81,7 +90,14 @@ struct Figures
     double mean;
     double p95;
     double max;
+    double screenP95;
 };
+
+double percentile95(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[size_t(double(samples.size() - 1) * 0.95)];
+}
 
 // Nothing when a frame did not paint the effect.
 std::optional<Figures> measure(const std::function<FxView *(QWidget *)> &make, int durationMs,
@@ -96,10 +112,17 @@ std::optional<Figures> measure(const std::function<FxView *(QWidget *)> &make, i
     PaintCounter counter;
     view->installEventFilter(&counter);
     QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    QImage screen(kFrame, QImage::Format_ARGB32_Premultiplied);
     const int frames = int(durationMs / ManualFxTime::kFrameMs + 0.5);
     std::vector<double> costs;
+    std::vector<double> screenCosts;
     costs.reserve(size_t(frames));
+    screenCosts.reserve(size_t(frames));
     for (int i = 1; i <= frames; ++i) {
+        QElapsedTimer screenTimer;
+        screenTimer.start();
+        paintBusyScreen(screen);
+        screenCosts.push_back(double(screenTimer.nsecsElapsed()) / 1e6);
         {
             QPainter painter(&frame);
             painter.drawImage(0, 0, background);
@@ -115,13 +138,11 @@ std::optional<Figures> measure(const std::function<FxView *(QWidget *)> &make, i
         if (counter.paints == paintedBefore)
             return std::nullopt;
     }
-    std::vector<double> sorted = costs;
-    std::sort(sorted.begin(), sorted.end());
     double sum = 0;
     for (double c : costs)
         sum += c;
-    return Figures {sum / double(costs.size()), sorted[size_t(double(sorted.size() - 1) * 0.95)],
-                    sorted.back()};
+    return Figures {sum / double(costs.size()), percentile95(costs), *std::max_element(costs.begin(), costs.end()),
+                    percentile95(screenCosts)};
 }
 
 } // namespace
@@ -160,9 +181,12 @@ int main(int argc, char **argv)
             return notMeasured("bench_effects",
                                (std::string(effect.name) + ": a frame did not paint the effect").c_str());
         const Figures &f = *measured;
-        worst = std::max(worst, f.p95);
-        std::printf("%-10s mean %.2f ms, p95 %.2f ms%s, max %.2f ms per frame (goal p95 < %.0f ms)\n",
-                    effect.name, f.mean, f.p95, f.p95 > kBudgetMs ? " MISSED" : "", f.max, kBudgetMs);
+        const double ratio = f.p95 / f.screenP95;
+        worst = std::max(worst, ratio);
+        std::printf("%-10s mean %.2f ms, p95 %.2f ms, max %.2f ms per frame; the busy screen p95 %.2f ms; "
+                    "ratio %.2f (goal <= %.1f)%s\n",
+                    effect.name, f.mean, f.p95, f.max, f.screenP95, ratio, kBudgetRatio,
+                    verdict(ratio <= kBudgetRatio));
     }
 
     // Idle: the overlay around a page, no effect, watched for one second.
@@ -199,8 +223,7 @@ int main(int argc, char **argv)
         running = std::max(running, now);
     }
     std::printf("idle overlay for 1 s: %d animations or timers running%s, %d paint events%s (goal 0)\n",
-                running, running > 0 ? " MISSED" : "", counter.paints, counter.paints > 0 ? " MISSED" : "");
-    std::printf("worst p95 / %.0f ms budget: %.2f%s\n", kBudgetMs, worst / kBudgetMs,
-                worst > kBudgetMs ? " MISSED" : "");
-    return 0;
+                running, verdict(running == 0), counter.paints, verdict(counter.paints == 0));
+    std::printf("worst ratio of an effect's p95 to the busy screen's: %.2f (goal <= %.1f)\n", worst, kBudgetRatio);
+    return benchStatus();
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
 using namespace vesk;
@@ -97,29 +98,45 @@ int main(int argc, char **argv)
     const QByteArrayList lines = makeLines(count);
     const ChatIdentity identity {QStringLiteral("ana@vesk.test"), QStringLiteral("Ana"), QStringLiteral("🐕")};
 
-    // Rounds alternate between the two, and each keeps its best, so a busy machine disturbs the ratio less.
+    // The two are timed in turns a thousand lines at a time, so a busy stretch of the machine weighs on
+    // both alike; each round gives a ratio, and the verdict takes the median of the rounds'.
     constexpr int rounds = 7;
-    const QByteArray frame = lines.join('\n');
+    constexpr int perChunk = 1000;
+    QList<QByteArrayList> chunks;
+    QByteArrayList chunkFrames;
+    for (qsizetype i = 0; i < lines.size(); i += perChunk) {
+        chunks.append(lines.mid(i, perChunk));
+        chunkFrames.append(chunks.last().join('\n'));
+    }
     QElapsedTimer timer;
+    std::vector<double> ratios;
     double bare = 0;
     double decoded = 0;
     qsizetype messages = 0;
     for (int round = 0; round < rounds; ++round) {
-        timer.start();
+        qint64 bareNs = 0;
+        qint64 decodedNs = 0;
         qsizetype objects = 0;
-        for (const QByteArray &line : lines)
-            objects += QJsonDocument::fromJson(line).isObject() ? 1 : 0;
-        bare = std::max(bare, rate(objects, timer.nsecsElapsed()));
-
-        timer.start();
         messages = 0;
-        for (const QByteArrayView line : ZorpInboundDecoder::splitFrame(frame)) {
-            const ZorpInboundDecoder::Result result = ZorpInboundDecoder::decodeLine(line, identity);
-            if (result.event && result.event->family == InboundFamily::message)
-                ++messages;
+        for (qsizetype c = 0; c < chunks.size(); ++c) {
+            timer.start();
+            for (const QByteArray &line : chunks.at(c))
+                objects += QJsonDocument::fromJson(line).isObject() ? 1 : 0;
+            bareNs += timer.nsecsElapsed();
+            timer.start();
+            for (const QByteArrayView line : ZorpInboundDecoder::splitFrame(chunkFrames.at(c))) {
+                const ZorpInboundDecoder::Result result = ZorpInboundDecoder::decodeLine(line, identity);
+                if (result.event && result.event->family == InboundFamily::message)
+                    ++messages;
+            }
+            decodedNs += timer.nsecsElapsed();
         }
-        decoded = std::max(decoded, rate(messages, timer.nsecsElapsed()));
+        bare = std::max(bare, rate(objects, bareNs));
+        decoded = std::max(decoded, rate(messages, decodedNs));
+        ratios.push_back(double(bareNs) / double(std::max<qint64>(decodedNs, 1)));
     }
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = ratios[ratios.size() / 2];
     if (messages != count)
         return notMeasured("bench_ingest", "the decoder did not dispatch every line as a message");
     const std::optional<double> delivered = endToEnd(lines);
@@ -128,9 +145,9 @@ int main(int argc, char **argv)
 
     std::printf("bench_ingest: %d chat_message lines\n", count);
     std::printf("  bare QJsonDocument::fromJson   %10.0f msgs/s\n", bare);
-    const double ratio = bare > 0 ? decoded / bare : 0;
-    std::printf("  decode + dispatch              %10.0f msgs/s   ratio %.2f (goal >= 0.50)%s\n", decoded,
-                ratio, verdict(ratio >= 0.5));
+    std::printf("  decode + dispatch              %10.0f msgs/s   ratio %.2f, median of %d rounds in turns "
+                "(%.2f to %.2f; goal >= 0.50)%s\n",
+                decoded, ratio, rounds, ratios.front(), ratios.back(), verdict(ratio >= 0.5));
     std::printf("  socket to onMessage, 1000/frame %9.0f msgs/s   ratio %.2f\n", *delivered,
                 bare > 0 ? *delivered / bare : 0);
     return benchStatus();

@@ -1,7 +1,8 @@
 // Laser painting cost: 1000 points in 10 strokes painted by LaserCanvasOverlay on a 960 × 600 canvas,
 // p95 of one full paint (fully visible, and half-way through the fade), against a plain polyline of
-// the same points painted the same way (antialiased, one pen) in the same run. Goal: p95 < 4 ms. A
-// canvas that draws nothing fails the bench. The stroke's trip between two clients is
+// the same points painted the same way (antialiased, one pen), the two taken in turns in the same run.
+// Goal: the canvas's p95 at most half the polyline's (the canvas blits strokes it drew once; redrawing
+// them each paint is what it saves). A canvas that draws nothing fails the bench. The stroke's trip between two clients is
 // laser_trip_bench.cpp's.
 
 #include "../bench_verdict.h"
@@ -21,6 +22,8 @@ using namespace vesk;
 namespace {
 
 constexpr int kRounds = 400;
+// The canvas's p95 against the plain polyline's.
+constexpr double kGoal = 0.5;
 
 QList<LaserStroke> strokes(qint64 now)
 {
@@ -72,25 +75,6 @@ int main(int argc, char **argv)
     canvas.setStrokes(list);
     QImage target(960, 600, QImage::Format_ARGB32_Premultiplied);
 
-    const auto paintRounds = [&] {
-        QList<double> ms;
-        for (int i = 0; i < kRounds; ++i) {
-            target.fill(Qt::transparent);
-            QElapsedTimer timer;
-            timer.start();
-            canvas.render(&target);
-            ms.append(timer.nsecsElapsed() / 1e6);
-        }
-        return ms;
-    };
-    const QList<double> canvasMs = paintRounds();
-    if (!drewSomething(target))
-        return notMeasured("bench_laser", "the canvas drew none of the strokes");
-    clock = now + LaserStroke::kDefaultFadeMs * 7 / 10;
-    const QList<double> fadingMs = paintRounds();
-    if (!drewSomething(target))
-        return notMeasured("bench_laser", "the canvas drew none of the fading strokes");
-
     QList<QPolygonF> polylines;
     for (const LaserStroke &stroke : list) {
         QPolygonF line;
@@ -98,28 +82,52 @@ int main(int argc, char **argv)
             line.append(QPointF(p.x * 960, p.y * 600));
         polylines.append(line);
     }
-    QList<double> plainMs;
-    for (int i = 0; i < kRounds; ++i) {
+    const auto timed = [&target](const auto &paint) {
         target.fill(Qt::transparent);
         QElapsedTimer timer;
         timer.start();
+        paint();
+        return timer.nsecsElapsed() / 1e6;
+    };
+    const auto paintPlain = [&] {
         QPainter painter(&target);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColor(0, 229, 255), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         for (const QPolygonF &line : polylines)
             painter.drawPolyline(line);
-        painter.end();
-        plainMs.append(timer.nsecsElapsed() / 1e6);
-    }
+    };
+    // The canvas and the plain polyline in turns; the canvas's picture is checked after its last paint.
+    struct Rounds
+    {
+        QList<double> canvas;
+        QList<double> plain;
+        bool drew = false;
+    };
+    const auto paintRounds = [&] {
+        Rounds rounds;
+        for (int i = 0; i < kRounds; ++i) {
+            rounds.plain.append(timed(paintPlain));
+            rounds.canvas.append(timed([&] { canvas.render(&target); }));
+        }
+        rounds.drew = drewSomething(target);
+        return rounds;
+    };
+    const Rounds visible = paintRounds();
+    if (!visible.drew)
+        return notMeasured("bench_laser", "the canvas drew none of the strokes");
+    clock = now + LaserStroke::kDefaultFadeMs * 7 / 10;
+    const Rounds fading = paintRounds();
+    if (!fading.drew)
+        return notMeasured("bench_laser", "the canvas drew none of the fading strokes");
 
-    const double canvasP95 = p95(canvasMs);
-    const double fadingP95 = p95(fadingMs);
-    const double plainP95 = p95(plainMs);
-    std::printf("laser paint, 1000 points in 10 strokes on 960x600: p95 %.2f ms (goal < 4 ms)%s\n", canvasP95,
-                verdict(canvasP95 < 4));
-    std::printf("the same strokes half-way faded:                   p95 %.2f ms (goal < 4 ms)%s\n", fadingP95,
-                verdict(fadingP95 < 4));
-    std::printf("plain polyline of the same points:                 p95 %.2f ms\n", plainP95);
-    std::printf("ratio laser / polyline: %.2f\n", canvasP95 / plainP95);
+    const auto report = [](const char *what, const Rounds &rounds) {
+        const double canvasP95 = p95(rounds.canvas);
+        const double plainP95 = p95(rounds.plain);
+        const double ratio = canvasP95 / plainP95;
+        std::printf("%s p95 %.2f ms, plain polyline in turns p95 %.2f ms: ratio %.2f (goal <= %.1f)%s\n", what,
+                    canvasP95, plainP95, ratio, kGoal, verdict(ratio <= kGoal));
+    };
+    report("laser paint, 1000 points in 10 strokes on 960x600:", visible);
+    report("the same strokes half-way faded:                  ", fading);
     return benchStatus();
 }

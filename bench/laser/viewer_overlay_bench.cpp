@@ -1,7 +1,8 @@
 // A laser stroke's trip from the viewer to the presenter: Ana shares her screen with Bruno, Bruno
 // draws a stroke in his remote-screen viewer, and the time until Ana's presenter overlay has painted
-// it is measured, through both main windows, both call-control drivers and the chat fake. p95 of
-// 200 strokes. Goal: p95 < 16.7 ms (one frame).
+// it is measured, through both main windows, both call-control drivers and the chat fake, in turns with
+// the same trip from a stroke drawn on the call-control window's preview of the share. p95 of 200
+// strokes each. Goal: the viewer's p95 at most 1.5 times the preview's.
 
 #include "../bench_verdict.h"
 #include "app_entry.h"
@@ -40,6 +41,8 @@ using namespace vesk;
 namespace {
 
 constexpr int kStrokes = 200;
+// The viewer's p95 against the preview's.
+constexpr double kGoal = 1.5;
 
 int windowEntry(Engine *engine, int, const char *const *)
 {
@@ -163,13 +166,15 @@ int main(int argc, char **argv)
             return viewer && viewer->frames()->hasFrame();
         }))
         return notMeasured("bench_viewer_overlay", "the viewer showed no frame");
-    LaserCanvasOverlay *canvas = appOf<RemoteScreenWindowApp>(viewers.windowId())->canvas();
+    LaserCanvasOverlay *viewerCanvas = appOf<RemoteScreenWindowApp>(viewers.windowId())->canvas();
+
+    LaserCanvasOverlay *previewCanvas = preview->canvas();
 
     PaintWatch painted(*overlay);
     overlay->canvas()->installEventFilter(&painted);
-    const QRectF image = canvas->imageRect();
-    QList<double> tripMs;
-    for (int i = 0; i < kStrokes; ++i) {
+    // One stroke drawn across `canvas`, timed until the overlay has painted it.
+    const auto trip = [&](LaserCanvasOverlay *canvas, int i) -> std::optional<double> {
+        const QRectF image = canvas->imageRect();
         const double y = image.top() + image.height() * (0.1 + 0.8 * (i % 40) / 40.0);
         const QPoint from(int(image.left() + 0.2 * image.width()), int(y));
         const QPoint to(int(image.left() + 0.8 * image.width()), int(y));
@@ -182,16 +187,36 @@ int main(int argc, char **argv)
         waited.start();
         while (!painted.paintedMs && waited.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        if (!painted.paintedMs)
+        return painted.paintedMs;
+    };
+    // The viewer's strokes in turns with strokes drawn on the call-control window's preview of the same
+    // share: the same frames arrive and the same windows relay both, so a busy or slower machine weighs on
+    // both alike.
+    QList<double> viewerMs;
+    QList<double> previewMs;
+    for (int i = 0; i < kStrokes; ++i) {
+        const std::optional<double> viewerTrip = trip(viewerCanvas, i);
+        const std::optional<double> previewTrip = trip(previewCanvas, i);
+        if (!viewerTrip || !previewTrip)
             return notMeasured("bench_viewer_overlay", "a stroke never reached the overlay's screen");
-        tripMs.append(*painted.paintedMs);
+        viewerMs.append(*viewerTrip);
+        previewMs.append(*previewTrip);
     }
-    std::sort(tripMs.begin(), tripMs.end());
-    const double p95 = tripMs.at(int(tripMs.size() * 0.95));
-    std::printf(
-        "laser stroke, viewer to the presenter's overlay painted, via both main windows: median %.2f ms,"
-        " p95 %.2f ms (goal < 16.7 ms)%s\n",
-        tripMs.at(tripMs.size() / 2), p95, verdict(p95 < 16.7));
+    const auto sorted = [](QList<double> list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    viewerMs = sorted(viewerMs);
+    previewMs = sorted(previewMs);
+    const auto p95 = [](const QList<double> &list) { return list.at(int(list.size() * 0.95)); };
+    const double ratio = p95(viewerMs) / p95(previewMs);
+    std::printf("laser stroke, viewer to the presenter's overlay painted, via both main windows: median %.2f ms,"
+                " p95 %.2f ms\n",
+                viewerMs.at(viewerMs.size() / 2), p95(viewerMs));
+    std::printf("the same from the call-control window's preview, in turns:                  median %.2f ms,"
+                " p95 %.2f ms\n",
+                previewMs.at(previewMs.size() / 2), p95(previewMs));
+    std::printf("ratio of the p95s: %.2f (goal <= %.1f)%s\n", ratio, kGoal, verdict(ratio <= kGoal));
     ana.cubit.endDirectCall();
     return benchStatus();
 }

@@ -4,10 +4,12 @@
 // appended messages must all be rows, the newest painted at the end. Outside the timed parts, grabs of
 // the viewport must show it in pixels: the last row's bubble after opening, a grab after the scroll
 // steps that differs from the one before them and the bubble of a row that scrolling brought into view,
-// the newest row's after appending. Otherwise the bench fails instead of
-// timing an empty page. The goals are printed beside the figures, not enforced.
+// the newest row's after appending. Otherwise the bench fails instead of timing an empty page. A scroll
+// step is judged against a repaint of the rows where they stand, the two taken in turns: a step may lay
+// out the rows it brings in, and should cost little more than the repaint it ends with.
 //
-//   bench_timeline   (goals: open < 100 ms, scroll step < 8 ms, new message < 1 ms, RSS <= 120 MB)
+//   bench_timeline   (goals: open < 100 ms, a scroll step at most 1.5 times a repaint, new message
+//                     < 1 ms, RSS <= 120 MB)
 
 #include "../bench_chat_stack.h"
 #include "../bench_rows.h"
@@ -32,6 +34,8 @@ const QString kChannel = QStringLiteral("chan-busy");
 const QString kWorkspace = QStringLiteral("corp-bench");
 // The conversation column of the main window at 1280 px.
 constexpr QSize kWindow(890, 720);
+// A scroll step against a repaint of the rows where they stand.
+constexpr double kScrollGoal = 1.5;
 
 MessageEntity message(int index, const QDateTime &base)
 {
@@ -193,6 +197,7 @@ struct Result
 {
     double openMs = 0;
     double scrollMs = 0;
+    double repaintMs = 0;
     double appendMs = 0;
     int openPaints = 0;
     int scrollPaints = 0;
@@ -238,25 +243,34 @@ std::optional<Result> run(int held)
         return std::nullopt;
     }
 
-    // Wheel-sized steps upwards, each moving the rows and repainted at once.
+    // Wheel-sized steps upwards, each moving the rows and repainted at once, in turns with a repaint of
+    // the rows where they stand: the baseline a step is judged against.
     constexpr int kSteps = 60;
     QScrollBar *bar = list.view()->verticalScrollBar();
     const QImage beforeSteps = grabOf(list.view()->viewport());
-    const int paintsBefore = probe.paints();
-    timer.restart();
+    qint64 stepsNs = 0;
+    qint64 repaintsNs = 0;
+    int stepPaints = 0;
     for (int i = 0; i < kSteps; ++i) {
+        timer.restart();
+        list.view()->viewport()->repaint();
+        repaintsNs += timer.nsecsElapsed();
         const int from = bar->value();
         const int painted = probe.paints();
+        timer.restart();
         bar->setValue(from - 120);
         list.view()->viewport()->repaint();
+        stepsNs += timer.nsecsElapsed();
         if (bar->value() == from || probe.paints() == painted) {
             std::fprintf(stderr, "bench_timeline: scroll step %d %s\n", i,
                          bar->value() == from ? "did not move the list" : "painted nothing");
             return std::nullopt;
         }
+        stepPaints += probe.paints() - painted;
     }
-    result.scrollMs = double(timer.nsecsElapsed()) / 1e6 / kSteps;
-    result.scrollPaints = probe.paints() - paintsBefore;
+    result.scrollMs = double(stepsNs) / 1e6 / kSteps;
+    result.repaintMs = double(repaintsNs) / 1e6 / kSteps;
+    result.scrollPaints = stepPaints;
     if (grabOf(list.view()->viewport()) == beforeSteps) {
         std::fprintf(stderr, "bench_timeline: a grab after the scroll steps is the one before them\n");
         return std::nullopt;
@@ -336,15 +350,17 @@ int main(int argc, char **argv)
     std::printf("open   1 000: %7.2f ms   10 000: %7.2f ms  (goal < 100 ms)%s   paints %d, %d\n",
                 small->openMs, large->openMs, verdict(large->openMs < 100), small->openPaints,
                 large->openPaints);
-    std::printf("scroll 1 000: %7.2f ms   10 000: %7.2f ms per step  (goal < 8 ms)%s   paints %d, %d\n",
-                small->scrollMs, large->scrollMs, verdict(large->scrollMs < 8), small->scrollPaints,
-                large->scrollPaints);
+    const double scrollRatio = large->scrollMs / large->repaintMs;
+    std::printf("scroll 1 000: %7.2f ms   10 000: %7.2f ms per step, a repaint in turns %.2f ms: ratio %.2f "
+                "(goal <= %.1f)%s   paints %d, %d\n",
+                small->scrollMs, large->scrollMs, large->repaintMs, scrollRatio, kScrollGoal,
+                verdict(scrollRatio <= kScrollGoal), small->scrollPaints, large->scrollPaints);
     std::printf(
         "append 1 000: %7.3f ms   10 000: %7.3f ms  (goal < 1 ms)%s   ratio %.2fx, then paints %d, %d\n",
         small->appendMs, large->appendMs, verdict(large->appendMs < 1), large->appendMs / small->appendMs,
         small->appendPaints, large->appendPaints);
-    std::printf("open_ms=%.1f scroll_ms=%.2f append_ms=%.3f rss_mb=%.0f  goals: open_ms<100 scroll_ms<8 "
+    std::printf("open_ms=%.1f scroll_ratio=%.2f append_ms=%.3f rss_mb=%.0f  goals: open_ms<100 scroll_ratio<=%.1f "
                 "append_ms<1 rss_mb<=120%s\n",
-                large->openMs, large->scrollMs, large->appendMs, rss, verdict(rss <= 120));
+                large->openMs, scrollRatio, large->appendMs, rss, kScrollGoal, verdict(rss <= 120));
     return benchStatus();
 }
