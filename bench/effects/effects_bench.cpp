@@ -141,8 +141,8 @@ std::optional<Figures> measure(const std::function<FxView *(QWidget *)> &make, i
     double sum = 0;
     for (double c : costs)
         sum += c;
-    return Figures {sum / double(costs.size()), percentile95(costs), *std::max_element(costs.begin(), costs.end()),
-                    percentile95(screenCosts)};
+    return Figures {sum / double(costs.size()), percentile95(costs),
+                    *std::max_element(costs.begin(), costs.end()), percentile95(screenCosts)};
 }
 
 } // namespace
@@ -224,6 +224,7 @@ int main(int argc, char **argv)
     }
     std::printf("idle overlay for 1 s: %d animations or timers running%s, %d paint events%s (goal 0)\n",
                 running, verdict(running == 0), counter.paints, verdict(counter.paints == 0));
-    std::printf("worst ratio of an effect's p95 to the busy screen's: %.2f (goal <= %.1f)\n", worst, kBudgetRatio);
+    std::printf("worst ratio of an effect's p95 to the busy screen's: %.2f (goal <= %.1f)\n", worst,
+                kBudgetRatio);
     return benchStatus();
 }

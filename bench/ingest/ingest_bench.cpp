@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <vector>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 using namespace vesk;
 

@@ -2,8 +2,8 @@
 // p95 of one full paint (fully visible, and half-way through the fade), against a plain polyline of
 // the same points painted the same way (antialiased, one pen), the two taken in turns in the same run.
 // Goal: the canvas's p95 at most half the polyline's (the canvas blits strokes it drew once; redrawing
-// them each paint is what it saves). A canvas that draws nothing fails the bench. The stroke's trip between two clients is
-// laser_trip_bench.cpp's.
+// them each paint is what it saves). A canvas that draws nothing fails the bench. The stroke's trip between
+// two clients is laser_trip_bench.cpp's.
 
 #include "../bench_verdict.h"
 #include "features/call/domain/laser_stroke.h"
@@ -124,8 +124,8 @@ int main(int argc, char **argv)
         const double canvasP95 = p95(rounds.canvas);
         const double plainP95 = p95(rounds.plain);
         const double ratio = canvasP95 / plainP95;
-        std::printf("%s p95 %.2f ms, plain polyline in turns p95 %.2f ms: ratio %.2f (goal <= %.1f)%s\n", what,
-                    canvasP95, plainP95, ratio, kGoal, verdict(ratio <= kGoal));
+        std::printf("%s p95 %.2f ms, plain polyline in turns p95 %.2f ms: ratio %.2f (goal <= %.1f)%s\n",
+                    what, canvasP95, plainP95, ratio, kGoal, verdict(ratio <= kGoal));
     };
     report("laser paint, 1000 points in 10 strokes on 960x600:", visible);
     report("the same strokes half-way faded:                  ", fading);

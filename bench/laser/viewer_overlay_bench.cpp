@@ -210,9 +210,10 @@ int main(int argc, char **argv)
     previewMs = sorted(previewMs);
     const auto p95 = [](const QList<double> &list) { return list.at(int(list.size() * 0.95)); };
     const double ratio = p95(viewerMs) / p95(previewMs);
-    std::printf("laser stroke, viewer to the presenter's overlay painted, via both main windows: median %.2f ms,"
-                " p95 %.2f ms\n",
-                viewerMs.at(viewerMs.size() / 2), p95(viewerMs));
+    std::printf(
+        "laser stroke, viewer to the presenter's overlay painted, via both main windows: median %.2f ms,"
+        " p95 %.2f ms\n",
+        viewerMs.at(viewerMs.size() / 2), p95(viewerMs));
     std::printf("the same from the call-control window's preview, in turns:                  median %.2f ms,"
                 " p95 %.2f ms\n",
                 previewMs.at(previewMs.size() / 2), p95(previewMs));

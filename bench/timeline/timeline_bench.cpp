@@ -359,8 +359,9 @@ int main(int argc, char **argv)
         "append 1 000: %7.3f ms   10 000: %7.3f ms  (goal < 1 ms)%s   ratio %.2fx, then paints %d, %d\n",
         small->appendMs, large->appendMs, verdict(large->appendMs < 1), large->appendMs / small->appendMs,
         small->appendPaints, large->appendPaints);
-    std::printf("open_ms=%.1f scroll_ratio=%.2f append_ms=%.3f rss_mb=%.0f  goals: open_ms<100 scroll_ratio<=%.1f "
-                "append_ms<1 rss_mb<=120%s\n",
-                large->openMs, scrollRatio, large->appendMs, rss, kScrollGoal, verdict(rss <= 120));
+    std::printf(
+        "open_ms=%.1f scroll_ratio=%.2f append_ms=%.3f rss_mb=%.0f  goals: open_ms<100 scroll_ratio<=%.1f "
+        "append_ms<1 rss_mb<=120%s\n",
+        large->openMs, scrollRatio, large->appendMs, rss, kScrollGoal, verdict(rss <= 120));
     return benchStatus();
 }
