@@ -21,6 +21,8 @@ const QString room = QStringLiteral("hud-sala-geral");
 const QString otherRoom = QStringLiteral("hud-daily");
 // Far above the slowest honest run on a crowded machine: three clients, their engines and the service.
 constexpr int kWaitMs = 30000;
+// How long a bridge waits for an answer its engine holds back: past everything the test does meanwhile.
+constexpr int kHeldAnswerMs = 10 * kWaitMs;
 
 enum class Ending {
     // A huddle of Ana and Bruno, its media connected.
@@ -43,10 +45,12 @@ enum class Person { ana, bruno, carla };
 
 struct Three
 {
-    Three()
+    // `brunoBreaks` shapes Bruno's engine (see fakes::fakeEngineEnvironment), `brunoTimeoutMs` how long his
+    // bridge waits for its answers.
+    explicit Three(const QString &brunoBreaks = {}, int brunoTimeoutMs = 0)
         : listening(service.listen({}))
         , ana(chat(), account(), {}, connects)
-        , bruno(chat(), account(), {}, connects)
+        , bruno(chat(), account(), {}, fakes::fakeEngineEnvironment(brunoBreaks, 0, true), brunoTimeoutMs)
         , carla(chat(), account(), {}, connects)
     { }
 
@@ -87,6 +91,22 @@ bool inHuddle(const Ending ending)
     return ending <= Ending::anaSignsOutOfTheHuddle;
 }
 
+// `caller` places a direct call that `callee` is rung for and accepts, and both media ends connect.
+void connectCall(Three &three, Person caller, Person callee)
+{
+    DemoClient &from = three[caller];
+    DemoClient &to = three[callee];
+    const QString fromId = *from.client.userId();
+    QVERIFY(from.cubit.initiateDirectCall(testing::memberOf(to)));
+    QTRY_VERIFY_WITH_TIMEOUT(to.state().incomingCallPeerId == fromId, kWaitMs);
+    to.cubit.acceptDirectCall();
+    QTRY_VERIFY_WITH_TIMEOUT(from.state().activeDirectCallPeerId == to.client.userId()
+                                 && from.cubit.calls().callPeerId() == to.client.userId()
+                                 && to.cubit.calls().callPeerId() == fromId && three.connected(from)
+                                 && three.connected(to),
+                             kWaitMs);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Ending)
@@ -99,6 +119,8 @@ class TestCallEndings : public QObject
 private Q_SLOTS:
     void aDirectCallRingsAfterwards_data();
     void aDirectCallRingsAfterwards();
+    void aLateAnswerLeavesTheNextCallAlone_data();
+    void aLateAnswerLeavesTheNextCallAlone();
 };
 
 void TestCallEndings::aDirectCallRingsAfterwards_data()
@@ -218,17 +240,75 @@ void TestCallEndings::aDirectCallRingsAfterwards()
                                  && bruno.call.state().session.status == CallStatus::ready,
                              kWaitMs);
 
-    DemoClient &from = three[caller];
-    DemoClient &to = three[callee];
-    const QString fromId = *from.client.userId();
-    QVERIFY(from.cubit.initiateDirectCall(testing::memberOf(to)));
-    QTRY_VERIFY_WITH_TIMEOUT(to.state().incomingCallPeerId == fromId, kWaitMs);
-    to.cubit.acceptDirectCall();
-    QTRY_VERIFY_WITH_TIMEOUT(from.state().activeDirectCallPeerId == to.client.userId()
-                                 && from.cubit.calls().callPeerId() == to.client.userId()
-                                 && to.cubit.calls().callPeerId() == fromId && three.connected(from)
-                                 && three.connected(to),
-                             kWaitMs);
+    connectCall(three, caller, callee);
+}
+
+void TestCallEndings::aLateAnswerLeavesTheNextCallAlone_data()
+{
+    QTest::addColumn<Person>("hangsUp");
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<Person>("caller");
+    QTest::addColumn<Person>("callee");
+    const QString hangup = QStringLiteral("call.hangup");
+    QTest::newRow("Bruno hangs up, then Ana calls him again")
+        << Person::bruno << QString() << hangup << Person::ana << Person::bruno;
+    QTest::newRow("Ana hangs up, then Carla calls Bruno")
+        << Person::ana << QString() << hangup << Person::carla << Person::bruno;
+    QTest::newRow("Bruno hangs up, then calls Ana again")
+        << Person::bruno << QString() << hangup << Person::bruno << Person::ana;
+    QTest::newRow("Bruno hangs up muted, then Ana calls him again")
+        << Person::bruno << QStringLiteral("muted") << hangup << Person::ana << Person::bruno;
+    QTest::newRow("Bruno hangs up sharing his screen, then Ana calls him again")
+        << Person::bruno << QStringLiteral("sharing") << hangup << Person::ana << Person::bruno;
+    QTest::newRow("Bruno's share stops late, after Ana called him again")
+        << Person::bruno << QStringLiteral("sharing") << QStringLiteral("screen.stop") << Person::ana
+        << Person::bruno;
+}
+
+// Bruno's engine does what the hang-up asks at once, but answers `held` only after the next call has
+// connected: the old hang-up leaves that call as it is, and never hangs it up.
+void TestCallEndings::aLateAnswerLeavesTheNextCallAlone()
+{
+    QFETCH(Person, hangsUp);
+    QFETCH(QString, during);
+    QFETCH(QString, held);
+    QFETCH(Person, caller);
+    QFETCH(Person, callee);
+    Three three(held + QStringLiteral("=held"), kHeldAnswerMs);
+    QVERIFY(three.listening);
+    QVERIFY(three.signIn(Person::ana) && three.signIn(Person::bruno));
+    if (caller == Person::carla)
+        QVERIFY(three.signIn(Person::carla));
+    DemoClient &bruno = three.bruno;
+    QVERIFY(testing::callAndAnswer(three.ana, bruno));
+    QTRY_VERIFY_WITH_TIMEOUT(three.connected(three.ana) && three.connected(bruno), kWaitMs);
+    if (during == QLatin1String("muted"))
+        bruno.call.toggleMic();
+    else if (during == QLatin1String("sharing"))
+        QVERIFY(fakes::waitVoidTask(bruno.call.toggleScreenShare()));
+    QCOMPARE(bruno.call.state().session.isMicMuted, during == QLatin1String("muted"));
+    QCOMPARE(bruno.call.state().session.isScreenSharing, during == QLatin1String("sharing"));
+
+    three[hangsUp].cubit.endDirectCall();
+    QTRY_VERIFY_WITH_TIMEOUT(!bruno.engineRequests(held).isEmpty(), kWaitMs);
+    QVERIFY(three.settle());
+    connectCall(three, caller, callee);
+    if (QTest::currentTestFailed())
+        return;
+    const qsizetype hangupsBefore = bruno.engineRequests(QStringLiteral("call.hangup")).size();
+
+    OrderedJsonObject method;
+    method.add(QStringLiteral("method"), held);
+    const auto released = fakes::waitTask(bruno.bridge.sendCommand(QStringLiteral("fake.release"), method));
+    QVERIFY(released && released->ok());
+    QCOMPARE(released->value().value(QLatin1String("released")).toInt(), 1);
+    // One more round trip: what the late answer set off has run, and reached the engine.
+    QCOMPARE(bruno.engineRequests(QStringLiteral("call.hangup")).size(), hangupsBefore);
+    const CallSessionEntity &session = bruno.call.state().session;
+    QCOMPARE(session.status, CallStatus::connected);
+    QVERIFY(!session.isMicMuted);
+    QVERIFY(!session.isScreenSharing);
 }
 
 QTEST_MAIN(TestCallEndings)

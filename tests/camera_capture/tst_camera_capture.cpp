@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace vesk;
 using vesk::fakes::waitTask;
@@ -94,12 +95,33 @@ public:
     // The window goes first, and an open dialog's answer is taken before the rig goes.
     ~CameraWindow()
     {
-        delete _engine->view();
+        _host.reset();
+        if (_engine)
+            delete _engine->view();
         if (!QTest::qWaitFor([this] { return _finished; }))
             qWarning("CameraWindow: the open dialog never answered");
     }
 
-    QWidget *window() const { return _engine->view(); }
+    // The engine's view moves into a window of its own, as the program's main window holds it: a dialog's
+    // layer is then the window's child, beside the view rather than inside it.
+    void host()
+    {
+        _host = std::make_unique<QWidget>();
+        (new QVBoxLayout(_host.get()))->setContentsMargins(0, 0, 0, 0);
+        _host->layout()->addWidget(_engine->view());
+        _host->resize(1000, 680);
+        _host->show();
+    }
+    // The hosted window closes as the program's main window does: its engine first (the camera plug-in
+    // answers what it held as it goes), then the window with what the engine left in it.
+    void closeEngineFirst()
+    {
+        _heldInitialize = {};
+        _engine.reset();
+        _host.reset();
+    }
+
+    QWidget *window() const { return _host ? _host.get() : _engine->view(); }
     Engine &engine() const { return *_engine; }
     plugins::SyntheticCameraBackend *backend() const { return _backend; }
     const QStringList &calls() const { return _calls; }
@@ -163,6 +185,7 @@ private:
     }
 
     std::unique_ptr<Engine> _engine;
+    std::unique_ptr<QWidget> _host;
     Script _script;
     std::unique_ptr<MethodChannel> _channel;
     plugins::SyntheticCameraBackend *_backend = nullptr;
@@ -217,6 +240,8 @@ private Q_SLOTS:
     void retryDiscardsTheCapture();
     void closingGivesNothingAndReleasesTheCamera_data();
     void closingGivesNothingAndReleasesTheCamera();
+    void engineGoingBeforeItsWindowGivesNothing_data();
+    void engineGoingBeforeItsWindowGivesNothing();
     void chooserOnlyWithTwoCameras();
     void modeSwitchReopensTheCamera();
     void photoBeforeTheCameraIsReadyDoesNothing();
@@ -446,6 +471,47 @@ void TestCameraCapture::closingGivesNothingAndReleasesTheCamera()
     QTRY_VERIFY(rig.finished());
     QVERIFY(!rig.answer());
     QTRY_VERIFY(rig.backend()->openDevice().isEmpty());
+}
+
+void TestCameraCapture::engineGoingBeforeItsWindowGivesNothing_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("preview running") << "preview";
+    QTest::newRow("camera still opening") << "opening";
+    QTest::newRow("recording") << "recording";
+    QTest::newRow("photo held for review") << "photo";
+}
+
+// Quitting with the dialog up: the window lets its engine go before the dialog, which then closes with
+// nothing left to release.
+void TestCameraCapture::engineGoingBeforeItsWindowGivesNothing()
+{
+    QFETCH(QString, state);
+    CameraWindow::Script opening;
+    opening.holdInitialize = true;
+    std::optional<CameraWindow> rig;
+    if (state == QLatin1String("opening"))
+        rig.emplace(opening);
+    else
+        rig.emplace();
+    rig->host();
+    CameraCaptureModal *dialog = rig->open(state == QLatin1String("recording") ? CameraCaptureMode::video
+                                                                               : CameraCaptureMode::photo);
+    QVERIFY(dialog);
+    if (state == QLatin1String("opening")) {
+        QTRY_VERIFY(rig->calls().contains(QStringLiteral("initialize")));
+    } else {
+        QTRY_VERIFY(dialog->previewReady());
+        if (state != QLatin1String("preview"))
+            click(dialog, "cameraShutter");
+        if (state == QLatin1String("recording"))
+            QTRY_VERIFY(dialog->isRecording());
+        else if (state == QLatin1String("photo"))
+            QTRY_VERIFY(dialog->holdsCapture());
+    }
+    rig->closeEngineFirst();
+    QTRY_VERIFY(rig->finished());
+    QVERIFY(!rig->answer());
 }
 
 void TestCameraCapture::chooserOnlyWithTwoCameras()

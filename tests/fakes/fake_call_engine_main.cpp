@@ -13,6 +13,7 @@
 //       malformed     answer with a payload that is not an object
 //       empty         answer with an empty payload (no sdp, no port, no lists)
 //       slow:<ms>     answer after a delay
+//       held          do the work at once, but hold the answer until "fake.release" names the method
 //       exit:<code>   exit at once with that code
 //       crash         abort at once
 //       garbage       write undecodable lines before the answer
@@ -22,7 +23,8 @@
 //       answer set) reports "call.state_change" {"connection_state": "connected"} without waiting for
 //       the link
 // Test-only requests: "fake.emit" {event, payload} writes that event; "fake.remote_screen" and
-// "fake.remote_camera" {active} start or stop serving frames and announce them; "fake.received"
+// "fake.remote_camera" {active} start or stop serving frames and announce them; "fake.release" {method}
+// writes the answers held for that method and says how many ("released"); "fake.received"
 // answers with the requests received so far (pushes only counted), the ids answered before it and the
 // camera frames read.
 
@@ -47,6 +49,7 @@
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 using vesk::fakes::encodedPicture;
 using vesk::fakes::FakeFrameServer;
@@ -209,8 +212,24 @@ private:
         response.insert(QStringLiteral("payload"), payload);
         if (!error.isEmpty())
             response.insert(QStringLiteral("error"), QJsonObject {{QStringLiteral("message"), error}});
-        write(QJsonDocument(response).toJson(QJsonDocument::Compact));
+        const QByteArray line = QJsonDocument(response).toJson(QJsonDocument::Compact);
+        if (const QString method = _holding.take(id); !method.isEmpty()) {
+            _held[method].append({id, line});
+            return;
+        }
+        write(line);
         _answered.append(id);
+    }
+
+    // The answers held for `method`, written now; how many there were.
+    int release(const QString &method)
+    {
+        const QList<std::pair<QString, QByteArray>> held = _held.take(method);
+        for (const auto &[id, line] : held) {
+            write(line);
+            _answered.append(id);
+        }
+        return int(held.size());
     }
 
     void handle(const QByteArray &line)
@@ -260,6 +279,8 @@ private:
             respond(id, QJsonObject {});
             return;
         }
+        if (mode == QStringLiteral("held"))
+            _holding.insert(id, method);
         if (mode.startsWith(QStringLiteral("slow:"))) {
             QTimer::singleShot(mode.mid(5).toInt(), this,
                                [this, id, method, payload] { answer(id, method, payload); });
@@ -331,6 +352,9 @@ private:
             serveRemote(method.endsWith(QStringLiteral("screen")),
                         payload.value(QStringLiteral("active")).toBool());
             respond(id, QJsonObject {});
+        } else if (method == QStringLiteral("fake.release")) {
+            const int released = release(payload.value(QStringLiteral("method")).toString());
+            respond(id, QJsonObject {{QStringLiteral("released"), released}});
         } else if (method == QStringLiteral("fake.received")) {
             respond(id,
                     QJsonObject {{QStringLiteral("requests"), _received},
@@ -436,6 +460,9 @@ private:
     bool _connects = false;
     QJsonArray _received;
     QJsonArray _answered;
+    // Requests whose answers wait for "fake.release", by id, and the answers waiting, by method.
+    QHash<QString, QString> _holding;
+    QHash<QString, QList<std::pair<QString, QByteArray>>> _held;
     qint64 _pushedPcm = 0;
     qint64 _pushedPcmBytes = 0;
     qint64 _cameraFramesBefore = 0;

@@ -19,7 +19,6 @@
 #include "features/chat/presentation/cubit/call_control_window_driver.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/add_workspace_dialog.h"
-#include "features/chat/presentation/widgets/camera/camera_capture_modal.h"
 #include "features/chat/presentation/widgets/channel_area.h"
 #include "features/chat/presentation/widgets/channel_title_block.h"
 #include "features/chat/presentation/widgets/dialogs/add_contact_dialog.h"
@@ -348,9 +347,6 @@ void ScreenFitTest::everyScreenFits()
 
 void ScreenFitTest::cleanup()
 {
-    // The capture dialog releases its camera through the window's engine: it goes while that engine is there.
-    if (auto *capture = _main ? _main->window().findChild<CameraCaptureModal *>() : nullptr)
-        delete tulvane::TulvaneModalLayer::enclosing(capture);
     _call.reset();
     if (_callWindow)
         testing::destroySecondaryWindow(std::exchange(_callWindow, std::nullopt));

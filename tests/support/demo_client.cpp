@@ -13,22 +13,24 @@ namespace vesk::testing {
 
 namespace {
 
-CallBridge::Options engineOptions(const QStringList &environment)
+CallBridge::Options engineOptions(const QStringList &environment, int requestTimeoutMs)
 {
     CallBridge::Options options = fakeEngineOptions();
     if (!environment.isEmpty())
         options.environment = environment;
+    if (requestTimeoutMs > 0)
+        options.requestTimeoutMs = requestTimeoutMs;
     return options;
 }
 
 } // namespace
 
 DemoClient::DemoClient(const QUrl &chat, const QUrl &account, ChatCubit::Options options,
-                       const QStringList &engineEnvironment)
+                       const QStringList &engineEnvironment, int engineRequestTimeoutMs)
     : chatUrl(chat)
     , http(QList<QUrl> {chat, account})
     , auth(http, session(), account, chat)
-    , bridge(engineOptions(engineEnvironment))
+    , bridge(engineOptions(engineEnvironment, engineRequestTimeoutMs))
     , call(callRepository, *preferences)
     , client([this] { return token; }, chat, quickTiming())
     , cubit(auth, call, client, *preferences, completed(std::move(options)))

@@ -26,9 +26,10 @@ class DemoClient
 public:
     // `options` is completed with the upload client, the chat server, the session file and a folder of its
     // own for unsent meeting audio;
-    // `engineEnvironment` shapes this client's fake call engine.
+    // `engineEnvironment` shapes this client's fake call engine; `engineRequestTimeoutMs`, when set, is how
+    // long its bridge waits for an answer (an engine told to hold one back needs longer).
     DemoClient(const QUrl &chat, const QUrl &account, ChatCubit::Options options = {},
-               const QStringList &engineEnvironment = {});
+               const QStringList &engineEnvironment = {}, int engineRequestTimeoutMs = 0);
     ~DemoClient();
 
     // Signs in with the demo password and waits until the chat server knows this client; false when

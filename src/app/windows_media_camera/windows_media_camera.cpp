@@ -55,12 +55,17 @@ QString failureText(const MethodResult &result)
 
 WindowsMediaCamera::WindowsMediaCamera(Engine &engine, QObject *parent)
     : QObject(parent)
-    , _engine(engine)
+    , _engine(&engine)
 { }
 
 WindowsMediaCamera::~WindowsMediaCamera()
 {
     cancelSubscription();
+}
+
+BinaryMessenger *WindowsMediaCamera::messenger() const
+{
+    return _engine ? _engine->appMessenger() : nullptr;
 }
 
 QCoro::Task<QList<WindowsMediaCameraDevice>> WindowsMediaCamera::listDevices(Engine &engine)
@@ -81,8 +86,7 @@ QCoro::Task<QList<WindowsMediaCameraDevice>> WindowsMediaCamera::listDevices(Eng
 QCoro::Task<std::optional<qint64>> WindowsMediaCamera::initialize(std::optional<QString> deviceId)
 {
     QPointer<WindowsMediaCamera> self(this);
-    BinaryMessenger *messenger = _engine.appMessenger();
-    const MethodResult reply = co_await awaitMethod(messenger, kMethodChannel, methodName("initialize"),
+    const MethodResult reply = co_await awaitMethod(messenger(), kMethodChannel, methodName("initialize"),
                                                     initializeArguments(deviceId));
     if (!self)
         co_return std::nullopt;
@@ -112,7 +116,7 @@ QCoro::Task<Outcome<Done>> WindowsMediaCamera::startImageStream(FrameCallback on
 {
     QPointer<WindowsMediaCamera> self(this);
     const MethodResult reply
-        = co_await awaitMethod(_engine.appMessenger(), kMethodChannel, methodName("startImageStream"));
+        = co_await awaitMethod(messenger(), kMethodChannel, methodName("startImageStream"));
     if (!reply.isSuccess())
         co_return Outcome<Done>::failure(failureText(reply));
     if (!self)
@@ -124,7 +128,7 @@ QCoro::Task<Outcome<Done>> WindowsMediaCamera::startImageStream(FrameCallback on
 void WindowsMediaCamera::subscribe(FrameCallback onFrame)
 {
     cancelSubscription();
-    _subscription = std::make_unique<EventChannel>(kStreamChannel, _engine.appMessenger());
+    _subscription = std::make_unique<EventChannel>(kStreamChannel, messenger());
     QPointer<WindowsMediaCamera> self(this);
     _subscription->listen(
         {},
@@ -150,13 +154,12 @@ void WindowsMediaCamera::cancelSubscription()
 QCoro::Task<void> WindowsMediaCamera::stopImageStream()
 {
     cancelSubscription();
-    co_await awaitMethod(_engine.appMessenger(), kMethodChannel, methodName("stopImageStream"));
+    co_await awaitMethod(messenger(), kMethodChannel, methodName("stopImageStream"));
 }
 
 QCoro::Task<std::optional<QByteArray>> WindowsMediaCamera::takePicture()
 {
-    const MethodResult reply
-        = co_await awaitMethod(_engine.appMessenger(), kMethodChannel, methodName("takePicture"));
+    const MethodResult reply = co_await awaitMethod(messenger(), kMethodChannel, methodName("takePicture"));
     if (!reply.isSuccess())
         co_return std::nullopt;
     co_return pictureBytes(reply.value);
@@ -164,16 +167,14 @@ QCoro::Task<std::optional<QByteArray>> WindowsMediaCamera::takePicture()
 
 QCoro::Task<bool> WindowsMediaCamera::startRecording(bool enableAudio, QString filePath)
 {
-    const MethodResult reply
-        = co_await awaitMethod(_engine.appMessenger(), kMethodChannel, methodName("startRecording"),
-                               recordingArguments(filePath, enableAudio));
+    const MethodResult reply = co_await awaitMethod(messenger(), kMethodChannel, methodName("startRecording"),
+                                                    recordingArguments(filePath, enableAudio));
     co_return reply.isSuccess() && reply.value.typeId() == QMetaType::Bool &&reply.value.toBool();
 }
 
 QCoro::Task<std::optional<QString>> WindowsMediaCamera::stopRecording()
 {
-    const MethodResult reply
-        = co_await awaitMethod(_engine.appMessenger(), kMethodChannel, methodName("stopRecording"));
+    const MethodResult reply = co_await awaitMethod(messenger(), kMethodChannel, methodName("stopRecording"));
     if (!reply.isSuccess() || reply.value.typeId() != QMetaType::QString)
         co_return std::nullopt;
     co_return reply.value.toString();
@@ -187,14 +188,16 @@ QCoro::Task<void> WindowsMediaCamera::dispose()
         co_return;
     _disposed = true;
     cancelSubscription();
+    // The engine took its plug-in, and the camera with it.
+    if (!_engine)
+        co_return;
     // Names the camera it opened: a newer preview may have opened another one since.
     QVariantMap arguments;
     if (_textureId)
         arguments.insert(QString::fromLatin1("textureId"), *std::exchange(_textureId, std::nullopt));
-    BinaryMessenger *messenger = _engine.appMessenger();
     // Both sent at once, so nothing another preview sends can come between them.
-    MethodChannel(kMethodChannel, messenger).invokeMethod(methodName("stopImageStream"), QVariant());
-    co_await awaitMethod(messenger, kMethodChannel, methodName("dispose"), arguments);
+    MethodChannel(kMethodChannel, messenger()).invokeMethod(methodName("stopImageStream"), QVariant());
+    co_await awaitMethod(messenger(), kMethodChannel, methodName("dispose"), arguments);
 }
 
 } // namespace vesk

@@ -6,12 +6,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace vesk {
 
+class BinaryMessenger;
 class Engine;
 class EventChannel;
 
@@ -40,7 +42,6 @@ public:
     std::optional<qint64> textureId() const { return _textureId; }
     int width() const { return _width; }
     int height() const { return _height; }
-    Engine &engine() const { return _engine; }
 
     // Opens the camera (none: the standard one) asking for 1280 × 720; the texture id, or nothing.
     QCoro::Task<std::optional<qint64>> initialize(std::optional<QString> deviceId);
@@ -55,8 +56,11 @@ private:
     void subscribe(FrameCallback onFrame);
     void cancelSubscription();
     void applyInitializeReply(const QVariant &reply);
+    // Nothing once the engine is gone: its plug-in went with it, and every call then fails.
+    BinaryMessenger *messenger() const;
 
-    Engine &_engine;
+    // A dialog holding the camera can outlive the window's engine (the window lets it go first).
+    QPointer<Engine> _engine;
     std::unique_ptr<EventChannel> _subscription;
     std::optional<qint64> _textureId;
     int _width = 1280;

@@ -136,6 +136,7 @@ QCoro::Task<std::optional<QString>>
 CallCubit::negotiate(Negotiation steps, std::function<QCoro::Task<Outcome<QString>>()> request)
 {
     QPointer<CallCubit> self(this);
+    ++_callsBegun;
     // A new call starts clean: the text of an earlier failure would describe the wrong call.
     updateSession([](CallSessionEntity &s) { s.errorMessage.reset(); });
     logLine(kCallCubitLog, steps.operation + u'(' + steps.argument + QStringLiteral("): booting engine"));
@@ -223,11 +224,14 @@ QCoro::Task<std::optional<QString>> CallCubit::renegotiateSFU(QString serverSdp)
 QCoro::Task<void> CallCubit::hangup()
 {
     QPointer<CallCubit> self(this);
+    // A call placed, answered or joined while this one is hung up is not this hang-up's to touch.
+    const quint64 call = _callsBegun;
     co_await stopMicStreaming();
     if (!self)
         co_return;
     _micMuted = false;
     _cameraOnConnectRequested = false;
+    updateSession([](CallSessionEntity &s) { s.isMicMuted = false; });
     // A share left running would keep sending the screen after the call ended.
     if (state().session.isScreenSharing) {
         const auto stopped = co_await _repository.stopScreenShare();
@@ -236,15 +240,24 @@ QCoro::Task<void> CallCubit::hangup()
         if (!stopped.ok())
             logLine(kCallCubitLog,
                     QStringLiteral("failed to stop screen share on hang-up: ") + stopped.error());
+        updateSession([](CallSessionEntity &s) { s.isScreenSharing = false; });
     }
     if (state().session.isCameraOn) {
         co_await stopCamera();
         if (!self)
             co_return;
     }
+    // The engine is on the newer call already: hanging up now would end that one.
+    if (_callsBegun != call)
+        co_return;
     co_await _repository.hangup();
     if (!self)
         co_return;
+    if (_callsBegun != call) {
+        logLine(kCallCubitLog,
+                QStringLiteral("hang-up answered after a new call began; that call keeps its state"));
+        co_return;
+    }
     updateSession([](CallSessionEntity &s) {
         s.status = CallStatus::ready;
         s.isScreenSharing = false;

@@ -152,6 +152,8 @@ private:
     std::optional<WindowInfo> _selectedWindow;
     bool _cameraOnConnectRequested = false;
     std::function<Engine *()> _cameraEngine;
+    // Calls and huddles begun so far: a hang-up whose answer comes after a newer one began leaves it be.
+    quint64 _callsBegun = 0;
     RemoteScreenWindowManager *_remoteScreenWindowManager;
 
     std::optional<AudioInputDevice> _selectedMicDevice;
