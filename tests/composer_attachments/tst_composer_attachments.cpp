@@ -131,6 +131,8 @@ private Q_SLOTS:
     void stallIsSaidWhileNoByteMoves();
     void failedUploadStaysToBeSentAgain_data();
     void failedUploadStaysToBeSentAgain();
+    void endedUploadTakesItsNoticeAlong_data();
+    void endedUploadTakesItsNoticeAlong();
     void droppedFilesAndPastedImage();
     void sheetScreenshots();
 };
@@ -523,6 +525,54 @@ void TestComposerAttachments::failedUploadStaysToBeSentAgain()
              QStringLiteral("relatório final 📊.pdf"));
     QCOMPARE(payload.value(QLatin1String("attachment_size")).toInteger(), content.size());
     QCOMPARE(stack.server.files().file(stack.server.files().lastStoredName()), content);
+}
+
+void TestComposerAttachments::endedUploadTakesItsNoticeAlong_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QStringList>("noticesAtTheEnd");
+    QTest::newRow("sent") << "sent" << QStringList();
+    QTest::newRow("refused, told at once")
+        << "refused"
+        << QStringList {QStringLiteral(
+               "❌ Erro ao enviar arquivo: Upload falhou (HTTP 500): armazenamento indisponível")};
+    QTest::newRow("cancelled") << "cancelled" << QStringList();
+}
+
+void TestComposerAttachments::endedUploadTakesItsNoticeAlong()
+{
+    QFETCH(QString, ending);
+    QFETCH(QStringList, noticesAtTheEnd);
+    ComposerStack stack(ComposerStack::Uploads::throughGate);
+    QVERIFY(stack.signInAndOpen());
+    if (ending == QLatin1String("refused"))
+        stack.server.files().setUploadStatus(500, "armazenamento indisponível");
+    const bool cancelling = ending == QLatin1String("cancelled");
+    if (cancelling)
+        stack.gate.freezeAfter(0);
+    FakeFilePicker picker;
+    FilePicker::Override scoped(picker);
+    picker.answerNext(writeFile(stack.dir, QStringLiteral("contrato 📝.pdf"),
+                                cancelling ? QByteArray(kLargeUpload, 'c') : QByteArray("%PDF-1.4")));
+    // What the window says, on show and waiting, the moment the send ends.
+    std::optional<QStringList> atTheEnd;
+    QObject context;
+    QCoro::connect(
+        AttachmentPickerModal::pickAndSend(&stack.cubit, &stack.window, MessageType::file), &context, [&] {
+            tulvane::TulvaneSnackbarHost *host = tulvane::TulvaneOverlay::of(&stack.window).snackbars();
+            atTheEnd = QStringList();
+            if (host->current())
+                *atTheEnd << host->current()->text;
+            for (const tulvane::TulvaneNotice &notice : host->pending())
+                *atTheEnd << notice.text;
+        });
+    if (cancelling) {
+        QTRY_VERIFY_WITH_TIMEOUT(onlyRow(stack), 20000);
+        QTest::mouseClick(onlyRow(stack)->findChild<QAbstractButton *>(QStringLiteral("uploadCancel")),
+                          Qt::LeftButton);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(atTheEnd, 120000);
+    QCOMPARE(*atTheEnd, noticesAtTheEnd);
 }
 
 void TestComposerAttachments::droppedFilesAndPastedImage()

@@ -7,6 +7,7 @@
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
 #include "features/chat/presentation/widgets/timeline/message_filter_model.h"
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
+#include "features/chat/presentation/widgets/timeline/timeline_texts.h"
 #include "support/screen_artifacts.h"
 #include "timeline_support/timeline_stack.h"
 #include "tulvane/tulvane_colors.h"
@@ -29,17 +30,22 @@ using vesk::testing::TimelineStack;
 namespace {
 
 constexpr int kPatienceMs = 60'000;
+constexpr int kEarlier = 12;
 const QString kPath = QStringLiteral("/uploads/Relatório 2026 ✅.pdf");
 // 48 pieces of 64 KiB: 3 MiB, as a phone's PDF scan.
 constexpr qint64 kPiece = 64 * 1024;
 constexpr qint64 kSize = 48 * kPiece;
+// A recording of a meeting, in 50 pieces.
+constexpr qint64 kLargePiece = 2 * 1024 * 1024;
+constexpr qint64 kLargeSize = 50 * kLargePiece;
 
-QByteArray fileBody()
+QByteArray fileBody(qint64 size)
 {
     QByteArray body;
     for (int i = 0; body.size() < kSize; ++i)
         body += QByteArray::number(i * 7919).rightJustified(16, '-');
-    body.truncate(kSize);
+    body = body.repeated(int((size + kSize - 1) / kSize));
+    body.truncate(size);
     return body;
 }
 
@@ -60,32 +66,44 @@ struct Cards
         list->resize(360, 600);
         list->show();
     }
-    // Bia's file at `kPath`, the conversation's first message.
-    bool receiveFile()
+    // Bia's file at `kPath`, of `size` bytes, after a morning's talk that fills more than the list, so
+    // its scroll bar narrows the cards as in the window.
+    bool receiveFile(qint64 size)
     {
+        for (int i = 0; i < kEarlier; ++i)
+            stack.incoming(QStringLiteral("m%1").arg(i),
+                           QStringLiteral("Bom dia! Segue a ata da reunião nº %1 🙂").arg(i));
         const QString address = stack.serverUrl().resolved(QUrl(kPath)).toString(QUrl::FullyEncoded);
         stack.incoming(QStringLiteral("f1"), QStringLiteral("Relatório 2026 ✅.pdf"),
                        {{QStringLiteral("kind"), QStringLiteral("file")},
                         {QStringLiteral("attachment_name"), QStringLiteral("Relatório 2026 ✅.pdf")},
-                        {QStringLiteral("attachment_size"), kSize},
+                        {QStringLiteral("attachment_size"), size},
                         {QStringLiteral("attachment_url"), address}});
-        return stack.waitCount(1) && QTest::qWaitFor([this] { return row() >= 0; }, kPatienceMs);
+        // The newest message is in view, as the conversation follows what arrives.
+        return stack.waitCount(kEarlier + 1) && QTest::qWaitFor([this] { return row() >= 0; }, kPatienceMs)
+            && QTest::qWaitFor(
+                   [this] {
+                       return list->view()->isAtBottom()
+                           && list->view()->viewport()->rect().contains(cardInView());
+                   },
+                   kPatienceMs);
     }
     int row() const { return list->filtered()->rowOf(QStringLiteral("f1")); }
     const RowLayout &layout() const { return list->view()->layoutFor(row()); }
     FileDownloadState card() const { return list->view()->paintStateFor(row()).download; }
+    // The card's second line as drawn.
+    QString cardLine() const { return BubbleDelegate::fileLine(layout(), card()); }
     void clickButton()
     {
         QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
                           list->view()->toViewport(row(), layout().download.center()));
     }
-    // The card as drawn, in row coordinates.
-    QImage grabCard() const
+    QRect cardInView() const
     {
-        const QRect card(list->view()->toViewport(row(), layout().fileCard.topLeft()),
-                         layout().fileCard.size());
-        return list->view()->viewport()->grab(card).toImage();
+        return QRect(list->view()->toViewport(row(), layout().fileCard.topLeft()), layout().fileCard.size());
     }
+    // The card as drawn, in row coordinates.
+    QImage grabCard() const { return list->view()->viewport()->grab(cardInView()).toImage(); }
     QStringList cachedFiles() const
     {
         QStringList files;
@@ -140,21 +158,34 @@ class TestFileDownloads : public QObject
 private Q_SLOTS:
     void downloadShowsOnItsCard_data()
     {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("piece");
         QTest::addColumn<qint64>("heldAfter");
+        // The card's second line while the download is held.
+        QTest::addColumn<QString>("heldLine");
         QTest::addColumn<qint64>("closedAfter");
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<Phase>("ending");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("whole") << qint64(-1) << qint64(-1) << false << Phase::none << true;
+        QTest::newRow("whole") << kSize << kPiece << qint64(-1) << QString() << qint64(-1) << false
+                               << Phase::none << true;
         QTest::newRow("held halfway, then cancelled")
-            << 24 * kPiece << qint64(-1) << true << Phase::none << false;
+            << kSize << kPiece << 24 * kPiece << QStringLiteral("1.5 MB de 3.0 MB (50%)") << qint64(-1)
+            << true << Phase::none << false;
+        // The whole of the longest line does not fit the narrowest card: the share and the size do.
+        QTest::newRow("100 MB held halfway, then cancelled")
+            << kLargeSize << kLargePiece << 25 * kLargePiece << QStringLiteral("50% de 100.0 MB")
+            << qint64(-1) << true << Phase::none << false;
         QTest::newRow("server closes mid-body")
-            << qint64(-1) << 24 * kPiece << false << Phase::failed << false;
+            << kSize << kPiece << qint64(-1) << QString() << 24 * kPiece << false << Phase::failed << false;
     }
 
     void downloadShowsOnItsCard()
     {
+        QFETCH(qint64, size);
+        QFETCH(qint64, piece);
         QFETCH(qint64, heldAfter);
+        QFETCH(QString, heldLine);
         QFETCH(qint64, closedAfter);
         QFETCH(bool, cancel);
         QFETCH(Phase, ending);
@@ -162,14 +193,15 @@ private Q_SLOTS:
         Cards c;
         QVERIFY(c.stack.signInAndOpen());
         HttpFakeServer::StreamedReply answer;
-        answer.body = fileBody();
-        answer.chunkSize = kPiece;
+        answer.body = fileBody(size);
+        answer.chunkSize = piece;
         answer.interval = 20ms;
         answer.stallAfter = heldAfter;
         answer.closeAfter = closedAfter;
         c.stack.server().http().setStreamedReply(kPath, answer);
-        QVERIFY(c.receiveFile());
+        QVERIFY(c.receiveFile(size));
         QCOMPARE(c.card().phase, Phase::none);
+        QCOMPARE(c.cardLine(), timeline::formatFileSize(size));
         QCOMPARE(barFill(c.grabCard()), -1);
 
         c.clickButton();
@@ -177,7 +209,8 @@ private Q_SLOTS:
             // Held back at half: the card says so, in its state, its bar and its button.
             QTRY_VERIFY_WITH_TIMEOUT(c.card().received == heldAfter, kPatienceMs);
             QCOMPARE(c.card().phase, Phase::running);
-            QCOMPARE(c.card().total, kSize);
+            QCOMPARE(c.card().total, size);
+            QCOMPARE(c.cardLine(), heldLine);
             QTRY_VERIFY(qAbs(barFill(c.grabCard()) - 0.5) < 0.05);
             // One picture per scale: the twin suite runs beside this one.
             testsupport::ScreenArtifacts::saveScreenshot(

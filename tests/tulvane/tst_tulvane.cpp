@@ -130,6 +130,8 @@ private Q_SLOTS:
     void everyCharacterBesideAStraySelectorIsDrawn();
     void snackbarsShowInOrderWithFailureRed();
     void snackbarExpiresAfterItsDuration();
+    void withdrawnNoticeGoesAlone_data();
+    void withdrawnNoticeGoesAlone();
     void layerClosesWithEscapeAndReturnsFocus_data();
     void layerClosesWithEscapeAndReturnsFocus();
     void tabStaysInsideTheLayer();
@@ -555,6 +557,58 @@ void TestTulvane::snackbarExpiresAfterItsDuration()
     QVERIFY(
         QTest::qWaitFor([&] { return overlay.snackbars()->current()->text == QStringLiteral("segundo"); }));
     QVERIFY(overlay.snackbars()->isVisible());
+}
+
+void TestTulvane::withdrawnNoticeGoesAlone_data()
+{
+    // Steps: "+text" queues a notice, "-" dismisses the one on show, "wN" withdraws the Nth queued (the
+    // last step).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("shownThenWaiting");
+    // Whether the withdrawal changed the notice on show (a notice that stays is not shown afresh).
+    QTest::addColumn<bool>("shownChanged");
+    const QString sending = QStringLiteral("Enviando relatório 📊.pdf...");
+    const QString failed = QStringLiteral("❌ Erro ao enviar arquivo: Upload falhou (HTTP 500)");
+    const QString copied = QStringLiteral("Copiado para a área de transferência!");
+    QTest::newRow("on show: the next shows at once")
+        << QStringList {"+" + sending, "+" + failed, "w0"} << QStringList {failed} << true;
+    QTest::newRow("waiting: the one on show stays")
+        << QStringList {"+" + copied, "+" + sending, "+" + failed, "w1"} << QStringList {copied, failed}
+        << false;
+    QTest::newRow("alike on show stays when the waiting one goes")
+        << QStringList {"+" + sending, "+" + sending, "w1"} << QStringList {sending} << false;
+    QTest::newRow("gone already: its alike stays")
+        << QStringList {"+" + sending, "-", "+" + sending, "w0"} << QStringList {sending} << false;
+    QTest::newRow("the last: the bar hides") << QStringList {"+" + sending, "w0"} << QStringList() << true;
+}
+
+void TestTulvane::withdrawnNoticeGoesAlone()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, shownThenWaiting);
+    QFETCH(bool, shownChanged);
+    Window window;
+    TulvaneOverlay &overlay = TulvaneOverlay::of(&window.widget);
+    TulvaneSnackbarHost *bar = overlay.snackbars();
+    QList<quint64> tickets;
+    for (const QString &step : steps.first(steps.size() - 1)) {
+        if (step.startsWith(QLatin1Char('+')))
+            tickets << overlay.showSnackbar(TulvaneNotice(step.mid(1), TulvaneNotice::Kind::Info, 60000));
+        else
+            bar->dismissCurrent();
+    }
+    QSignalSpy changes(bar, &TulvaneSnackbarHost::currentChanged);
+    bar->withdraw(tickets.at(steps.last().mid(1).toInt()));
+    QStringList texts;
+    if (bar->current())
+        texts << bar->current()->text;
+    for (const TulvaneNotice &notice : bar->pending())
+        texts << notice.text;
+    QCOMPARE(texts, shownThenWaiting);
+    QCOMPARE(changes.size(), shownChanged ? 1 : 0);
+    QCOMPARE(bar->isVisible(), !texts.isEmpty());
+    if (bar->current())
+        QCOMPARE(bar->label()->text(), bar->current()->text);
 }
 
 void TestTulvane::layerClosesWithEscapeAndReturnsFocus_data()

@@ -52,10 +52,11 @@ TulvaneModalLayer *TulvaneOverlay::open(QWidget *content, TulvaneModalLayer::Kin
     return layer;
 }
 
-void TulvaneOverlay::showSnackbar(const TulvaneNotice &notice)
+quint64 TulvaneOverlay::showSnackbar(const TulvaneNotice &notice)
 {
-    snackbars()->enqueue(notice);
+    const quint64 ticket = snackbars()->enqueue(notice);
     restack();
+    return ticket;
 }
 
 TulvaneSnackbarHost *TulvaneOverlay::snackbars()

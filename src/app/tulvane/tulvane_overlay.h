@@ -37,8 +37,9 @@ public:
     TulvaneModalLayer *showAnchoredPanel(QWidget *anchor, QWidget *content,
                                          const TulvaneLayerOptions &options = {});
 
-    // Queues a notice; notices show one at a time, in the order given.
-    void showSnackbar(const TulvaneNotice &notice);
+    // Queues a notice; notices show one at a time, in the order given. Returns its ticket
+    // (TulvaneSnackbarHost::withdraw).
+    quint64 showSnackbar(const TulvaneNotice &notice);
     TulvaneSnackbarHost *snackbars();
     // Notices stand above `widget` while it shows (see TulvaneSnackbarHost::keepClearOf).
     void keepSnackbarsClearOf(QWidget *widget);

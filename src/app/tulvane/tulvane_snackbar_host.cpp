@@ -24,6 +24,13 @@ constexpr int kSpinnerGap = 12;
 constexpr int kSpinnerSide = 16;
 constexpr int kClearance = 8;
 
+// Unique across windows, so a ticket kept by a widget that moved windows withdraws nothing else.
+quint64 nextTicket()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
 } // namespace
 
 TulvaneSnackbarHost::TulvaneSnackbarHost(QWidget *window)
@@ -64,11 +71,27 @@ QColor TulvaneSnackbarHost::backgroundFor(const TulvaneNotice &notice)
     return colors::noticeNeutral;
 }
 
-void TulvaneSnackbarHost::enqueue(const TulvaneNotice &notice)
+quint64 TulvaneSnackbarHost::enqueue(const TulvaneNotice &notice)
 {
+    const quint64 ticket = nextTicket();
     _pending.append(notice);
+    _pendingTickets.append(ticket);
     if (!_current)
         showNext();
+    return ticket;
+}
+
+void TulvaneSnackbarHost::withdraw(quint64 ticket)
+{
+    if (_current && _currentTicket == ticket) {
+        dismissCurrent();
+        return;
+    }
+    const qsizetype at = _pendingTickets.indexOf(ticket);
+    if (at < 0)
+        return;
+    _pending.removeAt(at);
+    _pendingTickets.removeAt(at);
 }
 
 void TulvaneSnackbarHost::dismissCurrent()
@@ -86,6 +109,7 @@ void TulvaneSnackbarHost::showNext()
         return;
     }
     _current = _pending.takeFirst();
+    _currentTicket = _pendingTickets.takeFirst();
     _label->setText(_current->text);
     // A light background (the accent) takes dark text, so it stays readable.
     QPalette palette = _label->palette();

@@ -23,9 +23,13 @@ class TulvaneSnackbarHost : public QWidget
 public:
     explicit TulvaneSnackbarHost(QWidget *window);
 
-    void enqueue(const TulvaneNotice &notice);
+    // Returns the notice's ticket, for withdraw.
+    quint64 enqueue(const TulvaneNotice &notice);
     // Hides the notice on show now and moves on to the next.
     void dismissCurrent();
+    // Takes back the notice of `ticket`, on show or waiting, when what it tells is over before its
+    // time runs out (a notice that has gone already is left alone).
+    void withdraw(quint64 ticket);
     const std::optional<TulvaneNotice> &current() const { return _current; }
     const QList<TulvaneNotice> &pending() const { return _pending; }
     QLabel *label() const { return _label; }
@@ -54,7 +58,10 @@ private:
     TulvaneSpinner *_spinner;
     QTimer *_timer;
     std::optional<TulvaneNotice> _current;
+    quint64 _currentTicket = 0;
     QList<TulvaneNotice> _pending;
+    // The tickets of _pending, in its order.
+    QList<quint64> _pendingTickets;
     QList<QPointer<QWidget>> _keepClear;
 };
 

@@ -6,6 +6,7 @@
 #include "core/services/http_download.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "tulvane/tulvane_overlay.h"
+#include "tulvane/tulvane_snackbar_host.h"
 #include "uploads_in_flight.h"
 
 #include <QDateTime>
@@ -25,13 +26,21 @@ std::function<void(qint64, qint64)> progressOf(QPointer<UploadsInFlight> uploads
     };
 }
 
-void showSending(QPointer<QWidget> window, const QString &text)
+// Returns the notice's ticket, 0 without a window.
+quint64 showSending(QPointer<QWidget> window, const QString &text)
 {
     if (!window)
-        return;
+        return 0;
     TulvaneNotice notice(text, TulvaneNotice::Kind::Info, 3000);
     notice.spinner = true;
-    tulvane::TulvaneOverlay::of(window).showSnackbar(notice);
+    return tulvane::TulvaneOverlay::of(window).showSnackbar(notice);
+}
+
+// An ended upload says nothing more of going, so what follows is told at once.
+void endSending(QPointer<QWidget> window, quint64 ticket)
+{
+    if (window)
+        tulvane::TulvaneOverlay::of(window).snackbars()->withdraw(ticket);
 }
 
 AttachmentUpload captured(const PlatformCameraResult &result)
@@ -93,7 +102,7 @@ AttachmentUpload AttachmentSender::fromLocalFile(const QString &path, std::optio
 QCoro::Task<Outcome<Done>> run(QPointer<ChatCubit> chat, QPointer<QWidget> window, int id,
                                AttachmentUpload upload, std::function<void(const QString &)> reportFailure)
 {
-    showSending(window, upload.notice);
+    const quint64 sending = showSending(window, upload.notice);
     QPointer<UploadsInFlight> uploads(&UploadsInFlight::of(*chat));
     // Lives as long as this run: the request and the send after it see a cancel, never a lost token.
     HttpCancelToken cancel;
@@ -104,6 +113,7 @@ QCoro::Task<Outcome<Done>> run(QPointer<ChatCubit> chat, QPointer<QWidget> windo
     const Outcome<Done> sent
         = co_await chat->uploadAndSendFile(upload.bytes, upload.fileName, upload.path, upload.size,
                                            upload.type, std::move(progress), std::move(cancelling));
+    endSending(window, sending);
     if (!uploads || !uploads->isRunning(id))
         co_return sent;
     if (sent.ok()) {

@@ -65,6 +65,19 @@ void drawLabel(QPainter &p, const QRect &rect, const QString &text, const QFont 
     tulvane::drawTextLine(p, rect, align, tulvane::elidedTextLine(text, font, rect.width()));
 }
 
+QColor fileLineColour(FileDownloadState::Phase phase)
+{
+    switch (phase) {
+    case FileDownloadState::Phase::running:
+        return colors::accent;
+    case FileDownloadState::Phase::failed:
+        return colors::failureText;
+    case FileDownloadState::Phase::none:
+        break;
+    }
+    return mc::greyText;
+}
+
 // The bubble's outline: 18 px corners, 4 px on the sender's bottom corner.
 QPainterPath bubblePath(const QRectF &r, bool mine)
 {
@@ -444,6 +457,27 @@ void BubbleDelegate::paintImage(QPainter &p, const RowLayout &l, const MessageEn
     p.drawRoundedRect(QRectF(l.media).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
+QString BubbleDelegate::fileLine(const RowLayout &l, const FileDownloadState &download)
+{
+    const QFont font = TimelineFonts::font(11);
+    const int width = l.fileSize.width();
+    switch (download.phase) {
+    case FileDownloadState::Phase::running: {
+        const QString whole = timeline::downloadProgressText(download.received, download.total);
+        if (tulvane::textLineWidth(whole, font) <= width)
+            return whole;
+        // The narrowest cards keep the share and the size rather than lose the share to an ellipsis.
+        return tulvane::elidedTextLine(timeline::downloadProgressShortText(download.received, download.total),
+                                       font, width);
+    }
+    case FileDownloadState::Phase::failed:
+        return tulvane::elidedTextLine(QStringLiteral("Falha no download"), font, width);
+    case FileDownloadState::Phase::none:
+        break;
+    }
+    return tulvane::elidedTextLine(l.fileSizeText, font, width);
+}
+
 void BubbleDelegate::paintFile(QPainter &p, const RowLayout &l, const FileDownloadState &download) const
 {
     p.setBrush(mc::darkFill);
@@ -455,13 +489,8 @@ void BubbleDelegate::paintFile(QPainter &p, const RowLayout &l, const FileDownlo
     drawIcon(p, l.fileIcon, ScreenIcons::Glyph::File, 22, colors::accent);
     tulvane::drawNameLine(p, l.fileName, tulvane::plainFileName(l.fileNameText),
                           TimelineFonts::font(13, QFont::Bold), colors::white);
-    switch (download.phase) {
-    case FileDownloadState::Phase::none:
-        drawLabel(p, l.fileSize, l.fileSizeText, TimelineFonts::font(11), mc::greyText);
-        break;
-    case FileDownloadState::Phase::running: {
-        drawLabel(p, l.fileSize, timeline::downloadProgressText(download.received, download.total),
-                  TimelineFonts::font(11), colors::accent);
+    drawLabel(p, l.fileSize, fileLine(l, download), TimelineFonts::font(11), fileLineColour(download.phase));
+    if (download.phase == FileDownloadState::Phase::running) {
         // A bar along the card's foot, filled as far as the bytes have come.
         const QRectF track(l.fileCard.left() + 10, l.fileCard.bottom() - 6, l.fileCard.width() - 20, 3);
         p.setPen(Qt::NoPen);
@@ -473,12 +502,6 @@ void BubbleDelegate::paintFile(QPainter &p, const RowLayout &l, const FileDownlo
             p.drawRoundedRect(QRectF(track.topLeft(), QSizeF(track.width() * done, track.height())), 1.5,
                               1.5);
         }
-        break;
-    }
-    case FileDownloadState::Phase::failed:
-        drawLabel(p, l.fileSize, QStringLiteral("Falha no download"), TimelineFonts::font(11),
-                  colors::failureText);
-        break;
     }
     if (!l.download.isNull()) {
         const bool running = download.phase == FileDownloadState::Phase::running;

@@ -83,6 +83,8 @@ public:
     // The tooltip of a row's point, empty when none.
     static QString tooltipAt(const RowLayout &layout, const MessageEntity &message, const QPoint &point,
                              const RowPaintState &state = {});
+    // A file card's second line as drawn: its size, its download's progress or failure.
+    static QString fileLine(const RowLayout &layout, const FileDownloadState &download);
 
 private:
     void paintDivider(QPainter &p, const RowLayout &l) const;

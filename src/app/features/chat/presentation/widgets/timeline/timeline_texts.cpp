@@ -99,6 +99,13 @@ QString downloadProgressText(qint64 received, qint64 total)
         .arg(received * 100 / total);
 }
 
+QString downloadProgressShortText(qint64 received, qint64 total)
+{
+    if (received <= 0 || total <= 0 || received > total)
+        return downloadProgressText(received, total);
+    return QStringLiteral("%1% de %2").arg(received * 100 / total).arg(formatFileSize(total));
+}
+
 bool callPillAnswered(const QString &content)
 {
     return content.mid(5) == QLatin1String("answered");

@@ -25,6 +25,8 @@ QString formatFileSize(std::optional<qint64> bytes);
 // A download under way: "Baixando…", "Baixando… 3.2 MB" without a declared size, else
 // "3.2 MB de 100.0 MB (3%)".
 QString downloadProgressText(qint64 received, qint64 total);
+// The same for a card too narrow for it: "3% de 100.0 MB".
+QString downloadProgressShortText(qint64 received, qint64 total);
 
 // The call-log pill's text for a "call:<status>" content and the call's length in seconds.
 QString callPillText(const QString &content, std::optional<qint64> seconds);
