@@ -366,7 +366,6 @@ private Q_SLOTS:
 
         QTest::mouseClick(send, Qt::LeftButton);
         QVERIFY(harness.waitForState([](const ChatState &s) { return !s.currentVaultItems().isEmpty(); }));
-        QVERIFY(noticeWith(view, tulvane::TulvaneNotice::Kind::Info, QStringLiteral("Enviando FOTO.PNG...")));
         QCOMPARE(harness.state().currentVaultItems().first().type, VaultItemType::image);
         QCOMPARE(harness.state().currentVaultItems().first().fileSize, std::optional<qint64>(2048));
         QTest::mouseClick(send, Qt::LeftButton);
@@ -385,6 +384,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] { return noticeWith(view, tulvane::TulvaneNotice::Kind::Failure, QString()); }));
         QCOMPARE(harness.state().currentVaultItems().size(), 2);
+        // Told at once: the failure is on show, not waiting behind the upload's "Enviando …".
+        tulvane::TulvaneSnackbarHost *snackbars = tulvane::TulvaneOverlay::of(view).snackbars();
+        QVERIFY(snackbars->current());
+        QCOMPARE(snackbars->current()->kind, tulvane::TulvaneNotice::Kind::Failure);
+        QVERIFY(!noticeWith(view, tulvane::TulvaneNotice::Kind::Info, QStringLiteral("Enviando")));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_home_colors.h"
 #include "tulvane/tulvane_overlay.h"
+#include "tulvane/tulvane_snackbar_host.h"
 #include "vault_dialogs.h"
 #include "vault_formats.h"
 #include "vault_home_page.h"
@@ -255,9 +256,9 @@ void PersonalVaultView::follow()
     _files->setItems(images + files);
 }
 
-void PersonalVaultView::showNotice(const QString &text, bool failure)
+quint64 PersonalVaultView::showNotice(const QString &text, bool failure)
 {
-    tulvane::TulvaneOverlay::of(this).showSnackbar(tulvane::TulvaneNotice(
+    return tulvane::TulvaneOverlay::of(this).showSnackbar(tulvane::TulvaneNotice(
         text, failure ? tulvane::TulvaneNotice::Kind::Failure : tulvane::TulvaneNotice::Kind::Info));
 }
 
@@ -274,13 +275,16 @@ QCoro::Task<void> PersonalVaultView::pickAndUploadFile()
         = co_await FilePicker::instance().pickFile(window(), FilePicker::Filter::AnyFile);
     if (!self || !picked || !self->isVisible())
         co_return;
-    self->showNotice(sendingText(picked->name), false);
+    const quint64 sending = self->showNotice(sendingText(picked->name), false);
     ChatCubit &chat = self->_chat;
     const Outcome<Done> outcome = co_await chat.uploadVaultAsset(picked->name, picked->path, picked->size,
                                                                  vaultAssetType(picked->name));
-    if (!self || outcome.ok())
+    if (!self)
         co_return;
-    self->showNotice(outcome.error(), true);
+    // The upload is over: a failure is told at once, not after the rest of the sending notice's time.
+    tulvane::TulvaneOverlay::of(self).snackbars()->withdraw(sending);
+    if (!outcome.ok())
+        self->showNotice(outcome.error(), true);
 }
 
 } // namespace vesk

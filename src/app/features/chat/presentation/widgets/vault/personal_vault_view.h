@@ -42,7 +42,8 @@ public:
 
 private:
     void follow();
-    void showNotice(const QString &text, bool failure);
+    // Returns the notice's ticket.
+    quint64 showNotice(const QString &text, bool failure);
     void copyText(const QString &text);
 
     ChatCubit &_chat;
