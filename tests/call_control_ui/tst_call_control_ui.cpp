@@ -612,7 +612,7 @@ void TestCallControlUi::personPictureIsReadBesideTheWindow()
         snapshot.insert(QStringLiteral("avatarFilePath"), rig.portrait(QStringLiteral("bruno-nova"), 25));
         QVERIFY(rig.push(snapshot));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(stretch.over, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(stretch.over, 60000);
     QVERIFY2(stretch.ticks >= 5 && stretch.windowAnswered(), qPrintable(stretch.figures()));
     // Every read has handed its picture back by now.
     QCoreApplication::processEvents();

@@ -548,10 +548,10 @@ void MyProfileTest::largePictureIsReadBesideTheWindow()
     });
     QTest::mouseClick(pick, Qt::LeftButton);
     if (closedMeanwhile) {
-        QTRY_VERIFY_WITH_TIMEOUT(saidOpening, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(saidOpening, 60000);
         QVERIFY(!dialog->cropView());
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 60000);
         QThreadPool::globalInstance()->waitForDone();
         QTest::qWait(100);
         QVERIFY(!harness.window().findChild<MyProfileDialog *>());
@@ -560,7 +560,7 @@ void MyProfileTest::largePictureIsReadBesideTheWindow()
         QVERIFY(!harness.window().findChild<CompleteProfileDialog *>());
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->cropView(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->cropView(), 60000);
     if (!stretch.over)
         stretch.end();
     QVERIFY2(stretch.ticks >= 5 && stretch.windowAnswered(), qPrintable(stretch.figures()));
