@@ -23,6 +23,7 @@
 #include "features/chat/presentation/widgets/timeline/image_full_view.h"
 #include "support/phone_photos.h"
 #include "support/screen_checks.h"
+#include "support/window_stretch.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_theme.h"
 
@@ -38,7 +39,6 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -46,6 +46,8 @@
 using namespace vesk;
 using fakes::FakeChatServer;
 using fakes::HttpFakeServer;
+using testsupport::StretchTicks;
+using testsupport::WindowStretch;
 
 namespace {
 
@@ -99,51 +101,6 @@ void repaintFrames(QWidget &widget, int frames)
         QCoreApplication::processEvents();
     }
 }
-
-qint64 cpuNanoseconds(clockid_t clock)
-{
-    timespec now {};
-    clock_gettime(clock, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// While a picture decodes: the ticks of the window's 10 ms timer, the most CPU the process spent between
-// two of them, and the CPU spent on the window's thread and in all.
-struct Stretch
-{
-    int ticks = 0;
-    qint64 lastTick = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
-    qint64 longestGap = 0;
-    qint64 guiCpu = -cpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
-    qint64 processCpu = -cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
-    bool over = false;
-
-    void tick()
-    {
-        const qint64 now = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-        ++ticks;
-    }
-    void end()
-    {
-        tick();
-        --ticks;
-        guiCpu += cpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
-        processCpu += cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
-        over = true;
-    }
-    QString figures() const
-    {
-        const auto ms = [](qint64 nanoseconds) { return QString::number(double(nanoseconds) / 1e6, 'f', 1); };
-        return QString::number(ticks) + QStringLiteral(" ticks; the process spent ") + ms(processCpu)
-            + QStringLiteral(" ms, at most ") + ms(longestGap)
-            + QStringLiteral(" ms between two ticks, the window's thread ") + ms(guiCpu)
-            + QStringLiteral(" ms");
-    }
-    // The decode dominates: no stretch between two ticks holds half of it, nor does the window's thread.
-    bool windowAnswered() const { return longestGap * 2 < processCpu && guiCpu * 2 < processCpu; }
-};
 
 // The colours in the middle `side` × `side` of `image`.
 int coloursInTheMiddle(const QImage &image, int side)
@@ -297,7 +254,7 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/uploads/ampla.png");
         rig.chat.http().setReply(path, {200, fakes::largePng(), "image/png", {}, {}});
         // From the request to the picture.
-        std::optional<Stretch> stretch;
+        std::optional<WindowStretch> stretch;
         connect(&rig.chat.http(), &HttpFakeServer::requestReceived, this, [&](const QString &asked) {
             if (asked == path && !stretch)
                 stretch.emplace();
@@ -339,7 +296,7 @@ private Q_SLOTS:
         // The loader the timeline hands the view, watched from the first size asked after the window
         // shrank to its answer.
         bool shrunk = false;
-        std::optional<Stretch> stretch;
+        std::optional<WindowStretch> stretch;
         QList<QSize> answered;
         const ImageLoader cached = cachedImageLoader(*rig.cache);
         const ImageLoader watched = [&](const QString &url, QSize size, QObject *receiver,
@@ -437,13 +394,8 @@ private Q_SLOTS:
             for (const auto fit : {MediaImageCache::Fit::cover, MediaImageCache::Fit::within})
                 sizes.append({QSize(side, side), fit});
         }
-        Stretch stretch;
-        QTimer ticks;
-        connect(&ticks, &QTimer::timeout, this, [&stretch] {
-            if (!stretch.over)
-                stretch.tick();
-        });
-        ticks.start(10);
+        WindowStretch stretch;
+        const StretchTicks ticks(stretch);
         QStringList blank;
         for (const auto &[size, fit] : std::as_const(sizes)) {
             if (rig.cache->image(path, size, fit).size() != size)

@@ -37,6 +37,7 @@
 #include "sub_window_sizing.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
+#include "support/window_stretch.h"
 #include "tulvane/tulvane_elided_label.h"
 #include "windows_media_camera/camera_preview_view.h"
 #include "windows_media_camera/local_camera_preview.h"
@@ -50,12 +51,15 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <cmath>
 
 using namespace vesk;
 using vesk::testsupport::ScreenArtifacts;
 using vesk::testsupport::ScreenChecks;
+using vesk::testsupport::StretchTicks;
+using vesk::testsupport::WindowStretch;
 
 namespace {
 
@@ -245,6 +249,8 @@ private Q_SLOTS:
 
     // The previews.
     void oneToOneCards();
+    void personPictureIsReadBesideTheWindow_data();
+    void personPictureIsReadBesideTheWindow();
     void remoteScreenPreview();
     void presenterCard();
     void groupView();
@@ -564,6 +570,63 @@ void TestCallControlUi::oneToOneCards()
     ScreenChecks::verifyDesign(&rig.content());
     QVERIFY(
         !ScreenArtifacts::saveScreenshot(rig.window(), QStringLiteral("call_control_one_to_one")).isEmpty());
+}
+
+void TestCallControlUi::personPictureIsReadBesideTheWindow_data()
+{
+    QTest::addColumn<bool>("replacedWhileRead");
+    QTest::newRow("a 6 000 × 6 000 picture") << false;
+    QTest::newRow("replaced by a small one while it is read") << true;
+}
+
+// A person's picture file can be as large as anything the chat server keeps: it is read beside the
+// window, which keeps answering, and the card shows the last picture it was given, never one it was
+// given before that finished later.
+void TestCallControlUi::personPictureIsReadBesideTheWindow()
+{
+    QFETCH(bool, replacedWhileRead);
+    Rig rig;
+    QVariantMap snapshot = rig.call();
+    QVERIFY(rig.open(snapshot));
+    rig.window()->show();
+    CallPersonCard *peer = rig.preview().peerCard();
+    QTRY_VERIFY(!peer->picture().isNull());
+    const QImage small = peer->picture();
+
+    const QString large = rig.dir.filePath(QStringLiteral("grande.png"));
+    QFile file(large);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(fakes::largePng());
+    file.close();
+    // Read no larger than the largest card needs.
+    const QSize expected = replacedWhileRead ? small.size() : QSize(1024, 1024);
+    WindowStretch stretch;
+    const StretchTicks ticks(stretch, [&] {
+        if (peer->picture().size() == expected && QThreadPool::globalInstance()->activeThreadCount() == 0)
+            stretch.end();
+    });
+    snapshot.insert(QStringLiteral("avatarFilePath"), large);
+    QVERIFY(rig.push(snapshot));
+    QVERIFY(peer->picture().isNull());
+    if (replacedWhileRead) {
+        snapshot.insert(QStringLiteral("avatarFilePath"), rig.portrait(QStringLiteral("bruno-nova"), 25));
+        QVERIFY(rig.push(snapshot));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(stretch.over, 60000);
+    QVERIFY2(stretch.ticks >= 5 && stretch.windowAnswered(), qPrintable(stretch.figures()));
+    // Every read has handed its picture back by now.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(peer->picture().size(), expected);
+    if (replacedWhileRead) {
+        QCOMPARE(peer->picture(), small);
+        return;
+    }
+    // The large picture's gradients, not a blank.
+    QSet<QRgb> colours;
+    for (int i = 0; i < 1024; i += 8)
+        colours.insert(peer->picture().pixel(i, i));
+    QVERIFY2(colours.size() > 64, qPrintable(QString::number(colours.size())));
 }
 
 void TestCallControlUi::remoteScreenPreview()

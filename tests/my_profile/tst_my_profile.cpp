@@ -34,6 +34,7 @@
 #include "support/fake_file_picker.h"
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
+#include "support/window_stretch.h"
 #include "tulvane/tulvane_busy_button.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
@@ -48,10 +49,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
@@ -60,6 +64,8 @@
 using namespace vesk;
 using vesk::testsupport::FakeFilePicker;
 using vesk::testsupport::ScreenArtifacts;
+using vesk::testsupport::StretchTicks;
+using vesk::testsupport::WindowStretch;
 
 namespace {
 
@@ -289,6 +295,8 @@ private Q_SLOTS:
 
     void pickedFiles_data();
     void pickedFiles();
+    void largePictureIsReadBesideTheWindow_data();
+    void largePictureIsReadBesideTheWindow();
     void incompleteProfileAsksTheFormFirst();
     void confirmedPhotoIsUploadedAndAnnounced();
     void refusedUploadKeepsTheCrop();
@@ -502,6 +510,75 @@ void MyProfileTest::pickedFiles()
     QTRY_COMPARE(currentNotice(harness), QStringLiteral("⚠️ Isso não parece uma imagem."));
     QVERIFY(!dialog->cropView());
     QCOMPARE(overlay(harness).snackbars()->current()->kind, tulvane::TulvaneNotice::Kind::Failure);
+}
+
+void MyProfileTest::largePictureIsReadBesideTheWindow_data()
+{
+    QTest::addColumn<bool>("closedMeanwhile");
+    QTest::newRow("read, then framed") << false;
+    QTest::newRow("dialog closed while it reads") << true;
+}
+
+// A 6 000 × 6 000 PNG picked as the photo is read beside the window: from the click on, the window's
+// timer keeps firing and the button says the photo is being opened; then the crop shows the picture, or,
+// when the dialog was closed meanwhile, nothing comes of it.
+void MyProfileTest::largePictureIsReadBesideTheWindow()
+{
+    QFETCH(bool, closedMeanwhile);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("grande.png"), fakes::largePng());
+    FakeFilePicker picker;
+    FilePicker::Override scoped(picker);
+    picker.answerNext(path);
+    MainWindowHarness harness;
+    harness.service.account().setPerson(QStringLiteral("u-ana"), QStringLiteral("person-ana"),
+                                        QStringLiteral("11122233344"), true);
+    QVERIFY(harness.start());
+    QPointer<MyProfileDialog> dialog = openProfile(harness);
+    QVERIFY(dialog);
+    tulvane::TulvaneBusyButton *pick = dialog->pickButton();
+    const auto saysOpening
+        = [pick] { return pick->isBusy() && pick->text() == QStringLiteral("Abrindo a foto..."); };
+    WindowStretch stretch;
+    bool saidOpening = false;
+    const StretchTicks ticks(stretch, [&] {
+        saidOpening = saidOpening || saysOpening();
+        if (!dialog || dialog->cropView())
+            stretch.end();
+    });
+    QTest::mouseClick(pick, Qt::LeftButton);
+    if (closedMeanwhile) {
+        QTRY_VERIFY_WITH_TIMEOUT(saidOpening, 60000);
+        QVERIFY(!dialog->cropView());
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 60000);
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(100);
+        QVERIFY(!harness.window().findChild<MyProfileDialog *>());
+        QVERIFY(!harness.window().findChild<AvatarCropView *>());
+        QVERIFY(currentNotice(harness) != QStringLiteral("⚠️ Isso não parece uma imagem."));
+        QVERIFY(!harness.window().findChild<CompleteProfileDialog *>());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->cropView(), 60000);
+    if (!stretch.over)
+        stretch.end();
+    QVERIFY2(stretch.ticks >= 5 && stretch.windowAnswered(), qPrintable(stretch.figures()));
+    QVERIFY(saidOpening);
+    QVERIFY(!pick->isBusy());
+    QCOMPARE(pick->text(), QStringLiteral("📁  Escolher da galeria"));
+    QCOMPARE(*dialog->cropSource(), path);
+    // Read at most 4096 px on a side, its gradients all there.
+    AvatarCropCanvas *canvas = dialog->cropView()->canvas();
+    QCOMPARE(canvas->picture().size(), QSize(4096, 4096));
+    QVERIFY(harness.waitAtRest());
+    const QImage shown = canvas->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 100; y < 260; y += 4) {
+        for (int x = 100; x < 260; x += 4)
+            colours.insert(shown.pixel(x, y));
+    }
+    QVERIFY2(colours.size() > 100, qPrintable(QString::number(colours.size())));
 }
 
 void MyProfileTest::incompleteProfileAsksTheFormFirst()

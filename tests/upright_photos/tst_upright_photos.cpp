@@ -205,9 +205,13 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        const QImage read = picture_scaling::readWhole(file.fileName());
-        QCOMPARE(read.size(), size);
-        QVERIFY2(marksFault(read, {0, 0, 1, 1}).isEmpty(), qPrintable(marksFault(read, {0, 0, 1, 1})));
+        // From the file: whole within a larger box, reduced by its upright sides within a smaller one.
+        for (const auto &[box, expected] :
+             {std::pair {QSize(1024, 1024), size}, std::pair {QSize(60, 60), QSize(45, 60)}}) {
+            const QImage read = picture_scaling::readWithin(file.fileName(), box);
+            QCOMPARE(read.size(), expected);
+            QVERIFY2(marksFault(read, {0, 0, 1, 1}).isEmpty(), qPrintable(marksFault(read, {0, 0, 1, 1})));
+        }
     }
 };
 

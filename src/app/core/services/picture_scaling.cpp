@@ -52,18 +52,22 @@ QSize uprightSizeOf(const QImageReader &reader)
     return turnsAQuarter(reader) ? stored.transposed() : stored;
 }
 
+// The upright reader's picture at the size `scale` gives for its upright size.
+template<typename Scale> Reduced readScaled(QImageReader &reader, Scale scale)
+{
+    const QSize original = uprightSizeOf(reader);
+    if (!original.isValid() || original.isEmpty())
+        return {};
+    // The reader scales the stored pixels before it turns them.
+    const QSize scaled = scale(original);
+    if (scaled != original)
+        reader.setScaledSize(turnsAQuarter(reader) ? scaled.transposed() : scaled);
+    return {reader.read(), original};
+}
+
 template<typename Scale> Reduced readAt(const QByteArray &bytes, Scale scale)
 {
-    return readUpright(bytes, [&scale](QImageReader &reader) -> Reduced {
-        const QSize original = uprightSizeOf(reader);
-        if (!original.isValid() || original.isEmpty())
-            return {};
-        // The reader scales the stored pixels before it turns them.
-        const QSize scaled = scale(original);
-        if (scaled != original)
-            reader.setScaledSize(turnsAQuarter(reader) ? scaled.transposed() : scaled);
-        return {reader.read(), original};
-    });
+    return readUpright(bytes, [&scale](QImageReader &reader) { return readScaled(reader, scale); });
 }
 
 // `scaled`, the picture scaled for `size` as `fit` says, cropped to `size` when it covers it.
@@ -118,11 +122,12 @@ QImage decodeWhole(const QByteArray &bytes)
     return readUpright(bytes, [](QImageReader &reader) { return reader.read(); });
 }
 
-QImage readWhole(const QString &path)
+QImage readWithin(const QString &path, QSize box)
 {
     QImageReader reader(path);
     turnUpright(reader);
-    return reader.read();
+    return readScaled(reader, [box](QSize original) { return scaledSize(original, box, Fit::within); })
+        .picture;
 }
 
 QByteArray encodeCompact(const QImage &reduced)

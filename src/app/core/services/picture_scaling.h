@@ -25,8 +25,8 @@ QSize scaledSize(QSize original, QSize size, Fit fit);
 QSize uprightSize(const QByteArray &bytes);
 // `bytes` decoded whole; null when they are no picture.
 QImage decodeWhole(const QByteArray &bytes);
-// The picture file at `path` decoded whole; null when it is no picture.
-QImage readWhole(const QString &path);
+// The picture file at `path` decoded within `box`, never enlarged; null when it is no picture.
+QImage readWithin(const QString &path, QSize box);
 
 // `bytes` decoded at `size` as `fit` says; null when they are no picture.
 QImage decode(const QByteArray &bytes, QSize size, Fit fit);

@@ -14,7 +14,9 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <qcoro/qcorofuture.h>
 
 namespace vesk {
 
@@ -26,6 +28,9 @@ namespace callColors = tulvane::call;
 constexpr int kCaptionGap = 4;
 constexpr int kCaptionHeight = 20;
 constexpr int kLayoutButton = 26;
+// A person's picture is read no larger than this: more than the largest card shows, and any picture a
+// person chose stays within the reader's allocation limit.
+constexpr QSize kPictureBox {1024, 1024};
 
 } // namespace
 
@@ -73,7 +78,10 @@ void CallPersonCard::setContent(const Content &content)
     _caption->setFullText(content.caption);
     if (content.picturePath != _picturePathLoaded) {
         _picturePathLoaded = content.picturePath;
-        _picture = content.picturePath.isEmpty() ? QImage() : picture_scaling::readWhole(content.picturePath);
+        // Another person's picture is not shown meanwhile: the icon is, until this one is read.
+        _picture = QImage();
+        if (!content.picturePath.isEmpty())
+            readPicture(content.picturePath);
     }
     if (content.cameraPort != _cameraPort) {
         delete _camera.data();
@@ -94,6 +102,18 @@ void CallPersonCard::setContent(const Content &content)
     }
     restyle();
     place();
+    update();
+}
+
+QCoro::Task<void> CallPersonCard::readPicture(QString path)
+{
+    // Any picture a person chose, however large: read beside the window.
+    const QPointer<CallPersonCard> self(this);
+    QImage picture = co_await QtConcurrent::run(&picture_scaling::readWithin, path, kPictureBox);
+    // A read that ends after the card moved on to another picture is dropped.
+    if (!self || path != _picturePathLoaded)
+        co_return;
+    _picture = std::move(picture);
     update();
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QToolButton;
 class QVariantAnimation;
@@ -56,6 +57,8 @@ public:
     bool isRound() const;
     LocalCameraPreview *cameraPreview() const;
     const QString &cameraFailure() const { return _content.cameraFailure; }
+    // The person's picture as read from its file; null until it is read, or when there is none.
+    const QImage &picture() const { return _picture; }
     FrameStreamView *streamView() const { return _stream; }
     QToolButton *layoutButton() const { return _layout; }
     CornerMask *mask() const { return _mask; }
@@ -70,6 +73,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QCoro::Task<void> readPicture(QString path);
     void applySide(double side);
     void place();
     void restyle();

@@ -26,9 +26,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <qcoro/qcorofuture.h>
 
 namespace vesk {
 
@@ -40,6 +43,8 @@ namespace {
 
 constexpr int kProfileWidth = 380;
 constexpr int kCropWidth = 440;
+// A picture read for longer than this says so on the button that picked it.
+constexpr int kReadingShownAfterMs = 150;
 
 void notify(QWidget *host, const QString &text, bool failure)
 {
@@ -47,10 +52,13 @@ void notify(QWidget *host, const QString &text, bool failure)
         TulvaneNotice(text, failure ? TulvaneNotice::Kind::Failure : TulvaneNotice::Kind::Success, 4000));
 }
 
-QPushButton *wideButton(const QString &text, const QString &name)
+tulvane::TulvaneBusyButton *galleryButton()
 {
-    QPushButton *button = dialogs::roleButton(text, tulvane::TulvaneRole::OutlinedButton);
-    button->setObjectName(name);
+    auto *button = new tulvane::TulvaneBusyButton(QStringLiteral("📁  Escolher da galeria"));
+    button->setObjectName(QStringLiteral("profilePickPhoto"));
+    button->setBusyText(QStringLiteral("Abrindo a foto..."));
+    button->setCursor(Qt::PointingHandCursor);
+    tulvane::applyRole(button, tulvane::TulvaneRole::OutlinedButton);
     button->setAutoDefault(false);
     button->setMinimumHeight(40);
     clickOnEnter(button);
@@ -67,11 +75,15 @@ MyProfileDialog::MyProfileDialog(AppScope &scope, QWidget *parent)
     , _avatar(new AvatarWidget(&scope.mediaImageCache(),
                                AvatarLook {QStringLiteral("🐕"), {}, colors::navyPrimary, colors::accent, 2},
                                120))
-    , _pick(wideButton(QStringLiteral("📁  Escolher da galeria"), QStringLiteral("profilePickPhoto")))
+    , _pick(galleryButton())
     , _name(dialogs::plainLabel(QString(), 16, QFont::Bold, colors::white))
     , _email(dialogs::plainLabel(QString(), 13, QFont::Normal, colors::mutedText))
     , _log(new tulvane::TulvaneBusyButton(QStringLiteral("🐞  Enviar log de diagnóstico")))
+    , _readingShown(new QTimer(this))
 {
+    _readingShown->setSingleShot(true);
+    _readingShown->setInterval(kReadingShownAfterMs);
+    connect(_readingShown, &QTimer::timeout, this, [this] { _pick->setBusy(true); });
     setObjectName(QStringLiteral("myProfileDialog"));
     setFixedWidth(kProfileWidth);
     auto *outer = new QVBoxLayout(this);
@@ -188,13 +200,16 @@ Outcome<QString> MyProfileDialog::writeAvatarJpeg(const QByteArray &png)
 
 QCoro::Task<void> MyProfileDialog::pickPhoto()
 {
-    if (_closed || _cropSource)
+    if (_closed || _cropSource || _reading)
         co_return;
     const QPointer<MyProfileDialog> self(this);
     const auto picked = co_await FilePicker::instance().pickFile(this, FilePicker::Filter::Images);
-    if (!self || _closed || !picked || !acceptPicked(picked->path))
+    if (!self || _closed || !picked)
         co_return;
     const QString path = picked->path;
+    const bool accepted = co_await acceptPicked(path);
+    if (!self || !accepted)
+        co_return;
     QPointer<AuthCubit> auth(&_scope.authCubit());
     const bool complete = co_await auth->checkProfileComplete();
     if (!self || !auth || _closed)
@@ -208,18 +223,39 @@ QCoro::Task<void> MyProfileDialog::pickPhoto()
         enterCrop(path);
 }
 
-bool MyProfileDialog::acceptPicked(const QString &path)
+QCoro::Task<bool> MyProfileDialog::acceptPicked(QString path)
 {
     QImage picture;
-    if (hasImageEnding(path))
-        picture = avatar_crop::readPicture(path);
+    if (hasImageEnding(path)) {
+        // A phone's photo can take seconds to decode: the window keeps answering meanwhile.
+        const QPointer<MyProfileDialog> self(this);
+        setReading(true);
+        picture = co_await QtConcurrent::run(&avatar_crop::readPicture, path);
+        if (!self)
+            co_return false;
+        setReading(false);
+        if (_closed)
+            co_return false;
+    }
     // A file Qt cannot decode (a ".heic" without its plug-in) would upload a blank square.
     if (picture.isNull()) {
         notify(_host ? _host.data() : window(), QStringLiteral("⚠️ Isso não parece uma imagem."), true);
-        return false;
+        co_return false;
     }
     _picture = picture;
-    return true;
+    co_return true;
+}
+
+void MyProfileDialog::setReading(bool reading)
+{
+    _reading = reading;
+    if (reading) {
+        _readingShown->start();
+        return;
+    }
+    _readingShown->stop();
+    _pick->setBusy(false);
+    render();
 }
 
 void MyProfileDialog::enterCrop(const QString &path)
@@ -380,7 +416,7 @@ void MyProfileDialog::render()
     if (_crop)
         _crop->setBusy(_uploading);
     _log->setBusy(_sendingLog);
-    _pick->setEnabled(!_closed);
+    _pick->setEnabled(!_closed && !_pick->isBusy());
     _profileView->setVisible(!_cropSource);
     layout()->activate();
     if (auto *layer = tulvane::TulvaneModalLayer::enclosing(this))

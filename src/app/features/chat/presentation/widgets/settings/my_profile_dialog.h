@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -49,7 +50,7 @@ public:
     std::optional<QString> cropSource() const { return _cropSource; }
     AvatarCropView *cropView() const { return _crop; }
     AvatarWidget *avatar() const { return _avatar; }
-    QPushButton *pickButton() const { return _pick; }
+    tulvane::TulvaneBusyButton *pickButton() const { return _pick; }
     tulvane::TulvaneBusyButton *logButton() const { return _log; }
     QToolButton *closeButton() const { return _close; }
     QLabel *nameLabel() const { return _name; }
@@ -63,7 +64,8 @@ public:
 private:
     QWidget *buildProfileView();
     // Steps of the photo change that follow the picker; false when it stops there.
-    bool acceptPicked(const QString &path);
+    QCoro::Task<bool> acceptPicked(QString path);
+    void setReading(bool reading);
     void enterCrop(const QString &path);
     void leaveCrop();
     void afterUpload(bool succeeded);
@@ -83,14 +85,17 @@ private:
     QVBoxLayout *_views;
     QWidget *_profileView;
     AvatarWidget *_avatar;
-    QPushButton *_pick;
+    tulvane::TulvaneBusyButton *_pick;
     QLabel *_name;
     QLabel *_email;
     tulvane::TulvaneBusyButton *_log;
+    // Shows the picked picture's reading on its button once it takes noticeable time.
+    QTimer *_readingShown;
     AvatarCropView *_crop = nullptr;
     std::optional<QString> _cropSource;
     // The picked picture, decoded upright, while the crop view shows it.
     QImage _picture;
+    bool _reading = false;
     bool _uploading = false;
     bool _sendingLog = false;
     bool _closed = false;
