@@ -9,6 +9,7 @@
 //                       animations and 0 paint events while idle)
 
 #include "../bench_chat_stack.h"
+#include "../bench_percentile.h"
 #include "../bench_verdict.h"
 #include "features/chat/presentation/widgets/fx/bite_fx_widget.h"
 #include "features/chat/presentation/widgets/fx/bugs_fx_widget.h"
@@ -93,12 +94,6 @@ struct Figures
     double screenP95;
 };
 
-double percentile95(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[size_t(double(samples.size() - 1) * 0.95)];
-}
-
 // Nothing when a frame did not paint the effect.
 std::optional<Figures> measure(const std::function<FxView *(QWidget *)> &make, int durationMs,
                                const QImage &background)
@@ -114,15 +109,15 @@ std::optional<Figures> measure(const std::function<FxView *(QWidget *)> &make, i
     QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
     QImage screen(kFrame, QImage::Format_ARGB32_Premultiplied);
     const int frames = int(durationMs / ManualFxTime::kFrameMs + 0.5);
-    std::vector<double> costs;
-    std::vector<double> screenCosts;
-    costs.reserve(size_t(frames));
-    screenCosts.reserve(size_t(frames));
+    QList<double> costs;
+    QList<double> screenCosts;
+    costs.reserve(frames);
+    screenCosts.reserve(frames);
     for (int i = 1; i <= frames; ++i) {
         QElapsedTimer screenTimer;
         screenTimer.start();
         paintBusyScreen(screen);
-        screenCosts.push_back(double(screenTimer.nsecsElapsed()) / 1e6);
+        screenCosts.append(double(screenTimer.nsecsElapsed()) / 1e6);
         {
             QPainter painter(&frame);
             painter.drawImage(0, 0, background);
@@ -134,15 +129,15 @@ std::optional<Figures> measure(const std::function<FxView *(QWidget *)> &make, i
         QPainter painter(&frame);
         host.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
         painter.end();
-        costs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        costs.append(double(timer.nsecsElapsed()) / 1e6);
         if (counter.paints == paintedBefore)
             return std::nullopt;
     }
     double sum = 0;
     for (double c : costs)
         sum += c;
-    return Figures {sum / double(costs.size()), percentile95(costs),
-                    *std::max_element(costs.begin(), costs.end()), percentile95(screenCosts)};
+    return Figures {sum / double(costs.size()), percentile(costs, 0.95), percentile(costs, 1.0),
+                    percentile(screenCosts, 0.95)};
 }
 
 } // namespace

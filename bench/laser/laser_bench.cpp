@@ -5,6 +5,7 @@
 // them each paint is what it saves). A canvas that draws nothing fails the bench. The stroke's trip between
 // two clients is laser_trip_bench.cpp's.
 
+#include "../bench_percentile.h"
 #include "../bench_verdict.h"
 #include "features/call/domain/laser_stroke.h"
 #include "features/call/presentation/widgets/laser_canvas_overlay.h"
@@ -51,12 +52,6 @@ bool drewSomething(const QImage &image)
         }
     }
     return false;
-}
-
-double p95(QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.at(int(samples.size() * 0.95));
 }
 
 } // namespace
@@ -121,8 +116,8 @@ int main(int argc, char **argv)
         return notMeasured("bench_laser", "the canvas drew none of the fading strokes");
 
     const auto report = [](const char *what, const Rounds &rounds) {
-        const double canvasP95 = p95(rounds.canvas);
-        const double plainP95 = p95(rounds.plain);
+        const double canvasP95 = percentile(rounds.canvas, 0.95);
+        const double plainP95 = percentile(rounds.plain, 0.95);
         const double ratio = canvasP95 / plainP95;
         std::printf("%s p95 %.2f ms, plain polyline in turns p95 %.2f ms: ratio %.2f (goal <= %.1f)%s\n",
                     what, canvasP95, plainP95, ratio, kGoal, verdict(ratio <= kGoal));

@@ -2,6 +2,7 @@
 // Bruno's, through both main windows and the chat fake, during a direct call. p95 of 200 strokes.
 // Goal: p95 < 16.7 ms (one frame).
 
+#include "../bench_percentile.h"
 #include "../bench_verdict.h"
 #include "app_entry.h"
 #include "fakes/demo_service.h"
@@ -94,11 +95,10 @@ int main(int argc, char **argv)
             return notMeasured("bench_laser_trip", "a stroke never arrived");
         tripMs.append(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(tripMs.begin(), tripMs.end());
-    const double p95 = tripMs.at(int(tripMs.size() * 0.95));
+    const double p95 = percentile(tripMs, 0.95);
     std::printf("laser stroke, call-control window to the peer's, via both main windows: median %.2f ms,"
                 " p95 %.2f ms (goal < 16.7 ms)%s\n",
-                tripMs.at(tripMs.size() / 2), p95, verdict(p95 < 16.7));
+                percentile(tripMs, 0.5), p95, verdict(p95 < 16.7));
     bruno.cubit.endDirectCall();
     return benchStatus();
 }

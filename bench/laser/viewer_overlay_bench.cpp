@@ -4,6 +4,7 @@
 // the same trip from a stroke drawn on the call-control window's preview of the share. p95 of 200
 // strokes each. Goal: the viewer's p95 at most 1.5 times the preview's.
 
+#include "../bench_percentile.h"
 #include "../bench_verdict.h"
 #include "app_entry.h"
 #include "fakes/demo_service.h"
@@ -202,21 +203,16 @@ int main(int argc, char **argv)
         viewerMs.append(*viewerTrip);
         previewMs.append(*previewTrip);
     }
-    const auto sorted = [](QList<double> list) {
-        std::sort(list.begin(), list.end());
-        return list;
-    };
-    viewerMs = sorted(viewerMs);
-    previewMs = sorted(previewMs);
-    const auto p95 = [](const QList<double> &list) { return list.at(int(list.size() * 0.95)); };
-    const double ratio = p95(viewerMs) / p95(previewMs);
+    const double viewerP95 = percentile(viewerMs, 0.95);
+    const double previewP95 = percentile(previewMs, 0.95);
+    const double ratio = viewerP95 / previewP95;
     std::printf(
         "laser stroke, viewer to the presenter's overlay painted, via both main windows: median %.2f ms,"
         " p95 %.2f ms\n",
-        viewerMs.at(viewerMs.size() / 2), p95(viewerMs));
+        percentile(viewerMs, 0.5), viewerP95);
     std::printf("the same from the call-control window's preview, in turns:                  median %.2f ms,"
                 " p95 %.2f ms\n",
-                previewMs.at(previewMs.size() / 2), p95(previewMs));
+                percentile(previewMs, 0.5), previewP95);
     std::printf("ratio of the p95s: %.2f (goal <= %.1f)%s\n", ratio, kGoal, verdict(ratio <= kGoal));
     ana.cubit.endDirectCall();
     return benchStatus();

@@ -16,6 +16,7 @@
 //   bench_main_view      (goal: each step's CPU p95 under 2 times that of the full repaints taken in
 //                         turns with it; the wall-clock figures are shown beside)
 
+#include "../bench_percentile.h"
 #include "../bench_verdict.h"
 #include "app_scope.h"
 #include "fakes/demo_seed.h"
@@ -70,8 +71,7 @@ struct Samples
 
 std::pair<double, double> medianAndP95(QList<double> samples)
 {
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples[qsizetype(samples.size() * 0.95)]};
+    return {percentile(samples, 0.5), percentile(samples, 0.95)};
 }
 
 Figures figuresOf(const Samples &samples)
