@@ -1,9 +1,14 @@
 #include "screen_icons.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
+#include <algorithm>
 
 namespace vesk {
 
@@ -156,12 +161,71 @@ QPixmap ScreenIcons::pixmap(Glyph glyph, const QColor &colour, int side, qreal r
     return image;
 }
 
-QIcon ScreenIcons::icon(Glyph glyph, const QColor &colour)
+namespace {
+
+// Renders the glyph at the size and device pixel ratio it is drawn at, so an icon holds no picture of a
+// size nobody draws.
+class ScreenIconEngine : public QIconEngine
 {
-    QIcon icon;
-    for (const int side : {16, 24, 32})
-        icon.addPixmap(pixmap(glyph, colour, side, 2.0));
-    return icon;
+public:
+    ScreenIconEngine(ScreenIcons::Glyph glyph, const QColor &colour, const QColor &disabled)
+        : _glyph(glyph)
+        , _colour(colour)
+        , _disabled(disabled)
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // `size` is in device pixels, as QIcon asks.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        const qreal ratio = scale > 0 ? scale : 1.0;
+        const int side = qRound(std::min(size.width(), size.height()) / ratio);
+        if (side <= 0)
+            return {};
+        if (mode == QIcon::Disabled && _disabled.isValid())
+            return ScreenIcons::pixmap(_glyph, _disabled, side, ratio);
+        QPixmap image = ScreenIcons::pixmap(_glyph, _colour, side, ratio);
+        if (mode == QIcon::Normal)
+            return image;
+        // The other modes as the style draws any icon's.
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        QPixmap styled = QApplication::style()->generatedIconPixmap(mode, image, &option);
+        styled.setDevicePixelRatio(ratio);
+        return styled;
+    }
+
+    QIconEngine *clone() const override { return new ScreenIconEngine(_glyph, _colour, _disabled); }
+
+    bool isNull() override { return false; }
+
+private:
+    ScreenIcons::Glyph _glyph;
+    QColor _colour;
+    QColor _disabled;
+};
+
+} // namespace
+
+QIcon ScreenIcons::icon(Glyph glyph, const QColor &colour, const QColor &disabled)
+{
+    return QIcon(new ScreenIconEngine(glyph, colour, disabled));
 }
 
 } // namespace vesk

@@ -48,7 +48,8 @@ public:
         Logout,
     };
 
-    static QIcon icon(Glyph glyph, const QColor &colour);
+    // Drawn in `disabled` when the icon is disabled, if given; otherwise as the style dims any icon.
+    static QIcon icon(Glyph glyph, const QColor &colour, const QColor &disabled = {});
     static QPixmap pixmap(Glyph glyph, const QColor &colour, int side, qreal ratio = 2.0);
 };
 

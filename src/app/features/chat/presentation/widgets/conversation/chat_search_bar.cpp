@@ -34,9 +34,7 @@ QString rgba(QColor colour, qreal alpha)
 QToolButton *makeButton(Glyph glyph, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    QIcon icon = ScreenIcons::icon(glyph, colors::nearWhite);
-    icon.addPixmap(ScreenIcons::pixmap(glyph, colors::greyIcon, 24), QIcon::Disabled);
-    button->setIcon(icon);
+    button->setIcon(ScreenIcons::icon(glyph, colors::nearWhite, colors::greyIcon));
     button->setIconSize(QSize(18, 18));
     button->setFixedSize(30, 30);
     button->setToolTip(tip.toHtmlEscaped());
