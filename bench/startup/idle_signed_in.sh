@@ -1,24 +1,34 @@
 #!/usr/bin/env bash
 # The real client signed in on the local service and then left idle for ten seconds: its resident memory,
-# read from outside, and then how often its main thread wakes over the next ten seconds (its voluntary
-# context switches). Runs under Xvfb, where the sign-in is typed into the window with xdotool as a person
-# would. Both are read only after the client's own log says its chat connection signed in as the demo
-# user (the main window is shown on that same sign-in). A figure over its goal is printed with "MISSED"
-# and the script fails; memory over its goal also prints where it goes (from /proc/PID/smaps, of the last
-# run).
+# read from outside, against a bare Qt window measured in turns with it, and then how often its main thread
+# wakes over the next ten seconds (its voluntary context switches). Runs under Xvfb, where the sign-in is
+# typed into the window with xdotool as a person would. The client's figures are read only after its own
+# log says its chat connection signed in as the demo user (the main window is shown on that same sign-in).
+#
+# Most of an idle Qt client's resident memory is not its own: the pages of Qt's and the system's libraries
+# that any widgets window touches, the X server's buffer of the window, the font files and TLS, which Qt
+# sets up for every WebSocket. How much of that is resident depends on the machine (the libraries' builds,
+# how many pages the kernel maps around each one touched), so the verdict is what the client adds over
+# the bare reference, idle_bare_window, run after each client run on the same display and service: the
+# client's libraries loaded, its font faces registered, a window of the same size with text in its weights
+# and an emoji, and a WebSocket open to the same service. The added memory is the client's own: its module,
+# its screens and their styles, its caches and its state. A figure over its goal is printed with "MISSED"
+# and the script fails; memory over its goal also prints where the added memory goes (from
+# /proc/PID/smaps, of the last pair).
 #
 # The wake-ups' goal: what an idle window may do is blink the cursor of the field that has the focus (the
 # sign-in leaves the profile form's first field focused: two wake-ups a second) and keep its chat
 # connection alive (a ping every 20 s). An animation, a polling timer or a busy wait wakes it 20 to 100
 # times a second.
 #
-#   bench/startup/idle_signed_in.sh BUILD-DIR [runs]     (median of 3 runs by default)
+#   bench/startup/idle_signed_in.sh BUILD-DIR [runs]     (median of 3 pairs by default)
 set -uo pipefail
 build=${1:?build dir}
 runs=${2:-3}
 email=ana@vesk.local
 password=vesk1234
-goal_mb=60
+# What the client may add to the bare window, in MB.
+goal_added_mb=20
 goal_wakes=5
 work=$(mktemp -d)
 pids=()
@@ -56,6 +66,9 @@ if ! await_line 100 "vesk_test_server: ready" "$work/server.log"; then
     "$(dirname "$0")/../../scripts/port_holders.sh" --from "$work/server.log" >&2
     fail "the local service did not start"
 fi
+# The chat service's WebSocket, as the client opens it.
+socket_url=$(sed -n 's|^vesk_test_server: chat server *http://\(.*\)$|ws://\1/ws|p' "$work/server.log")
+[ -n "$socket_url" ] || fail "the local service named no chat server"
 
 # The main thread's voluntary context switches so far.
 main_thread_switches() {
@@ -96,20 +109,48 @@ measure() {
     wait "$client" 2>/dev/null
 }
 
-samples=()
+# The bare reference after a client run: its resident kB in $bare_rss, its smaps in $work/bare.smaps. It
+# loads the libraries the client had mapped (all but our own and Qt's plug-ins, which the client picks).
+measure_bare() {
+    local libraries bare
+    mapfile -t libraries < <(awk '$6 ~ /\.so/ { print $6 }' "$work/smaps" | sort -u |
+        grep -v -e "^$(realpath "$build")/" -e "/qt6/plugins/")
+    "$build/bin/idle_bare_window" "$socket_url" "${libraries[@]}" >"$work/bare.log" 2>&1 &
+    bare=$!
+    pids+=($bare)
+    await_line 300 "first-frame" "$work/bare.log" && await_line 300 "socket-" "$work/bare.log" ||
+        fail "the bare window painted nothing or its socket got no answer: $(tail -n 3 "$work/bare.log")"
+    sleep 10
+    kill -0 "$bare" 2>/dev/null || fail "the bare window ended while idle"
+    cp "/proc/$bare/smaps" "$work/bare.smaps"
+    bare_rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$bare/status")
+    kill "$bare"
+    wait "$bare" 2>/dev/null
+}
+
+client_samples=()
+bare_samples=()
+added_samples=()
 wake_samples=()
 for ((run = 0; run < runs; run++)); do
     measure "$run"
-    samples+=("$rss")
+    measure_bare
+    client_samples+=("$rss")
+    bare_samples+=("$bare_rss")
+    added_samples+=("$((rss - bare_rss))")
     wake_samples+=("$wakes")
 done
 median() { printf '%s\n' "$@" | sort -g | sed -n "$(($# / 2 + 1))p"; }
-rss_kb=$(median "${samples[@]}")
+mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
+added_kb=$(median "${added_samples[@]}")
 wakes=$(median "${wake_samples[@]}")
-missed=$(awk -v kb="$rss_kb" -v goal="$goal_mb" 'BEGIN { print (kb / 1024 < goal) ? "" : "  MISSED" }')
+missed=$(awk -v kb="$added_kb" -v goal="$goal_added_mb" 'BEGIN { print (kb / 1024 <= goal) ? "" : "  MISSED" }')
 wakes_missed=$(awk -v w="$wakes" -v goal="$goal_wakes" 'BEGIN { print (w <= goal) ? "" : "  MISSED" }')
-printf 'idle signed in: corvanek_vesk %7.1f MB RSS (goal < %d MB)%s  [median of %d; Xvfb, %s, 10 s after sign-in]\n' \
-    "$(awk -v kb="$rss_kb" 'BEGIN { print kb / 1024 }')" "$goal_mb" "$missed" "$runs" "$email"
+printf 'idle signed in: corvanek_vesk %s MB RSS, bare window %s MB  [medians of %d; Xvfb, %s, 10 s after sign-in]\n' \
+    "$(mb "$(median "${client_samples[@]}")")" "$(mb "$(median "${bare_samples[@]}")")" "$runs" "$email"
+added_list=$(for kb in "${added_samples[@]}"; do mb "$kb"; echo; done | paste -sd ' ')
+printf 'idle signed in: the client adds %s MB to the bare window (goal <= %d MB)%s  [median of the pairs: %s]\n' \
+    "$(mb "$added_kb")" "$goal_added_mb" "$missed" "$added_list"
 printf 'idle signed in: main thread %5.1f wake-ups/s (goal <= %d)%s  [median of %d: %s; the next 10 s]\n' \
     "$wakes" "$goal_wakes" "$wakes_missed" "$runs" "${wake_samples[*]}"
 if [ -z "$missed" ]; then
@@ -117,20 +158,27 @@ if [ -z "$missed" ]; then
     exit 1
 fi
 
-# Where it goes: resident memory of each kind of mapping, largest first.
-awk '
-    /^[0-9a-f]+-[0-9a-f]+ / {
-        path = $6
-        if (path == "[heap]" || path == "") kind = "heap and anonymous (malloc, arenas, stacks of threads)"
-        else if (path ~ /\.(ttf|otf|ttc|pcf)/) kind = "font files"
-        else if (path ~ /\/dev\/(dri|shm)|SYSV|memfd:|drm/) kind = "shared pixel buffers"
-        else if (path ~ /\.so/) kind = "libraries"
-        else if (path == "[stack]") kind = "main stack"
-        else kind = "other files (" path ")"
-        if (kind ~ /^other files/ && path ~ /\/usr\/(lib|share)\//) kind = "other files under /usr"
-        next
-    }
-    /^Rss:/ { rss[kind] += $2 }
-    END { for (k in rss) if (rss[k] >= 512) printf "  %7.1f MB  %s\n", rss[k] / 1024, k }
-' "$work/smaps" | sort -rn
+# Where the added memory goes: resident memory of each kind of mapping, the client's less the bare
+# window's, largest first.
+resident_by_kind() {
+    awk '
+        /^[0-9a-f]+-[0-9a-f]+ / {
+            path = $6
+            if (path == "[heap]" || path == "") kind = "heap and anonymous (malloc, arenas, stacks of threads)"
+            else if (path ~ /\.(ttf|otf|ttc|pcf)/) kind = "font files"
+            else if (path ~ /\/dev\/(dri|shm)|SYSV|memfd:|drm/) kind = "shared pixel buffers"
+            else if (path ~ /\.so/) kind = "libraries"
+            else if (path == "[stack]") kind = "main stack"
+            else kind = "other files (" path ")"
+            if (kind ~ /^other files/ && path ~ /\/usr\/(lib|share)\//) kind = "other files under /usr"
+            next
+        }
+        /^Rss:/ { rss[kind] += $2 }
+        END { for (k in rss) print rss[k] "\t" k }
+    ' "$1"
+}
+awk -F '\t' '
+    FNR == NR { bare[$2] = $1; next }
+    { added = $1 - bare[$2]; if (added >= 512 || added <= -512) printf "  %+7.1f MB  %s\n", added / 1024, $2 }
+' <(resident_by_kind "$work/bare.smaps") <(resident_by_kind "$work/smaps") | sort -gr
 exit 1

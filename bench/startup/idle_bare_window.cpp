@@ -1,0 +1,93 @@
+// The bare reference of the idle client: what any Qt widgets chat client of this kind holds signed in and
+// idle, with none of our own code. It loads the libraries named on its command line (the idle client's, as
+// its loading leaves them: resolved when first used), registers the interface's font faces, shows a
+// 1280 x 720 window with lines of text in the interface's weights and sizes with an emoji, and opens a
+// WebSocket to the chat service (Qt sets up TLS for any WebSocket). It prints "first-frame" once painted
+// and "socket-open" or "socket-closed" once the service has answered, then idles until it is killed.
+//
+//   idle_bare_window WS-URL [LIBRARY...]
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWebSocket>
+#include <cstdio>
+#include <dlfcn.h>
+
+namespace {
+
+void say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// Says "first-frame" at the first paint of any widget of the window.
+class FirstPaintProbe : public QObject
+{
+public:
+    explicit FirstPaintProbe(QWidget &window)
+        : _window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !_reported && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == &_window) {
+            _reported = true;
+            say("first-frame");
+        }
+        return false;
+    }
+
+private:
+    QWidget &_window;
+    bool _reported = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: idle_bare_window WS-URL [LIBRARY...]\n");
+        return 2;
+    }
+    for (int i = 2; i < argc; ++i) {
+        if (!dlopen(argv[i], RTLD_LAZY)) {
+            std::fprintf(stderr, "idle_bare_window: cannot load %s: %s\n", argv[i], dlerror());
+            return 1;
+        }
+    }
+    QApplication app(argc, argv);
+    const QDir fonts(QStringLiteral(VESK_BIN_DIR "/data/fonts"));
+    for (const QString &file : fonts.entryList({QStringLiteral("*.otf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    for (const QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold}) {
+        for (const int pixels : {12, 14, 16, 20}) {
+            auto *line = new QLabel(QStringLiteral("Espaço Pessoal — Carla Dias, Marcos Lima 🦊"));
+            QFont font;
+            font.setFamilies({QStringLiteral("Inter Plain"), QStringLiteral("Noto Color Emoji"),
+                              QStringLiteral("DejaVu Sans")});
+            font.setPixelSize(pixels);
+            font.setWeight(weight);
+            line->setFont(font);
+            layout->addWidget(line);
+        }
+    }
+    const FirstPaintProbe probe(window);
+    QWebSocket socket;
+    QObject::connect(&socket, &QWebSocket::connected, [] { say("socket-open"); });
+    QObject::connect(&socket, &QWebSocket::disconnected, [] { say("socket-closed"); });
+    socket.open(QUrl(QString::fromLocal8Bit(argv[1])));
+    window.resize(1280, 720);
+    window.show();
+    return QApplication::exec();
+}
