@@ -347,6 +347,33 @@ private Q_SLOTS:
         QCOMPARE(view->shownContent(), view->hubSlot());
     }
 
+    // The conversation chosen in the wide window (from the sidebar, not the narrow list) is what the
+    // user sees: narrowing keeps it, with the way back to the list; the personal home gives way to it.
+    void narrowingKeepsWhatTheWideWindowShows()
+    {
+        MainWindowHarness harness;
+        QVERIFY(harness.start(QLatin1String(MainWindowHarness::kAna), {1280, 720}));
+        ZorpMainView *view = mainView(harness);
+        QVERIFY(view->channelArea()->showsVault());
+        harness.resize({700, 720});
+        QCOMPARE(view->shownContent(), view->hubSlot());
+        QVERIFY(!view->isConversationOpen());
+        harness.resize({1280, 720});
+        harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        harness.chat().selectChannel(DemoSeed::geralId());
+        QTRY_VERIFY(!view->channelArea()->showsVault());
+        harness.resize({700, 720});
+        QVERIFY(view->isNarrow());
+        QCOMPARE(view->shownContent(), view->channelArea());
+        QVERIFY(view->isConversationOpen());
+        QVERIFY(view->topBar()->backButton()->isVisibleTo(view));
+        view->topBar()->backButton()->click();
+        QCOMPARE(view->shownContent(), view->hubSlot());
+        // Resizes within the narrow window leave the list where the user went back to it.
+        harness.resize({600, 720});
+        QCOMPARE(view->shownContent(), view->hubSlot());
+    }
+
     void handleStopsAt240And520AndMovesBackAtOnce()
     {
         MainWindowHarness harness;

@@ -235,7 +235,12 @@ void ZorpMainView::setOverlay(MainOverlay which, QWidget *layer, Qt::Alignment a
 
 void ZorpMainView::applyLayout()
 {
-    _narrow = width() < kNarrowBelow;
+    const bool narrow = width() < kNarrowBelow;
+    // The conversation a wide window shows stays open as the window narrows, instead of giving way to
+    // the list of conversations.
+    if (narrow && !_narrow && isVisible() && !_area->showsVault())
+        _conversationOpen = true;
+    _narrow = narrow;
     _rail->setVisible(!_narrow);
     _sidebar->setVisible(!_narrow);
     _handle->setVisible(!_narrow);
