@@ -7,6 +7,8 @@
 //
 //   idle_bare_window WS-URL [LIBRARY...]
 
+#include "first_paint_probe.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
@@ -23,32 +25,6 @@ void say(const char *line)
     std::printf("%s\n", line);
     std::fflush(stdout);
 }
-
-// Says "first-frame" at the first paint of any widget of the window.
-class FirstPaintProbe : public QObject
-{
-public:
-    explicit FirstPaintProbe(QWidget &window)
-        : _window(window)
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !_reported && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == &_window) {
-            _reported = true;
-            say("first-frame");
-        }
-        return false;
-    }
-
-private:
-    QWidget &_window;
-    bool _reported = false;
-};
 
 } // namespace
 
@@ -82,7 +58,7 @@ int main(int argc, char **argv)
             layout->addWidget(line);
         }
     }
-    const FirstPaintProbe probe(window);
+    const FirstPaintProbe probe(window, [] { say("first-frame"); });
     QWebSocket socket;
     QObject::connect(&socket, &QWebSocket::connected, [] { say("socket-open"); });
     QObject::connect(&socket, &QWebSocket::disconnected, [] { say("socket-closed"); });

@@ -14,6 +14,7 @@
 
 #include "../bench_steps.h"
 #include "../bench_verdict.h"
+#include "first_paint_probe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,38 +75,6 @@ QSet<QString> librariesOf(qint64 pid)
     return names;
 }
 
-// Reports the first paint of any widget of `window` as the host's probe does (opaque content hides the
-// window's own paint), then the resident memory half a second later, and quits.
-class FirstPaintProbe : public QObject
-{
-public:
-    explicit FirstPaintProbe(QWidget &window)
-        : _window(window)
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !_reported && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == &_window) {
-            _reported = true;
-            std::printf("first-frame\n");
-            std::fflush(stdout);
-            QTimer::singleShot(500, this, [] {
-                std::printf("rss-kb %lld\n", processStatusBytes("VmRSS:") / 1024);
-                QCoreApplication::quit();
-            });
-        }
-        return false;
-    }
-
-private:
-    QWidget &_window;
-    bool _reported = false;
-};
-
 // The bare reference: the libraries named on its command line, and a 1280 x 720 window with a line of text in
 // the client's font families, laid out before it shows, as any client's first screen is.
 int runBareWindow(int argc, char **argv)
@@ -128,7 +97,15 @@ int runBareWindow(int argc, char **argv)
     font.setPixelSize(24);
     title->setFont(font);
     layout->addWidget(title, 0, Qt::AlignCenter);
-    const FirstPaintProbe probe(window);
+    // The first frame, then the resident memory half a second later.
+    const FirstPaintProbe probe(window, [&window] {
+        std::printf("first-frame\n");
+        std::fflush(stdout);
+        QTimer::singleShot(500, &window, [] {
+            std::printf("rss-kb %lld\n", processStatusBytes("VmRSS:") / 1024);
+            QCoreApplication::quit();
+        });
+    });
     window.resize(1280, 720);
     window.show();
     return QApplication::exec();
