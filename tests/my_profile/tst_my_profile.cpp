@@ -149,6 +149,22 @@ MyProfileDialog *openProfile(MainWindowHarness &harness)
     return dialog;
 }
 
+// Ana with her profile complete, not yet signed in, and the file picker answering `path` to the first
+// pick.
+struct AnaPickingAPhoto
+{
+    explicit AnaPickingAPhoto(const QString &path)
+    {
+        picker.answerNext(path);
+        harness.service.account().setPerson(QStringLiteral("u-ana"), QStringLiteral("person-ana"),
+                                            QStringLiteral("11122233344"), true);
+    }
+
+    FakeFilePicker picker;
+    FilePicker::Override scoped {picker};
+    MainWindowHarness harness;
+};
+
 tulvane::TulvaneOverlay &overlay(MainWindowHarness &harness)
 {
     return tulvane::TulvaneOverlay::of(&harness.window());
@@ -490,17 +506,13 @@ void MyProfileTest::pickedFiles()
     const QString path = writeFile(dir, name,
                                    picture ? fakes::encodedPicture(fourColours())
                                            : QByteArray("ftypheic not decodable here"));
-    FakeFilePicker picker;
-    FilePicker::Override scoped(picker);
-    picker.answerNext(path);
-    MainWindowHarness harness;
-    harness.service.account().setPerson(QStringLiteral("u-ana"), QStringLiteral("person-ana"),
-                                        QStringLiteral("11122233344"), true);
+    AnaPickingAPhoto picking(path);
+    MainWindowHarness &harness = picking.harness;
     QVERIFY(harness.start());
     MyProfileDialog *dialog = openProfile(harness);
     QVERIFY(dialog);
     QTest::mouseClick(dialog->pickButton(), Qt::LeftButton);
-    QCOMPARE(picker.requests(), QList<FilePicker::Filter> {FilePicker::Filter::Images});
+    QCOMPARE(picking.picker.requests(), QList<FilePicker::Filter> {FilePicker::Filter::Images});
     if (accepted) {
         QTRY_VERIFY(dialog->cropView());
         QCOMPARE(*dialog->cropSource(), path);
@@ -527,12 +539,8 @@ void MyProfileTest::largePictureIsReadBesideTheWindow()
     QFETCH(bool, closedMeanwhile);
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("grande.png"), fakes::largePng());
-    FakeFilePicker picker;
-    FilePicker::Override scoped(picker);
-    picker.answerNext(path);
-    MainWindowHarness harness;
-    harness.service.account().setPerson(QStringLiteral("u-ana"), QStringLiteral("person-ana"),
-                                        QStringLiteral("11122233344"), true);
+    AnaPickingAPhoto picking(path);
+    MainWindowHarness &harness = picking.harness;
     QVERIFY(harness.start());
     QPointer<MyProfileDialog> dialog = openProfile(harness);
     QVERIFY(dialog);
@@ -620,12 +628,8 @@ void MyProfileTest::confirmedPhotoIsUploadedAndAnnounced()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("foto.jpg"));
     QVERIFY(fourColours().save(path, "JPEG"));
-    FakeFilePicker picker;
-    FilePicker::Override scoped(picker);
-    picker.answerNext(path);
-    MainWindowHarness harness;
-    harness.service.account().setPerson(QStringLiteral("u-ana"), QStringLiteral("person-ana"),
-                                        QStringLiteral("11122233344"), true);
+    AnaPickingAPhoto picking(path);
+    MainWindowHarness &harness = picking.harness;
     QVERIFY(harness.start());
     // Bruno, signed in elsewhere, sees Ana's new photo in his member list.
     testing::DemoClient bruno(harness.service.chat().baseUrl(), harness.service.account().baseUrl());
@@ -674,12 +678,8 @@ void MyProfileTest::refusedUploadKeepsTheCrop()
 {
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("foto.png"), fakes::encodedPicture(fourColours()));
-    FakeFilePicker picker;
-    FilePicker::Override scoped(picker);
-    picker.answerNext(path);
-    MainWindowHarness harness;
-    harness.service.account().setPerson(QStringLiteral("u-ana"), QStringLiteral("person-ana"),
-                                        QStringLiteral("11122233344"), true);
+    AnaPickingAPhoto picking(path);
+    MainWindowHarness &harness = picking.harness;
     QVERIFY(harness.start());
     harness.service.chat().files().setUploadStatus(500, "disco cheio");
     MyProfileDialog *dialog = openProfile(harness);
@@ -702,12 +702,8 @@ void MyProfileTest::closedMidUploadStillAnnounces()
 {
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("foto.png"), fakes::encodedPicture(fourColours()));
-    FakeFilePicker picker;
-    FilePicker::Override scoped(picker);
-    picker.answerNext(path);
-    MainWindowHarness harness;
-    harness.service.account().setPerson(QStringLiteral("u-ana"), QStringLiteral("person-ana"),
-                                        QStringLiteral("11122233344"), true);
+    AnaPickingAPhoto picking(path);
+    MainWindowHarness &harness = picking.harness;
     QVERIFY(harness.start());
     harness.service.account().script(QStringLiteral("UpdateMyAvatar"),
                                      {200, R"({"data":{"updateMyAvatar":{"avatarUrl":"ignored"}}})", 600});
@@ -739,12 +735,8 @@ void MyProfileTest::newPhotoIsEveryFaceAtOnce()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("foto.jpg"));
     QVERIFY(solidPhoto().save(path, "JPEG", 95));
-    FakeFilePicker picker;
-    FilePicker::Override scoped(picker);
-    picker.answerNext(path);
-    MainWindowHarness ana;
-    ana.service.account().setPerson(QStringLiteral("u-ana"), QStringLiteral("person-ana"),
-                                    QStringLiteral("11122233344"), true);
+    AnaPickingAPhoto picking(path);
+    MainWindowHarness &ana = picking.harness;
     QVERIFY(ana.start());
     MainWindowHarness bruno(ana);
     QVERIFY(bruno.start(QStringLiteral("u-bruno")));
