@@ -1,11 +1,12 @@
-// The bare reference of the idle client: what any Qt widgets chat client of this kind holds signed in and
-// idle, with none of our own code. It loads the libraries named on its command line (the idle client's, as
-// its loading leaves them: resolved when first used), registers the interface's font faces, shows a
-// 1280 x 720 window with lines of text in the interface's weights and sizes with an emoji, and opens a
-// WebSocket to the chat service (Qt sets up TLS for any WebSocket). It prints "first-frame" once painted
-// and "socket-open" or "socket-closed" once the service has answered, then idles until it is killed.
+// The bare reference of the idle client: what any Qt widgets window with a WebSocket holds idle, with none
+// of our code and none of the libraries we chose. It loads only what such a window loads (Qt Core, Gui,
+// Widgets, Network and WebSockets, the platform plug-in, fontconfig, and libssl and libcrypto, as Qt sets
+// up TLS for any WebSocket), registers the interface's font faces, shows a 1280 x 720 window with lines of
+// text in the interface's weights and sizes with an emoji, and opens a WebSocket to the chat service. It
+// prints "first-frame" once painted and "socket-open" or "socket-closed" once the service has answered,
+// then idles until it is killed.
 //
-//   idle_bare_window WS-URL [LIBRARY...]
+//   idle_bare_window WS-URL
 
 #include "first_paint_probe.h"
 
@@ -16,7 +17,6 @@
 #include <QVBoxLayout>
 #include <QWebSocket>
 #include <cstdio>
-#include <dlfcn.h>
 
 namespace {
 
@@ -30,15 +30,9 @@ void say(const char *line)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: idle_bare_window WS-URL [LIBRARY...]\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: idle_bare_window WS-URL\n");
         return 2;
-    }
-    for (int i = 2; i < argc; ++i) {
-        if (!dlopen(argv[i], RTLD_LAZY)) {
-            std::fprintf(stderr, "idle_bare_window: cannot load %s: %s\n", argv[i], dlerror());
-            return 1;
-        }
     }
     QApplication app(argc, argv);
     const QDir fonts(QStringLiteral(VESK_BIN_DIR "/data/fonts"));

@@ -5,16 +5,18 @@
 # typed into the window with xdotool as a person would. The client's figures are read only after its own
 # log says its chat connection signed in as the demo user (the main window is shown on that same sign-in).
 #
-# Most of an idle Qt client's resident memory is not its own: the pages of Qt's and the system's libraries
+# Much of an idle Qt client's resident memory is not its own: the pages of Qt's and the system's libraries
 # that any widgets window touches, the X server's buffer of the window, the font files and TLS, which Qt
 # sets up for every WebSocket. How much of that is resident depends on the machine (the libraries' builds,
 # how many pages the kernel maps around each one touched), so the verdict is what the client adds over
-# the bare reference, idle_bare_window, run after each client run on the same display and service: the
-# client's libraries loaded, its font faces registered, a window of the same size with text in its weights
-# and an emoji, and a WebSocket open to the same service. The added memory is the client's own: its module,
-# its screens and their styles, its caches and its state. A figure over its goal is printed with "MISSED"
-# and the script fails; memory over its goal also prints where the added memory goes (from
-# /proc/PID/smaps, of the last pair).
+# the bare reference, idle_bare_window, run after each client run on the same display and service: only
+# what any Qt widgets window with a WebSocket loads (Qt Core, Gui, Widgets, Network, WebSockets, the
+# platform plug-in, fontconfig, libssl and libcrypto), the interface's font faces registered, a window of
+# the same size with text in its weights and an emoji, and a WebSocket open to the same service. The added
+# memory is the client's own: its module, the further libraries it chose (multimedia, SVG, the keychain,
+# QR codes, coroutines, audio; each is printed with what it holds resident), its screens and their styles,
+# its caches and its state. A figure over its goal is printed with "MISSED" and the script fails; memory
+# over its goal also prints where the added memory goes (from /proc/PID/smaps, of the last pair).
 #
 # The wake-ups' goal: what an idle window may do is blink the cursor of the field that has the focus (the
 # sign-in leaves the profile form's first field focused: two wake-ups a second) and keep its chat
@@ -22,13 +24,17 @@
 # times a second.
 #
 #   bench/startup/idle_signed_in.sh BUILD-DIR [runs]     (median of 3 pairs by default)
+#
+# Xvfb takes a free display of its own; VESK_BENCH_DISPLAY=N starts it on :N instead.
 set -uo pipefail
 build=${1:?build dir}
 runs=${2:-3}
 email=ana@vesk.local
 password=vesk1234
-# What the client may add to the bare window, in MB.
-goal_added_mb=20
+# What the client may add to the bare window, in MB: the 20.7 MB it added when this baseline was set
+# (pairs 20.6-20.9; 7.3 MB of it the libraries only the client maps) and 1.3 MB of room, so that a new
+# 5 MB cache misses.
+goal_added_mb=22
 goal_wakes=5
 work=$(mktemp -d)
 pids=()
@@ -53,9 +59,20 @@ await_line() {
 }
 
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "Xvfb and xdotool are needed"
-Xvfb -displayfd 3 -screen 0 1300x760x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-await_line 100 . "$work/display" || fail "Xvfb did not start"
+if [ -n "${VESK_BENCH_DISPLAY:-}" ]; then
+    echo "$VESK_BENCH_DISPLAY" >"$work/display"
+    Xvfb ":$VESK_BENCH_DISPLAY" -screen 0 1300x760x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    for ((i = 0; i < 100; i++)); do
+        [ -e "/tmp/.X11-unix/X$VESK_BENCH_DISPLAY" ] && break
+        sleep 0.1
+    done
+    kill -0 "${pids[-1]}" 2>/dev/null || fail "Xvfb did not start on :$VESK_BENCH_DISPLAY: $(tail -n 3 "$work/xvfb.log")"
+else
+    Xvfb -displayfd 3 -screen 0 1300x760x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    await_line 100 . "$work/display" || fail "Xvfb did not start"
+fi
 export DISPLAY=:$(head -1 "$work/display")
 export QT_QPA_PLATFORM=xcb
 
@@ -109,13 +126,10 @@ measure() {
     wait "$client" 2>/dev/null
 }
 
-# The bare reference after a client run: its resident kB in $bare_rss, its smaps in $work/bare.smaps. It
-# loads the libraries the client had mapped (all but our own and Qt's plug-ins, which the client picks).
+# The bare reference after a client run: its resident kB in $bare_rss, its smaps in $work/bare.smaps.
 measure_bare() {
-    local libraries bare
-    mapfile -t libraries < <(awk '$6 ~ /\.so/ { print $6 }' "$work/smaps" | sort -u |
-        grep -v -e "^$(realpath "$build")/" -e "/qt6/plugins/")
-    "$build/bin/idle_bare_window" "$socket_url" "${libraries[@]}" >"$work/bare.log" 2>&1 &
+    local bare
+    "$build/bin/idle_bare_window" "$socket_url" >"$work/bare.log" 2>&1 &
     bare=$!
     pids+=($bare)
     await_line 300 "first-frame" "$work/bare.log" && await_line 300 "socket-" "$work/bare.log" ||
@@ -153,6 +167,24 @@ printf 'idle signed in: the client adds %s MB to the bare window (goal <= %d MB)
     "$(mb "$added_kb")" "$goal_added_mb" "$missed" "$added_list"
 printf 'idle signed in: main thread %5.1f wake-ups/s (goal <= %d)%s  [median of %d: %s; the next 10 s]\n' \
     "$wakes" "$goal_wakes" "$wakes_missed" "$runs" "${wake_samples[*]}"
+
+# The libraries only the client maps, each with what it holds resident (the last pair's), largest first:
+# counted in what the client adds, since they are its choices.
+awk '
+    FNR == NR { if (/^[0-9a-f]+-[0-9a-f]+ / && $6 ~ /\.so/) bare[$6] = 1; next }
+    /^[0-9a-f]+-[0-9a-f]+ / { path = ($6 ~ /\.so/ && !($6 in bare)) ? $6 : ""; next }
+    /^Rss:/ && path != "" { rss[path] += $2 }
+    END { for (p in rss) print rss[p] "\t" p }
+' "$work/bare.smaps" "$work/smaps" | sort -gr >"$work/client_only"
+awk -F '\t' '
+    { total += $1; n++; name = $2; sub(/.*\//, "", name)
+      if ($1 >= 102) line[n] = sprintf("  %5.1f MB  %s", $1 / 1024, name); else { rest += $1; small++ } }
+    END {
+        printf "idle signed in: %d libraries only the client maps hold %.1f MB of it (in what it adds):\n", n, total / 1024
+        for (i = 1; i <= n; i++) if (i in line) print line[i]
+        if (small) printf "  %5.1f MB  %d more, under 0.1 MB each\n", rest / 1024, small
+    }
+' "$work/client_only"
 if [ -z "$missed" ]; then
     [ -z "$wakes_missed" ] && exit 0
     exit 1

@@ -2,7 +2,9 @@
 // it opens with: no text, button or field cut by its own room, its parent or the window, covered by a
 // sibling or cut to "…", and no sideways scrolling. Every screen the sources can open is a row. The
 // layers over the signed-in window run apart (tst_screen_fit_layers), and both halves again at twice the
-// scale in the smallest window (tst_screen_fit_scale2, tst_screen_fit_layers_scale2).
+// scale in the smallest window (tst_screen_fit_scale2, tst_screen_fit_layers_scale2). A few pages are
+// checked further in the smallest window, where those checks let a text go: the sign-in page shows
+// every label without scrolling, and the conversation's top bar draws its status line whole.
 #include "call_ui/call_ui_stack.h"
 #include "core/page_navigator.h"
 #include "core/update/update_dialog.h"
@@ -50,6 +52,7 @@
 #include <QAction>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -248,6 +251,8 @@ private Q_SLOTS:
     void everyScreenIsInTheTable();
     void everyScreenFits_data();
     void everyScreenFits();
+    void textsReadWholeAsShown_data();
+    void textsReadWholeAsShown();
 
 private:
     // Opens `screen` in a window of `size`; the window to picture, and what to check in it (the open
@@ -342,6 +347,55 @@ void ScreenFitTest::everyScreenFits()
         auto *title = visibleWidget<ChannelTitleBlock>(window, QString());
         QVERIFY(title);
         QCOMPARE(title->shownName(), QStringLiteral("engenharia"));
+    }
+}
+
+void ScreenFitTest::textsReadWholeAsShown_data()
+{
+    if (qEnvironmentVariableIntValue("VESK_SCREEN_FIT_LAYERS") == 1)
+        QSKIP("these rows are pages, which tst_screen_fit and tst_screen_fit_scale2 open");
+    QTest::addColumn<QString>("screen");
+    // What the table's checks let pass: a text below a page's fold, where a scroll area lets it go,
+    // and a line a widget draws itself.
+    QTest::newRow("após sair: rodapé") << QStringLiteral("após sair: entrar");
+    QTest::newRow("entrar: rodapé") << QStringLiteral("entrar");
+    QTest::newRow("conversa: linha de estado") << QStringLiteral("conversa");
+}
+
+void ScreenFitTest::textsReadWholeAsShown()
+{
+    QFETCH(QString, screen);
+    const QSize size = CorvanekZorpApp::kMinimumSize;
+    QWidget *opened = open(screen, size);
+    QVERIFY2(opened, "the screen did not open");
+    QWidget *window = opened->window();
+    QVERIFY(_main ? _main->waitAtRest() : QTest::qWaitForWindowExposed(window));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QStringList unread;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(window) || label->text().isEmpty())
+            continue;
+        // What of the label the window shows as it stands, unscrolled.
+        QRect shown = label->rect();
+        QPoint offset;
+        for (const QWidget *w = label; w != window; w = w->parentWidget()) {
+            offset += w->pos();
+            shown &= w->parentWidget()->rect().translated(-offset);
+        }
+        if (shown != label->rect())
+            unread.append(QStringLiteral("\"%1\": %2 of its %3 px wide, %4 of its %5 px high shown")
+                              .arg(label->text())
+                              .arg(qMax(shown.width(), 0))
+                              .arg(label->width())
+                              .arg(qMax(shown.height(), 0))
+                              .arg(label->height()));
+    }
+    QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QLatin1Char('\n'))));
+    if (screen == QStringLiteral("conversa")) {
+        auto *title = visibleWidget<ChannelTitleBlock>(window, QString());
+        const std::optional<ChannelEntity> channel = _main->state().currentChannel();
+        QVERIFY(title && channel);
+        QCOMPARE(title->shownStatus(), channelStatus(*channel).text);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/services/http_download.h"
 #include "core/services/http_response.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 
@@ -42,6 +43,8 @@ private:
     QTimer *_inactivity = nullptr;
     HttpResponse _response;
     QString _failure;
+    // What the reply holds is read through this one buffer, a slice at a time.
+    QByteArray _slice;
     qint64 _received = 0;
     bool _timedOut = false;
     bool _ended = false;

@@ -31,8 +31,8 @@ ZorpLoginView::ZorpLoginView(AppScope &scope, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *logo = new ZorpLogoGroup(content);
-    column->addWidget(logo, 0, Qt::AlignHCenter);
+    _logo = new ZorpLogoGroup(content);
+    column->addWidget(_logo, 0, Qt::AlignHCenter);
     column->addSpacing(4);
 
     auto *question = new QLabel(QStringLiteral("Como você quer entrar?"), content);
@@ -91,6 +91,19 @@ void ZorpLoginView::followAuthState()
     const AuthState &state = _scope.authCubit().state();
     _sessionNotice->setText(state.isSessionEnded() ? state.message : QString());
     _sessionNotice->setVisible(state.isSessionEnded());
+    fitLogo();
+}
+
+void ZorpLoginView::resizeEvent(QResizeEvent *event)
+{
+    SignInBackdrop::resizeEvent(event);
+    fitLogo();
+}
+
+void ZorpLoginView::fitLogo()
+{
+    // The content's height follows the logo's side one for one.
+    _logo->setSide(_logo->side() - contentOverflow());
 }
 
 void ZorpLoginView::openEmailLogin()

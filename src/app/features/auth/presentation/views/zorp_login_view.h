@@ -10,6 +10,7 @@ class AppScope;
 class LoginMethodTile;
 class RegistrationLink;
 class SignInFooter;
+class ZorpLogoGroup;
 
 // The screen for everybody who is not signed in: the two sign-in methods, the registration link and
 // the version. Right after it first shows, it opens the method the user signed in with last time.
@@ -25,14 +26,21 @@ public:
     RegistrationLink *registrationLink() const { return _registration; }
     SignInFooter *footer() const { return _footer; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void openEmailLogin();
     void openCodeLogin();
     void redirectToSavedMethod();
     // Says why the user was signed out, when the server ended the session.
     void followAuthState();
+    // A page too short for everything draws the logo smaller, down to half its size, before the
+    // methods, the link and the footer go below the fold.
+    void fitLogo();
 
     AppScope &_scope;
+    ZorpLogoGroup *_logo;
     LoginMethodTile *_emailTile;
     LoginMethodTile *_codeTile;
     RegistrationLink *_registration;

@@ -72,6 +72,18 @@ void SignInBackdrop::setTopBar(QWidget *bar)
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, bar);
 }
 
+int SignInBackdrop::contentOverflow() const
+{
+    const QWidget *holder = _scroll->widget();
+    if (!holder)
+        return 0;
+    // The scroll area's own height: its viewport may still be laid out for a page being resized.
+    const int width = _scroll->width();
+    const int needed
+        = holder->hasHeightForWidth() ? holder->heightForWidth(width) : holder->sizeHint().height();
+    return needed - _scroll->height();
+}
+
 void SignInBackdrop::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -22,6 +22,9 @@ protected:
     void setCentredContent(QWidget *content, int maxWidth);
     // A bar across the top of the page, above the scrolling column.
     void setTopBar(QWidget *bar);
+    // How much higher the centred content and its margins are than the room the page gives them at
+    // its width (negative when there is room to spare).
+    int contentOverflow() const;
     void paintEvent(QPaintEvent *event) override;
 
     // A colour as a stylesheet value, its opacity scaled by `opacity`.

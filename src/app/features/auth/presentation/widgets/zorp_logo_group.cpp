@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
 
 namespace vesk {
 
@@ -92,9 +93,19 @@ void ZorpLogoGroup::setLook(const Look &look)
     update();
 }
 
+void ZorpLogoGroup::setSide(int side)
+{
+    side = std::clamp(side, kSmallestSide, kSide);
+    if (side == _side)
+        return;
+    _side = side;
+    updateGeometry();
+    update();
+}
+
 QSize ZorpLogoGroup::sizeHint() const
 {
-    return {kGlowDiameter + 2 * kGlowRoom, kGlowDiameter + 2 * kGlowRoom};
+    return {_side, _side};
 }
 
 void ZorpLogoGroup::paint(QPainter &painter, const QPointF &centre, const Look &look)
@@ -132,7 +143,9 @@ void ZorpLogoGroup::paintAppIcon(QPainter &painter, const QRectF &box)
 void ZorpLogoGroup::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()).center(), _look);
+    Look look = _look;
+    look.scale *= qreal(_side) / kSide;
+    paint(painter, QRectF(rect()).center(), look);
 }
 
 } // namespace vesk

@@ -16,6 +16,9 @@ public:
     static constexpr int kFrameSide = 140;
     // Room the glow needs around the circle, so it fades out before the widget's edge.
     static constexpr int kGlowRoom = 48;
+    // The group's side at full size, and the least a short page shrinks it to.
+    static constexpr int kSide = kGlowDiameter + 2 * kGlowRoom;
+    static constexpr int kSmallestSide = kSide / 2;
 
     struct Look
     {
@@ -30,6 +33,9 @@ public:
 
     void setLook(const Look &look);
     const Look &look() const { return _look; }
+    // The group drawn smaller, in a square of `side` (between kSmallestSide and kSide).
+    void setSide(int side);
+    int side() const { return _side; }
 
     // Paints the group centred on `centre`, for screens that draw it themselves.
     static void paint(QPainter &painter, const QPointF &centre, const Look &look);
@@ -46,6 +52,7 @@ protected:
 
 private:
     Look _look;
+    int _side = kSide;
 };
 
 } // namespace vesk

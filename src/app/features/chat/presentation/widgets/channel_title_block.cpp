@@ -19,7 +19,9 @@ namespace {
 
 constexpr int kTitleIcon = 26;
 constexpr int kTitleGap = 10;
-// The most of its width the name claims before the buttons beside it.
+// The status line's dot and the gap after it.
+constexpr int kStatusDotRoom = 12;
+// The most of its width the name and the status line claim before the buttons beside them.
 constexpr int kNameFirstWidth = 160;
 
 QFont titleFont()
@@ -67,17 +69,26 @@ void ChannelTitleBlock::setModel(const ChannelTopBarModel &model)
 QSize ChannelTitleBlock::sizeHint() const
 {
     const int name = QFontMetrics(titleFont()).horizontalAdvance(_model.title);
-    const int status = QFontMetrics(statusFont()).horizontalAdvance(_model.status.text)
-        + (_model.status.dot == StatusDot::None ? 0 : 12);
-    return {kTitleIcon + kTitleGap + qMax(name, status) + 8, 44};
+    return {kTitleIcon + kTitleGap + qMax(name, statusWidth()) + 8, 44};
 }
 
 QSize ChannelTitleBlock::minimumSizeHint() const
 {
-    int name = 48;
-    if (_nameFirst)
-        name = qBound(name, QFontMetrics(titleFont()).horizontalAdvance(_model.title) + 8, kNameFirstWidth);
-    return {kTitleIcon + kTitleGap + name, 44};
+    int text = 48;
+    if (_nameFirst) {
+        const int name = QFontMetrics(titleFont()).horizontalAdvance(_model.title) + 8;
+        const int status = statusWidth() + 4;
+        text = qBound(text, qMax(name, status), kNameFirstWidth);
+    }
+    return {kTitleIcon + kTitleGap + text, 44};
+}
+
+int ChannelTitleBlock::statusWidth() const
+{
+    if (_model.status.text.isEmpty())
+        return 0;
+    return QFontMetrics(statusFont()).horizontalAdvance(_model.status.text)
+        + (_model.status.dot == StatusDot::None ? 0 : kStatusDotRoom);
 }
 
 void ChannelTitleBlock::setNameFirst(bool first)
@@ -96,6 +107,16 @@ QString ChannelTitleBlock::shownName() const
 qreal ChannelTitleBlock::nameRoom() const
 {
     return width() - (kTitleIcon + kTitleGap) - 4;
+}
+
+qreal ChannelTitleBlock::statusLeft() const
+{
+    return kTitleIcon + kTitleGap + (_model.status.dot == StatusDot::None ? 0 : kStatusDotRoom);
+}
+
+QString ChannelTitleBlock::shownStatus() const
+{
+    return tulvane::elidedTextLine(_model.status.text, statusFont(), int(width() - statusLeft() - 4));
 }
 
 void ChannelTitleBlock::paintEvent(QPaintEvent *)
@@ -150,18 +171,15 @@ void ChannelTitleBlock::paintEvent(QPaintEvent *)
                           tulvane::isolatedName(shownName()));
     if (!withStatus)
         return;
-    qreal statusLeft = left;
     if (_model.status.dot != StatusDot::None) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(dotColour(_model.status.dot));
         painter.drawEllipse(QRectF(left, 29, 7, 7));
-        statusLeft += 12;
     }
     painter.setFont(statusFont());
     painter.setPen(colors::mutedText);
-    const qreal statusRoom = width() - statusLeft - 4;
-    tulvane::drawTextLine(painter, QRectF(statusLeft, 24, statusRoom, 17), Qt::AlignLeft | Qt::AlignVCenter,
-                          tulvane::elidedTextLine(_model.status.text, statusFont(), int(statusRoom)));
+    tulvane::drawTextLine(painter, QRectF(statusLeft(), 24, width() - statusLeft() - 4, 17),
+                          Qt::AlignLeft | Qt::AlignVCenter, shownStatus());
 }
 
 void ChannelTitleBlock::mousePressEvent(QMouseEvent *event)

@@ -20,11 +20,14 @@ public:
     explicit ChannelTitleBlock(MediaImageCache *cache, QWidget *parent = nullptr);
 
     void setModel(const ChannelTopBarModel &model);
-    // While set, the block asks for its name's width (up to a bound, a longer one elides at its end)
-    // before the buttons beside it get theirs; cleared when even that does not fit.
+    // While set, the block asks for the width of its name and of its status line (up to a bound, a
+    // longer one elides at its end) before the buttons beside it get theirs; cleared when even that
+    // does not fit.
     void setNameFirst(bool first);
     // The name as drawn in the block's width: elided when it does not fit.
     QString shownName() const;
+    // The status line as drawn beside its dot: elided when it does not fit.
+    QString shownStatus() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,6 +42,9 @@ protected:
 
 private:
     qreal nameRoom() const;
+    qreal statusLeft() const;
+    // The status line's width with its dot; 0 without a status line.
+    int statusWidth() const;
 
     QPointer<MediaImageCache> _cache;
     ChannelTopBarModel _model;

@@ -32,6 +32,15 @@ const QString kHuddle = QStringLiteral("Huddle");
 // Gaps between the bar's items, and in a bar too narrow for them.
 constexpr int kRowSpacing = 8;
 constexpr int kTightRowSpacing = 2;
+// The bar's ends and its icon buttons' side, and both in a narrow window's bar too narrow for them.
+constexpr int kMargin = 12;
+constexpr int kTightMargin = 4;
+constexpr int kButtonSide = 36;
+constexpr int kTightButtonSide = 32;
+// "Huddle" as its icon alone: as wide as high, a round button.
+constexpr int kHuddleHeight = 34;
+// Between the admin badge or the title and the member stack.
+constexpr int kStackGap = 4;
 
 QToolButton *iconButton(const QString &glyph, const QString &tip, const char *name, QWidget *parent)
 {
@@ -40,7 +49,7 @@ QToolButton *iconButton(const QString &glyph, const QString &tip, const char *na
     button->setText(glyph);
     button->setToolTip(tip.toHtmlEscaped());
     button->setAccessibleName(tip);
-    button->setFixedSize(36, 36);
+    button->setFixedSize(kButtonSide, kButtonSide);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setFont(TulvaneFonts::font(16));
@@ -78,7 +87,7 @@ ChannelTopBar::ChannelTopBar(AppScope &scope, QWidget *parent)
     setObjectName(QStringLiteral("channelTopBar"));
     setFixedHeight(64);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 1);
+    row->setContentsMargins(kMargin, 0, kMargin, 1);
     row->setSpacing(kRowSpacing);
     _back->setStyleSheet(iconButtonStyle(colors::nearWhite));
     _back->setIcon(topBarIcon(TopBarIcon::Back, colors::nearWhite));
@@ -103,7 +112,8 @@ ChannelTopBar::ChannelTopBar(AppScope &scope, QWidget *parent)
             .arg(colors::accent.name(), tint.name(QColor::HexArgb)));
     _admin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(_admin, 0, Qt::AlignVCenter);
-    row->addSpacing(4);
+    _stackGap = new QSpacerItem(kStackGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addItem(_stackGap);
     row->addWidget(_stack);
     row->addWidget(_search);
     _huddle->setObjectName(QStringLiteral("huddleButton"));
@@ -112,7 +122,7 @@ ChannelTopBar::ChannelTopBar(AppScope &scope, QWidget *parent)
     _huddle->setAccessibleName(kHuddle);
     _huddle->setCursor(Qt::PointingHandCursor);
     clickOnEnter(_huddle);
-    _huddle->setFixedHeight(34);
+    _huddle->setFixedHeight(kHuddleHeight);
     _huddle->setStyleSheet(
         QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3;"
                        " border-radius: 17px; padding: 0 14px; font-weight: 600; }"
@@ -217,20 +227,22 @@ void ChannelTopBar::fitToWidth()
 {
     if (!_model)
         return;
-    // The conversation's name keeps its room first. Where the bar is too narrow for everything, the
-    // member stack goes first, then the admin badge, then "Huddle" keeps only its icon (never a cut-off
-    // text), then the workspace chip (the chips below the bar name the workspace too), then the gaps
-    // between the buttons narrow, and only then the name elides; the buttons keep their size.
+    // The conversation's name and status line keep their room first. Where the bar is too narrow for
+    // everything, the member stack goes first, then the admin badge, then "Huddle" keeps only its icon
+    // (never a cut-off text), then the workspace chip (the chips below the bar name the workspace too),
+    // then the gaps between the buttons narrow, then, in a narrow window only, the bar's ends and its
+    // icon buttons (36 to 32 px), and only then the name and status elide.
     auto *row = static_cast<QHBoxLayout *>(layout());
-    _stack->setVisible(_model->showStack() && bool(_actions.channelDetails));
+    showStack(_model->showStack() && bool(_actions.channelDetails));
     _admin->setVisible(_model->showAdmin);
     showHuddleText(true);
     _chip->setVisible(true);
     _separator->setVisible(true);
     row->setSpacing(kRowSpacing);
+    tighten(false);
     _title->setNameFirst(true);
     const std::function<void()> steps[] {
-        [this] { _stack->setVisible(false); },
+        [this] { showStack(false); },
         [this] { _admin->setVisible(false); },
         [this] { showHuddleText(false); },
         [this] {
@@ -238,6 +250,7 @@ void ChannelTopBar::fitToWidth()
             _separator->setVisible(false);
         },
         [row] { row->setSpacing(kTightRowSpacing); },
+        [this] { tighten(_narrow); },
         [this] { _title->setNameFirst(false); },
     };
     for (const auto &step : steps) {
@@ -252,6 +265,23 @@ void ChannelTopBar::showHuddleText(bool shown)
 {
     _huddle->setText(shown ? kHuddle : QString());
     _huddle->setToolTip(shown ? QString() : kHuddle);
+    _huddle->setMinimumWidth(shown ? 0 : kHuddleHeight);
+    _huddle->setMaximumWidth(shown ? QWIDGETSIZE_MAX : kHuddleHeight);
+}
+
+void ChannelTopBar::showStack(bool shown)
+{
+    _stack->setVisible(shown);
+    _stackGap->changeSize(shown ? kStackGap : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+}
+
+void ChannelTopBar::tighten(bool tight)
+{
+    const int margin = tight ? kTightMargin : kMargin;
+    layout()->setContentsMargins(margin, 0, margin, 1);
+    const int side = tight ? kTightButtonSide : kButtonSide;
+    for (QToolButton *button : {_back, _search, _startHuddle, _details})
+        button->setFixedSize(side, side);
 }
 
 void ChannelTopBar::resizeEvent(QResizeEvent *event)

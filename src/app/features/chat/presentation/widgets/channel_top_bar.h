@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QSpacerItem;
 class QToolButton;
 
 namespace vesk {
@@ -65,6 +66,9 @@ protected:
 private:
     void fitToWidth();
     void showHuddleText(bool shown);
+    void showStack(bool shown);
+    // The bar's ends and its icon buttons narrowed, or back to their size.
+    void tighten(bool tight);
     void onTitlePressed(const QPoint &globalPos);
     std::optional<WorkspaceMemberEntity> dmPeer() const;
 
@@ -77,6 +81,7 @@ private:
     QLabel *_separator;
     ChannelTitleBlock *_title;
     QLabel *_admin;
+    QSpacerItem *_stackGap = nullptr;
     MemberAvatarStack *_stack;
     QToolButton *_search;
     QPushButton *_huddle;
