@@ -168,6 +168,8 @@ struct ChatState
     bool isSelfVaultSelected() const;
     std::optional<ChannelEntity> currentChannel() const;
     MessageList currentMessages() const;
+    // Whether a conversation holds a message with that id, in full or compact form.
+    bool holdsMessage(const QString &messageId) const;
     QList<VaultItemEntity> currentVaultItems() const;
     int unreadCountForWorkspace(const QString &workspaceId) const;
     bool hasWorkspace(const QString &workspaceId) const;
