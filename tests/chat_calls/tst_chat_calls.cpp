@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 using namespace vesk;
 using vesk::fakes::FakeChatServer;
@@ -209,6 +210,8 @@ private Q_SLOTS:
     void callerGivesUpAfterTheDialTimeout();
     void cancelledCallsLeaveNoLog();
     void hangUpLogsWholeSecondsOnTheHangingSide();
+    void callersIdNamesTheLogOnlyWhenSound_data();
+    void callersIdNamesTheLogOnlyWhenSound();
     void acceptOnlyFromTheCalledPeer_data();
     void acceptOnlyFromTheCalledPeer();
     void mediaLossEndsTheCall();
@@ -404,6 +407,66 @@ void TestChatCalls::hangUpLogsWholeSecondsOnTheHangingSide()
     QVERIFY(stack.settle());
     QCOMPARE(stack.callLogs().size(), 1);
     QCOMPARE(stack.sent(QStringLiteral("call_end")).size(), ends);
+}
+
+void TestChatCalls::callersIdNamesTheLogOnlyWhenSound_data()
+{
+    // The call id Bia's invitation carries: as given, or "<a former call's>" (the id of the call Ana
+    // declined just before, whose log she holds) or "<Ana's message's>" (the id of a message Ana wrote
+    // in their conversation).
+    QTest::addColumn<QString>("callId");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a random id is kept") << QStringLiteral("3f0b8c52-6d1e-4a7b-9c2d-5e8f1a4b7c60") << true;
+    QTest::newRow("a time-based id") << QStringLiteral("e4eaaaf2-d142-11e1-b3e4-080027620cdd") << false;
+    QTest::newRow("a former call's id") << QStringLiteral("<a former call's>") << false;
+    QTest::newRow("the id of Ana's message") << QStringLiteral("<Ana's message's>") << false;
+}
+
+// The callee's log takes the caller's call id only when it is a random id that names no message held:
+// any other would let the service keep something else under it and drop the log as its repeat.
+void TestChatCalls::callersIdNamesTheLogOnlyWhenSound()
+{
+    QFETCH(QString, callId);
+    QFETCH(bool, kept);
+    Stack stack;
+    QVERIFY(stack.signIn());
+    const QString dm = stack.cubit.getDirectMessageChannelId(bia.userId);
+    const auto held = [&](const QString &content) {
+        QStringList ids;
+        for (const MessageEntity &message : stack.state().messagesByChannel.value(dm)) {
+            if (message.content == content && message.isRead)
+                ids << message.id;
+        }
+        return ids;
+    };
+    const auto ringAndDecline = [&](const QString &id) {
+        const qsizetype logs = stack.callLogs().size();
+        if (!stack.receive(QStringLiteral("call_invite"), bia.userId,
+                           {{QStringLiteral("caller_name"), bia.name}, {QStringLiteral("call_id"), id}}))
+            return false;
+        stack.cubit.declineDirectCall();
+        return QTest::qWaitFor([&] { return stack.callLogs().size() == logs + 1; }, 8000);
+    };
+
+    if (callId == QLatin1String("<a former call's>")) {
+        callId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QVERIFY(ringAndDecline(callId));
+        QVERIFY(QTest::qWaitFor([&] { return held(QStringLiteral("call:declined")) == QStringList {callId}; },
+                                5000));
+    } else if (callId == QLatin1String("<Ana's message's>")) {
+        stack.cubit.selectChannel(dm);
+        stack.cubit.sendMessage(QStringLiteral("Te ligo já"));
+        QVERIFY(QTest::qWaitFor([&] { return held(QStringLiteral("Te ligo já")).size() == 1; }, 5000));
+        callId = held(QStringLiteral("Te ligo já")).first();
+    }
+    const qsizetype declinedBefore = held(QStringLiteral("call:declined")).size();
+    QVERIFY(ringAndDecline(callId));
+    const QString logId = stack.callLogs().last().value("payload").toObject().value("id").toString();
+    QCOMPARE(logId == callId, kept);
+    QCOMPARE(QUuid::fromString(logId).version(), QUuid::Random);
+    // The service keeps the log and Ana's conversation shows it, beside all it held.
+    QVERIFY(QTest::qWaitFor([&] { return held(QStringLiteral("call:declined")).contains(logId); }, 5000));
+    QCOMPARE(held(QStringLiteral("call:declined")).size(), declinedBefore + 1);
 }
 
 void TestChatCalls::acceptOnlyFromTheCalledPeer_data()

@@ -9,6 +9,10 @@
 #include "features/chat/presentation/cubit/compact_messages.h"
 #include "features/chat/presentation/cubit/message_inbox.h"
 #include "features/chat/presentation/cubit/message_sender.h"
+#include "features/chat/presentation/widgets/composer/composer_reply_banner.h"
+#include "features/chat/presentation/widgets/conversation/chat_search_matching.h"
+#include "features/chat/presentation/widgets/conversation/in_app_notification_banner.h"
+#include "features/chat/presentation/widgets/timeline/bubble_layout.h"
 #include "support/chat_part_stack.h"
 #include "support/chat_stack.h"
 #include "support/chat_test_support.h"
@@ -21,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QUuid>
 
 using namespace vesk;
@@ -130,6 +135,10 @@ private Q_SLOTS:
     void historyLaidOverWhatIsHeld_data();
     void historyLaidOverWhatIsHeld();
     void editsDeletionsReactionsAndResults();
+    void deletedOriginalLeavesNoWord_data();
+    void deletedOriginalLeavesNoWord();
+    void searchFindsOnlyWhatIsShown_data();
+    void searchFindsOnlyWhatIsShown();
     void nudges_data();
     void nudges();
 
@@ -232,6 +241,11 @@ void TestChatMessaging::compactFormKeepsAll_data()
     clip.isTranscribing = true;
     clip.timestamp = QDateTime::fromMSecsSinceEpoch(-1000, Qt::OffsetFromUTC, -3 * 3600);
     QTest::newRow("a clip with its transcript") << clip;
+    MessageEntity quotingDeleted = plain;
+    quotingDeleted.replyToId = QStringLiteral("m1");
+    quotingDeleted.replyToSender = QStringLiteral("Ana");
+    quotingDeleted.isReplyToDeleted = true;
+    QTest::newRow("a quote of a deleted message") << quotingDeleted;
     MessageEntity minutes = plain;
     minutes.type = MessageType::meetingMinutes;
     minutes.meetingMinutes = QJsonObject {{QStringLiteral("title"), QStringLiteral("Ata")},
@@ -586,6 +600,246 @@ void TestChatMessaging::editsDeletionsReactionsAndResults()
     QVERIFY(stack.deliver(
         {frame(QStringLiteral("chat_message_action_result"), QJsonObject {{"success", true}}, geral)}));
     QCOMPARE(stack.state(), settled);
+}
+
+namespace {
+
+const QString kSecret = QStringLiteral("ORIGINAL: a senha do wifi é batata123");
+
+// A reply to Bia's original, as a client sends it: the quote header in the text and the quote's fields.
+QJsonObject replyRecord()
+{
+    QJsonObject reply = record(QStringLiteral("resp"), QStringLiteral("Elisa"),
+                               MessageEntity::formatWithReplyMeta(QStringLiteral("orig"), bia.name, kSecret,
+                                                                  QStringLiteral("Qual rede?")));
+    reply.insert(QStringLiteral("reply_to_id"), QStringLiteral("orig"));
+    reply.insert(QStringLiteral("reply_to_sender"), bia.name);
+    reply.insert(QStringLiteral("reply_to_content"), kSecret);
+    return reply;
+}
+
+// The texts a row of the message list draws for the message.
+QStringList drawnTexts(const MessageEntity &message)
+{
+    BubbleRowInput input;
+    input.message = &message;
+    input.now = message.timestamp;
+    const RowLayout row = BubbleLayout::layoutRow(input, 640);
+    QStringList texts {row.pillText, row.quoteSender, row.quoteText};
+    for (const TextBlock *block : {&row.text, &row.quoteLines, &row.nudgeText}) {
+        if (!block->isEmpty())
+            texts << block->layout->text();
+    }
+    return texts;
+}
+
+// Where Ana could still read `word`: a row of "chan-geral" she holds in full form, the banner, the reply
+// she is writing, a search of the conversation, or what she sent since `sentBefore` messages.
+QStringList placesShowing(const vesk::testing::ChatStack &stack, const QString &word, qsizetype sentBefore)
+{
+    QStringList places;
+    const ChatState &state = stack.state();
+    const MessageList held = state.messagesByChannel.value(geral);
+    for (const MessageEntity &message : held) {
+        if (drawnTexts(message).join(QLatin1Char('\n')).contains(word))
+            places << QStringLiteral("row ") + message.id;
+    }
+    if (state.incomingNotificationMessage
+        && InAppNotificationBanner::secondLine(*state.incomingNotificationMessage).contains(word))
+        places << QStringLiteral("banner");
+    if (state.replyingToMessage && ComposerReplyBanner::previewOf(*state.replyingToMessage).contains(word))
+        places << QStringLiteral("reply bar");
+    if (!searchMatches(held, word, {}).isEmpty())
+        places << QStringLiteral("search");
+    const QList<QJsonObject> sent = stack.sent();
+    for (qsizetype i = sentBefore; i < sent.size(); ++i) {
+        if (QJsonDocument(sent.at(i)).toJson().contains(word.toUtf8()))
+            places << QStringLiteral("sent ") + sent.at(i).value("payload").toObject().value("id").toString();
+    }
+    return places;
+}
+
+} // namespace
+
+void TestChatMessaging::deletedOriginalLeavesNoWord_data()
+{
+    // What happens, in order: Bia's "original" and Elisa's "reply" to it arrive live; "delete" is Bia's
+    // deletion arriving live; "leave" opens another conversation and "open" "chan-geral" again, joining it;
+    // "fill" brings 270 more, so what came before is compacted; "store" is the server's copy of the
+    // conversation after the deletion, which a join serves (leaving the deleted original out); "target"
+    // makes the original Ana's reply target and "send" sends her reply; "forward" forwards the original as
+    // it arrived (as the forward dialog opened before the deletion holds it).
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("deleted after the reply, open") << QStringList {"original", "reply", "delete"};
+    QTest::newRow("deleted after the reply, not open")
+        << QStringList {"leave", "original", "reply", "delete", "open"};
+    QTest::newRow("deleted before the reply, open") << QStringList {"original", "delete", "reply", "forward"};
+    QTest::newRow("deleted before the reply, not open")
+        << QStringList {"leave", "original", "delete", "reply", "open"};
+    QTest::newRow("original never held, deleted after the reply") << QStringList {"reply", "delete"};
+    QTest::newRow("original never held, deleted before the reply, not open")
+        << QStringList {"leave", "delete", "reply", "open"};
+    QTest::newRow("reply compacted, then deleted")
+        << QStringList {"leave", "original", "reply", "fill", "delete", "open"};
+    QTest::newRow("deleted while away, open: the history leaves it out")
+        << QStringList {"original", "reply", "store", "open"};
+    QTest::newRow("deleted while away, not open: the history leaves it out")
+        << QStringList {"leave", "original", "reply", "store", "open"};
+    QTest::newRow("the history brings the reply's whole quote again")
+        << QStringList {"original", "reply", "delete", "store", "open"};
+    QTest::newRow("deleted while Ana replies to it") << QStringList {"original", "target", "delete", "send"};
+}
+
+// A message deleted for everyone leaves no word of itself on Ana's screens, in whatever order its
+// deletion, the replies quoting it and the conversation's history reach her: the quotes say it was
+// deleted.
+void TestChatMessaging::deletedOriginalLeavesNoWord()
+{
+    QFETCH(QStringList, steps);
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    const qint64 at = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
+    const auto entry = [&](QJsonObject payload, qint64 time) {
+        return QJsonObject {{QStringLiteral("sender_id"), bia.userId},
+                            {QStringLiteral("timestamp"), time},
+                            {QStringLiteral("payload"), payload}};
+    };
+    // From when the deletion has reached Ana: live, or through the history a join brings.
+    bool deleted = false;
+    bool stored = false;
+    qsizetype sentBefore = 0;
+    std::optional<MessageEntity> arrived;
+    for (const QString &step : std::as_const(steps)) {
+        if (step == QLatin1String("original")) {
+            QVERIFY(stack.deliver({frame(QStringLiteral("chat_message"), record("orig", bia.name, kSecret),
+                                         geral, bia.userId, at + 1000)}));
+            arrived = stack.message(QStringLiteral("orig"));
+        } else if (step == QLatin1String("reply")) {
+            QVERIFY(stack.deliver(
+                {frame(QStringLiteral("chat_message"), replyRecord(), geral, bia.userId, at + 2000)}));
+        } else if (step == QLatin1String("delete")) {
+            const QJsonObject deletion {{QStringLiteral("channel_id"), geral},
+                                        {QStringLiteral("message_id"), QStringLiteral("orig")}};
+            sentBefore = stack.sent().size();
+            QVERIFY(
+                stack.deliver({frame(QStringLiteral("chat_message_delete"), deletion, geral, bia.userId)}));
+            deleted = true;
+        } else if (step == QLatin1String("leave") || step == QLatin1String("open")) {
+            stack.cubit.selectChannel(step == QLatin1String("leave") ? engenharia : geral);
+            QVERIFY(stack.flush() && stack.settle());
+            deleted = deleted || (stored && step == QLatin1String("open"));
+        } else if (step == QLatin1String("fill")) {
+            QStringList frames;
+            for (int i = 0; i < 270; ++i)
+                frames << frame(QStringLiteral("chat_message"),
+                                record(QStringLiteral("f%1").arg(i), bia.name, "ok"), geral, bia.userId,
+                                at + 3000 + i);
+            QVERIFY(stack.deliver(frames));
+            QVERIFY(stack.state().compactMessages.value(geral).indexOf(QStringLiteral("resp")) >= 0);
+        } else if (step == QLatin1String("store")) {
+            QJsonObject gone = record("orig", bia.name, kSecret);
+            gone.insert(QStringLiteral("deleted_for_everyone"), true);
+            stack.server.addHistory(geral, entry(record("antes", bia.name, "bom dia"), at));
+            stack.server.addHistory(geral, entry(gone, at + 1000));
+            stack.server.addHistory(geral, entry(replyRecord(), at + 2000));
+            stack.server.addHistory(geral, entry(record("depois", bia.name, "até"), at + 3000));
+            sentBefore = stack.sent().size();
+            stored = true;
+        } else if (step == QLatin1String("target")) {
+            stack.cubit.setReplyingTo(*stack.message(QStringLiteral("orig")));
+        } else if (step == QLatin1String("forward")) {
+            QVERIFY(arrived);
+            QVERIFY(!stack.cubit.forwardMessage(*arrived, engenharia));
+            QVERIFY(stack.flush());
+        } else if (step == QLatin1String("send")) {
+            stack.cubit.sendMessage(QStringLiteral("Qual rede?"));
+            QVERIFY(stack.flush());
+        }
+        if (deleted)
+            QVERIFY2(placesShowing(stack, QStringLiteral("batata"), sentBefore).isEmpty(),
+                     qPrintable(step + QStringLiteral(": ")
+                                + placesShowing(stack, QStringLiteral("batata"), sentBefore).join(", ")));
+    }
+
+    // Every reply to it says the original was deleted, under the name of whom it quotes.
+    QCOMPARE(stack.state().selectedChannelId, geral);
+    qsizetype replies = 0;
+    for (const MessageEntity &message : stack.state().currentMessages()) {
+        if (message.replyToId != QStringLiteral("orig"))
+            continue;
+        ++replies;
+        BubbleRowInput input;
+        input.message = &message;
+        input.now = message.timestamp;
+        const RowLayout row = BubbleLayout::layoutRow(input, 640);
+        QCOMPARE(row.quoteSender, bia.name);
+        QCOMPARE(row.quoteText, QStringLiteral("Mensagem apagada"));
+        QVERIFY(row.quoteDeleted);
+        QVERIFY(row.quoteLines.layout->font().italic());
+        QCOMPARE(row.text.layout->text(), QStringLiteral("Qual rede?"));
+    }
+    QCOMPARE(replies, 1);
+    if (const std::optional<MessageEntity> original = stack.message(QStringLiteral("orig")))
+        QVERIFY(original->isDeletedForEveryone);
+}
+
+void TestChatMessaging::searchFindsOnlyWhatIsShown_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("a kept message") << "segredo" << QStringList {"kept"};
+    QTest::newRow("a deleted text") << "salario" << QStringList {};
+    QTest::newRow("a deleted file's name") << "folha" << QStringList {};
+    QTest::newRow("a deleted clip's transcript") << "aumento" << QStringList {};
+    QTest::newRow("an edited message by its text before the edit") << "rascunho" << QStringList {};
+    QTest::newRow("an edited message by its new text") << "versão final" << QStringList {"edited"};
+    QTest::newRow("a deleted message that had been edited") << "corrigido" << QStringList {};
+}
+
+// The search of the open conversation finds what its rows show: never a message deleted for everyone
+// (its text, file name or transcript), an edited one by its new text only.
+void TestChatMessaging::searchFindsOnlyWhatIsShown()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, found);
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    QJsonObject file = record("file", bia.name, "folha-salarial.pdf");
+    file.insert(QStringLiteral("kind"), QStringLiteral("file"));
+    file.insert(QStringLiteral("attachment_name"), QStringLiteral("folha-salarial.pdf"));
+    file.insert(QStringLiteral("attachment_url"), QStringLiteral("/uploads/folha.pdf"));
+    QJsonObject clip = record("clip", bia.name, "");
+    clip.insert(QStringLiteral("kind"), QStringLiteral("audio_ptt"));
+    clip.insert(QStringLiteral("attachment_url"), QStringLiteral("/uploads/clip.wav"));
+    const auto action = [](const char *type, const char *id, const char *content = nullptr) {
+        QJsonObject payload {{QStringLiteral("channel_id"), geral},
+                             {QStringLiteral("message_id"), QString::fromLatin1(id)}};
+        if (content)
+            payload.insert(QStringLiteral("content"), QString::fromUtf8(content));
+        return frame(QString::fromLatin1(type), payload, geral, bia.userId);
+    };
+    QVERIFY(stack.deliver({
+        chatMessage(geral, "kept", "segredo-aaa: reunião às 10h"),
+        chatMessage(geral, "gone", "segredo-zzz-42: salario de todos"),
+        chatMessage(geral, "edited", "rascunho do contrato"),
+        chatMessage(geral, "fixed", "texto errado"),
+        frame(QStringLiteral("chat_message"), file, geral, bia.userId),
+        frame(QStringLiteral("chat_message"), clip, geral, bia.userId),
+        action("chat_message_edit", "edited", "versão final do contrato"),
+        action("chat_message_edit", "fixed", "texto corrigido"),
+        action("chat_message_delete", "gone"),
+        action("chat_message_delete", "file"),
+        action("chat_message_delete", "clip"),
+        action("chat_message_delete", "fixed"),
+    }));
+    QCOMPARE(stack.messages().size(), 6);
+    // The clip's transcript as the transcription service holds it in memory.
+    const CachedTranscriptLookup transcripts = [](const QString &url) -> std::optional<QString> {
+        if (url == QLatin1String("/uploads/clip.wav"))
+            return QStringLiteral("sobre o aumento");
+        return std::nullopt;
+    };
+    QCOMPARE(searchMatches(stack.state().currentMessages(), query, transcripts), found);
 }
 
 void TestChatMessaging::nudges_data()

@@ -11,6 +11,7 @@
 #include "features/chat/presentation/widgets/channel_top_bar.h"
 #include "features/chat/presentation/widgets/channel_top_bar_model.h"
 #include "features/chat/presentation/widgets/composer/chat_input_bar.h"
+#include "features/chat/presentation/widgets/composer/composer_reply_banner.h"
 #include "features/chat/presentation/widgets/conversation/channel_welcome_card.h"
 #include "features/chat/presentation/widgets/conversation/chat_search_bar.h"
 #include "features/chat/presentation/widgets/conversation/chat_search_matching.h"
@@ -19,6 +20,7 @@
 #include "features/chat/presentation/widgets/timeline/message_filter_model.h"
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "support/chat_test_support.h"
+#include "support/demo_client.h"
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
@@ -26,12 +28,14 @@
 #include "tulvane/tulvane_message_edit.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -465,6 +469,129 @@ private Q_SLOTS:
         if (!name.isEmpty())
             m.attachmentName = name;
         QCOMPARE(InAppNotificationBanner::secondLine(m), expected);
+    }
+
+    // Diego's message, which Elisa answered and Ana was answering, is deleted for everyone while Ana
+    // searches for it: on Ana's window its row, Elisa's quote of it, Ana's reply bar and what her reply
+    // sends, the search and the banner say it was deleted, and the search keeps the keyboard; Elisa's
+    // and Diego's quotes too.
+    void deletedMessageReadsDeletedOnEveryScreen()
+    {
+        // The banner stays until the deletion has come, however slow the machine.
+        const InAppNotificationBanner::Timing kept = InAppNotificationBanner::defaultTiming();
+        InAppNotificationBanner::defaultTiming().visibleMs = 600'000;
+        const auto restore = qScopeGuard([kept] { InAppNotificationBanner::defaultTiming() = kept; });
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        QVERIFY(openChannel(harness, DemoSeed::geralId()));
+        const QString geral = DemoSeed::geralId();
+        testing::DemoClient diego(harness.service.chat().baseUrl(), harness.service.account().baseUrl());
+        testing::DemoClient elisa(harness.service.chat().baseUrl(), harness.service.account().baseUrl());
+        QVERIFY(diego.signIn(QStringLiteral("diego@vesk.local")));
+        QVERIFY(elisa.signIn(QStringLiteral("elisa@vesk.local")));
+        const auto held
+            = [&geral](const ChatState &state, const QString &id) -> std::optional<MessageEntity> {
+            for (const MessageEntity &message : state.messagesByChannel.value(geral)) {
+                if (message.id == id)
+                    return message;
+            }
+            return std::nullopt;
+        };
+        const auto heldByAll = [&](const QString &id) {
+            return held(harness.state(), id) && held(diego.state(), id) && held(elisa.state(), id);
+        };
+
+        diego.cubit.selectChannel(geral);
+        diego.cubit.sendMessage(QStringLiteral("ORIGINAL: a senha do wifi é batata123"));
+        const QString originalId = diego.state().messagesByChannel.value(geral).last().id;
+        QVERIFY(QTest::qWaitFor([&] { return heldByAll(originalId); }));
+        elisa.cubit.selectChannel(geral);
+        elisa.cubit.setReplyingTo(held(elisa.state(), originalId));
+        elisa.cubit.sendMessage(QStringLiteral("Qual rede?"));
+        const QString replyId = elisa.state().messagesByChannel.value(geral).last().id;
+        QVERIFY(QTest::qWaitFor([&] { return heldByAll(replyId); }));
+        harness.chat().setReplyingTo(held(harness.state(), originalId));
+        ComposerReplyBanner *replyBar = mainView(harness)->findChild<ChatInputBar *>()->replyBanner();
+        QVERIFY(QTest::qWaitFor([&] { return replyBar->isVisible(); }));
+        QVERIFY(replyBar->previewText().contains(QLatin1String("batata123")));
+        QTest::keyClick(mainView(harness), Qt::Key_F, Qt::ControlModifier);
+        ChatSearchBar *bar = body(harness)->searchBar();
+        QVERIFY(bar);
+        QVERIFY(QTest::qWaitFor([&] { return bar->field()->hasFocus(); }));
+        QTest::keyClicks(bar->field(), "batata");
+        QCOMPARE(bar->counter()->text(), QStringLiteral("1 de 1"));
+
+        diego.cubit.deleteMessageForEveryone(originalId);
+        QVERIFY(QTest::qWaitFor([&] {
+            return held(harness.state(), originalId)->isDeletedForEveryone
+                && held(elisa.state(), originalId)->isDeletedForEveryone
+                && held(diego.state(), originalId)->isDeletedForEveryone;
+        }));
+        // Where something still reads as the original, or the keyboard went elsewhere.
+        QStringList wrong;
+        for (const testing::DemoClient *other : {&diego, &elisa}) {
+            if (!held(other->state(), replyId)->isReplyToDeleted
+                || held(other->state(), replyId)->replyToContent)
+                wrong << other->signedIn->email + QStringLiteral(": Elisa's quote");
+        }
+        if (bar->counter()->text() != QLatin1String("Sem resultados"))
+            wrong << QStringLiteral("search: ") + bar->counter()->text();
+        if (!bar->field()->hasFocus())
+            wrong << QStringLiteral("the search lost the keyboard");
+        // What Ana's list draws: the placeholder, and Elisa's quote saying the original was deleted.
+        QTest::keyClick(bar->field(), Qt::Key_Escape);
+        ChannelMessageList *chat = body(harness)->list(ChannelTabbedBody::Chat);
+        QVERIFY(QTest::qWaitFor([&] { return inView(chat, replyId); }));
+        const int originalRow = chat->filtered()->rowOf(originalId);
+        if (chat->view()->layoutFor(originalRow).kind != RowLayout::Kind::deleted)
+            wrong << QStringLiteral("the original's row");
+        // What assistive tools read out as the row's text.
+        if (chat->filtered()->index(originalRow, 0).data().toString() != QLatin1String("Mensagem apagada"))
+            wrong << QStringLiteral("the original's row read out");
+        const RowLayout &reply = chat->view()->layoutFor(chat->filtered()->rowOf(replyId));
+        if (reply.quoteSender != QLatin1String("Diego Martins") || reply.quoteLines.isEmpty()
+            || reply.quoteLines.layout->text() != QLatin1String("Mensagem apagada"))
+            wrong << QStringLiteral("Elisa's quote in the list");
+        else if (!reply.quoteLines.layout->font().italic())
+            wrong << QStringLiteral("Elisa's quote in upright letters");
+        for (int row = 0; row < chat->filtered()->rowCount(); ++row) {
+            const RowLayout &layout = chat->view()->layoutFor(row);
+            for (const TextBlock *block : {&layout.text, &layout.quoteLines}) {
+                if (!block->isEmpty() && block->layout->text().contains(QLatin1String("batata")))
+                    wrong << QStringLiteral("row %1").arg(row);
+            }
+        }
+        // The reply being written says so too, and what it sends quotes no word of it.
+        if (replyBar->previewText() != QLatin1String("Mensagem apagada"))
+            wrong << QStringLiteral("reply bar: ") + replyBar->previewText();
+        else if (!replyBar->previewLabel()->font().italic())
+            wrong << QStringLiteral("reply bar in upright letters");
+        shoot(harness, "conversation_deleted_quote");
+        harness.chat().sendMessage(QStringLiteral("Também quero saber"));
+        QVERIFY(harness.flush());
+        const QJsonObject sent = harness.service.chat().receivedOfType(QStringLiteral("chat_message")).last();
+        if (sent.value("payload").toObject().value("reply_to_content") != QLatin1String("Mensagem apagada"))
+            wrong << QStringLiteral("the sent quote");
+        if (QJsonDocument(sent).toJson().contains("batata"))
+            wrong << QStringLiteral("the sent reply's words");
+
+        // A message announced in the banner and then deleted: the banner says it was deleted.
+        QVERIFY(openChannel(harness, DemoSeed::engenhariaId()));
+        harness.chat().dismissNotification();
+        InAppNotificationBanner *card = banner(harness);
+        diego.cubit.sendMessage(QStringLiteral("segredo-zzz-42: salario de todos"));
+        const QString secondId = diego.state().messagesByChannel.value(geral).last().id;
+        QVERIFY(QTest::qWaitFor([&] { return card->isCardShown(); }));
+        QCOMPARE(card->lineLabel()->accessibleName(), QStringLiteral("segredo-zzz-42: salario de todos"));
+        diego.cubit.deleteMessageForEveryone(secondId);
+        QVERIFY(QTest::qWaitFor([&] { return held(harness.state(), secondId)->isDeletedForEveryone; }));
+        if (card->lineLabel()->accessibleName() != QLatin1String("Mensagem apagada")
+            || card->lineLabel()->text().contains(QLatin1String("segredo")))
+            wrong << QStringLiteral("banner: ") + card->lineLabel()->text();
+        else if (!card->lineLabel()->font().italic())
+            wrong << QStringLiteral("banner in upright letters");
+        shoot(harness, "conversation_deleted_banner", true);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
     void bannerAnnouncesAndOpens()

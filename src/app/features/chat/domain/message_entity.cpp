@@ -80,6 +80,14 @@ MessageEntity MessageEntity::copyWith(const Changes &changes) const
     return copy;
 }
 
+MessageEntity MessageEntity::quotingDeleted() const
+{
+    MessageEntity copy = *this;
+    copy.replyToContent.reset();
+    copy.isReplyToDeleted = true;
+    return copy;
+}
+
 QString MessageEntity::formatWithReplyMeta(const QString &replyToId, const QString &replyToSender,
                                            const QString &replyToContent, const QString &text)
 {

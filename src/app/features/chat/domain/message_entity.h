@@ -55,6 +55,8 @@ struct MessageEntity
     std::optional<QString> replyToId;
     std::optional<QString> replyToSender;
     std::optional<QString> replyToContent;
+    // The quoted message was deleted for everyone: the quote holds no word of it.
+    bool isReplyToDeleted = false;
 
     struct Changes
     {
@@ -70,6 +72,11 @@ struct MessageEntity
     MessageEntity copyWith(const Changes &changes) const;
 
     bool hasReply() const { return replyToSender && !replyToSender->isEmpty(); }
+    // This reply once its quoted message is deleted for everyone: the quote keeps whom it names and
+    // drops the text.
+    MessageEntity quotingDeleted() const;
+    // What stands wherever a message deleted for everyone, or a quote of one, would be read.
+    static QString deletedText() { return QStringLiteral("Mensagem apagada"); }
 
     // The quote header "<!--reply:{...}-->\n" in front of the reply's own text.
     static QString formatWithReplyMeta(const QString &replyToId, const QString &replyToSender,

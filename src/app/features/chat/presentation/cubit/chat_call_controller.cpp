@@ -216,6 +216,20 @@ void ChatCallController::handleIncomingCallControl(const CallControlEvent &contr
     }
 }
 
+std::optional<QString> ChatCallController::soundCallId(const std::optional<QString> &callerId) const
+{
+    // The log takes the caller's id only when it is random and new: one that dates itself, or that the
+    // service already stores (a former call's log, someone's message), would make it drop the log as a
+    // repeat of that message.
+    const QUuid id = QUuid::fromString(callerId.value_or(QString()));
+    if (id.isNull() || id.variant() != QUuid::DCE || id.version() != QUuid::Random)
+        return std::nullopt;
+    const QString text = id.toString(QUuid::WithoutBraces);
+    if (state().holdsMessage(text))
+        return std::nullopt;
+    return text;
+}
+
 void ChatCallController::handleIncomingInvite(const QString &sender, const CallControlEvent &invite)
 {
     if (isBusy()) {
@@ -227,10 +241,7 @@ void ChatCallController::handleIncomingInvite(const QString &sender, const CallC
         return;
     }
     const QString callerName = invite.callerName.value_or(QStringLiteral("Contato"));
-    // Only a well-formed id names the log: anything else would let the caller pick a message's id.
-    const QUuid callId = QUuid::fromString(invite.callId.value_or(QString()));
-    _callLogId
-        = callId.isNull() ? std::nullopt : std::optional<QString>(callId.toString(QUuid::WithoutBraces));
+    _callLogId = soundCallId(invite.callId);
     emitState(
         state().copyWith({.incomingCallPeerId = sender,
                           .incomingCallPeerName = callerName,

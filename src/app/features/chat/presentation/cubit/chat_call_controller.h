@@ -103,6 +103,8 @@ private:
 
     void handleIncomingCallControl(const CallControlEvent &control);
     void handleIncomingInvite(const QString &sender, const CallControlEvent &invite);
+    // The caller's call id when it may name the log; nothing when the log needs one of its own.
+    std::optional<QString> soundCallId(const std::optional<QString> &callerId) const;
     // By value: accepting replaces the state the caller's id is read from.
     void handleCallAccepted(QString sender);
     void handleIncomingHuddleInvite(const CallControlEvent &invite, const QString &sender);

@@ -217,6 +217,17 @@ MessageList ChatState::currentMessages() const
     return messagesByChannel.value(selectedChannelId);
 }
 
+bool ChatState::holdsMessage(const QString &messageId) const
+{
+    for (const QString &channelId : messagesByChannel.keys()) {
+        if (messagesByChannel.find(channelId)->indexOf(messageId) >= 0)
+            return true;
+    }
+    return std::any_of(
+        compactMessages.cbegin(), compactMessages.cend(),
+        [&messageId](const CompactMessages &compact) { return compact.indexOf(messageId) >= 0; });
+}
+
 QList<VaultItemEntity> ChatState::currentVaultItems() const
 {
     const bool personal = isCurrentWorkspacePersonal();

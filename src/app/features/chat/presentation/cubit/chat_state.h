@@ -24,6 +24,7 @@ namespace vesk {
 using ChannelsByWorkspace = InsertionOrderedMap<QString, QList<ChannelEntity>>;
 using MessagesByChannel = InsertionOrderedMap<QString, MessageList>;
 using CompactByConversation = QHash<QString, CompactMessages>;
+using DeletedByConversation = QHash<QString, QSet<QString>>;
 
 // Everything the main window shows of the chat, as one immutable value. Operations build the next state
 // with copyWith from copies of the collections they change; the default value is the signed-out state.
@@ -87,6 +88,9 @@ struct ChatState
     // The older messages of conversations that are not open, ahead of those in messagesByChannel
     // (conversation_bound.h).
     CompactByConversation compactMessages;
+    // By conversation, the ids of the messages deleted for everyone this run, whether it holds them or
+    // not: a reply quoting one quotes it as deleted, however late it arrives.
+    DeletedByConversation deletedMessageIds;
 
     // One value per field (an absent one keeps the field), the selected workspace's channel list, and
     // the clear flags, which win over values given for the same fields.
@@ -168,6 +172,8 @@ struct ChatState
     bool isSelfVaultSelected() const;
     std::optional<ChannelEntity> currentChannel() const;
     MessageList currentMessages() const;
+    // Whether a conversation holds a message with that id, in full or compact form.
+    bool holdsMessage(const QString &messageId) const;
     QList<VaultItemEntity> currentVaultItems() const;
     int unreadCountForWorkspace(const QString &workspaceId) const;
     bool hasWorkspace(const QString &workspaceId) const;

@@ -26,6 +26,7 @@ enum Flag : quint32 {
     hasReplyToId = 1U << 14,
     hasReplyToSender = 1U << 15,
     hasReplyToContent = 1U << 16,
+    isReplyToDeleted = 1U << 17,
 };
 
 // A text's bytes starting with this byte, which UTF-8 never holds, are its UTF-16 units (little-endian)
@@ -209,6 +210,7 @@ quint32 flagsOf(const MessageEntity &m)
     set(m.replyToId.has_value(), hasReplyToId);
     set(m.replyToSender.has_value(), hasReplyToSender);
     set(m.replyToContent.has_value(), hasReplyToContent);
+    set(m.isReplyToDeleted, isReplyToDeleted);
     return flags;
 }
 
@@ -270,6 +272,7 @@ MessageEntity decode(const char *data, qsizetype size, const MessageEntity &prev
     m.isRead = flags & isRead;
     m.isTranscribing = flags & isTranscribing;
     m.isDeletedForEveryone = flags & isDeletedForEveryone;
+    m.isReplyToDeleted = flags & isReplyToDeleted;
     m.id = reader.text();
     if (flags & hasChannelId)
         m.channelId = reader.text(previous.channelId.value_or(QString()));

@@ -1,6 +1,7 @@
 #include "conversation_bound.h"
 
 #include "core/process_setup.h"
+#include "deleted_messages.h"
 
 #include <algorithm>
 
@@ -73,6 +74,7 @@ QList<MessageEntity> takeConversation(ChatState &state, const QString &channelId
         else
             all.append(message);
     }
+    markDeletedQuotes(all, state.deletedMessageIds.value(channelId));
     return all;
 }
 
@@ -96,6 +98,7 @@ void expandConversation(ChatState &state, const QString &channelId)
     } else {
         all = MessageList(takeConversation(state, channelId));
     }
+    markDeletedQuotes(all, state.deletedMessageIds.value(channelId));
     state.messagesByChannel.insert(channelId, all);
     ProcessSetup::returnFreedMemorySoon();
 }

@@ -22,7 +22,8 @@ void compactToBound(ChatState &state, const QString &channelId);
 // messages over its bound.
 void compactAfterNewMessage(ChatState &state, const QString &channelId);
 // All the messages conversation `channelId` holds, in the order they came, its compact ones in full form
-// again and no longer held compact.
+// again and no longer held compact. Both this and expandConversation mark the quotes of messages deleted
+// there since they were compacted.
 QList<MessageEntity> takeConversation(ChatState &state, const QString &channelId);
 // Conversation `channelId` with its compact messages back in full form, in the order they came.
 void expandConversation(ChatState &state, const QString &channelId);

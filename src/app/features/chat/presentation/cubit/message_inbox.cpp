@@ -5,6 +5,7 @@
 #include "conversation_bound.h"
 #include "core/ordered_json.h"
 #include "core/process_setup.h"
+#include "deleted_messages.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "message_marks.h"
 
@@ -105,11 +106,23 @@ QList<QMetaObject::Connection> MessageInbox::subscribe()
     };
 }
 
-void MessageInbox::handleIncomingMessage(const MessageEntity &message)
+void MessageInbox::handleIncomingMessage(const MessageEntity &incoming)
+{
+    const QString channelId = incoming.channelId && !incoming.channelId->isEmpty()
+        ? *incoming.channelId
+        : _state.current().selectedChannelId;
+    receive(withDeletedQuote(incoming, _state.current().deletedMessageIds.value(channelId)), channelId);
+    // A record that comes deleted already: a later reply to it quotes it as deleted.
+    if (incoming.isDeletedForEveryone) {
+        ChatState next = _state.current();
+        settleDeletions(next, channelId, {incoming.id});
+        _state.apply(std::move(next));
+    }
+}
+
+void MessageInbox::receive(const MessageEntity &message, const QString &channelId)
 {
     const ChatState &current = _state.current();
-    const QString channelId
-        = message.channelId && !message.channelId->isEmpty() ? *message.channelId : current.selectedChannelId;
     MessageList list = current.messagesByChannel.value(channelId);
 
     // The server's copy of an own message takes the place of the local copy it confirms (same id, or the
@@ -170,8 +183,11 @@ void MessageInbox::handleChannelHistory(const ChannelHistoryEvent &history)
                                                 .requestedChannelHistories = requested,
                                                 .seenWelcomeChannelIds = seen});
     QList<MessageEntity> held = takeConversation(next, history.channelId);
+    const QSet<QString> deletedMeanwhile = deletedWhileAway(held, history.messages);
     next.messagesByChannel.insert(history.channelId,
                                   MessageList(mergedWithHistory(std::move(held), history.messages)));
+    // The history's records bring their quotes back whole.
+    settleDeletions(next, history.channelId, deletedMeanwhile);
     compactToBound(next, history.channelId);
     ProcessSetup::returnFreedMemorySoon();
     _state.apply(std::move(next));
@@ -280,9 +296,10 @@ void MessageInbox::handleDelete(const MessageDeleteEvent &deletion)
 {
     if (!deletion.channelId || !deletion.messageId)
         return;
-    changeMessage(_state, *deletion.channelId, *deletion.messageId, [](const MessageEntity &message) {
-        return message.copyWith({.isDeletedForEveryone = true});
-    });
+    // Kept also for a conversation that holds nothing yet: its history may bring a reply quoting it.
+    ChatState next = _state.current();
+    settleDeletions(next, *deletion.channelId, {*deletion.messageId});
+    _state.apply(std::move(next));
 }
 
 void MessageInbox::handleReaction(const ReactionEvent &reaction)

@@ -42,7 +42,7 @@ public:
     // The server's message families this part handles; the owner keeps and cuts them.
     QList<QMetaObject::Connection> subscribe();
 
-    void handleIncomingMessage(const MessageEntity &message);
+    void handleIncomingMessage(const MessageEntity &incoming);
     void handleChannelHistory(const ChannelHistoryEvent &history);
     void handleReconnection();
     void handleEdit(const MessageEditEvent &edit);
@@ -51,6 +51,8 @@ public:
     void handleActionResult(const MessageActionResultEvent &result);
 
 private:
+    // A new message, its quote already marked, into conversation `channelId`.
+    void receive(const MessageEntity &message, const QString &channelId);
     // The held messages with a history laid over them, ordered by time.
     QList<MessageEntity> mergedWithHistory(QList<MessageEntity> held, const QList<MessageEntity> &history);
     // Counts an inbound message of a channel that is not open and raises the banner for it.

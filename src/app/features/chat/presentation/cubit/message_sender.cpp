@@ -4,6 +4,7 @@
 #include "core/app_paths.h"
 #include "core/log.h"
 #include "core/services/upload_request.h"
+#include "deleted_messages.h"
 #include "features/chat/data/chat_uploader.h"
 #include "features/chat/data/zorp_server_client.h"
 
@@ -97,7 +98,10 @@ MessageEntity MessageSender::newLocalCopy(const QString &content, MessageType ty
     if (const std::optional<MessageEntity> &replied = _state.current().replyingToMessage) {
         copy.replyToId = replied->id;
         copy.replyToSender = replied->senderName;
-        copy.replyToContent = quoteOf(*replied, forTextReply);
+        // Deleted while the reply was written: the quote carries no word of it.
+        copy.isReplyToDeleted = replied->isDeletedForEveryone;
+        copy.replyToContent
+            = replied->isDeletedForEveryone ? MessageEntity::deletedText() : quoteOf(*replied, forTextReply);
     }
     return copy;
 }
@@ -267,6 +271,11 @@ bool MessageSender::forward(const MessageEntity &message, const std::optional<QS
         channelId = _hooks.directMessageChannelId(targetMember->email);
     else
         return false;
+    // The dialog holds the message as it was when it opened.
+    if (message.isDeletedForEveryone || wasDeletedForEveryone(_state.current(), message.id)) {
+        logLine(kSenderLog, QStringLiteral("forwardMessage: %1 was deleted for everyone").arg(message.id));
+        return false;
+    }
 
     ChatMessageOptions options;
     if (message.attachmentUrl) {

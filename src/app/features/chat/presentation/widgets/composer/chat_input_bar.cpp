@@ -165,7 +165,8 @@ void ChatInputBar::rebuild()
         _replyBanner->setTarget(*target);
     // Only a new target takes the focus; clearing it leaves the focus where it is, and opening a
     // conversation leaves it where the user put it (the channel list, say).
-    const bool newTarget = target && (!_replyTarget || !(*_replyTarget == *target));
+    // The same target changed (deleted meanwhile, say) is not a new one.
+    const bool newTarget = target && (!_replyTarget || _replyTarget->id != target->id);
     _replyTarget = target;
     if (newTarget && !locked)
         focusField();

@@ -57,6 +57,8 @@ ComposerReplyBanner::ComposerReplyBanner(QWidget *parent)
 
 QString ComposerReplyBanner::previewOf(const MessageEntity &message)
 {
+    if (message.isDeletedForEveryone)
+        return MessageEntity::deletedText();
     const QString content = message.content.trimmed();
     if (!content.isEmpty())
         return content;
@@ -81,6 +83,9 @@ void ComposerReplyBanner::setTarget(const MessageEntity &message)
     // One line each: the content's line breaks show as spaces.
     _titleText = tulvane::oneLine(QStringLiteral("Respondendo a ") + message.senderName);
     _previewText = tulvane::oneLine(previewOf(message));
+    QFont previewFont = _preview->font();
+    previewFont.setItalic(message.isDeletedForEveryone);
+    _preview->setFont(previewFont);
     elide();
 }
 

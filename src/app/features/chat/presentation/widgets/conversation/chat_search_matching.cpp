@@ -13,6 +13,9 @@ bool holds(const std::optional<QString> &text, const QString &q)
 
 bool matches(const MessageEntity &message, const QString &q, const CachedTranscriptLookup &cachedTranscript)
 {
+    // A message deleted for everyone still holds what it said; none of it may be found.
+    if (message.isDeletedForEveryone)
+        return false;
     if (message.content.toLower().contains(q) || holds(message.attachmentName, q)
         || holds(message.audioTranscript, q))
         return true;

@@ -13,7 +13,8 @@ class MessageList;
 using CachedTranscriptLookup = std::function<std::optional<QString>(const QString &audioUrl)>;
 
 // Ids of the messages that hold the query (trimmed, any case) in their text, attachment name,
-// transcript or memory-cached transcript, in list order; none for a blank query.
+// transcript or memory-cached transcript, in list order; none for a blank query. A message deleted for
+// everyone matches nothing.
 QStringList searchMatches(const MessageList &messages, const QString &query,
                           const CachedTranscriptLookup &cachedTranscript);
 

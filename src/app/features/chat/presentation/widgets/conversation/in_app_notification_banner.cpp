@@ -126,6 +126,8 @@ InAppNotificationBanner::~InAppNotificationBanner() = default;
 
 QString InAppNotificationBanner::secondLine(const MessageEntity &message)
 {
+    if (message.isDeletedForEveryone)
+        return MessageEntity::deletedText();
     switch (message.type) {
     case MessageType::audioPtt:
         return QStringLiteral("🎤 Mensagem de voz (%1s)")
@@ -224,6 +226,9 @@ void InAppNotificationBanner::draw()
     const QString where = state.incomingNotificationChannelName.value_or(QString());
     _card->layout()->activate();
     setElided(_place, QStringLiteral("em ") + (where.isEmpty() ? QStringLiteral("Chat") : where));
+    QFont lineFont = _line->font();
+    lineFont.setItalic(message.isDeletedForEveryone);
+    _line->setFont(lineFont);
     setElided(_line, secondLine(message));
 }
 

@@ -440,10 +440,12 @@ ContentSize layoutMinutes(RowLayout &l, const BubbleRowInput &in, int maxW, int 
     return {w, y + 6};
 }
 
-// The quoted text's first two lines in a card `width` px wide, where the card draws them.
-TextBlock quoteLines(const QString &text, int width)
+// The quoted text's first two lines in a card `width` px wide, where the card draws them; a quote of a
+// deleted message reads in italics, as the placeholder does.
+TextBlock quoteLines(const QString &text, int width, bool deleted)
 {
-    return layoutText(text, TimelineFonts::font(12), width, 16, QPoint(12, 28), {}, 2);
+    return layoutText(text, TimelineFonts::font(12, QFont::Normal, deleted), width, 16, QPoint(12, 28), {},
+                      2);
 }
 
 void layoutChips(RowLayout &l, const MessageEntity &m, bool directMessage, int left, int right, int top,
@@ -496,7 +498,7 @@ RowLayout layoutSpecial(const BubbleRowInput &in, int width, int top, RowLayout 
         const int w = 14 + 16 + 8 + textWidth(TimelineFonts::font(12.5, QFont::DemiBold), l.pillText) + 16;
         l.pill = QRect((width - w) / 2, y, w, 30);
     } else {
-        l.pillText = QStringLiteral("Mensagem apagada");
+        l.pillText = MessageEntity::deletedText();
         const int w = 14 + 16 + 8 + textWidth(TimelineFonts::font(13, QFont::Normal, true), l.pillText) + 16;
         const int x = m.isMine ? width - BubbleLayout::kRowMarginH - w : BubbleLayout::kRowMarginH;
         l.pill = QRect(x, y, w, 34);
@@ -557,7 +559,9 @@ RowLayout BubbleLayout::layoutRow(const BubbleRowInput &in, int width)
     int contentTop = 0;
     if (m.hasReply()) {
         l.quoteSender = m.replyToSender.value_or(QString());
-        l.quoteText = m.replyToContent.value_or(QString());
+        l.quoteDeleted = m.isReplyToDeleted;
+        l.quoteText
+            = m.isReplyToDeleted ? MessageEntity::deletedText() : m.replyToContent.value_or(QString());
         l.quoteClickable = m.replyToId.has_value();
         const int quoteH = l.quoteText.isEmpty() ? 32 : 32 + 2 * 16;
         l.quote = QRect(0, 0, 0, quoteH);
@@ -589,12 +593,12 @@ RowLayout BubbleLayout::layoutRow(const BubbleRowInput &in, int width)
         const QFontMetrics bold(TimelineFonts::font(12, QFont::Bold));
         int want = bold.horizontalAdvance(l.quoteSender) + 60;
         if (!l.quoteText.isEmpty())
-            want = std::max(want, quoteLines(l.quoteText, contentMax - 20).rect.width() + 24);
+            want = std::max(want, quoteLines(l.quoteText, contentMax - 20, l.quoteDeleted).rect.width() + 24);
         const int before = size.width;
         size.width = std::max(size.width, std::min(contentMax, want));
         l.quote.setWidth(size.width);
         if (!l.quoteText.isEmpty())
-            l.quoteLines = quoteLines(l.quoteText, size.width - 20);
+            l.quoteLines = quoteLines(l.quoteText, size.width - 20, l.quoteDeleted);
         if (l.playerCard.isNull() && l.media.isNull() && l.fileCard.isNull() && l.minutesCard.isNull()) {
             // The time keeps to the bubble's end under the wider quote; the text starts where the
             // quote starts in another person's bubble, and stays at the end of one's own.

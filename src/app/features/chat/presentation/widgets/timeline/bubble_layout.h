@@ -74,6 +74,8 @@ struct RowLayout
     // The quoted text as drawn: its first two lines, the second cut with an ellipsis.
     TextBlock quoteLines;
     bool quoteClickable = false;
+    // The quoted message was deleted: the card says so instead of quoting it.
+    bool quoteDeleted = false;
 
     // Text, caption, image, file and video.
     TextBlock text;

@@ -26,7 +26,8 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     const MessageEntity &m = _messages.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return m.content;
+        // Read out by assistive tools as the row's text.
+        return m.isDeletedForEveryone ? MessageEntity::deletedText() : m.content;
     case IdRole:
         return m.id;
     case RevisionRole:
