@@ -1083,7 +1083,7 @@ void CallUiTest::startHuddleDialogSelection()
                    [&result](std::optional<QStringList> emails) { result = emails; });
     StartChannelHuddleDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = host.findChild<StartChannelHuddleDialog *>()));
-    QCOMPARE(dialog->titleLabel()->fullText(), QStringLiteral("🔊 Chamar #Projeto & cia"));
+    QCOMPARE(dialog->titleLabel()->fullText(), QStringLiteral("🔊 Chamar #\u2068Projeto & cia\u2069"));
     QCOMPARE(dialog->list()->count(), 3);
     QCOMPARE(dialog->list()->item(2)->text(), QStringLiteral("Davi (offline)"));
     QCOMPARE(dialog->callButton()->text(), QStringLiteral("Selecione alguém"));
@@ -1225,7 +1225,7 @@ void CallUiTest::mainViewPlacesTheCallScreens()
     QTest::mouseClick(top->startHuddleButton(), Qt::LeftButton);
     StartChannelHuddleDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = view->window()->findChild<StartChannelHuddleDialog *>()));
-    QCOMPARE(dialog->titleLabel()->fullText(), QStringLiteral("🔊 Chamar #geral"));
+    QCOMPARE(dialog->titleLabel()->fullText(), QStringLiteral("🔊 Chamar #\u2068geral\u2069"));
     QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
     const QPointer<StartChannelHuddleDialog> closing(dialog);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -399,7 +399,8 @@ void TestChannelDialogs::memberActionsSendTheTarget()
     QCOMPARE(openLayers(h.window), 2);
     auto *text = confirmation->findChild<QLabel *>(QStringLiteral("confirmationText"));
     QCOMPARE(text->textFormat(), Qt::PlainText);
-    QCOMPARE(text->text(), QStringLiteral("Tem certeza que deseja remover Diego & Cia deste grupo?"));
+    QCOMPARE(text->text(),
+             QStringLiteral("Tem certeza que deseja remover \u2068Diego & Cia\u2069 deste grupo?"));
     QTest::mouseClick(confirmation->cancelButton(), Qt::LeftButton);
     QCOMPARE(openLayers(h.window), 1);
     clickAction(list, list->model()->index(2, 0));
@@ -448,7 +449,7 @@ void TestChannelDialogs::addMemberSheet()
     QTest::mouseClick(candidates->viewport(), Qt::LeftButton, {},
                       PersonRowDelegate::actionRect(fabio, candidates->visualRect(fabio)).center());
     QCOMPARE(openLayers(h.window), 1);
-    QCOMPARE(currentNotice(h.window), QStringLiteral("Convite enviado para Fábio Nunes!"));
+    QCOMPARE(currentNotice(h.window), QStringLiteral("Convite enviado para \u2068Fábio Nunes\u2069!"));
     TulvaneOverlay::of(&h.window).snackbars()->dismissCurrent();
     QVERIFY(h.flush());
     QCOMPARE(h.sent(QStringLiteral("add_group_member")).size(), 1);
@@ -463,7 +464,8 @@ void TestChannelDialogs::addMemberSheet()
     QTest::keyClicks(sheet->field()->lineEdit(), QStringLiteral("  convidada@fora.test "));
     QTest::keyClick(sheet->field()->lineEdit(), Qt::Key_Return);
     QCOMPARE(openLayers(h.window), 1);
-    QCOMPARE(currentNotice(h.window), QStringLiteral("Convite enviado para convidada@fora.test!"));
+    QCOMPARE(currentNotice(h.window),
+             QStringLiteral("Convite enviado para \u2068convidada@fora.test\u2069!"));
     QVERIFY(h.flush());
     QCOMPARE(h.sent(QStringLiteral("add_group_member")).size(), 2);
     QCOMPARE(
@@ -530,10 +532,10 @@ void TestChannelDialogs::leaveAndDeleteCloseBothLayers_data()
     QTest::addColumn<QString>("envelope");
     QTest::addColumn<QString>("question");
     QTest::newRow("leave") << false << QStringLiteral("remove_group_member")
-                           << QStringLiteral("Tem certeza que deseja sair do Canal \"produto\"?");
-    QTest::newRow("delete") << true << QStringLiteral("delete_channel")
-                            << QStringLiteral(
-                                   "Tem certeza que deseja excluir o Canal \"produto\" permanentemente?");
+                           << QStringLiteral("Tem certeza que deseja sair do Canal \"\u2068produto\u2069\"?");
+    QTest::newRow("delete")
+        << true << QStringLiteral("delete_channel")
+        << QStringLiteral("Tem certeza que deseja excluir o Canal \"\u2068produto\u2069\" permanentemente?");
 }
 
 void TestChannelDialogs::leaveAndDeleteCloseBothLayers()

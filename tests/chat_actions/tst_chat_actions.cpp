@@ -363,7 +363,8 @@ void TestChatActions::effectTargetsFollowTheOpenChannel()
     stack.cubit.openDirectMessage(member);
     const QString dm = stack.state().selectedChannelId;
     stack.cubit.triggerSuperZorp(ZorpEffectType::fire);
-    QCOMPARE(stack.messages(dm).last().content, QStringLiteral("🔥 Você colocou FOGO na tela de Bia!"));
+    QCOMPARE(stack.messages(dm).last().content,
+             QStringLiteral("🔥 Você colocou FOGO na tela de \u2068Bia\u2069!"));
     QCOMPARE(stack.state().activeEffectChannelName, std::optional<QString>(QStringLiteral("Bia")));
 
     // The vault has no channel: the nudge is recorded and sent under its id, without a channel name.
@@ -423,9 +424,9 @@ void TestChatActions::receivedNudgeOnThePart_data()
 
     // The server echoes the user's own nudge: it must not start a second effect.
     QTest::newRow("own echo") << ana.userId << QString();
-    QTest::newRow("known member") << bia.userId << QStringLiteral("🔥 Bia colocou FOGO na tela!");
+    QTest::newRow("known member") << bia.userId << QStringLiteral("🔥 \u2068Bia\u2069 colocou FOGO na tela!");
     QTest::newRow("unknown sender") << QStringLiteral("caio@vesk.test")
-                                    << QStringLiteral("🔥 caio colocou FOGO na tela!");
+                                    << QStringLiteral("🔥 \u2068caio\u2069 colocou FOGO na tela!");
 }
 
 void TestChatActions::receivedNudgeOnThePart()

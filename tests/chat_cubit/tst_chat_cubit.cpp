@@ -1528,7 +1528,7 @@ void TestChatCubit::groupInviteEvents()
     QCOMPARE(state.notificationTriggerCount, 1);
     QVERIFY(state.incomingNotificationMessage);
     const MessageEntity &notice = *state.incomingNotificationMessage;
-    QCOMPARE(notice.content, QStringLiteral("Bia convidou você para o grupo Grupo"));
+    QCOMPARE(notice.content, QStringLiteral("\u2068Bia\u2069 convidou você para o grupo Grupo"));
     QCOMPARE(notice.senderName, QStringLiteral("Bia"));
     QCOMPARE(notice.senderAvatar, QStringLiteral("📩"));
     QCOMPARE(notice.type, MessageType::system);

@@ -851,9 +851,9 @@ void TestChatMessaging::nudges_data()
     QTest::addColumn<int>("shakes");
 
     QTest::newRow("fire into the vault")
-        << "fire" << true << int(ZorpEffectType::fire) << "🔥 bia colocou FOGO na tela!" << 0;
-    QTest::newRow("unknown kind shakes")
-        << "dança" << false << int(ZorpEffectType::shake) << "⚡ bia deu um ZORPIDO e chacoalhou a tela!" << 1;
+        << "fire" << true << int(ZorpEffectType::fire) << "🔥 \u2068bia\u2069 colocou FOGO na tela!" << 0;
+    QTest::newRow("unknown kind shakes") << "dança" << false << int(ZorpEffectType::shake)
+                                         << "⚡ \u2068bia\u2069 deu um ZORPIDO e chacoalhou a tela!" << 1;
 }
 
 void TestChatMessaging::nudges()

@@ -421,7 +421,7 @@ void TestComposer::replyPreviews()
     stack.cubit.setReplyingTo(biaSays(content, MessageType(type), name));
     ComposerReplyBanner *banner = stack.bar->replyBanner();
     QVERIFY(banner->isVisible());
-    QCOMPARE(banner->titleText(), QStringLiteral("Respondendo a Bia"));
+    QCOMPARE(banner->titleText(), QStringLiteral("Respondendo a \u2068Bia\u2069"));
     QCOMPARE(banner->previewText(), preview);
 
     QTest::mouseClick(banner->closeButton(), Qt::LeftButton);

@@ -17,6 +17,7 @@
 #include "features/chat/presentation/widgets/composer/video_input.h"
 #include "support/composer_stack.h"
 #include "support/fake_file_picker.h"
+#include "support/foreign_drag.h"
 #include "support/screen_artifacts.h"
 #include "support/untidy_pictures.h"
 #include "tulvane/tulvane_message_edit.h"
@@ -29,6 +30,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -39,6 +41,7 @@
 using namespace vesk;
 using vesk::testsupport::ComposerStack;
 using vesk::testsupport::FakeFilePicker;
+using vesk::testsupport::ForeignDrag;
 using vesk::testsupport::ScreenArtifacts;
 
 namespace {
@@ -134,6 +137,8 @@ private Q_SLOTS:
     void endedUploadTakesItsNoticeAlong_data();
     void endedUploadTakesItsNoticeAlong();
     void droppedFilesAndPastedImage();
+    void fileListsOnTheComposer_data();
+    void fileListsOnTheComposer();
     void sheetScreenshots();
 };
 
@@ -196,7 +201,8 @@ void TestComposerAttachments::pickedFiles()
     QCOMPARE(payload.value(QLatin1String("attachment_name")).toString(), fileName);
     QCOMPARE(payload.value(QLatin1String("attachment_size")).toInteger(), content.size());
     QCOMPARE(stack.server.files().file(stack.server.files().lastStoredName()), content);
-    QCOMPARE(stack.notices().first(), QStringLiteral("Enviando ") + fileName + QStringLiteral("..."));
+    QCOMPARE(stack.notices().first(),
+             QStringLiteral("Enviando \u2068") + fileName + QStringLiteral("\u2069..."));
 }
 
 void TestComposerAttachments::comingSoonTiles_data()
@@ -628,6 +634,97 @@ void TestComposerAttachments::droppedFilesAndPastedImage()
         = QImage::fromData(stack.server.files().file(stack.server.files().lastStoredName()), "PNG");
     QCOMPARE(uploaded.size(), QSize(6, 4));
     QVERIFY(field->toPlainText().isEmpty());
+}
+
+void TestComposerAttachments::fileListsOnTheComposer_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<int>("possible");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("attached");
+
+    const int copyOrMove = int(Qt::CopyAction | Qt::MoveAction);
+    const int moveOnly = int(Qt::MoveAction);
+    const int none = int(Qt::NoModifier);
+    const int shift = int(Qt::ShiftModifier);
+    QTest::newRow("dropped on the field") << "drop"
+                                          << "field" << false << copyOrMove << none << true;
+    QTest::newRow("dropped on the field, a move asked") << "drop"
+                                                        << "field" << false << copyOrMove << shift << true;
+    QTest::newRow("dropped on the margin, a move asked") << "drop"
+                                                         << "margin" << false << copyOrMove << shift << true;
+    QTest::newRow("dropped on the emoji button") << "drop"
+                                                 << "emoji" << false << copyOrMove << none << true;
+    QTest::newRow("move-only drag on the field") << "drop"
+                                                 << "field" << false << moveOnly << shift << false;
+    QTest::newRow("move-only drag on the margin") << "drop"
+                                                  << "margin" << false << moveOnly << shift << false;
+    QTest::newRow("folder dropped on the field") << "drop"
+                                                 << "field" << true << copyOrMove << none << false;
+    QTest::newRow("pasted into the field") << "paste"
+                                           << "field" << false << 0 << none << true;
+    QTest::newRow("folder pasted into the field") << "paste"
+                                                  << "field" << true << 0 << none << false;
+}
+
+// A file manager's list of files, dropped or pasted anywhere on the composer, is attached as picked
+// files are: the drag is answered as a copy (a move would have the file manager delete the user's
+// file), one that offers only a move is refused, folders are not sent, and the field gets no text.
+void TestComposerAttachments::fileListsOnTheComposer()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, where);
+    QFETCH(bool, folder);
+    QFETCH(int, possible);
+    QFETCH(int, modifiers);
+    QFETCH(bool, attached);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    QString path = stack.dir.filePath(QStringLiteral("pasta"));
+    QVERIFY(QDir(stack.dir.path()).mkdir(QStringLiteral("pasta")));
+    if (!folder)
+        path = writeFile(stack.dir, QStringLiteral("relatorio.pdf"), "%PDF-1.4 relatorio");
+    tulvane::TulvaneMessageEdit *field = stack.bar->textInput()->field();
+    field->setPlainText(QStringLiteral("olá "));
+    field->moveCursor(QTextCursor::End);
+
+    if (how == QLatin1String("paste")) {
+        auto *mime = new QMimeData;
+        mime->setUrls(ForeignDrag::localFiles({path}));
+        mime->setText(QUrl::fromLocalFile(path).toString());
+        QGuiApplication::clipboard()->setMimeData(mime);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QWidget *over = field;
+        std::optional<QPoint> at;
+        if (where == QLatin1String("emoji")) {
+            over = stack.bar->textInput()->emojiButton();
+        } else if (where == QLatin1String("margin")) {
+            over = stack.bar;
+            at = QPoint(stack.bar->width() / 2, 2);
+        }
+        ForeignDrag drag(ForeignDrag::localFiles({path}), Qt::DropActions(possible),
+                         Qt::KeyboardModifiers(modifiers));
+        const ForeignDrag::Answer hovered = drag.hover(&stack.window, testsupport::inWindow(over, at));
+        QCOMPARE(hovered.accepted, attached);
+        QCOMPARE(stack.bar->isDragHighlighted(), attached);
+        const ForeignDrag::Answer dropped = drag.drop(&stack.window, testsupport::inWindow(over, at));
+        QCOMPARE(dropped.accepted, attached);
+        QCOMPARE(dropped.action, attached ? Qt::CopyAction : Qt::IgnoreAction);
+        QVERIFY(!stack.bar->isDragHighlighted());
+    }
+    if (attached) {
+        QVERIFY(QTest::qWaitFor([&] { return !stack.sentPayloads().isEmpty(); }, 20000));
+        QCOMPARE(stack.sentPayloads().last().value(QLatin1String("attachment_name")).toString(),
+                 QStringLiteral("relatorio.pdf"));
+    }
+    QVERIFY(stack.settle());
+    QCOMPARE(stack.sentPayloads().size(), attached ? 1 : 0);
+    QCOMPARE(field->toPlainText(), QStringLiteral("olá "));
+    QVERIFY(QFileInfo::exists(path));
 }
 
 void TestComposerAttachments::sheetScreenshots()

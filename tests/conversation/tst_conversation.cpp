@@ -21,12 +21,16 @@
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
+#include "support/foreign_drag.h"
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
 #include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_message_edit.h"
+#include "tulvane/tulvane_overlay.h"
+#include "tulvane/tulvane_snackbar_host.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -34,6 +38,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
@@ -249,11 +254,11 @@ private Q_SLOTS:
         QTest::newRow("unnamed DM") << int(ChannelType::directMessage) << ""
                                     << "Início da conversa com contato";
         QTest::newRow("named DM") << int(ChannelType::directMessage) << "Bruno"
-                                  << "Início da conversa com Bruno";
+                                  << "Início da conversa com \u2068Bruno\u2069";
         QTest::newRow("unnamed group") << int(ChannelType::text) << ""
                                        << "Início do grupo grupo";
         QTest::newRow("named channel") << int(ChannelType::text) << "geral"
-                                       << "Início do grupo geral";
+                                       << "Início do grupo \u2068geral\u2069";
     }
 
     void chatEmptyTexts()
@@ -356,6 +361,63 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return view->list(ChannelTabbedBody::Chat)->view()->isAtBottom(); }));
     }
 
+    // Files dropped on the conversation's list on Chat go to the composer, answered as a copy; on the
+    // other tabs, which have no composer, nothing is taken and the user is told where to drop them.
+    void filesDroppedOnTheList_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("Chat") << int(ChannelTabbedBody::Chat) << true;
+        QTest::newRow("Histórico") << int(ChannelTabbedBody::History) << false;
+        QTest::newRow("Anexos") << int(ChannelTabbedBody::Attachments) << false;
+    }
+    void filesDroppedOnTheList()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, sent);
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        QVERIFY(openChannel(harness, DemoSeed::engenhariaId()));
+        ChannelTabbedBody *view = body(harness);
+        QVERIFY(view);
+        QTest::mouseClick(view->tabButton(tab), Qt::LeftButton);
+        QCOMPARE(view->selectedTab(), tab);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("relatorio.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4") > 0);
+        file.close();
+
+        QWidget *list = view->list(tab)->view()->viewport();
+        testsupport::ForeignDrag drag(testsupport::ForeignDrag::localFiles({path}),
+                                      Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier);
+        const testsupport::ForeignDrag::Answer answer
+            = drag.drop(list->window(), testsupport::inWindow(list));
+        QCOMPARE(answer.target, QPointer<QWidget>(view));
+        QCOMPARE(answer.accepted, sent);
+        QCOMPARE(answer.action, sent ? Qt::CopyAction : Qt::IgnoreAction);
+        if (sent) {
+            QVERIFY(harness.waitForState(
+                [](const ChatState &state) {
+                    const MessageList messages = state.currentMessages();
+                    return std::any_of(messages.cbegin(), messages.cend(), [](const MessageEntity &message) {
+                        return message.attachmentName == QStringLiteral("relatorio.pdf") && message.isMine;
+                    });
+                },
+                20000));
+        } else {
+            const auto &notice = tulvane::TulvaneOverlay::of(list->window()).snackbars()->current();
+            QVERIFY(notice);
+            QCOMPARE(notice->text,
+                     QStringLiteral("Para enviar arquivos, abra a aba Chat e arraste-os para lá."));
+            QVERIFY(harness.flush());
+            const MessageList messages = harness.state().currentMessages();
+            QVERIFY(std::none_of(messages.cbegin(), messages.cend(), [](const MessageEntity &message) {
+                return message.attachmentName == QStringLiteral("relatorio.pdf");
+            }));
+        }
+    }
+
     void searchStepsThroughMatches()
     {
         MainWindowHarness harness;
@@ -447,7 +509,7 @@ private Q_SLOTS:
         QTest::newRow("file without name") << int(MessageType::file) << "x" << -1 << ""
                                            << "📎 Arquivo: anexo";
         QTest::newRow("file") << int(MessageType::file) << "x" << -1 << "a.pdf"
-                              << "📎 Arquivo: a.pdf";
+                              << "📎 Arquivo: \u2068a.pdf\u2069";
         QTest::newRow("image") << int(MessageType::image) << "x" << -1 << ""
                                << "📷 Foto enviada";
         QTest::newRow("text") << int(MessageType::text) << "Oi!" << -1 << ""

@@ -1,9 +1,11 @@
 // Names other people choose, with direction controls inside them: a file's card ends in its real
-// extension, and what is drawn after a sender's, member's or channel's name stays after it, in its own
-// order, also where the name is cut short.
+// extension, and what is drawn after a sender's, member's, channel's or file's name stays after it, in its
+// own order, also where the name closes its isolate itself and where it is cut short.
 #include "features/chat/domain/message_entity.h"
+#include "features/chat/presentation/widgets/composer/attachment_sender.h"
 #include "features/chat/presentation/widgets/composer/chat_text_input.h"
 #include "features/chat/presentation/widgets/conversation/channel_welcome_card.h"
+#include "features/chat/presentation/widgets/hub/hub_rows.h"
 #include "features/chat/presentation/widgets/sidebar_delegate.h"
 #include "features/chat/presentation/widgets/sidebar_model.h"
 #include "features/chat/presentation/widgets/sidebar_row_layout.h"
@@ -13,6 +15,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_isolated_name.h"
+#include "tulvane/tulvane_text_line.h"
 #include "tulvane/tulvane_theme.h"
 
 #include <QPainter>
@@ -119,6 +122,36 @@ QString tailFault(const QString &text, qsizetype tail)
     return {};
 }
 
+// A sentence with a name in it and the words that follow the name.
+struct Sentence
+{
+    const char *where;
+    QString text;
+    QString after;
+};
+
+// Each sentence the client makes around `name`.
+QList<Sentence> sentencesAround(const QString &name)
+{
+    ChannelEntity dm;
+    dm.id = QStringLiteral("dm-1");
+    dm.type = ChannelType::directMessage;
+    dm.name = name;
+    ChannelEntity room;
+    room.id = QStringLiteral("room-1");
+    room.type = ChannelType::voiceHuddle;
+    room.activeVoiceUsers = {name, QStringLiteral("Bruno")};
+    return {
+        {"channel hint", ChatTextInput::hintFor(name, false), QStringLiteral("...")},
+        {"personal hint", ChatTextInput::hintFor(name, true), QStringLiteral("...")},
+        {"welcome card", ChannelWelcomeCard::description(dm), QStringLiteral(". Mensagens")},
+        {"voice room", huddleSubtitle(room), QStringLiteral(", ")},
+        {"sending a file",
+         AttachmentSender::fromLocalFile(QStringLiteral("/tmp/") + name + QStringLiteral(".pdf")).notice,
+         QStringLiteral(".pdf")},
+    };
+}
+
 } // namespace
 
 class IsolatedNamesTest : public QObject
@@ -152,47 +185,45 @@ private Q_SLOTS:
         QVERIFY(drawnAlike(shown, FileRow(plain).nameDrawn(), QString::fromLatin1(QTest::currentDataTag())));
     }
 
-    // What follows a name stays after it, in its order, however the name's controls are left open.
+    // What follows a name stays after it, in its order, however the name's controls are left open and
+    // also where the name closes its own isolate and opens an override or an embedding after it.
     void textAfterANameStaysAfterIt_data()
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("override left open") << QStringLiteral("\u202Eequipe");
         QTest::newRow("embedding left open") << QStringLiteral("\u202Bequipe");
         QTest::newRow("isolate left open") << QStringLiteral("\u2067equipe");
+        QTest::newRow("isolate closed, override opened") << QStringLiteral("equipe\u2069\u202Evendas");
+        QTest::newRow("isolate closed, embedding opened") << QStringLiteral("equipe\u2069\u202Bvendas");
+        QTest::newRow("isolate closed, right-to-left mark")
+            << QStringLiteral("equipe\u2069\u200F\u061C\u202E");
     }
     void textAfterANameStaysAfterIt()
     {
         QFETCH(QString, name);
-        // The composer's hint for a channel and for a person.
-        for (const bool personal : {false, true}) {
-            const QString hint = ChatTextInput::hintFor(name, personal);
-            const QString fault = tailFault(hint, hint.lastIndexOf(QStringLiteral("...")));
-            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("hint: ") + fault));
+        for (const Sentence &sentence : sentencesAround(name)) {
+            const qsizetype after = sentence.text.lastIndexOf(sentence.after);
+            QVERIFY2(after > 0, sentence.where);
+            const QString fault = tailFault(sentence.text, after);
+            QVERIFY2(fault.isEmpty(),
+                     qPrintable(QString::fromLatin1(sentence.where) + QStringLiteral(": ") + fault));
         }
-        // The welcome card's description of a conversation.
-        ChannelEntity dm;
-        dm.id = QStringLiteral("dm-1");
-        dm.type = ChannelType::directMessage;
-        dm.name = name;
-        const QString description = ChannelWelcomeCard::description(dm);
-        const QString welcomeFault
-            = tailFault(description, description.indexOf(QStringLiteral(". Mensagens")));
-        QVERIFY2(welcomeFault.isEmpty(), qPrintable(QStringLiteral("welcome: ") + welcomeFault));
         // The user's own row in the sidebar: " (Você)" after the name, drawn as after a plain name.
-        if (name.front().category() == QChar::Other_Format)
-            QVERIFY(drawnAlike(ownMemberRow(QStringLiteral("Ana") + name.front()),
-                               ownMemberRow(QStringLiteral("Ana")), QStringLiteral("own_row")));
+        QString controls = name;
+        controls.removeIf([](QChar c) { return c.category() != QChar::Other_Format; });
+        QVERIFY(drawnAlike(ownMemberRow(QStringLiteral("Ana") + controls),
+                           ownMemberRow(QStringLiteral("Ana")), QStringLiteral("own_row")));
     }
 
-    // Cut short to any width, a name keeps its closing mark: the isolate never reaches past it.
+    // Cut short to any width, a name that closes its isolate and opens an override keeps its closing
+    // mark and no override of its own: what follows stays after it.
     void cutNameStaysIsolated()
     {
         const QFont font = tulvane::TulvaneFonts::font(13);
-        const QString name = tulvane::isolatedName(QStringLiteral("\u202Erelatorio_financeiro_do_trimestre"));
+        const QString name
+            = tulvane::isolatedName(QStringLiteral("relatorio\u2069\u202E_financeiro_do_trimestre"));
         for (int width = 0; width <= 320; ++width) {
-            const QString cut = tulvane::elidedKeepingIsolates(name, font, width) + QStringLiteral(" ok");
-            QVERIFY2(cut.count(QChar(0x2068)) == cut.count(QChar(0x2069)),
-                     qPrintable(QString::number(width)));
+            const QString cut = tulvane::elidedTextLine(name, font, width) + QStringLiteral(" ok");
             const QString fault = tailFault(cut, cut.size() - 3);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("width %1: %2").arg(width).arg(fault)));
         }

@@ -449,8 +449,9 @@ private Q_SLOTS:
         GroupInviteBanners *banners = view->channelArea()->inviteBanners();
         QCOMPARE(banners->bannerCount(), 1);
         auto *text = banners->findChild<QLabel *>("inviteText");
-        QCOMPARE(text->accessibleName(),
-                 QStringLiteral("Carla Dias convidou você para o grupo Clube do Livro"));
+        QCOMPARE(
+            text->accessibleName(),
+            QStringLiteral("\u2068Carla Dias\u2069 convidou você para o grupo \u2068Clube do Livro\u2069"));
 
         // An invite without names shows the fallbacks.
         harness.service.chat().sendToAll(QStringLiteral(
@@ -458,7 +459,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return banners->bannerCount() == 2; }));
         const auto texts = banners->findChildren<QLabel *>("inviteText");
         QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [](const QLabel *label) {
-            return label->accessibleName() == QStringLiteral("Alguém convidou você para o grupo Grupo");
+            return label->accessibleName()
+                == QStringLiteral("\u2068Alguém\u2069 convidou você para o grupo \u2068Grupo\u2069");
         }));
 
         // The vault keeps the banners and hides the top bar.

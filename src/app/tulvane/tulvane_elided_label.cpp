@@ -1,6 +1,5 @@
 #include "tulvane/tulvane_elided_label.h"
 
-#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_written_lines.h"
 
 #include <QEvent>
@@ -59,8 +58,7 @@ void TulvaneElidedLabel::changeEvent(QEvent *event)
 void TulvaneElidedLabel::elide()
 {
     const int room = contentsRect().width() - 2 * margin();
-    const QString shown
-        = closeOpenIsolates(fontMetrics().elidedText(oneLine(_full), Qt::ElideRight, qMax(0, room)));
+    const QString shown = fontMetrics().elidedText(oneLine(_full), Qt::ElideRight, qMax(0, room));
     if (shown != text())
         QLabel::setText(shown);
     setToolTip(shown == _full ? QString() : _full.toHtmlEscaped());

@@ -11,11 +11,6 @@ namespace {
 constexpr QChar kFirstStrongIsolate(0x2068);
 constexpr QChar kPopDirectionalIsolate(0x2069);
 
-bool opensIsolate(char16_t u)
-{
-    return u >= 0x2066 && u <= 0x2068;
-}
-
 bool reordersOnly(QChar c)
 {
     const char16_t u = c.unicode();
@@ -27,27 +22,9 @@ bool reordersOnly(QChar c)
 
 QString isolatedName(const QString &name)
 {
-    return kFirstStrongIsolate + name + kPopDirectionalIsolate;
-}
-
-QString closeOpenIsolates(const QString &text)
-{
-    QString line = text;
-    int open = 0;
-    for (const QChar c : std::as_const(line)) {
-        if (opensIsolate(c.unicode()))
-            ++open;
-        else if (c == kPopDirectionalIsolate && open > 0)
-            --open;
-    }
-    // A closing mark also ends every embedding and override opened inside its isolate.
-    line.append(QString(open, kPopDirectionalIsolate));
-    return line;
-}
-
-QString elidedKeepingIsolates(const QString &text, const QFont &font, int width)
-{
-    return closeOpenIsolates(elidedTextLine(text, font, width));
+    QString plain = name;
+    plain.removeIf(reordersOnly);
+    return kFirstStrongIsolate + plain + kPopDirectionalIsolate;
 }
 
 void drawNameLine(QPainter &painter, const QRect &rect, const QString &name, const QFont &font,
@@ -55,14 +32,7 @@ void drawNameLine(QPainter &painter, const QRect &rect, const QString &name, con
 {
     painter.setFont(font);
     painter.setPen(colour);
-    drawTextLine(painter, rect, alignment, elidedKeepingIsolates(isolatedName(name), font, rect.width()));
-}
-
-QString plainFileName(const QString &name)
-{
-    QString plain = name;
-    plain.removeIf(reordersOnly);
-    return plain;
+    drawTextLine(painter, rect, alignment, elidedTextLine(isolatedName(name), font, rect.width()));
 }
 
 } // namespace vesk::tulvane

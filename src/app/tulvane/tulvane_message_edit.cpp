@@ -2,7 +2,6 @@
 
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
-#include "tulvane/tulvane_isolated_name.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -12,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace vesk::tulvane {
 
@@ -60,8 +60,7 @@ void TulvaneMessageEdit::setHint(const QString &hint)
 
 void TulvaneMessageEdit::placeHint()
 {
-    const QString shown
-        = closeOpenIsolates(viewport()->fontMetrics().elidedText(_hint, Qt::ElideRight, viewport()->width()));
+    const QString shown = viewport()->fontMetrics().elidedText(_hint, Qt::ElideRight, viewport()->width());
     if (shown == placeholderText())
         return;
     setPlaceholderText(shown);
@@ -147,11 +146,16 @@ void TulvaneMessageEdit::keyPressEvent(QKeyEvent *event)
 
 bool TulvaneMessageEdit::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source->hasText() || source->hasImage();
+    return source->hasText() || source->hasImage() || source->hasUrls();
 }
 
 void TulvaneMessageEdit::insertFromMimeData(const QMimeData *source)
 {
+    const QList<QUrl> urls = source->urls();
+    if (std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); })) {
+        Q_EMIT filesPasted(urls);
+        return;
+    }
     if (source->hasText()) {
         textCursor().insertText(source->text());
         ensureCursorVisible();

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QPlainTextEdit>
+#include <QUrl>
 
 namespace vesk::tulvane {
 
 // The multi-line field messages are typed in: Enter (and the keypad's Enter) submits, Shift+Enter
 // breaks the line. It draws no border of its own, grows from one to `maxLines` lines and then
-// scrolls, and pastes text as plain text; a pasted image is handed on instead of inserted.
+// scrolls, and pastes text as plain text; a pasted image or list of local files is handed on instead
+// of inserted.
 class TulvaneMessageEdit : public QPlainTextEdit
 {
     Q_OBJECT
@@ -36,6 +39,9 @@ Q_SIGNALS:
     void submitted();
     // Ctrl+V (or a drop) of an image without text: PNG bytes.
     void imagePasted(const QByteArray &png);
+    // Ctrl+V (or a drop) of addresses naming at least one local file or folder, a file manager's copy:
+    // never its paths as text.
+    void filesPasted(const QList<QUrl> &urls);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -8,6 +8,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_elided_label.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 
@@ -124,7 +125,7 @@ StartChannelHuddleDialog::StartChannelHuddleDialog(ChatCubit &chat, ChannelEntit
     _title->setObjectName(QStringLiteral("huddleDialogTitle"));
     _title->setFont(TulvaneFonts::font(18, QFont::Bold));
     _title->setStyleSheet(QStringLiteral("color: %1;").arg(colors::nearWhite.name()));
-    _title->setFullText(QStringLiteral("🔊 Chamar #") + _channel.name);
+    _title->setFullText(QStringLiteral("🔊 Chamar #") + tulvane::isolatedName(_channel.name));
     column->addWidget(_title);
 
     auto *header = new QHBoxLayout;
@@ -214,9 +215,9 @@ void StartChannelHuddleDialog::rebuildRows()
     const int current = _list->currentRow();
     _list->clear();
     for (const Row &row : std::as_const(_rows)) {
-        auto *item
-            = new QListWidgetItem(avatarBadge(row.avatar, row.online),
-                                  row.online ? row.userName : row.userName + QStringLiteral(" (offline)"));
+        auto *item = new QListWidgetItem(
+            avatarBadge(row.avatar, row.online),
+            row.online ? row.userName : tulvane::isolatedName(row.userName) + QStringLiteral(" (offline)"));
         item->setData(kHuddleEmailRole, row.email);
         item->setToolTip(row.userName.toHtmlEscaped());
         // Offline rows are shown dimmed and cannot be ticked.

@@ -1,6 +1,7 @@
 #include "call_control_snapshot.h"
 
 #include "features/chat/domain/resolve_display_name.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 namespace vesk {
 
@@ -52,7 +53,7 @@ QString CallControlSnapshot::huddleTitle(const ChatState &state, const QString &
     for (const QString &workspace : order) {
         for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspace)) {
             if (channel.id == channelId)
-                return word + QStringLiteral(": ") + channel.name;
+                return word + QStringLiteral(": ") + tulvane::isolatedName(channel.name);
         }
     }
     return word;

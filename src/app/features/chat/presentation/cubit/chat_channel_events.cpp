@@ -3,6 +3,7 @@
 #include "direct_messages.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "millisecond_ids.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -151,8 +152,10 @@ void ChatChannels::handleGroupInvite(const GroupInviteEvent &invite)
     notice.id = QString::number(now);
     notice.senderName = inviter;
     notice.senderAvatar = QStringLiteral("📩");
-    notice.content = inviter + QStringLiteral(" convidou você para o grupo ")
-        + invite.channelName.value_or(QStringLiteral("Grupo"));
+    const QString who = invite.inviterName ? tulvane::isolatedName(inviter) : inviter;
+    const QString group
+        = invite.channelName ? tulvane::isolatedName(*invite.channelName) : QStringLiteral("Grupo");
+    notice.content = who + QStringLiteral(" convidou você para o grupo ") + group;
     notice.type = MessageType::system;
     notice.timestamp = QDateTime::fromMSecsSinceEpoch(now);
     notice.isRead = true;

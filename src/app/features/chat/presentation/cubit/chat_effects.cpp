@@ -5,6 +5,7 @@
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/domain/resolve_display_name.h"
 #include "millisecond_ids.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QDateTime>
 #include <array>
@@ -42,8 +43,9 @@ QString senderNotice(ZorpEffectType effect, const QString &target)
     return {};
 }
 
-QString receivedNotice(ZorpEffectType effect, const QString &name)
+QString receivedNotice(ZorpEffectType effect, const QString &sender)
 {
+    const QString name = tulvane::isolatedName(sender);
     switch (effect) {
     case ZorpEffectType::fire:
         return QStringLiteral("🔥 ") + name + QStringLiteral(" colocou FOGO na tela!");
@@ -68,7 +70,7 @@ QString targetName(const std::optional<ChannelEntity> &channel)
         return QStringLiteral("todos");
     if (channel->name.isEmpty())
         return QStringLiteral("quem você chamou");
-    return channel->name;
+    return tulvane::isolatedName(channel->name);
 }
 
 } // namespace

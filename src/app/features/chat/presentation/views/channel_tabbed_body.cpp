@@ -4,6 +4,7 @@
 #include "core/services/audio_transcription_service.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/widgets/composer/chat_input_bar.h"
+#include "features/chat/presentation/widgets/composer/dropped_files.h"
 #include "features/chat/presentation/widgets/conversation/channel_welcome_card.h"
 #include "features/chat/presentation/widgets/conversation/chat_search_bar.h"
 #include "features/chat/presentation/widgets/conversation/cross_fade_overlay.h"
@@ -16,7 +17,10 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_flow_layout.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
+#include "tulvane/tulvane_overlay.h"
 
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -107,6 +111,7 @@ ChannelTabbedBody::ChannelTabbedBody(AppScope &scope, TimelineServices services,
     , _contentHost(new QWidget(this))
 {
     setObjectName(QStringLiteral("channelTabbedBody"));
+    setAcceptDrops(true);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
 
@@ -148,7 +153,8 @@ ChannelTabbedBody::~ChannelTabbedBody() = default;
 
 QString ChannelTabbedBody::chatEmptyText(const std::optional<ChannelEntity> &channel)
 {
-    const QString name = channel ? channel->name : QString();
+    const QString name
+        = channel && !channel->name.isEmpty() ? tulvane::isolatedName(channel->name) : QString();
     if (channel && channel->type == ChannelType::directMessage)
         return QStringLiteral("Início da conversa com ")
             + (name.isEmpty() ? QStringLiteral("contato") : name);
@@ -338,6 +344,52 @@ void ChannelTabbedBody::styleTabs()
     for (int i = 0; i < 3; ++i)
         styleTab(_tabs[i], kTabs[i].glyph, i == _tab);
     styleTab(_searchToggle, Glyph::Search, look.second);
+}
+
+QString ChannelTabbedBody::dropOnChatText()
+{
+    return QStringLiteral("Para enviar arquivos, abra a aba Chat e arraste-os para lá.");
+}
+
+void ChannelTabbedBody::offerDrag(QDropEvent *event)
+{
+    if (_tab == Chat && _composer) {
+        _composer->offerDrag(event);
+        return;
+    }
+    // Taken here only to say, on the drop, where files go.
+    if (droppedFiles::of(event->mimeData()).isEmpty() || !droppedFiles::takeAsCopy(event))
+        event->ignore();
+}
+
+void ChannelTabbedBody::dragEnterEvent(QDragEnterEvent *event)
+{
+    offerDrag(event);
+}
+
+void ChannelTabbedBody::dragMoveEvent(QDragMoveEvent *event)
+{
+    offerDrag(event);
+}
+
+void ChannelTabbedBody::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    if (_composer)
+        _composer->endDrag();
+    QWidget::dragLeaveEvent(event);
+}
+
+void ChannelTabbedBody::dropEvent(QDropEvent *event)
+{
+    if (_tab == Chat && _composer) {
+        _composer->takeDrop(event);
+        return;
+    }
+    // Nothing is copied: the drop is refused once the user is told.
+    event->ignore();
+    if (droppedFiles::of(event->mimeData()).isEmpty())
+        return;
+    tulvane::TulvaneOverlay::of(this).showSnackbar(tulvane::TulvaneNotice(dropOnChatText()));
 }
 
 } // namespace vesk

@@ -9,6 +9,10 @@
 #include <optional>
 #include <utility>
 
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -25,7 +29,8 @@ class CrossFadeOverlay;
 // toggle, the search bar while the search is open, the selected tab's message list and, on Chat only,
 // the composer. The three lists share one model and are made once: each keeps its scroll while the
 // conversation stays selected; another conversation starts them afresh on Chat, cross-fading from a
-// picture of the old one.
+// picture of the old one. Files dropped on the Chat tab's list go to the composer; on the other tabs the
+// user is told where to drop them.
 class ChannelTabbedBody : public QWidget
 {
     Q_OBJECT
@@ -49,6 +54,14 @@ public:
 
     // The Chat tab's empty text: "Início da conversa com …" or "Início do grupo …".
     static QString chatEmptyText(const std::optional<ChannelEntity> &channel);
+    // Told when files are dropped where they cannot go.
+    static QString dropOnChatText();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void follow();
@@ -60,6 +73,7 @@ private:
     void placeComposer();
     void placeSearchBar();
     void styleTabs();
+    void offerDrag(QDropEvent *event);
 
     AppScope &_scope;
     TimelineServices _services;

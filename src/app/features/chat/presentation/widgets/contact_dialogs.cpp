@@ -4,6 +4,7 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_plain_label.h"
 #include "tulvane/tulvane_role.h"
@@ -117,7 +118,7 @@ tulvane::TulvaneModalLayer *showRemoveContactDialog(QWidget *context, ChatCubit 
     column->addWidget(tulvane::plainLabel(QStringLiteral("Remover contato?"),
                                           TulvaneFonts::font(17, QFont::Bold), colors::nearWhite, content));
     QLabel *body = tulvane::plainLabel(
-        QStringLiteral("Remove ") + member.name
+        QStringLiteral("Remove ") + tulvane::isolatedName(member.name)
             + QStringLiteral(" da sua lista de contatos. Não apaga o histórico de conversa."),
         TulvaneFonts::font(13), colors::nearWhite, content);
     body->setWordWrap(true);

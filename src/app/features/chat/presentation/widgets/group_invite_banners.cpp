@@ -4,6 +4,7 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_role.h"
 
 #include <QHBoxLayout>
@@ -83,7 +84,8 @@ QWidget *GroupInviteBanners::banner(const QJsonObject &invite)
     text->setTextInteractionFlags(Qt::NoTextInteraction);
     text->setFont(TulvaneFonts::font(13));
     text->setStyleSheet(QStringLiteral("color: %1;").arg(colors::nearWhite.name()));
-    text->setAccessibleName(inviter + QStringLiteral(" convidou você para o grupo ") + group);
+    text->setAccessibleName(tulvane::isolatedName(inviter) + QStringLiteral(" convidou você para o grupo ")
+                            + tulvane::isolatedName(group));
     // A narrow banner breaks the sentence over lines rather than cutting the group's name.
     text->setWordWrap(true);
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);

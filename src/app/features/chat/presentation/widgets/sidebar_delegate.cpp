@@ -49,7 +49,7 @@ void elided(QPainter &painter, const QRect &rect, const QString &text, const QFo
 {
     painter.setFont(font);
     painter.setPen(colour);
-    tulvane::drawTextLine(painter, rect, alignment, tulvane::elidedKeepingIsolates(text, font, rect.width()));
+    tulvane::drawTextLine(painter, rect, alignment, tulvane::elidedTextLine(text, font, rect.width()));
 }
 
 void dot(QPainter &painter, const QRectF &rect, const QColor &fill, const QColor &ring = colors::transparent)
@@ -271,8 +271,11 @@ void SidebarDelegate::paintRoom(QPainter &painter, const SidebarRow &row, const 
            TulvaneFonts::font(13, row.active ? QFont::Bold : QFont::Normal),
            row.active ? colors::accent : colors::nearWhite);
     if (!layout.subtitle.isNull()) {
+        QStringList names;
+        for (const QString &user : row.channel.activeVoiceUsers)
+            names << tulvane::isolatedName(user);
         const QString users = QString::number(row.channel.activeVoiceUsers.size())
-            + QStringLiteral(" na sala: ") + row.channel.activeVoiceUsers.join(QStringLiteral(", "));
+            + QStringLiteral(" na sala: ") + names.join(QStringLiteral(", "));
         elided(painter, layout.subtitle, users, TulvaneFonts::font(11), colors::mutedText);
     }
 }

@@ -1,6 +1,7 @@
 #include "sidebar_rows.h"
 
 #include "features/chat/presentation/cubit/chat_state.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QHash>
 #include <QSet>
@@ -90,7 +91,7 @@ QString text(const QJsonObject &request, const char *key)
 
 QString otherWorkspaceLabel(const QString &workspace)
 {
-    return QStringLiteral("🏢 Canal de ") + workspace;
+    return QStringLiteral("🏢 Canal de ") + tulvane::isolatedName(workspace);
 }
 
 QList<WorkspaceMemberEntity> uniqueMembers(const QList<WorkspaceMemberEntity> &members)

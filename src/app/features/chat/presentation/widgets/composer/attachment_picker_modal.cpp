@@ -7,6 +7,7 @@
 #include "sheet_header.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_flow_layout.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_overlay.h"
 
 #include <QVBoxLayout>
@@ -38,7 +39,7 @@ QCoro::Task<void> AttachmentPickerModal::pickAndSend(QPointer<ChatCubit> chat, Q
     AttachmentUpload upload = AttachmentSender::fromLocalFile(picked->path, type);
     upload.fileName = picked->name;
     upload.size = picked->size;
-    upload.notice = AttachmentSender::sendingNotice(picked->name);
+    upload.notice = AttachmentSender::sendingNotice(tulvane::isolatedName(picked->name));
     co_await AttachmentSender::sendOrReport(chat, window, std::move(upload),
                                             QString::fromUtf8("❌ Erro ao enviar arquivo: "));
 }

@@ -5,6 +5,7 @@
 #include "core/platform/platform_camera_service.h"
 #include "core/services/http_download.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_snackbar_host.h"
 #include "uploads_in_flight.h"
@@ -93,7 +94,7 @@ AttachmentUpload AttachmentSender::fromLocalFile(const QString &path, std::optio
     // What cannot be shown as a picture here goes as the file it is.
     if (upload.type == MessageType::image && !FilePicker::isPicture(path))
         upload.type = MessageType::file;
-    upload.notice = sendingNotice(upload.fileName);
+    upload.notice = sendingNotice(tulvane::isolatedName(upload.fileName));
     return upload;
 }
 

@@ -6,6 +6,7 @@
 #include "chat_text_input.h"
 #include "composer_icons.h"
 #include "composer_reply_banner.h"
+#include "dropped_files.h"
 #include "features/chat/data/pcm_voice_clip_recorder.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -117,6 +117,10 @@ ChatInputBar::ChatInputBar(ChatCubit &chat, PreferencesStore &preferences, Optio
     connect(_audioInput, &AudioInput::sendRequested, this, &ChatInputBar::sendMessage);
     connect(_textInput, &ChatTextInput::textChanged, this, &ChatInputBar::onTextChanged);
     connect(_textInput, &ChatTextInput::imagePasted, this, &ChatInputBar::sendPastedImage);
+    connect(_textInput, &ChatTextInput::filesPasted, this, [this](const QList<QUrl> &urls) {
+        if (!isLocked())
+            sendFiles(droppedFiles::of(urls));
+    });
     connect(_textInput, &ChatTextInput::attachRequested, this,
             [this] { focusFieldAfter(AttachmentPickerModal::show(this, _chat)); });
     connect(_videoInput, &VideoInput::choicesOpened, this, &ChatInputBar::focusFieldAfter);
@@ -126,6 +130,7 @@ ChatInputBar::ChatInputBar(ChatCubit &chat, PreferencesStore &preferences, Optio
     connect(qApp, &QApplication::focusChanged, this,
             [this] { _audioInput->setFocused(_textInput->field()->hasFocus()); });
     _textInput->field()->installEventFilter(this);
+    _textInput->field()->viewport()->installEventFilter(this);
     connect(&_chat, &ChatCubit::changed, this, &ChatInputBar::rebuild);
     rebuild();
 }
@@ -179,6 +184,9 @@ void ChatInputBar::focusField()
 
 bool ChatInputBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == _textInput->field() || watched == _textInput->field()->viewport())
+        && filterFieldDrag(event))
+        return true;
     // Esc in the field drops the reply being written.
     if (watched == _textInput->field() && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && _chat.state().replyingToMessage) {
@@ -251,53 +259,88 @@ void ChatInputBar::sendPastedImage(const QByteArray &png)
                                    kFileFailure);
 }
 
-namespace {
-
-QStringList droppedFiles(const QMimeData *mime)
+void ChatInputBar::sendFiles(const QStringList &paths)
 {
-    QStringList files;
-    if (!mime || !mime->hasUrls())
-        return files;
-    for (const QUrl &url : mime->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        // Folders are not sent.
-        const QFileInfo info(url.toLocalFile());
-        if (info.isFile() && info.isReadable())
-            files << info.absoluteFilePath();
-    }
-    return files;
+    for (const QString &path : paths)
+        AttachmentSender::sendOrReport(QPointer<ChatCubit>(&_chat), QPointer<QWidget>(window()),
+                                       AttachmentSender::fromLocalFile(path), kFileFailure);
 }
 
-} // namespace
+bool ChatInputBar::offerDrag(QDropEvent *event)
+{
+    if (isLocked() || droppedFiles::of(event->mimeData()).isEmpty() || !droppedFiles::takeAsCopy(event)) {
+        event->ignore();
+        endDrag();
+        return false;
+    }
+    if (!_dragging) {
+        _dragging = true;
+        update();
+    }
+    return true;
+}
+
+void ChatInputBar::endDrag()
+{
+    if (!_dragging)
+        return;
+    _dragging = false;
+    update();
+}
+
+bool ChatInputBar::takeDrop(QDropEvent *event)
+{
+    endDrag();
+    const QStringList files = droppedFiles::of(event->mimeData());
+    if (isLocked() || files.isEmpty() || !droppedFiles::takeAsCopy(event)) {
+        event->ignore();
+        return false;
+    }
+    sendFiles(files);
+    return true;
+}
+
+bool ChatInputBar::filterFieldDrag(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (!droppedFiles::namesLocalFiles(static_cast<QDropEvent *>(event)->mimeData()))
+            return false;
+        offerDrag(static_cast<QDropEvent *>(event));
+        return true;
+    case QEvent::Drop:
+        if (!droppedFiles::namesLocalFiles(static_cast<QDropEvent *>(event)->mimeData()))
+            return false;
+        takeDrop(static_cast<QDropEvent *>(event));
+        return true;
+    case QEvent::DragLeave:
+        endDrag();
+        return false;
+    default:
+        return false;
+    }
+}
 
 void ChatInputBar::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (isLocked() || droppedFiles(event->mimeData()).isEmpty())
-        return;
-    event->acceptProposedAction();
-    _dragging = true;
-    update();
+    offerDrag(event);
+}
+
+void ChatInputBar::dragMoveEvent(QDragMoveEvent *event)
+{
+    offerDrag(event);
 }
 
 void ChatInputBar::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    _dragging = false;
-    update();
+    endDrag();
     QWidget::dragLeaveEvent(event);
 }
 
 void ChatInputBar::dropEvent(QDropEvent *event)
 {
-    _dragging = false;
-    update();
-    const QStringList files = droppedFiles(event->mimeData());
-    if (isLocked() || files.isEmpty())
-        return;
-    event->acceptProposedAction();
-    for (const QString &path : files)
-        AttachmentSender::sendOrReport(QPointer<ChatCubit>(&_chat), QPointer<QWidget>(window()),
-                                       AttachmentSender::fromLocalFile(path), kFileFailure);
+    takeDrop(event);
 }
 
 void ChatInputBar::paintEvent(QPaintEvent *)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class QDropEvent;
 class QLabel;
 
 namespace vesk {
@@ -27,7 +28,8 @@ class TulvaneModalLayer;
 // The composer at the foot of a channel: the reply banner, the uploads still running, and the frame
 // with "+", emoji, the text field, the camera and the send or microphone button (or the recording
 // bar). In a channel where only administrators write, and the user is none, only a lock notice.
-// Local files dropped on it and an image pasted into the field are sent like picked ones.
+// Local files dropped anywhere on it (the field included) or pasted into the field, and an image pasted
+// into the field, are sent like picked ones; the field never takes a file list as text.
 class ChatInputBar : public QWidget
 {
     Q_OBJECT
@@ -61,9 +63,17 @@ public:
     // What the emoji picker hands back.
     void insertEmoji(const QString &emoji);
 
+    // A drag of files over the composer or a place that hands its drops on to it: taken as a copy and
+    // shown while it lasts, unless the composer is locked or the drag names no file. Whether it was.
+    bool offerDrag(QDropEvent *event);
+    void endDrag();
+    // The drop of such a drag: its files are sent. Whether it was taken.
+    bool takeDrop(QDropEvent *event);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -72,6 +82,9 @@ private:
     void rebuild();
     void onTextChanged(const QString &text);
     void sendPastedImage(const QByteArray &png);
+    void sendFiles(const QStringList &paths);
+    // Drags and drops of files on the field, which would take them as text.
+    bool filterFieldDrag(QEvent *event);
     void focusFieldAfter(tulvane::TulvaneModalLayer *layer);
     void focusField();
 

@@ -47,6 +47,7 @@ ChatTextInput::ChatTextInput(QWidget *parent)
     connect(_emoji, &QAbstractButton::clicked, this, &ChatTextInput::emojiRequested);
     connect(_field, &TulvaneMessageEdit::submitted, this, &ChatTextInput::sendRequested);
     connect(_field, &TulvaneMessageEdit::imagePasted, this, &ChatTextInput::imagePasted);
+    connect(_field, &TulvaneMessageEdit::filesPasted, this, &ChatTextInput::filesPasted);
     connect(_field, &QPlainTextEdit::textChanged, this,
             [this] { Q_EMIT textChanged(_field->toPlainText()); });
 }

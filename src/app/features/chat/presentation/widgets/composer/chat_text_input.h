@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QUrl>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -37,6 +39,7 @@ Q_SIGNALS:
     void emojiRequested();
     void textChanged(const QString &text);
     void imagePasted(const QByteArray &png);
+    void filesPasted(const QList<QUrl> &urls);
 
 protected:
     void showEvent(QShowEvent *event) override;

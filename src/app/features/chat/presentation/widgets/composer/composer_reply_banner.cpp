@@ -3,6 +3,7 @@
 #include "round_icon_button.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_written_lines.h"
 
 #include <QHBoxLayout>
@@ -71,7 +72,8 @@ QString ComposerReplyBanner::previewOf(const MessageEntity &message)
         return QStringLiteral("📹 Vídeo");
     case MessageType::file: {
         const QString name = message.attachmentName.value_or(QString());
-        return QStringLiteral("📁 ") + (name.isEmpty() ? QStringLiteral("Arquivo") : name);
+        return QStringLiteral("📁 ")
+            + (name.isEmpty() ? QStringLiteral("Arquivo") : tulvane::isolatedName(name));
     }
     default:
         return QStringLiteral("Mensagem");
@@ -81,7 +83,8 @@ QString ComposerReplyBanner::previewOf(const MessageEntity &message)
 void ComposerReplyBanner::setTarget(const MessageEntity &message)
 {
     // One line each: the content's line breaks show as spaces.
-    _titleText = tulvane::oneLine(QStringLiteral("Respondendo a ") + message.senderName);
+    _titleText
+        = tulvane::oneLine(QStringLiteral("Respondendo a ") + tulvane::isolatedName(message.senderName));
     _previewText = tulvane::oneLine(previewOf(message));
     QFont previewFont = _preview->font();
     previewFont.setItalic(message.isDeletedForEveryone);

@@ -4,6 +4,7 @@
 #include "round_icon_button.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -73,7 +74,8 @@ UploadProgressRow::UploadProgressRow(const UploadsInFlight::Upload &upload, QWid
 {
     setObjectName(QStringLiteral("uploadRow"));
     _name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    _name->setText(QFontMetrics(_name->font()).elidedText(upload.fileName, Qt::ElideMiddle, 220));
+    _name->setText(
+        QFontMetrics(_name->font()).elidedText(tulvane::isolatedName(upload.fileName), Qt::ElideMiddle, 220));
     _name->setMinimumWidth(80);
     _bar->setRange(0, 100);
     _bar->setTextVisible(false);
@@ -85,7 +87,7 @@ UploadProgressRow::UploadProgressRow(const UploadsInFlight::Upload &upload, QWid
             .arg(colors::border.name(), colors::accent.name()));
     _percent->setMinimumWidth(QFontMetrics(_percent->font()).horizontalAdvance(QStringLiteral("100%")));
     _percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _cancel->setAccessibleName(QStringLiteral("Cancelar envio de ") + upload.fileName);
+    _cancel->setAccessibleName(QStringLiteral("Cancelar envio de ") + tulvane::isolatedName(upload.fileName));
     _retry->setObjectName(QStringLiteral("uploadRetry"));
     _retry->setCursor(Qt::PointingHandCursor);
     _retry->setFont(TulvaneFonts::font(12, QFont::DemiBold));

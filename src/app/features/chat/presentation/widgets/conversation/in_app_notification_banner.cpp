@@ -6,6 +6,7 @@
 #include "features/chat/presentation/widgets/timeline/timeline_texts.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_written_lines.h"
 
 #include <QGraphicsOpacityEffect>
@@ -136,7 +137,8 @@ QString InAppNotificationBanner::secondLine(const MessageEntity &message)
         return QStringLiteral("📷 Foto enviada");
     case MessageType::file: {
         const QString name = message.attachmentName.value_or(QString());
-        return QStringLiteral("📎 Arquivo: ") + (name.isEmpty() ? QStringLiteral("anexo") : name);
+        return QStringLiteral("📎 Arquivo: ")
+            + (name.isEmpty() ? QStringLiteral("anexo") : tulvane::isolatedName(name));
     }
     default:
         break;

@@ -5,6 +5,7 @@
 #include "features/chat/presentation/widgets/dialogs/person_list_view.h"
 #include "features/chat/presentation/widgets/dialogs/person_row_delegate.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_text_field.h"
 
@@ -127,9 +128,9 @@ void AddMemberSheet::followState()
 void AddMemberSheet::invite(const QString &email, const QString &name)
 {
     _chat.addGroupMember(_channelId, email);
-    tulvane::TulvaneOverlay::of(this).showSnackbar(
-        tulvane::TulvaneNotice(QStringLiteral("Convite enviado para ") + name + QStringLiteral("!"),
-                               tulvane::TulvaneNotice::Kind::Info, 2000));
+    tulvane::TulvaneOverlay::of(this).showSnackbar(tulvane::TulvaneNotice(
+        QStringLiteral("Convite enviado para ") + tulvane::isolatedName(name) + QStringLiteral("!"),
+        tulvane::TulvaneNotice::Kind::Info, 2000));
     if (auto *layer = tulvane::TulvaneModalLayer::enclosing(this))
         layer->dismiss();
 }

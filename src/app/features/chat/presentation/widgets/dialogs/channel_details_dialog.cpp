@@ -10,6 +10,7 @@
 #include "features/chat/presentation/widgets/dialogs/group_member_list_view.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_text_field.h"
 
@@ -365,7 +366,7 @@ void ChannelDetailsDialog::confirmRemoval(const QString &target, const QString &
 {
     const QPointer<ChannelDetailsDialog> self(this);
     ConfirmationDialog::show(this, QStringLiteral("Remover Membro"),
-                             QStringLiteral("Tem certeza que deseja remover ") + name
+                             QStringLiteral("Tem certeza que deseja remover ") + tulvane::isolatedName(name)
                                  + QStringLiteral(" deste grupo?"),
                              QStringLiteral("Remover"), [self, target] {
                                  if (self)
@@ -405,7 +406,7 @@ void ChannelDetailsDialog::confirmLeave()
     const QPointer<ChannelDetailsDialog> self(this);
     ConfirmationDialog::show(this, QStringLiteral("Sair do ") + kind,
                              QStringLiteral("Tem certeza que deseja sair do ") + kind + QStringLiteral(" \"")
-                                 + live.name + QStringLiteral("\"?"),
+                                 + tulvane::isolatedName(live.name) + QStringLiteral("\"?"),
                              QStringLiteral("Sair"), [self, id = live.id] {
                                  if (!self)
                                      return;
@@ -421,7 +422,8 @@ void ChannelDetailsDialog::confirmDelete()
     const QPointer<ChannelDetailsDialog> self(this);
     ConfirmationDialog::show(this, QStringLiteral("Excluir ") + kind,
                              QStringLiteral("Tem certeza que deseja excluir o ") + kind
-                                 + QStringLiteral(" \"") + live.name + QStringLiteral("\" permanentemente?"),
+                                 + QStringLiteral(" \"") + tulvane::isolatedName(live.name)
+                                 + QStringLiteral("\" permanentemente?"),
                              QStringLiteral("Excluir"), [self, id = live.id] {
                                  if (!self)
                                      return;

@@ -37,7 +37,7 @@ void elidedText(QPainter &painter, const QRect &rect, const QString &text, const
 {
     painter.setFont(font);
     painter.setPen(colour);
-    tulvane::drawTextLine(painter, rect, alignment, tulvane::elidedKeepingIsolates(text, font, rect.width()));
+    tulvane::drawTextLine(painter, rect, alignment, tulvane::elidedTextLine(text, font, rect.width()));
 }
 
 // A request row is drawn by the sidebar's delegate, inside the side margins of the hub's cards.

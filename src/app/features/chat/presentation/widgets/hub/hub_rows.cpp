@@ -1,6 +1,7 @@
 #include "hub_rows.h"
 
 #include "features/chat/presentation/cubit/chat_state.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 namespace vesk {
 
@@ -92,8 +93,11 @@ QString huddleSubtitle(const ChannelEntity &room)
 {
     if (room.activeVoiceUsers.isEmpty())
         return QStringLiteral("Toque para entrar na sala de voz");
+    QStringList names;
+    for (const QString &user : room.activeVoiceUsers)
+        names << tulvane::isolatedName(user);
     return QString::number(room.activeVoiceUsers.size()) + QStringLiteral(" na sala: ")
-        + room.activeVoiceUsers.join(QStringLiteral(", "));
+        + names.join(QStringLiteral(", "));
 }
 
 QList<std::pair<MobileTabFilter, QString>> hubChips(const ChatState &state)

@@ -487,8 +487,7 @@ void BubbleDelegate::paintFile(QPainter &p, const RowLayout &l, const FileDownlo
     p.setBrush(withAlpha(colors::accent, 0.15));
     p.drawRoundedRect(QRectF(l.fileIcon), 8, 8);
     drawIcon(p, l.fileIcon, ScreenIcons::Glyph::File, 22, colors::accent);
-    tulvane::drawNameLine(p, l.fileName, tulvane::plainFileName(l.fileNameText),
-                          TimelineFonts::font(13, QFont::Bold), colors::white);
+    tulvane::drawNameLine(p, l.fileName, l.fileNameText, TimelineFonts::font(13, QFont::Bold), colors::white);
     drawLabel(p, l.fileSize, fileLine(l, download), TimelineFonts::font(11), fileLineColour(download.phase));
     if (download.phase == FileDownloadState::Phase::running) {
         // A bar along the card's foot, filled as far as the bytes have come.

@@ -8,6 +8,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_home_colors.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_snackbar_host.h"
 #include "vault_dialogs.h"
@@ -59,7 +60,7 @@ QPixmap crest(bool personal)
 
 QString sendingText(const QString &name)
 {
-    return QStringLiteral("Enviando ") + name + QStringLiteral("...");
+    return QStringLiteral("Enviando ") + tulvane::isolatedName(name) + QStringLiteral("...");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tulvane/tulvane_flow_layout.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_home_colors.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -203,7 +204,8 @@ void VaultHomePage::follow()
         _welcome->setText(QStringLiteral("Bem-vindo ao seu Espaço Pessoal! ")
                           + _chat.ownAvatar().value_or(QStringLiteral("🐶")));
     else
-        _welcome->setText(QStringLiteral("Bem-vindo ao ") + name + QStringLiteral("! 🏢"));
+        _welcome->setText(QStringLiteral("Bem-vindo ao ") + tulvane::isolatedName(name)
+                          + QStringLiteral("! 🏢"));
     _subline->setText(
         personal ? QStringLiteral("Conecte-se com seus contatos, realize chamadas de voz e vídeo ou "
                                   "crie notas e tarefas privadas.")
