@@ -1085,7 +1085,7 @@ void CallUiTest::startHuddleDialogSelection()
     QTRY_VERIFY((dialog = host.findChild<StartChannelHuddleDialog *>()));
     QCOMPARE(dialog->titleLabel()->fullText(), QStringLiteral("🔊 Chamar #\u2068Projeto & cia\u2069"));
     QCOMPARE(dialog->list()->count(), 3);
-    QCOMPARE(dialog->list()->item(2)->text(), QStringLiteral("Davi (offline)"));
+    QCOMPARE(dialog->list()->item(2)->text(), QStringLiteral("\u2068Davi\u2069 (offline)"));
     QCOMPARE(dialog->callButton()->text(), QStringLiteral("Selecione alguém"));
     QVERIFY(!dialog->callButton()->isEnabled());
     QCOMPARE(dialog->toggleAllButton()->text(), QStringLiteral("Chamar todos"));
@@ -1113,7 +1113,7 @@ void CallUiTest::startHuddleDialogSelection()
 
     // Caio goes offline while ticked: still counted and returned. Enter presses "Chamar 1".
     QVERIFY(stack.presence(caio, false));
-    QTRY_COMPARE(dialog->list()->item(0)->text(), QStringLiteral("Caio (offline)"));
+    QTRY_COMPARE(dialog->list()->item(0)->text(), QStringLiteral("\u2068Caio\u2069 (offline)"));
     QCOMPARE(dialog->callButton()->text(), QStringLiteral("Chamar 1"));
     const QPointer<StartChannelHuddleDialog> closed(dialog);
     QTest::keyClick(dialog->list(), Qt::Key_Return);

@@ -398,7 +398,7 @@ void TestComposer::replyPreviews_data()
     QTest::newRow("file without a name") << "" << int(MessageType::file) << ""
                                          << "📁 Arquivo";
     QTest::newRow("file with a name") << "" << int(MessageType::file) << "ata.pdf"
-                                      << "📁 ata.pdf";
+                                      << "📁 \u2068ata.pdf\u2069";
     QTest::newRow("voice clip") << "" << int(MessageType::audioPtt) << ""
                                 << "🎵 Mensagem de voz";
     QTest::newRow("image") << "" << int(MessageType::image) << ""
