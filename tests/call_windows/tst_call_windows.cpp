@@ -678,20 +678,21 @@ void TestCallWindows::snapshotValues_data()
         = {QStringLiteral("ana@vesk.test"), QStringLiteral("bia@vesk.test"), QStringLiteral("caio@vesk.test"),
            QStringLiteral("davi@vesk.test"), QStringLiteral("eva@vesk.test")};
     QTest::newRow("huddle of 5") << five << true << std::optional<QString>()
-                                 << QStringLiteral("Huddle: geral") << QStringLiteral("4 participantes") << 4;
+                                 << QStringLiteral("Huddle: \u2068geral\u2069")
+                                 << QStringLiteral("4 participantes") << 4;
     ChatState two = base;
     two.activeHuddleChannelId = QStringLiteral("c1");
     two.activeHuddleParticipantIds = {QStringLiteral("ana@vesk.test"), QStringLiteral("bia@vesk.test")};
     QTest::newRow("huddle of 2, no peer yet")
-        << two << true << std::optional<QString>() << QStringLiteral("Huddle: geral")
+        << two << true << std::optional<QString>() << QStringLiteral("Huddle: \u2068geral\u2069")
         << QStringLiteral("Aguardando alguém entrar...") << -1;
     QTest::newRow("huddle of 2 with its peer")
         << two << true << std::optional<QString>(QStringLiteral("bia@vesk.test"))
-        << QStringLiteral("Huddle: geral") << QStringLiteral("Bia Lima") << -1;
+        << QStringLiteral("Huddle: \u2068geral\u2069") << QStringLiteral("Bia Lima") << -1;
     ChatState elsewhere = two;
     elsewhere.activeHuddleChannelId = QStringLiteral("p9");
     QTest::newRow("channel in another workspace")
-        << elsewhere << true << std::optional<QString>() << QStringLiteral("Huddle: família")
+        << elsewhere << true << std::optional<QString>() << QStringLiteral("Huddle: \u2068família\u2069")
         << QStringLiteral("Aguardando alguém entrar...") << -1;
     ChatState nowhere = two;
     nowhere.activeHuddleChannelId = QStringLiteral("gone");
