@@ -174,12 +174,40 @@ struct ChannelsPart : vesk::testing::ChatPartStack
                                              + userIds.join(QLatin1Char(','))
                                              + (useSfu ? QStringLiteral("|sfu") : QStringLiteral("|mesh"));
                                  },
-                             .endActiveHuddleCall = [this] { ++callsEnded; }}};
+                             .endActiveHuddleCall = [this] { ++callsEnded; },
+                             .ownIds = [] { return QSet<QString> {testing::ana.userId}; }}};
 };
 
 } // namespace
 
 Q_DECLARE_METATYPE(vesk::PresenceEvent)
+
+namespace {
+
+// How a channel goes away under the user, in the let-go table.
+enum class Taking { deleted, updatedWithout, updatedEmpty, listedWithout, leftOutOfList };
+
+const QString project = QStringLiteral("chan-projeto");
+
+QJsonObject memberJson(const fakes::FakeChatUser &user)
+{
+    return {{QStringLiteral("user_id"), user.userId},
+            {QStringLiteral("email"), user.email},
+            {QStringLiteral("user_name"), user.name},
+            {QStringLiteral("role"), QStringLiteral("member")},
+            {QStringLiteral("status"), QStringLiteral("accepted")}};
+}
+
+QJsonObject projectJson(const QJsonArray &members)
+{
+    QJsonObject channel = channelJson(project, QStringLiteral("projeto"), QStringLiteral("corp-acme"));
+    channel.insert(QStringLiteral("members"), members);
+    return channel;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Taking)
 
 class TestChatCubit : public QObject
 {
@@ -230,6 +258,10 @@ private Q_SLOTS:
 
     void channelListSplitsByKind();
     void channelCreatedAndUpdated();
+    void channelTakenAwayIsLetGo_data();
+    void channelTakenAwayIsLetGo();
+    void replyStaysWithItsConversation_data();
+    void replyStaysWithItsConversation();
     void channelOfAddedWorkspaceMovesOnce_data();
     void channelOfAddedWorkspaceMovesOnce();
     void groupInviteEvents();
@@ -1788,6 +1820,115 @@ void TestChatCubit::directMessagesPartOpensTheVaultForOneself()
     QCOMPARE(directMessages.currentPeer(), std::optional<WorkspaceMemberEntity>(peer));
     QVERIFY(stack.flush());
     QCOMPARE(idsOfEnvelopes(stack.sent(QStringLiteral("join_channel"))), QStringList {channelId});
+}
+
+void TestChatCubit::channelTakenAwayIsLetGo_data()
+{
+    QTest::addColumn<Taking>("taking");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("inHuddle");
+    QTest::addColumn<QString>("notice");
+    const QString deleted = QStringLiteral("O canal #\u2068projeto\u2069 foi apagado.");
+    const QString removed = QStringLiteral("Você foi removido do canal #\u2068projeto\u2069.");
+    QTest::newRow("deleted while open, in its huddle") << Taking::deleted << true << true << deleted;
+    QTest::newRow("deleted while another is open") << Taking::deleted << false << false << deleted;
+    QTest::newRow("updated without the user, open, in its huddle")
+        << Taking::updatedWithout << true << true << removed;
+    QTest::newRow("updated without the user, not open")
+        << Taking::updatedWithout << false << false << removed;
+    QTest::newRow("an empty member list is no removal") << Taking::updatedEmpty << true << true << QString();
+    QTest::newRow("a list naming it without the user") << Taking::listedWithout << true << true << removed;
+    QTest::newRow("after reconnecting, the list leaves it out")
+        << Taking::leftOutOfList << true << true << removed;
+}
+
+// The channel the user is in (open, in its huddle) is deleted or the user is removed from it: it goes,
+// the open one falls back to the company channel, the huddle is left, and the user is told which.
+void TestChatCubit::channelTakenAwayIsLetGo()
+{
+    QFETCH(Taking, taking);
+    QFETCH(bool, open);
+    QFETCH(bool, inHuddle);
+    QFETCH(QString, notice);
+    ChatStack stack(withTestClock());
+    QJsonObject company = channelJson(testing::geral, QStringLiteral("geral"), QStringLiteral("corp-acme"));
+    company.insert(QStringLiteral("members"), QJsonArray {memberJson(ana), memberJson(bia)});
+    stack.server.addChannel(company);
+    stack.server.addChannel(projectJson({memberJson(ana), memberJson(bia)}));
+    QVERIFY(stack.signInAndOpen(open ? project : testing::engenharia));
+    QVERIFY(findChannel(stack.state(), QStringLiteral("corp-acme"), project));
+    if (inHuddle) {
+        stack.cubit.toggleHuddle(project);
+        QCOMPARE(stack.state().activeHuddleChannelId, std::optional<QString>(project));
+    }
+    const int notices = stack.state().messageActionErrorTriggerCount;
+
+    switch (taking) {
+    case Taking::deleted:
+        QVERIFY(stack.deliver({frame(QStringLiteral("channel_deleted"),
+                                     QJsonObject {{QStringLiteral("channel_id"), project}}, project)}));
+        break;
+    case Taking::updatedWithout:
+        QVERIFY(stack.deliver(
+            {frame(QStringLiteral("channel_updated"), projectJson({memberJson(bia)}), project)}));
+        break;
+    case Taking::updatedEmpty:
+        QVERIFY(stack.deliver({frame(QStringLiteral("channel_updated"), projectJson({}), project)}));
+        break;
+    case Taking::listedWithout:
+        QVERIFY(stack.deliver({frame(
+            QStringLiteral("channel_list"),
+            QJsonArray {channelJson(testing::geral, QStringLiteral("geral"), QStringLiteral("corp-acme")),
+                        projectJson({memberJson(bia)})})}));
+        break;
+    case Taking::leftOutOfList: {
+        // Removed while away: the server lists the channel to its members only.
+        stack.server.addChannel(projectJson({memberJson(bia)}));
+        QSignalSpy lists(&stack.client, &ZorpServerClient::onChannelList);
+        stack.server.dropAll();
+        QVERIFY(lists.wait(10000));
+        QVERIFY(stack.settle());
+        break;
+    }
+    }
+
+    const bool kept = notice.isEmpty();
+    QCOMPARE(findChannel(stack.state(), QStringLiteral("corp-acme"), project).has_value(), kept);
+    QString selected = open ? project : testing::engenharia;
+    if (open && !kept)
+        selected = testing::geral;
+    QCOMPARE(stack.state().selectedChannelId, selected);
+    QCOMPARE(stack.state().activeHuddleChannelId.has_value(), inHuddle && kept);
+    QVERIFY(stack.flush());
+    QCOMPARE(idsOfEnvelopes(stack.sent(QStringLiteral("huddle_leave"))).contains(project), inHuddle && !kept);
+    QCOMPARE(stack.state().messageActionErrorTriggerCount, notices + (kept ? 0 : 1));
+    if (!kept)
+        QCOMPARE(stack.state().messageActionErrorMessage, std::optional<QString>(notice));
+}
+
+void TestChatCubit::replyStaysWithItsConversation_data()
+{
+    QTest::addColumn<bool>("otherWorkspace");
+    QTest::newRow("another channel") << false;
+    QTest::newRow("another workspace") << true;
+}
+
+// A reply being written in one conversation is not carried into the next one the user opens.
+void TestChatCubit::replyStaysWithItsConversation()
+{
+    QFETCH(bool, otherWorkspace);
+    ChatStack stack(withTestClock());
+    QVERIFY(stack.signInAndOpen());
+    const QString id = stack.postOwn(QStringLiteral("Quem leva o bolo?"));
+    QVERIFY(!id.isEmpty());
+    stack.cubit.setReplyingTo(stack.message(id));
+    QVERIFY(stack.state().replyingToMessage);
+    if (otherWorkspace)
+        stack.cubit.selectWorkspace(ChatState::kPersonalWorkspaceId);
+    else
+        stack.cubit.selectChannel(testing::engenharia);
+    QVERIFY(stack.state().selectedChannelId != testing::geral);
+    QVERIFY(!stack.state().replyingToMessage);
 }
 
 #include "tst_chat_cubit.moc"

@@ -127,6 +127,8 @@ private Q_SLOTS:
     void replyPreviews_data();
     void replyPreviews();
     void focusFollowsANewReplyTargetOnly();
+    void draftsStayWithTheirConversation_data();
+    void draftsStayWithTheirConversation();
     void tabRunsThroughTheRow();
     void sendAndMicrophoneCrossFade_data();
     void sendAndMicrophoneCrossFade();
@@ -557,6 +559,44 @@ void TestComposer::screenshots()
     QVERIFY(stack.bar->isLocked());
     QTest::qWait(20);
     QVERIFY(!ScreenArtifacts::saveScreenshot(&stack.window, QStringLiteral("composer_locked")).isEmpty());
+}
+
+void TestComposer::draftsStayWithTheirConversation_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("switching back and forth") << false;
+    QTest::newRow("the open channel deleted") << true;
+}
+
+// What is written in #engenharia stays there: the next conversation opens with its own text (none, or
+// what was left in it), and a deleted channel's draft goes with it, never into the company channel.
+void TestComposer::draftsStayWithTheirConversation()
+{
+    QFETCH(bool, deleted);
+    const QString engenharia = QStringLiteral("chan-engenharia");
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen());
+    type(fieldOf(stack), QStringLiteral("para o geral"));
+    stack.cubit.selectChannel(engenharia);
+    QCOMPARE(fieldOf(stack)->toPlainText(), QString());
+    QVERIFY(!stack.bar->hasText());
+    type(fieldOf(stack), QStringLiteral("segredo da engenharia"));
+    QVERIFY(stack.bar->hasText());
+
+    if (deleted)
+        QVERIFY(stack.deliver({frame(QStringLiteral("channel_deleted"),
+                                     QJsonObject {{QStringLiteral("channel_id"), engenharia}}, engenharia)}));
+    else
+        stack.cubit.selectChannel(geral);
+    QCOMPARE(stack.state().selectedChannelId, geral);
+    QCOMPARE(fieldOf(stack)->toPlainText(), QStringLiteral("para o geral"));
+    QTest::keyClick(fieldOf(stack), Qt::Key_Return);
+    QVERIFY(stack.settle());
+    QCOMPARE(stack.sentPayloads().last().value(QLatin1String("content")).toString(),
+             QStringLiteral("para o geral"));
+
+    stack.cubit.selectChannel(engenharia);
+    QCOMPARE(fieldOf(stack)->toPlainText(), deleted ? QString() : QStringLiteral("segredo da engenharia"));
 }
 
 QTEST_MAIN(TestComposer)

@@ -83,6 +83,8 @@ class TestComposerVoice : public QObject
 private Q_SLOTS:
     void initTestCase();
     void immediateSendWaitsForTheFloor();
+    void clipGoesToNoOtherConversation_data();
+    void clipGoesToNoOtherConversation();
     void releaseBeforeTheStartFinishesAfterIt();
     void cancelDuringTheStartRecordsNothing();
     void seventyFiveSeconds();
@@ -574,6 +576,39 @@ void TestComposerVoice::realClipHoldsItsLength()
         = QStringLiteral("a clip of %1 ms for %2 ms recorded").arg(info->durationMs).arg(recordedMs);
     qInfo("%s", qPrintable(figures));
     QVERIFY2(qAbs(info->durationMs - recordedMs) <= 200, qPrintable(figures));
+}
+
+void TestComposerVoice::clipGoesToNoOtherConversation_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("another conversation opened") << false;
+    QTest::newRow("the conversation deleted") << true;
+}
+
+// A clip being recorded in #engenharia is dropped when the user is taken to another conversation: it
+// is never sent there.
+void TestComposerVoice::clipGoesToNoOtherConversation()
+{
+    QFETCH(bool, deleted);
+    ComposerStack stack;
+    QVERIFY(stack.signInAndOpen(QStringLiteral("chan-engenharia")));
+    stack.recorder->devices = {device(QStringLiteral("mic-a"))};
+    QTest::mouseClick(micOf(stack), Qt::LeftButton);
+    QVERIFY(waitRecording(stack));
+    if (deleted)
+        QVERIFY(stack.deliver(
+            {testing::frame(QStringLiteral("channel_deleted"),
+                            QJsonObject {{QStringLiteral("channel_id"), QStringLiteral("chan-engenharia")}},
+                            QStringLiteral("chan-engenharia"))}));
+    else
+        stack.cubit.selectChannel(QStringLiteral("chan-geral"));
+    QCOMPARE(stack.state().selectedChannelId, QStringLiteral("chan-geral"));
+    QVERIFY(QTest::qWaitFor([&] { return stack.recorder->stops() == 1; }, 5000));
+    QVERIFY(!stack.bar->audioInput()->controller()->isRecording());
+    QVERIFY(!stack.state().isRecordingPtt);
+    QVERIFY(stack.settle());
+    QVERIFY(clipsSent(stack).isEmpty());
+    QVERIFY(!QFileInfo::exists(stack.recorder->starts().last().path));
 }
 
 QTEST_MAIN(TestComposerVoice)

@@ -54,6 +54,17 @@ QString avatarKeyOf(const QString &type)
     return keys.value(type);
 }
 
+// What only a member may send into a channel.
+bool isPost(const QString &type)
+{
+    static const QSet<QString> types {
+        QStringLiteral("chat_message"),        QStringLiteral("chat_message_edit"),
+        QStringLiteral("chat_message_delete"), QStringLiteral("chat_reaction"),
+        QStringLiteral("chat_nudge"),          QStringLiteral("huddle_record_start"),
+        QStringLiteral("huddle_record_stop")};
+    return types.contains(type);
+}
+
 } // namespace
 
 FakeChatServer::FakeChatServer(QObject *parent)
@@ -263,9 +274,18 @@ void FakeChatServer::handle(int connection, QJsonObject envelope)
     const QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
 
     if (type == QLatin1String("join_channel")) {
+        // Someone outside a channel with members (or a direct conversation not theirs) gets none of it:
+        // an empty history, and nothing posted there later.
+        if (!mayEnter(user->userId, channelId)) {
+            sendEnvelope(connection,
+                         makeEnvelope(QStringLiteral("channel_history"), QJsonArray(), channelId));
+            return;
+        }
         _clients[connection].joinedChannels.insert(channelId);
         sendEnvelope(connection,
                      makeEnvelope(QStringLiteral("channel_history"), servedHistory(channelId), channelId));
+    } else if (isPost(type) && !mayEnter(user->userId, channelId)) {
+        return;
     } else if (type == QLatin1String("chat_message")) {
         onChatMessage(connection, envelope);
     } else if (type == QLatin1String("chat_message_edit") || type == QLatin1String("chat_message_delete")) {
@@ -302,8 +322,15 @@ void FakeChatServer::handle(int connection, QJsonObject envelope)
         onCreateChannel(connection, envelope);
     } else if (type == QLatin1String("delete_channel")) {
         const QSet<QString> members = channelMembers(channelId);
+        // Nothing of a deleted channel stays for whoever asks for its id later.
+        for (const QString &member : members)
+            takeOut(member, channelId);
         _channels.remove(channelId);
         _channelOrder.removeAll(channelId);
+        _history.remove(channelId);
+        _historyIds.remove(channelId);
+        _huddles.remove(channelId);
+        _recordings.remove(channelId);
         sendToUsers(members,
                     makeEnvelope(QStringLiteral("channel_deleted"),
                                  QJsonObject {{QStringLiteral("channel_id"), channelId}}, channelId));
@@ -312,6 +339,8 @@ void FakeChatServer::handle(int connection, QJsonObject envelope)
                || type == QLatin1String("group_invite_response")) {
         onGroupChange(connection, envelope);
     } else if (type == QLatin1String("huddle_join") || type == QLatin1String("huddle_leave")) {
+        if (type == QLatin1String("huddle_join") && !mayEnter(user->userId, channelId))
+            return;
         onHuddle(connection, envelope, type == QLatin1String("huddle_join"));
     } else if (type == QLatin1String("huddle_record_start") || type == QLatin1String("huddle_record_stop")) {
         onRecording(connection, envelope, type == QLatin1String("huddle_record_start"));
@@ -590,7 +619,11 @@ void FakeChatServer::onGroupChange(int connection, const QJsonObject &envelope)
     }
     channel.insert(QStringLiteral("members"), members);
     _channels.insert(channelId, channel);
-    QSet<QString> told = before | channelMembers(channelId);
+    const QSet<QString> after = channelMembers(channelId);
+    // Someone removed is told once, by the channel they are no longer in, and gets nothing more.
+    for (const QString &gone : before - after)
+        takeOut(gone, channelId);
+    QSet<QString> told = before | after;
     if (accepter) {
         // The accepter has no copy of the channel to update: it arrives whole, as for its creator.
         told.remove(key(accepter->userId));
@@ -655,9 +688,19 @@ void FakeChatServer::onHuddle(int connection, const QJsonObject &envelope, bool 
         participants.append(userId);
     if (!_sendsHuddleUpdates)
         return;
+    sendHuddleUpdate(channelId);
+    // A joiner (a returning one too) learns whether the huddle is being recorded, as those already in
+    // it did when it began.
+    if (join)
+        tellRecordingState(channelId, {key(userId)});
+}
+
+void FakeChatServer::sendHuddleUpdate(const QString &channelId)
+{
+    const QStringList participants = _huddles.value(channelId);
     // The room's people by name, for the sidebar, and by id, for the call.
     QStringList names;
-    for (const QString &participant : std::as_const(participants)) {
+    for (const QString &participant : participants) {
         const std::optional<FakeChatUser> known = findUser(participant);
         names.append(known ? known->name : participant);
     }
@@ -665,10 +708,32 @@ void FakeChatServer::onHuddle(int connection, const QJsonObject &envelope, bool 
                               {QStringLiteral("users"), QJsonArray::fromStringList(names)},
                               {QStringLiteral("user_ids"), QJsonArray::fromStringList(participants)},
                               {QStringLiteral("use_sfu"), false}};
+    const QJsonObject envelope = makeEnvelope(QStringLiteral("huddle_update"), update, channelId);
+    // Who talks in a closed channel's room is for its people only.
+    if (isClosed(channelId)) {
+        sendToUsers(roomOf(channelId), envelope);
+        return;
+    }
     for (auto it = _clients.cbegin(); it != _clients.cend(); ++it) {
         if (it->user)
-            sendEnvelope(it.key(), makeEnvelope(QStringLiteral("huddle_update"), update, channelId));
+            sendEnvelope(it.key(), envelope);
     }
+}
+
+void FakeChatServer::tellRecordingState(const QString &channelId, const QSet<QString> &to)
+{
+    const bool recording = _recordings.contains(channelId);
+    QJsonObject state {{QStringLiteral("is_recording"), recording},
+                       {QStringLiteral("channel_id"), channelId}};
+    if (recording)
+        state.insert(QStringLiteral("recorded_by"), _recordings.value(channelId));
+    QSet<QString> huddle = to;
+    // Without named people, the state goes to everyone in the huddle.
+    if (to.isEmpty()) {
+        for (const QString &participant : _huddles.value(channelId))
+            huddle.insert(key(participant));
+    }
+    sendToUsers(huddle, makeEnvelope(QStringLiteral("huddle_recording_state"), state, channelId));
 }
 
 QSet<QString> FakeChatServer::roomOf(const QString &channelId) const
@@ -690,18 +755,15 @@ void FakeChatServer::onRecording(int connection, const QJsonObject &envelope, bo
         sendEnvelope(connection, makeEnvelope(QStringLiteral("huddle_record_denied"), denial, channelId));
         return;
     }
-    QJsonObject state {{QStringLiteral("is_recording"), start}, {QStringLiteral("channel_id"), channelId}};
-    if (start) {
-        state.insert(QStringLiteral("recorded_by"), user.name);
+    if (start)
         _recordings.insert(channelId, user.name);
-    } else {
+    else
         _recordings.remove(channelId);
-    }
     // A huddle's recording concerns the people in it: the channel's other members are not recorded.
     QSet<QString> huddle {key(user.userId)};
     for (const QString &participant : _huddles.value(channelId))
         huddle.insert(key(participant));
-    sendToUsers(huddle, makeEnvelope(QStringLiteral("huddle_recording_state"), state, channelId));
+    tellRecordingState(channelId, huddle);
 }
 
 HttpFakeServer::Reply FakeChatServer::meetingMinutes(const HttpFakeServer::Request &request)
@@ -817,13 +879,20 @@ std::optional<FakeChatUser> FakeChatServer::findUser(const QString &identifier) 
     return std::nullopt;
 }
 
-QSet<QString> FakeChatServer::channelMembers(const QString &channelId) const
+bool FakeChatServer::isClosed(const QString &channelId) const
+{
+    return channelId.startsWith(QLatin1String("dm_"))
+        || !_channels.value(channelId).value(QLatin1String("members")).toArray().isEmpty();
+}
+
+bool FakeChatServer::mayEnter(const QString &userId, const QString &channelId) const
+{
+    return !isClosed(channelId) || listedMembers(channelId).contains(key(userId));
+}
+
+QSet<QString> FakeChatServer::listedMembers(const QString &channelId) const
 {
     QSet<QString> members;
-    for (const Client &client : _clients) {
-        if (client.user && client.joinedChannels.contains(channelId))
-            members.insert(key(client.user->userId));
-    }
     for (const QJsonValue &member : _channels.value(channelId).value(QLatin1String("members")).toArray()) {
         const QJsonObject object = member.toObject();
         // Someone invited is not in the channel before accepting.
@@ -842,6 +911,37 @@ QSet<QString> FakeChatServer::channelMembers(const QString &channelId) const
         }
     }
     return members;
+}
+
+QSet<QString> FakeChatServer::channelMembers(const QString &channelId) const
+{
+    QSet<QString> members = listedMembers(channelId);
+    if (isClosed(channelId))
+        return members;
+    // A channel nobody listed is open: whoever joined it is in it.
+    for (const Client &client : _clients) {
+        if (client.user && client.joinedChannels.contains(channelId))
+            members.insert(key(client.user->userId));
+    }
+    return members;
+}
+
+void FakeChatServer::takeOut(const QString &userId, const QString &channelId)
+{
+    for (Client &client : _clients) {
+        if (client.user && key(client.user->userId) == key(userId))
+            client.joinedChannels.remove(channelId);
+    }
+    QStringList &participants = _huddles[channelId];
+    const qsizetype before = participants.size();
+    participants.removeIf([&userId](const QString &participant) { return key(participant) == key(userId); });
+    if (participants.size() != before)
+        sendHuddleUpdate(channelId);
+    const std::optional<FakeChatUser> user = findUser(userId);
+    if (user && _recordings.contains(channelId) && _recordings.value(channelId) == user->name) {
+        _recordings.remove(channelId);
+        tellRecordingState(channelId, {});
+    }
 }
 
 void FakeChatServer::sendToUsers(const QSet<QString> &userIds, const QJsonObject &envelope)

@@ -42,6 +42,9 @@ struct ReceivedEnvelope
 // minimal server: authenticates by token, stamps sender_id, answers every join with the channel's history
 // (edited texts kept, messages deleted for everyone left out), delivers messages to every member of a
 // channel (sender included; a message id already stored is echoed to its sender only) and relays reactions,
+// (a channel with a member list and a direct conversation are closed: someone outside gets an empty
+// history, nothing posted there and no huddle, and what they post is dropped; someone removed is taken
+// out of the huddle, and a joiner of a huddle is told whether it is being recorded)
 // edits, deletions, nudges, presence, contacts, channels, huddles and call signalling to the connected
 // clients they concern. A group invitation waits at every sign-in until answered (the channel is listed
 // only then), and its acceptance brings the accepter the channel itself, as its creation brings it to the
@@ -184,7 +187,18 @@ private:
     void sendChannelList(int connection);
 
     std::optional<FakeChatUser> findUser(const QString &identifier) const;
+    // The people of a channel: its accepted members, the two of a direct conversation, and, in a channel
+    // nobody listed members for, whoever joined it.
     QSet<QString> channelMembers(const QString &channelId) const;
+    QSet<QString> listedMembers(const QString &channelId) const;
+    // A direct conversation, or a channel with a member list: only its people may enter and post.
+    bool isClosed(const QString &channelId) const;
+    bool mayEnter(const QString &userId, const QString &channelId) const;
+    // The user leaves the channel's deliveries, its huddle and the recording they ran there.
+    void takeOut(const QString &userId, const QString &channelId);
+    void sendHuddleUpdate(const QString &channelId);
+    // The huddle's recording state, to the people named (everyone in the huddle when none is).
+    void tellRecordingState(const QString &channelId, const QSet<QString> &to);
     void sendToUsers(const QSet<QString> &userIds, const QJsonObject &envelope);
     void sendEnvelope(int connection, const QJsonObject &envelope);
     void broadcastPresence(const FakeChatUser &user, bool online, int except);

@@ -236,6 +236,8 @@ private Q_SLOTS:
     void callJoinsTheRecordingsCapture();
     void twoHuddlesRecordApart_data();
     void twoHuddlesRecordApart();
+    void stopWhileAwayReachesEveryone_data();
+    void stopWhileAwayReachesEveryone();
     void malformedRecordingFlag_data();
     void malformedRecordingFlag();
 
@@ -725,6 +727,9 @@ namespace {
 
 enum class TwoHuddlesCase { shownOnlyThere, pressInTheOther, otherHuddlesEnd };
 
+// Who is away while the recording stops.
+enum class AwayCase { recorderPressesStop, participantMissesTheStop };
+
 enum class AloneCase { chosenMicrophone, muted, stoppedBeforeAnyAudio };
 
 } // namespace
@@ -980,6 +985,69 @@ void TestHuddleRecording::twoHuddlesRecordApart()
     QVERIFY(QTest::qWaitFor([&] { return !diegoApp->state().isHuddleRecording; }, 5000));
     QVERIFY(!anaApp->cubit.recording().isRecordingHere());
     QCOMPARE(brunoApp->cubit.recording().isRecordingHere(), twoHuddles == TwoHuddlesCase::pressInTheOther);
+}
+
+void TestHuddleRecording::stopWhileAwayReachesEveryone_data()
+{
+    QTest::addColumn<AwayCase>("away");
+    QTest::newRow("the recorder's stop pressed with the socket down is sent on its return")
+        << AwayCase::recorderPressesStop;
+    QTest::newRow("a participant away during the stop learns it on return")
+        << AwayCase::participantMissesTheStop;
+}
+
+// Ana records "Daily" with Bruno in it; one of them loses the socket (the server takes no new one
+// meanwhile) while the recording stops. Once back, the server and both bars agree nothing is recorded.
+void TestHuddleRecording::stopWhileAwayReachesEveryone()
+{
+    QFETCH(AwayCase, away);
+    const QString daily = fakes::DemoSeed::dailyRoomId();
+    fakes::DemoService service(fakes::DemoService::Data::demo);
+    QVERIFY(service.listen({}));
+    const auto client = [&service] {
+        return std::make_unique<testing::DemoClient>(service.chat().baseUrl(), service.account().baseUrl());
+    };
+    const auto anaApp = client();
+    const auto brunoApp = client();
+    QVERIFY(anaApp->signIn(QStringLiteral("ana@vesk.local")));
+    QVERIFY(brunoApp->signIn(QStringLiteral("bruno@vesk.local")));
+    for (testing::DemoClient *person : {anaApp.get(), brunoApp.get()}) {
+        person->cubit.selectWorkspace(QLatin1String(fakes::DemoSeed::kCompanyId));
+        person->cubit.toggleHuddle(daily);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return service.chat().huddleParticipants(daily).size() == 2; }, 5000));
+    anaApp->cubit.toggleHuddleRecording();
+    QVERIFY(QTest::qWaitFor([&] { return brunoApp->state().huddleRecordedBy == anaApp->client.userName(); },
+                            5000));
+
+    testing::DemoClient &awayApp = away == AwayCase::recorderPressesStop ? *anaApp : *brunoApp;
+    service.chat().setStalled(true);
+    service.chat().dropUser(*awayApp.client.userId());
+    QVERIFY(QTest::qWaitFor([&] { return !awayApp.client.isConnected(); }, 5000));
+    anaApp->cubit.toggleHuddleRecording();
+    QVERIFY(!anaApp->state().isHuddleRecording);
+    QVERIFY(!anaApp->cubit.recording().isRecordingHere());
+    if (away == AwayCase::recorderPressesStop) {
+        // Nothing could reach the server yet: it still names Ana.
+        QCOMPARE(service.chat().recordingIn(daily), *anaApp->client.userName());
+        QVERIFY(service.chat().receivedOfType(QStringLiteral("huddle_record_stop")).isEmpty());
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return service.chat().recordingIn(daily).isEmpty(); }, 5000));
+        QVERIFY(brunoApp->state().isHuddleRecording);
+    }
+
+    service.chat().setStalled(false);
+    QVERIFY(QTest::qWaitFor([&] { return awayApp.client.isConnected(); }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return service.chat().recordingIn(daily).isEmpty() && !brunoApp->state().isHuddleRecording; },
+        10000));
+    QVERIFY(testsupport::settleThroughSentinel(anaApp->client, service.chat()));
+    QVERIFY(testsupport::settleThroughSentinel(brunoApp->client, service.chat()));
+    QVERIFY(!anaApp->state().isHuddleRecording);
+    QVERIFY(!brunoApp->state().isHuddleRecording);
+    QVERIFY(!brunoApp->state().huddleRecordedBy);
+    // Back in the huddle, as before.
+    QCOMPARE(service.chat().huddleParticipants(daily).size(), 2);
 }
 
 void TestHuddleRecording::malformedRecordingFlag_data()

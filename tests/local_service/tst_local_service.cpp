@@ -1,6 +1,7 @@
 // Guards the local service as two people meet it side by side: an accepted invitation that never shows
 // the channel, a deleted message that comes back after signing in again, a person who looks different on
-// their own messages than in the lists.
+// their own messages than in the lists, a conversation read or written by someone outside it, a removed
+// member who keeps the channel, a huddle's recording its joiners are not told of.
 #include "core/services/directory_avatar.h"
 #include "fakes/demo_seed.h"
 #include "fakes/demo_service.h"
@@ -8,6 +9,7 @@
 #include "support/chat_stack.h"
 #include "support/demo_client.h"
 #include "support/sentinel_barrier.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -25,6 +27,11 @@ const QString company = QStringLiteral("corp-vesk-demo");
 // Ana and Bruno of the company "Vesk Demo", each in a window of their own on one local service.
 struct TwoWindows
 {
+    // With `demo`, the seeded channels, conversations and colleagues are there too.
+    explicit TwoWindows(fakes::DemoService::Data data = fakes::DemoService::Data::accounts)
+        : service(data)
+    { }
+
     fakes::DemoService service;
     bool listening = service.listen({});
     std::unique_ptr<testing::DemoClient> ana = window();
@@ -92,6 +99,17 @@ std::optional<WorkspaceMemberEntity> memberOf(const ChatState &state, const QStr
     return std::nullopt;
 }
 
+// What the server delivered to `window` until now holds no message with `text`.
+bool heardNothingOf(testing::DemoClient &window, fakes::FakeChatServer &server, const QSignalSpy &heard,
+                    const QString &text)
+{
+    if (!testsupport::settleThroughSentinel(window.client, server))
+        return false;
+    return std::none_of(heard.cbegin(), heard.cend(), [&text](const QList<QVariant> &message) {
+        return message.first().value<MessageEntity>().content == text;
+    });
+}
+
 } // namespace
 
 class TestLocalService : public QObject
@@ -107,6 +125,10 @@ private Q_SLOTS:
     void peopleLookAsTheDirectoryShowsThem();
     void everyDemoAccountKeepsItsDirectoryFace_data();
     void everyDemoAccountKeepsItsDirectoryFace();
+    void outsiderGetsNothingOfAConversation_data();
+    void outsiderGetsNothingOfAConversation();
+    void removedMemberGetsNothingMore();
+    void joinerIsToldOfTheRecording();
 };
 
 void TestLocalService::acceptedInvitationBringsTheChannel_data()
@@ -275,6 +297,121 @@ void TestLocalService::everyDemoAccountKeepsItsDirectoryFace()
 {
     QFETCH(QString, email);
     QCOMPARE(fakes::DemoSeed::avatarOf(email), directory_avatar::forAddress(email));
+}
+
+void TestLocalService::outsiderGetsNothingOfAConversation_data()
+{
+    QTest::addColumn<QString>("conversation");
+    QTest::newRow("a direct conversation of two others")
+        << fakes::DemoSeed::directMessageId(company, anaEmail, brunoEmail);
+    QTest::newRow("a private channel of others") << fakes::DemoSeed::diretoriaId();
+}
+
+// Diego asks for a conversation he is not in: he gets none of its history, nothing Ana posts there, and
+// nothing he posts there reaches her.
+void TestLocalService::outsiderGetsNothingOfAConversation()
+{
+    QFETCH(QString, conversation);
+    TwoWindows windows(fakes::DemoService::Data::demo);
+    QVERIFY(windows.signIn());
+    testing::DemoClient &ana = *windows.ana;
+    const std::unique_ptr<testing::DemoClient> diego = windows.window();
+    QVERIFY(diego->signIn(QStringLiteral("diego@vesk.local")));
+    fakes::FakeChatServer &server = windows.service.chat();
+
+    QVERIFY(open(ana, company, conversation));
+    QVERIFY(!messagesOf(ana, conversation).isEmpty());
+    QVERIFY(open(*diego, company, conversation));
+    QVERIFY(messagesOf(*diego, conversation).isEmpty());
+
+    QSignalSpy toDiego(&diego->client, &ZorpServerClient::onMessage);
+    QSignalSpy toAna(&ana.client, &ZorpServerClient::onMessage);
+    ana.cubit.sendMessage(QStringLiteral("Só entre nós"));
+    QVERIFY(QTest::qWaitFor([&] { return messagesOf(ana, conversation).last().isRead; }, 5000));
+    QVERIFY(heardNothingOf(*diego, server, toDiego, QStringLiteral("Só entre nós")));
+
+    diego->client.sendChatMessage(conversation, QStringLiteral("Posso entrar?"), QStringLiteral("diego-1"),
+                                  company);
+    QVERIFY(testsupport::flushThrough(diego->client, server, QStringLiteral("probe-diego")));
+    QVERIFY(heardNothingOf(ana, server, toAna, QStringLiteral("Posso entrar?")));
+    QVERIFY(heardNothingOf(*diego, server, toDiego, QStringLiteral("Posso entrar?")));
+}
+
+// Ana removes Bruno from the "Daily" room while he has it open, is in its huddle and records it: his
+// client lets it go and tells him, the huddle loses him and his recording, and nothing more goes either
+// way.
+void TestLocalService::removedMemberGetsNothingMore()
+{
+    TwoWindows windows(fakes::DemoService::Data::demo);
+    QVERIFY(windows.signIn());
+    testing::DemoClient &ana = *windows.ana;
+    testing::DemoClient &bruno = *windows.bruno;
+    const std::unique_ptr<testing::DemoClient> diego = windows.window();
+    QVERIFY(diego->signIn(QStringLiteral("diego@vesk.local")));
+    fakes::FakeChatServer &server = windows.service.chat();
+    const QString daily = fakes::DemoSeed::dailyRoomId();
+
+    QVERIFY(open(ana, company, daily));
+    QVERIFY(open(bruno, company, daily));
+    diego->cubit.selectWorkspace(company);
+    bruno.cubit.toggleHuddle(daily);
+    diego->cubit.toggleHuddle(daily);
+    QVERIFY(QTest::qWaitFor([&] { return server.huddleParticipants(daily).size() == 2; }, 5000));
+    bruno.client.startHuddleRecording(daily, company);
+    QVERIFY(QTest::qWaitFor([&] { return diego->state().huddleRecordedBy == QStringLiteral("Bruno Costa"); },
+                            5000));
+
+    ana.cubit.removeGroupMember(daily, brunoEmail);
+    QVERIFY(QTest::qWaitFor([&] { return !testing::findChannel(bruno.state(), company, daily); }, 5000));
+    QCOMPARE(bruno.state().selectedChannelId, testing::geral);
+    QVERIFY(!bruno.state().activeHuddleChannelId);
+    QCOMPARE(bruno.state().messageActionErrorMessage,
+             std::optional<QString>(QStringLiteral("Você foi removido do canal #")
+                                    + tulvane::isolatedName(QStringLiteral("Daily")) + QLatin1Char('.')));
+    QVERIFY(QTest::qWaitFor([&] { return !diego->state().isHuddleRecording; }, 5000));
+    QCOMPARE(server.huddleParticipants(daily), QStringList {diego->client.userId().value_or(QString())});
+    QVERIFY(server.recordingIn(daily).isEmpty());
+
+    QSignalSpy toBruno(&bruno.client, &ZorpServerClient::onMessage);
+    QSignalSpy toAna(&ana.client, &ZorpServerClient::onMessage);
+    ana.cubit.sendMessage(QStringLiteral("Pauta de hoje"));
+    QVERIFY(QTest::qWaitFor([&] { return messagesOf(ana, daily).last().isRead; }, 5000));
+    QVERIFY(heardNothingOf(bruno, server, toBruno, QStringLiteral("Pauta de hoje")));
+    bruno.client.sendChatMessage(daily, QStringLiteral("Ainda estou aqui?"), QStringLiteral("bruno-1"),
+                                 company);
+    QVERIFY(testsupport::flushThrough(bruno.client, server, QStringLiteral("probe-bruno")));
+    QVERIFY(heardNothingOf(ana, server, toAna, QStringLiteral("Ainda estou aqui?")));
+
+    // Asking again brings him no history of it.
+    QSignalSpy histories(&bruno.client, &ZorpServerClient::onChannelHistory);
+    bruno.cubit.selectChannel(daily);
+    QVERIFY(histories.wait(5000));
+    QVERIFY(histories.last().first().value<ChannelHistoryEvent>().messages.isEmpty());
+}
+
+// Diego joins the "Daily" huddle that Ana is recording: his bar says so, as Bruno's already did.
+void TestLocalService::joinerIsToldOfTheRecording()
+{
+    TwoWindows windows(fakes::DemoService::Data::demo);
+    QVERIFY(windows.signIn());
+    testing::DemoClient &ana = *windows.ana;
+    testing::DemoClient &bruno = *windows.bruno;
+    const std::unique_ptr<testing::DemoClient> diego = windows.window();
+    QVERIFY(diego->signIn(QStringLiteral("diego@vesk.local")));
+    const QString daily = fakes::DemoSeed::dailyRoomId();
+    for (testing::DemoClient *window : {&ana, &bruno, diego.get()})
+        window->cubit.selectWorkspace(company);
+    ana.cubit.toggleHuddle(daily);
+    bruno.cubit.toggleHuddle(daily);
+    QVERIFY(
+        QTest::qWaitFor([&] { return windows.service.chat().huddleParticipants(daily).size() == 2; }, 5000));
+    ana.client.startHuddleRecording(daily, company);
+    QVERIFY(QTest::qWaitFor([&] { return bruno.state().huddleRecordedBy == QStringLiteral("Ana Ribeiro"); },
+                            5000));
+
+    diego->cubit.toggleHuddle(daily);
+    QVERIFY(QTest::qWaitFor([&] { return diego->state().isHuddleRecording; }, 5000));
+    QCOMPARE(diego->state().huddleRecordedBy, std::optional<QString>(QStringLiteral("Ana Ribeiro")));
 }
 
 QTEST_MAIN(TestLocalService)

@@ -22,8 +22,9 @@ constexpr const char *logName = "ZorpServerClient";
 constexpr std::chrono::seconds kGracefulCloseLimit {5};
 
 // What waits for the socket while it is down: edits and reactions, contact, channel and group changes,
-// and entering or leaving a huddle, which the server would otherwise hold the user in (own messages wait
-// as unconfirmed ones). Call, media and annotation signalling is stale by then and is never replayed.
+// entering or leaving a huddle, which the server would otherwise hold the user in, and starting or
+// stopping its recording, which it would otherwise keep naming the user for (own messages wait as
+// unconfirmed ones). Call, media and annotation signalling is stale by then and is never replayed.
 bool isQueueable(const QString &type)
 {
     static const QSet<QString> types {
@@ -37,6 +38,7 @@ bool isQueueable(const QString &type)
         QStringLiteral("add_group_member"),     QStringLiteral("remove_group_member"),
         QStringLiteral("update_group_role"),    QStringLiteral("update_group_info"),
         QStringLiteral("update_group_privacy"), QStringLiteral("group_invite_response"),
+        QStringLiteral("huddle_record_start"),  QStringLiteral("huddle_record_stop"),
     };
     return types.contains(type);
 }

@@ -25,6 +25,12 @@ void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
 {
     if (channels.isEmpty())
         return;
+    // What the list takes away is let go of first (its huddle left, the user told), then the rest.
+    const QStringList departed = departedIn(channels);
+    for (const QString &channelId : departed)
+        letGo(channelId, Departure::removed);
+    for (const ChannelEntity &channel : channels)
+        _confirmed.insert(channel.id);
     const ChatState &current = _state.current();
     QString personalId = QStringLiteral("default");
     for (const WorkspaceEntity &workspace : current.workspaces) {
@@ -46,6 +52,8 @@ void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
     replaced.insert(personalId, {});
     QList<ChannelEntity> directMessages;
     for (ChannelEntity channel : channels) {
+        if (departed.contains(channel.id))
+            continue;
         if (channel.id.startsWith(QLatin1String("dm_"))) {
             directMessages.append(channel);
             continue;
@@ -92,6 +100,7 @@ void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
 
 void ChatChannels::handleChannelCreated(const ChannelEntity &channel)
 {
+    _confirmed.insert(channel.id);
     QString workspaceId = ChatState::kPersonalWorkspaceId;
     if (!channel.isOfPersonalKind())
         workspaceId = _state.current().workspaceForScope(channel.scope);
@@ -110,6 +119,15 @@ void ChatChannels::handleChannelCreated(const ChannelEntity &channel)
 
 void ChatChannels::handleChannelUpdated(const ChannelEntity &channel)
 {
+    const std::optional<ChannelEntity> before = held(channel.id);
+    if (!before)
+        return;
+    _confirmed.insert(channel.id);
+    // Only someone who was in it can be taken out of it.
+    if (namesUser(before->members) && leavesOutUser(channel.members)) {
+        letGo(channel.id, Departure::removed);
+        return;
+    }
     ChannelsByWorkspace next = _state.current().channelsByWorkspace;
     for (const QString &workspaceId : next.keys()) {
         QList<ChannelEntity> list = next.value(workspaceId);

@@ -98,6 +98,9 @@ void ChatChannels::remove(const QString &channelId)
     const std::optional<LocalDeletion> deletion = deleteFromSelectedWorkspace(channelId);
     if (!deletion)
         return;
+    // A room deleted while the user is in it ends the call and a recording running there.
+    if (_state.current().activeHuddleChannelId == channelId)
+        leaveHuddle();
     _state.apply(_state.current().copyWith(
         {.channelsByWorkspace = deletion->channels,
          .selectedChannelId = deletion->selectedChannelId,
@@ -133,6 +136,8 @@ void ChatChannels::removeEverywhere(const QString &channelId)
 
 void ChatChannels::leaveGroup(const QString &channelId)
 {
+    if (_state.current().activeHuddleChannelId == channelId)
+        leaveHuddle();
     if (const std::optional<QString> &userId = _serverClient.userId())
         removeGroupMember(channelId, *userId);
     removeFromSelectedWorkspace(channelId);

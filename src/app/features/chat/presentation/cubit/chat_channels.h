@@ -6,6 +6,7 @@
 #include "features/chat/domain/group_privacy_settings.h"
 #include "features/chat/domain/group_role.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,7 +32,12 @@ public:
             reconcileHuddleCall;
         // The user leaves the active huddle: this client's recording of it and its call end.
         std::function<void()> endActiveHuddleCall;
+        // What names the user in a member list: trimmed, lower-cased ids and e-mail; empty before a
+        // session, when no removal can be told.
+        std::function<QSet<QString>()> ownIds;
     };
+    // Why a channel is gone for the user.
+    enum class Departure { deleted, removed };
 
     ChatChannels(ChatStatePort &state, ZorpServerClient &serverClient, MillisecondIds &ids, Hooks hooks);
 
@@ -39,8 +45,11 @@ public:
                 const std::optional<QString> &topic);
     void remove(const QString &channelId);
     void removeFromSelectedWorkspace(const QString &channelId);
-    // The server deleted the channel: it goes from every workspace.
+    // The channel goes from every workspace, silently.
     void removeEverywhere(const QString &channelId);
+    // The channel is gone for the user: the user leaves its huddle, it goes from every workspace (the
+    // open one falls back to the company channel) and the user is told why.
+    void letGo(const QString &channelId, Departure why);
     void leaveGroup(const QString &channelId);
     void addGroupMember(const QString &channelId, const QString &email);
     void removeGroupMember(const QString &channelId, const QString &userId);
@@ -57,6 +66,9 @@ public:
     void handleChannelUpdated(const ChannelEntity &channel);
     void handleGroupInvite(const GroupInviteEvent &invite);
     void handleHuddleUpdate(const HuddleUpdateEvent &update);
+    // A new socket: the server may have let the user out of the huddle with the old one, and a join
+    // tells again whether it is being recorded.
+    void rejoinHuddle();
 
 private:
     // The selected workspace's list after removing the channel, and the selection that follows.
@@ -69,11 +81,19 @@ private:
     // The server's channels replace the lists, and presence marks their members again.
     void publish(const ChannelsByWorkspace &channels);
     QString huddleScope(const QString &channelId) const;
+    std::optional<ChannelEntity> held(const QString &channelId) const;
+    bool namesUser(const QList<GroupMemberEntity> &members) const;
+    // A member list that names people and not the user; an empty one says nothing.
+    bool leavesOutUser(const QList<GroupMemberEntity> &members) const;
+    // Held channels the server showed before that a new list leaves out or lists without the user.
+    QStringList departedIn(const QList<ChannelEntity> &listed) const;
 
     ChatStatePort &_state;
     ZorpServerClient &_serverClient;
     MillisecondIds &_ids;
     Hooks _hooks;
+    // Channels the server has listed, created or updated: only those can be taken away by a list.
+    QSet<QString> _confirmed;
 };
 
 } // namespace vesk

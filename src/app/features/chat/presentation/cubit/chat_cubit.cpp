@@ -61,7 +61,8 @@ ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, Zor
                                  [this] {
                                      _recording->leaving();
                                      _calls->endActiveHuddleCall();
-                                 }});
+                                 },
+                             .ownIds = [this] { return ownIds(); }});
     _directMessages = std::make_unique<DirectMessages>(port, _serverClient,
                                                        DirectMessages::Hooks {[this] { openSelfVault(); }});
     _effects = std::make_unique<ChatEffects>(
@@ -83,6 +84,8 @@ void ChatCubit::apply(ChatState next)
     if (next.selectedChannelId != state().selectedChannelId) {
         compactToBound(next, state().selectedChannelId);
         expandConversation(next, next.selectedChannelId);
+        // A reply belongs to the conversation it was started in, however the user left it.
+        next.replyingToMessage.reset();
     }
     emit(std::move(next));
 }
@@ -143,7 +146,11 @@ void ChatCubit::initChannelListeners()
         &_serverClient, &ZorpServerClient::onChannelCreated, this,
         [channels](const ChannelEntity &channel) { channels->handleChannelCreated(channel); }));
     own(QObject::connect(&_serverClient, &ZorpServerClient::onChannelDeleted, this,
-                         [channels](const QString &channelId) { channels->removeEverywhere(channelId); }));
+                         [channels](const QString &channelId) {
+                             channels->letGo(channelId, ChatChannels::Departure::deleted);
+                         }));
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onReconnected, this,
+                         [channels] { channels->rejoinHuddle(); }));
 }
 
 qint64 ChatCubit::nextMillis()
@@ -197,6 +204,16 @@ std::optional<QString> ChatCubit::ownAvatar() const
 QString ChatCubit::chatUserId() const
 {
     return _serverClient.userId().value_or(QString());
+}
+
+QSet<QString> ChatCubit::ownIds() const
+{
+    QSet<QString> ids;
+    for (const std::optional<QString> &id : {_serverClient.userId(), _sessionUserId, _sessionEmail}) {
+        if (id && !id->trimmed().isEmpty())
+            ids.insert(id->trimmed().toLower());
+    }
+    return ids;
 }
 
 QString ChatCubit::preferenceUserId() const

@@ -245,6 +245,8 @@ private:
     // The user the preference keys belong to: the session's, else the connection's; empty when none.
     QString preferenceUserId() const;
     QString chatUserId() const;
+    // What names the user in a member list: trimmed, lower-cased.
+    QSet<QString> ownIds() const;
 
     // Workspaces and channels (ChatWorkspaces, ChatChannels; chat_cubit_workspaces.cpp forwards).
     void initChannelListeners();

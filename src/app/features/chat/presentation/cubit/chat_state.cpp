@@ -253,6 +253,22 @@ bool ChatState::hasWorkspace(const QString &workspaceId) const
                        [&workspaceId](const WorkspaceEntity &w) { return w.id == workspaceId; });
 }
 
+bool ChatState::holdsChannel(const QString &channelId) const
+{
+    const auto named = [&channelId](const ChannelEntity &c) { return c.id == channelId; };
+    for (const QString &workspaceId : channelsByWorkspace.keys()) {
+        const QList<ChannelEntity> list = channelsByWorkspace.value(workspaceId);
+        if (std::any_of(list.cbegin(), list.cend(), named))
+            return true;
+    }
+    const bool showsStarters
+        = std::any_of(workspaces.cbegin(), workspaces.cend(), [this](const WorkspaceEntity &w) {
+              return !w.isPersonal && !channelsByWorkspace.contains(w.id);
+          });
+    const QList<ChannelEntity> &starters = defaultCorporateChannels();
+    return showsStarters && std::any_of(starters.cbegin(), starters.cend(), named);
+}
+
 QString ChatState::workspaceForScope(const QString &scope) const
 {
     return hasWorkspace(scope) ? scope : kPersonalWorkspaceId;

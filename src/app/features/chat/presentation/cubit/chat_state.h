@@ -177,6 +177,8 @@ struct ChatState
     QList<VaultItemEntity> currentVaultItems() const;
     int unreadCountForWorkspace(const QString &workspaceId) const;
     bool hasWorkspace(const QString &workspaceId) const;
+    // Whether some workspace lists the conversation (a corporate one without a list its starters).
+    bool holdsChannel(const QString &channelId) const;
     // The first personal (or corporate) workspace's id, else the first workspace's; empty when none.
     QString firstWorkspaceId(bool personal) const;
     // Where a channel of this scope is filed: the workspace of that id when the user has it, otherwise

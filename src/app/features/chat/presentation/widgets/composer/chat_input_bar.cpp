@@ -151,8 +151,28 @@ bool ChatInputBar::isLocked() const
     return !channel->isAdmin(_chat.serverClient().userId().value_or(QString()));
 }
 
+void ChatInputBar::followConversation()
+{
+    const ChatState &state = _chat.state();
+    if (_conversation == state.selectedChannelId)
+        return;
+    TulvaneMessageEdit *field = _textInput->field();
+    if (_conversation) {
+        // A draft stays with its conversation, and goes with it when it is gone.
+        const QString draft = field->toPlainText();
+        if (!draft.trimmed().isEmpty() && state.holdsChannel(*_conversation))
+            _drafts.insert(*_conversation, draft);
+        else
+            _drafts.remove(*_conversation);
+    }
+    _conversation = state.selectedChannelId;
+    field->setPlainText(_drafts.take(*_conversation));
+    field->moveCursor(QTextCursor::End);
+}
+
 void ChatInputBar::rebuild()
 {
+    followConversation();
     const ChatState &state = _chat.state();
     const bool locked = isLocked();
     _lock->setVisible(locked);

@@ -3,6 +3,7 @@
 #include "features/chat/domain/message_entity.h"
 #include "voice_clip_controller.h"
 
+#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -80,6 +81,8 @@ protected:
 
 private:
     void rebuild();
+    // The text written in the conversation left is kept for it, and that of the one opened comes back.
+    void followConversation();
     void onTextChanged(const QString &text);
     void sendPastedImage(const QByteArray &png);
     void sendFiles(const QStringList &paths);
@@ -99,6 +102,9 @@ private:
     bool _hasText = false;
     bool _dragging = false;
     std::optional<MessageEntity> _replyTarget;
+    // The conversation the field's text is written for, and the drafts of the others.
+    std::optional<QString> _conversation;
+    QHash<QString, QString> _drafts;
 };
 
 } // namespace vesk

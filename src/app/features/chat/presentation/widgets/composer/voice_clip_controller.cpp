@@ -86,6 +86,16 @@ VoiceClipController::VoiceClipController(ChatCubit &chat, PreferencesStore &pref
         _timing.wait = sleepFor;
     if (!_timing.epochMs)
         _timing.epochMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    connect(&_chat, &ChatCubit::changed, this, &VoiceClipController::followConversation);
+}
+
+void VoiceClipController::followConversation()
+{
+    // A clip goes to the conversation it was recorded for or nowhere: leaving it (or being taken out of
+    // it) drops the clip.
+    if ((_recording || _starting) && !_ending && !_cancelRequested
+        && _chat.state().selectedChannelId != _conversation)
+        cancel();
 }
 
 VoiceClipController::~VoiceClipController()
@@ -202,6 +212,7 @@ QCoro::Task<void> VoiceClipController::start()
     _starting = true;
     _finishRequested = false;
     _cancelRequested = false;
+    _conversation = _chat.state().selectedChannelId;
     Q_EMIT changed();
 
     const Outcome<bool> permission = co_await _recorder.hasPermission();
@@ -357,6 +368,11 @@ QCoro::Task<void> VoiceClipController::finish()
         path = _filePath;
     logLine(kVoiceClipLog, QString::fromUtf8("Gravação parada. Caminho retornado: ") + path);
 
+    if (_chat.state().selectedChannelId != _conversation) {
+        logLine(kVoiceClipLog, QString::fromUtf8("Conversa trocada durante a gravação: áudio descartado"));
+        QFile::remove(path);
+        co_return;
+    }
     if (isUsableClip(path)) {
         logLine(kVoiceClipLog,
                 QString::fromUtf8("Arquivo AAC/M4A gerado com sucesso (")

@@ -71,6 +71,7 @@ Q_SIGNALS:
     void startEnded(bool started);
 
 private:
+    void followConversation();
     QCoro::Task<bool> startRecorder(QString deviceId, QString label, int rate, QString path);
     void endStart(bool started);
     void showRecording();
@@ -98,6 +99,8 @@ private:
     bool _finishRequested = false;
     bool _cancelRequested = false;
     std::optional<qint64> _startTime;
+    // The conversation the clip is recorded for.
+    QString _conversation;
 };
 
 } // namespace vesk

@@ -95,6 +95,14 @@ EditMessageDialog::EditMessageDialog(ChatCubit &cubit, const MessageEntity &mess
     actions->addWidget(cancel);
     actions->addWidget(saveButton);
     column->addLayout(actions);
+
+    // The edit is sent to the open conversation: once the user is taken elsewhere (the conversation
+    // deleted or the user removed from it), it has nowhere to go.
+    _conversation = cubit.state().selectedChannelId;
+    connect(&cubit, &ChatCubit::changed, this, [this] {
+        if (_cubit && _cubit->state().selectedChannelId != _conversation)
+            close();
+    });
 }
 
 tulvane::TulvaneModalLayer *EditMessageDialog::show(QWidget *context, ChatCubit &cubit,

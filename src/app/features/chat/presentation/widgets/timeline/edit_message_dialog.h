@@ -39,6 +39,7 @@ private:
     QPointer<ChatCubit> _cubit;
     QString _messageId;
     QString _content;
+    QString _conversation;
     QPlainTextEdit *_field;
 };
 
