@@ -715,13 +715,18 @@ void TestCallMic::suspendedMicrophoneNeverHoldsTheWindow()
     WindowPulse window;
     QElapsedTimer clock;
     clock.start();
-    // The moment of a suspend or resume: the middle of the pactl call that made it.
-    const auto switchSource = [&](bool suspend) {
+    // The moment of a suspend or resume: the middle of the pactl call that made it, give or take
+    // `spread`, half that call (long on a busy machine).
+    const auto switchSource = [&](bool suspend, std::atomic<qint64> &spread) {
         const qint64 before = clock.elapsed();
         if (!_pulse.suspendSource(name, suspend))
             return qint64(-1);
-        return (before + clock.elapsed()) / 2;
+        const qint64 after = clock.elapsed();
+        spread = (after - before) / 2;
+        return (before + after) / 2;
     };
+    std::atomic<qint64> suspendSpread {0};
+    std::atomic<qint64> resumeSpread {0};
     // Resumed 8 s after the suspend from a thread of its own: a window's thread held by the audio server
     // would never resume it.
     qint64 suspendedAt = 0;
@@ -732,10 +737,10 @@ void TestCallMic::suspendedMicrophoneNeverHoldsTheWindow()
             resumer.join();
     });
     const auto suspendFor8s = [&] {
-        suspendedAt = switchSource(true);
+        suspendedAt = switchSource(true, suspendSpread);
         resumer = std::thread([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(suspendedAt + 8000 - clock.elapsed()));
-            resumedAt = switchSource(false);
+            resumedAt = switchSource(false, resumeSpread);
         });
         return suspendedAt >= 0;
     };
@@ -765,21 +770,26 @@ void TestCallMic::suspendedMicrophoneNeverHoldsTheWindow()
     const double recordedMs = double(recorded.size()) / 96.0;
     const auto [silenceFrom, silenceTo] = longestSilence(recorded);
     const QString seen = QStringLiteral("the window's thread waited at most %1 ms; %2 ms recorded in %3 ms "
-                                        "held; silence from %4 to %5 ms, suspended from %6 to %7 ms; "
-                                        "%8 watchdog restarts")
+                                        "held; silence from %4 to %5 ms, suspended from %6 (±%7) to %8 "
+                                        "(±%9) ms; %10 watchdog restarts")
                              .arg(window.longestWaitMs())
                              .arg(recordedMs)
                              .arg(releasedAt - heldAt)
                              .arg(silenceFrom)
                              .arg(silenceTo)
                              .arg(std::max<qint64>(0, suspendedAt - heldAt))
+                             .arg(suspendSpread.load())
                              .arg(resumedAt - heldAt)
+                             .arg(resumeSpread.load())
                              .arg(log.count(QStringLiteral("mic watchdog: no chunk in 3s+")));
     qInfo("%s", qPrintable(seen));
     QVERIFY2(window.longestWaitMs() < 1000, qPrintable(seen));
     QVERIFY2(qAbs(recordedMs - double(releasedAt - heldAt)) <= 300, qPrintable(seen));
-    QVERIFY2(qAbs(silenceFrom - double(std::max<qint64>(0, suspendedAt - heldAt))) <= 100, qPrintable(seen));
-    QVERIFY2(qAbs(silenceTo - double(resumedAt - heldAt)) <= 100, qPrintable(seen));
+    // Within 100 ms of the moment the audio server took the suspend or the resume.
+    const qint64 suspendedIn = suspended == Suspended::beforeRecording ? 0 : suspendSpread.load();
+    QVERIFY2(qAbs(silenceFrom - double(std::max<qint64>(0, suspendedAt - heldAt))) <= 100 + suspendedIn,
+             qPrintable(seen));
+    QVERIFY2(qAbs(silenceTo - double(resumedAt - heldAt)) <= 100 + resumeSpread.load(), qPrintable(seen));
     QVERIFY2(stack.cubit.micMissingMs() >= 7000, qPrintable(seen));
 }
 

@@ -68,7 +68,7 @@ void AudioCaptureWorker::open(quint64 generation, const QAudioDevice &device, co
     _source->setBufferSize(bufferBytes);
     connect(_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
         Q_EMIT stateChanged(_generation, stateName(state));
-        if (state == QAudio::StoppedState && !_closing)
+        if (state == QAudio::StoppedState)
             Q_EMIT interrupted(_generation, errorName(_source->error()));
     });
     // Returns only once the audio server answers: a suspended source holds it until it is resumed.
@@ -84,7 +84,6 @@ void AudioCaptureWorker::open(quint64 generation, const QAudioDevice &device, co
     }
     connect(_stream, &QIODevice::readyRead, this, &AudioCaptureWorker::read);
     _poll->start();
-    Q_EMIT opened(generation, _openedAtNs);
 }
 
 void AudioCaptureWorker::read()
@@ -104,7 +103,6 @@ void AudioCaptureWorker::close()
 {
     if (!_source)
         return;
-    _closing = true;
     _poll->stop();
     // What the device still holds was captured before now: it belongs to the span.
     read();
@@ -114,7 +112,6 @@ void AudioCaptureWorker::close()
     source->stop();
     // Not deleted here: its destructor runs the thread's events, which may end this worker.
     source->deleteLater();
-    _closing = false;
 }
 
 } // namespace vesk

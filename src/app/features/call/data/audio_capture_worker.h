@@ -15,9 +15,6 @@ class QTimer;
 
 namespace vesk {
 
-// Opens, reads and closes the audio source on a thread of its own: an audio server that does not answer
-// (a suspended source) holds this thread in the open, never the window's. Each open carries a
-// generation; one asked for after it makes it stale, and whatever a stale stream hands over is ignored.
 // What the worker shares with its owner, kept alive by whichever of the two goes last.
 struct CaptureShared
 {
@@ -29,6 +26,10 @@ struct CaptureShared
     std::atomic<bool> opening {false};
 };
 
+// Opens, reads and closes the audio source on a thread of its own: an audio server that does not answer
+// (a suspended source) holds this thread in the open, never the window's. Each open carries a
+// generation: an open that a later request made stale is skipped, and what a stream hands over says
+// which one it came from.
 class AudioCaptureWorker : public QObject
 {
     Q_OBJECT
@@ -42,8 +43,6 @@ public:
     void close();
 
 Q_SIGNALS:
-    // The stream is open; `atNs` on the clock, where its first audio begins by its own count.
-    void opened(quint64 generation, qint64 atNs);
     void openFailed(quint64 generation, const QString &reason);
     // `data` read at `atNs`; by the stream's own count (its opening and what it handed over before)
     // it began at `deviceStartNs`.
@@ -63,7 +62,6 @@ private:
     QAudioFormat _format;
     qint64 _openedAtNs = 0;
     qint64 _streamBytes = 0;
-    bool _closing = false;
 };
 
 } // namespace vesk

@@ -56,7 +56,7 @@ AudioRecorder::AudioRecorder(QObject *parent)
                 if (generation == _shared->latest && _pacer)
                     Q_EMIT interrupted(reason);
             });
-    // Whoever of the two goes last deletes the thread: the worker may still be held in an open.
+    // The thread deletes itself once it ends: its worker may still be held in an open when this goes.
     connect(_thread, &QThread::finished, _thread, &QObject::deleteLater);
     _thread->start();
     _tick->setInterval(kFragmentMs);
