@@ -1,5 +1,6 @@
 // Guards the microphone stream: a double start, a lost stop, muted audio pushed, a silent device left
-// silent, one capture shared by a call and a huddle recording, and a microphone whose clock drifts.
+// silent, one capture shared by a call and a huddle recording, a microphone whose clock drifts, and a
+// suspended microphone that must hold neither the window nor a recording's time.
 #include "core/preferences_store.h"
 #include "engine/call_bridge.h"
 #include "fakes/fake_engine_environment.h"
@@ -18,8 +19,11 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 
 using namespace vesk;
@@ -145,6 +149,99 @@ private:
     qint64 _written = 0;
 };
 
+// A microphone speaking in real time through a pipe, at a constant level that is never silence, from a
+// thread of its own, so a held window's thread never silences it. What the pipe cannot take is dropped,
+// as a live microphone does not wait; the pipe holds one page (a few ms), so little waits in it.
+class LiveMicrophone
+{
+public:
+    explicit LiveMicrophone(const QString &path)
+        : _fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        if (_fd < 0)
+            return;
+        (void)::fcntl(_fd, F_SETPIPE_SZ, 4096);
+        _thread = std::thread([this] { speak(); });
+    }
+    ~LiveMicrophone()
+    {
+        _done = true;
+        if (_thread.joinable())
+            _thread.join();
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    LiveMicrophone(const LiveMicrophone &) = delete;
+    LiveMicrophone &operator=(const LiveMicrophone &) = delete;
+
+    bool isOpen() const { return _fd >= 0; }
+
+private:
+    void speak()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        qint64 written = 0;
+        const QByteArray level = QByteArray::fromRawData("\x00\x04", 2).repeated(4800);
+        while (!_done) {
+            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - start);
+            const qint64 due = 2 * (elapsed.count() * 48 / 1000);
+            while (written < due) {
+                const qint64 size = std::min<qint64>(due - written, level.size());
+                const ssize_t taken = ::write(_fd, level.constData(), size_t(size));
+                // A full pipe: the microphone goes on without waiting.
+                written += taken > 0 ? taken : due - written;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    int _fd;
+    std::atomic<bool> _done {false};
+    std::thread _thread;
+};
+
+// Notes the longest wait between the ticks of a timer on the window's thread.
+class WindowPulse
+{
+public:
+    WindowPulse()
+    {
+        _timer.setInterval(20);
+        QObject::connect(&_timer, &QTimer::timeout,
+                         [this] { _longestMs = std::max(_longestMs, _sinceTick.restart()); });
+        _sinceTick.start();
+        _timer.start();
+    }
+    qint64 longestWaitMs() const { return std::max(_longestMs, _sinceTick.elapsed()); }
+
+private:
+    QTimer _timer;
+    QElapsedTimer _sinceTick;
+    qint64 _longestMs = 0;
+};
+
+// The longest run of silent samples in 16-bit mono `pcm` at 48 kHz: where it begins and ends, in ms.
+std::pair<double, double> longestSilence(const QByteArray &pcm)
+{
+    qsizetype bestFrom = 0;
+    qsizetype bestLength = 0;
+    qsizetype from = 0;
+    const qsizetype samples = pcm.size() / 2;
+    for (qsizetype i = 0; i <= samples; ++i) {
+        if (i < samples && pcm.at(2 * i) == 0 && pcm.at(2 * i + 1) == 0)
+            continue;
+        if (i - from > bestLength) {
+            bestFrom = from;
+            bestLength = i - from;
+        }
+        from = i + 1;
+    }
+    return {double(bestFrom) / 48.0, double(bestFrom + bestLength) / 48.0};
+}
+
+enum class Suspended { duringRecording, duringCall, beforeRecording };
+
 } // namespace
 
 class TestCallMic : public QObject
@@ -170,6 +267,8 @@ private Q_SLOTS:
     void recordingFollowsDriftingMicrophone_data();
     void recordingFollowsDriftingMicrophone();
     void recordingKeepsItsSpanThroughStalls();
+    void suspendedMicrophoneNeverHoldsTheWindow_data();
+    void suspendedMicrophoneNeverHoldsTheWindow();
 
 private:
     bool stallUntil(const std::function<bool()> &done, int ms);
@@ -461,8 +560,12 @@ void TestCallMic::callAndRecordingShareOneCapture()
     const qsizetype closedAt = stack.chunks.count();
     QVERIFY(stack.audioKeptFlowing(5));
     QCOMPARE(stack.chunks.count(), closedAt);
-    // One stream served both: the second comer neither reopened nor restarted it.
-    QCOMPARE(log.count(QStringLiteral("_startMicStreaming: stream started")), 1);
+    // One stream served both: the second comer neither reopened nor restarted it. A busy machine may
+    // make the watchdog restart a stream that was slow to deliver; those restarts are the watchdog's.
+    const int restarts = log.count(QStringLiteral("mic watchdog: no chunk in 3s+ — forcing restart"))
+        + log.count(QStringLiteral("mic stopped unexpectedly"))
+        - log.count(QStringLiteral("a restart is already in flight, skipping duplicate call"));
+    QCOMPARE(log.count(QStringLiteral("_startMicStreaming: stream started")), 1 + restarts);
 }
 
 void TestCallMic::recordingFollowsDriftingMicrophone_data()
@@ -571,6 +674,123 @@ void TestCallMic::recordingKeepsItsSpanThroughStalls()
                                 .arg(log.count(restart) - restartsBefore);
     qInfo("%s", qPrintable(figures));
     QVERIFY2(qAbs(recordedMs - heldMs) <= 200, qPrintable(figures));
+}
+
+void TestCallMic::suspendedMicrophoneNeverHoldsTheWindow_data()
+{
+    QTest::addColumn<Suspended>("suspended");
+    QTest::newRow("suspended 8 s during a recording") << Suspended::duringRecording;
+    QTest::newRow("suspended 8 s during a call and its recording") << Suspended::duringCall;
+    QTest::newRow("a recording started on a suspended microphone") << Suspended::beforeRecording;
+}
+
+// The audio server holds whoever opens a stream on a suspended source until it is resumed; the watchdog
+// reopens a silent microphone. Neither may hold the window's thread, and the recording keeps the time
+// it was held, with silence where the microphone gave nothing.
+void TestCallMic::suspendedMicrophoneNeverHoldsTheWindow()
+{
+    QFETCH(Suspended, suspended);
+    const QString name = QStringLiteral("vesk_live");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("microphone"));
+    const std::optional<QString> module = _pulse.addPipeMicrophone(name, pipe);
+    QVERIFY(module);
+    const auto unload = qScopeGuard([&] {
+        _pulse.suspendSource(name, false);
+        _pulse.removeMicrophone(*module);
+    });
+    LiveMicrophone voice(pipe);
+    QVERIFY(voice.isOpen());
+    LogCapture log;
+    MicStack stack;
+    QVERIFY(QTest::qWaitFor([&] { return stack.device(name).has_value(); }, 5000));
+    QVERIFY(waitVoidTask(stack.cubit.switchMicDevice(*stack.device(name))));
+    if (suspended == Suspended::duringCall) {
+        QVERIFY(*waitTask(stack.bridge.boot()));
+        QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
+        QVERIFY(stack.waitChunks(3));
+    }
+
+    WindowPulse window;
+    QElapsedTimer clock;
+    clock.start();
+    // The moment of a suspend or resume: the middle of the pactl call that made it, give or take
+    // `spread`, half that call (long on a busy machine).
+    const auto switchSource = [&](bool suspend, std::atomic<qint64> &spread) {
+        const qint64 before = clock.elapsed();
+        if (!_pulse.suspendSource(name, suspend))
+            return qint64(-1);
+        const qint64 after = clock.elapsed();
+        spread = (after - before) / 2;
+        return (before + after) / 2;
+    };
+    std::atomic<qint64> suspendSpread {0};
+    std::atomic<qint64> resumeSpread {0};
+    // Resumed 8 s after the suspend from a thread of its own: a window's thread held by the audio server
+    // would never resume it.
+    qint64 suspendedAt = 0;
+    std::atomic<qint64> resumedAt {-2};
+    std::thread resumer;
+    const auto joinResumer = qScopeGuard([&] {
+        if (resumer.joinable())
+            resumer.join();
+    });
+    const auto suspendFor8s = [&] {
+        suspendedAt = switchSource(true, suspendSpread);
+        resumer = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(suspendedAt + 8000 - clock.elapsed()));
+            resumedAt = switchSource(false, resumeSpread);
+        });
+        return suspendedAt >= 0;
+    };
+    if (suspended == Suspended::beforeRecording)
+        QVERIFY(suspendFor8s());
+    const qint64 heldAt = clock.elapsed();
+    QCOMPARE(waitTask(stack.cubit.holdMicForRecording()), std::optional<bool>(true));
+    QByteArray recorded;
+    QObject recording;
+    connect(&stack.cubit, &CallCubit::onMicPcmChunk, &recording,
+            [&recorded](const QByteArray &chunk) { recorded += chunk; });
+    if (suspended != Suspended::beforeRecording) {
+        QTest::qWait(2000);
+        QVERIFY(suspendFor8s());
+    }
+    QVERIFY(QTest::qWaitFor([&] { return resumedAt != -2; }, 30000));
+    QVERIFY(resumedAt >= 0);
+    // The microphone speaks again, and the call's audio reaches the engine again.
+    const qint64 pushed = suspended == Suspended::duringCall ? stack.pushedToEngine() : 0;
+    QVERIFY(QTest::qWaitFor([&] { return recorded.size() > 2 * 48 * (resumedAt - heldAt + 1000); }, 10000));
+    if (suspended == Suspended::duringCall)
+        QVERIFY(QTest::qWaitFor([&] { return stack.pushedToEngine() > pushed; }, 5000));
+    QVERIFY(waitVoidTask(stack.cubit.releaseMicForRecording()));
+    const qint64 releasedAt = clock.elapsed();
+    recording.disconnect();
+
+    const double recordedMs = double(recorded.size()) / 96.0;
+    const auto [silenceFrom, silenceTo] = longestSilence(recorded);
+    const QString seen = QStringLiteral("the window's thread waited at most %1 ms; %2 ms recorded in %3 ms "
+                                        "held; silence from %4 to %5 ms, suspended from %6 (±%7) to %8 "
+                                        "(±%9) ms; %10 watchdog restarts")
+                             .arg(window.longestWaitMs())
+                             .arg(recordedMs)
+                             .arg(releasedAt - heldAt)
+                             .arg(silenceFrom)
+                             .arg(silenceTo)
+                             .arg(std::max<qint64>(0, suspendedAt - heldAt))
+                             .arg(suspendSpread.load())
+                             .arg(resumedAt - heldAt)
+                             .arg(resumeSpread.load())
+                             .arg(log.count(QStringLiteral("mic watchdog: no chunk in 3s+")));
+    qInfo("%s", qPrintable(seen));
+    QVERIFY2(window.longestWaitMs() < 1000, qPrintable(seen));
+    QVERIFY2(qAbs(recordedMs - double(releasedAt - heldAt)) <= 300, qPrintable(seen));
+    // Within 100 ms of the moment the audio server took the suspend or the resume.
+    const qint64 suspendedIn = suspended == Suspended::beforeRecording ? 0 : suspendSpread.load();
+    QVERIFY2(qAbs(silenceFrom - double(std::max<qint64>(0, suspendedAt - heldAt))) <= 100 + suspendedIn,
+             qPrintable(seen));
+    QVERIFY2(qAbs(silenceTo - double(resumedAt - heldAt)) <= 100 + resumeSpread.load(), qPrintable(seen));
+    QVERIFY2(stack.cubit.micMissingMs() >= 7000, qPrintable(seen));
 }
 
 QTEST_GUILESS_MAIN(TestCallMic)

@@ -1,6 +1,7 @@
 // Guards the pace at which captured audio is passed on, over a simulated clock: a microphone whose
 // clock runs fast or slow, one that hands over seconds at once, one far too fast, and one that opens
-// late, stops a while or delivers nothing, whose silence belongs where its audio was missing.
+// late, stops a while or delivers nothing, whose silence belongs where its audio was missing, even when
+// it hands over at once what it held back.
 #include "features/call/data/capture_pacer.h"
 
 #include <QTest>
@@ -167,6 +168,65 @@ private Q_SLOTS:
         QVERIFY2(wrong.isEmpty(),
                  qPrintable(figures + QStringLiteral(": ") + wrong.join(QStringLiteral(", "))));
         QVERIFY2(qAbs(msAt(recording.size()) - heldMs) <= 200, qPrintable(figures));
+    }
+
+    void placesABacklogByTheDevicesCount_data()
+    {
+        QTest::addColumn<int>("heldBackMs");
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("the stream resumes, nothing held back") << 0 << false;
+        QTest::newRow("the stream resumes, handing over 0.5 s it held from before") << 500 << false;
+        QTest::newRow("a stream reopened at the resume, the old one's 0.5 s handed over late") << 500 << true;
+    }
+
+    // The microphone speaks from 0 to 10 s and from 20 s to 30 s, in 20 ms fragments on time, except
+    // its last `heldBackMs` before it stopped, which reach the pacer at once at the resume. Each block
+    // says where the device's own count puts it; the recording must be silent from 10 s to 20 s only.
+    void placesABacklogByTheDevicesCount()
+    {
+        QFETCH(int, heldBackMs);
+        QFETCH(bool, reopened);
+        constexpr qint64 kStopNs = 10'000'000'000;
+        constexpr qint64 kResumeNs = 20'000'000'000;
+        constexpr qint64 kEndNs = 30'000'000'000;
+        const qint64 heldBackNs = qint64(heldBackMs) * 1'000'000;
+        const auto bytesOf = [](qint64 ns) { return ns / 1000 * kRate / 1'000'000 * 2; };
+        CapturePacer pacer(kRate);
+        QByteArray recording;
+        for (qint64 now = kTickNs; now <= kEndNs; now += kTickNs) {
+            if (now <= kStopNs - heldBackNs) {
+                pacer.add(QByteArray(bytesOf(kTickNs), '\x01'), now, now - kTickNs);
+            } else if (now > kResumeNs) {
+                if (now == kResumeNs + kTickNs && heldBackNs > 0)
+                    pacer.add(QByteArray(bytesOf(heldBackNs), '\x01'), now, kStopNs - heldBackNs);
+                // A resumed stream counts on from what it handed over; a reopened one from its opening.
+                const qint64 deviceStart = reopened ? now - kTickNs : kStopNs + (now - kTickNs - kResumeNs);
+                pacer.add(QByteArray(bytesOf(kTickNs), '\x01'), now, deviceStart);
+            }
+            recording += pacer.take(now);
+        }
+        recording += pacer.take(kEndNs) + pacer.catchUp(kEndNs);
+
+        QStringList wrong;
+        for (qint64 ms = 0; ms + kStepMs <= msAt(recording.size()); ms += kStepMs) {
+            const bool silent = !recording.mid(ms * kBytesPerSecond / 1000, kStepMs * kBytesPerSecond / 1000)
+                                     .contains('\x01');
+            const bool missing = ms >= kStopNs / 1'000'000 && ms < kResumeNs / 1'000'000;
+            const bool nearEdge
+                = qAbs(ms - kStopNs / 1'000'000) <= kEdgeMs || qAbs(ms - kResumeNs / 1'000'000) <= kEdgeMs;
+            if (!nearEdge && silent != missing && wrong.size() < 5)
+                wrong << QStringLiteral("%1 at %2 ms")
+                             .arg(silent ? QLatin1String("silence") : QLatin1String("speech"))
+                             .arg(ms);
+        }
+        const QString figures = QStringLiteral("%1 ms recorded of %2 ms, %3 ms missing")
+                                    .arg(msAt(recording.size()))
+                                    .arg(kEndNs / 1'000'000)
+                                    .arg(msOf(pacer.missingBytes()));
+        qInfo("%s", qPrintable(figures));
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(figures + QStringLiteral(": ") + wrong.join(QStringLiteral(", "))));
+        QVERIFY2(qAbs(msAt(recording.size()) - kEndNs / 1'000'000) <= 200, qPrintable(figures));
     }
 };
 

@@ -117,6 +117,15 @@ bool PrivatePulseAudio::removeMicrophone(const QString &moduleIndex)
     return QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), moduleIndex}) == 0;
 }
 
+bool PrivatePulseAudio::suspendSource(const QString &name, bool suspended)
+{
+    if (!_server || _server->state() != QProcess::Running)
+        return false;
+    return pactl({QStringLiteral("suspend-source"), name,
+                  suspended ? QStringLiteral("1") : QStringLiteral("0")})
+        .has_value();
+}
+
 bool PrivatePulseAudio::removeAllSources()
 {
     if (!_server || _server->state() != QProcess::Running)

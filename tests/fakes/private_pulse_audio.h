@@ -33,6 +33,9 @@ public:
     // microphone whose clock runs fast or slow. The module's index, as for addMicrophone().
     std::optional<QString> addPipeMicrophone(const QString &name, const QString &pipePath);
     bool removeMicrophone(const QString &moduleIndex);
+    // Suspends the source `name`, or resumes it, as `pactl suspend-source` does: its streams stay open
+    // and get nothing, and opening a stream on it waits until it is resumed.
+    bool suspendSource(const QString &name, bool suspended);
     // Takes every source away, as on a machine with no microphone: the microphones and the speaker,
     // whose monitor is a source too. restoreDevices() loads the starting ones again.
     bool removeAllSources();

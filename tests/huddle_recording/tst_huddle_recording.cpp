@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -730,7 +731,7 @@ enum class TwoHuddlesCase { shownOnlyThere, pressInTheOther, otherHuddlesEnd };
 // Who is away while the recording stops.
 enum class AwayCase { recorderPressesStop, participantMissesTheStop };
 
-enum class AloneCase { chosenMicrophone, muted, stoppedBeforeAnyAudio };
+enum class AloneCase { chosenMicrophone, muted, stoppedBeforeAnyAudio, suspendedMicrophone };
 
 } // namespace
 
@@ -740,6 +741,8 @@ void TestHuddleRecording::recordingAloneOpensTheMicrophone_data()
     QTest::newRow("the chosen microphone's voice is recorded") << AloneCase::chosenMicrophone;
     QTest::newRow("muted, the recording keeps time with silence") << AloneCase::muted;
     QTest::newRow("stopped before any audio, nothing is uploaded") << AloneCase::stoppedBeforeAnyAudio;
+    QTest::newRow("a suspended microphone: its time as silence, and the user is told")
+        << AloneCase::suspendedMicrophone;
 }
 
 void TestHuddleRecording::recordingAloneOpensTheMicrophone()
@@ -773,6 +776,42 @@ void TestHuddleRecording::recordingAloneOpensTheMicrophone()
         QVERIFY(stack.nothingUploaded());
         QVERIFY(stack.recordings().isEmpty());
         QVERIFY(microphoneClosed());
+        return;
+    }
+
+    if (alone == AloneCase::suspendedMicrophone) {
+        QVERIFY(_pulse.suspendSource(QStringLiteral("vesk_tone"), true));
+        const auto resume = qScopeGuard([&] { _pulse.suspendSource(QStringLiteral("vesk_tone"), false); });
+        QElapsedTimer held;
+        QObject watching;
+        connect(&stack.cubit, &ChatCubit::changed, &watching, [&] {
+            if (stack.state().isHuddleRecording && !held.isValid())
+                held.start();
+        });
+        stack.cubit.startHuddleRecording();
+        QTRY_VERIFY(held.isValid());
+        QTest::qWait(3000);
+        const qint64 heldMs = held.elapsed();
+        stack.cubit.stopHuddleRecording();
+        QCOMPARE(stack.waitUpload(), 202);
+        const QByteArray audio = stack.lastUpload().value(QStringLiteral("audio"));
+        const QByteArray samples = audio.mid(audio.indexOf(':') + 1 + HuddleAudioRecorder::kHeaderSize);
+        const QString figures = QStringLiteral("%1 ms of silence uploaded for %2 ms held, told: %3")
+                                    .arg(samples.size() / 96)
+                                    .arg(heldMs)
+                                    .arg(stack.state().messageActionErrorMessage.value_or(QString()));
+        qInfo("%s", qPrintable(figures));
+        QVERIFY2(qAbs(samples.size() / 96 - heldMs) <= 300, qPrintable(figures));
+        QCOMPARE(peakOf(samples), 0);
+        QCOMPARE(stack.state().messageActionErrorTriggerCount, errors + 1);
+        // Told how much of it the microphone left silent: all of it.
+        const QRegularExpressionMatch told
+            = QRegularExpression(QStringLiteral("^O microfone não captou som em (\\d+) s dos (\\d+) s da "
+                                                "gravação; esse trecho ficou em silêncio\\.$"))
+                  .match(stack.state().messageActionErrorMessage.value_or(QString()));
+        QVERIFY2(told.hasMatch() && told.captured(1) == told.captured(2)
+                     && qAbs(told.captured(1).toInt() * 1000 - heldMs) <= 600,
+                 qPrintable(figures));
         return;
     }
 

@@ -1,8 +1,10 @@
 #include "audio_recorder.h"
 
+#include "audio_capture_worker.h"
+
 #include <QAudioFormat>
-#include <QAudioSource>
 #include <QMediaDevices>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 
@@ -15,38 +17,6 @@ namespace {
 // and every recording loses its last one. Each fragment wakes the client and becomes a chunk for the
 // engine, which answers it: 40 ms keep a call's delay small at half the wake-ups of 20 ms.
 constexpr int kFragmentMs = 40;
-
-QString stateName(QAudio::State state)
-{
-    switch (state) {
-    case QAudio::ActiveState:
-        return QStringLiteral("record");
-    case QAudio::SuspendedState:
-        return QStringLiteral("pause");
-    case QAudio::IdleState:
-        return QStringLiteral("idle");
-    case QAudio::StoppedState:
-        break;
-    }
-    return QStringLiteral("stop");
-}
-
-QString errorName(QAudio::Error error)
-{
-    switch (error) {
-    case QAudio::OpenError:
-        return QStringLiteral("the device could not be opened");
-    case QAudio::IOError:
-        return QStringLiteral("the device stopped delivering");
-    case QAudio::UnderrunError:
-        return QStringLiteral("underrun");
-    case QAudio::FatalError:
-        return QStringLiteral("the audio system failed");
-    case QAudio::NoError:
-        break;
-    }
-    return QStringLiteral("stopped");
-}
 
 QList<int> sampleRatesOf(const QAudioDevice &device)
 {
@@ -63,8 +33,32 @@ QList<int> sampleRatesOf(const QAudioDevice &device)
 
 AudioRecorder::AudioRecorder(QObject *parent)
     : QObject(parent)
+    , _shared(std::make_shared<CaptureShared>())
+    , _thread(new QThread)
     , _tick(new QTimer(this))
 {
+    _shared->clock.start();
+    _worker = new AudioCaptureWorker(_shared, kFragmentMs / 2);
+    _worker->moveToThread(_thread);
+    connect(_worker, &AudioCaptureWorker::captured, this, &AudioRecorder::onCaptured);
+    connect(_worker, &AudioCaptureWorker::openFailed, this,
+            [this](quint64 generation, const QString &reason) {
+                if (generation == _shared->latest)
+                    Q_EMIT openFailed(reason);
+            });
+    connect(_worker, &AudioCaptureWorker::stateChanged, this,
+            [this](quint64 generation, const QString &state) {
+                if (generation == _shared->latest)
+                    Q_EMIT recordStateChanged(state);
+            });
+    connect(_worker, &AudioCaptureWorker::interrupted, this,
+            [this](quint64 generation, const QString &reason) {
+                if (generation == _shared->latest && _pacer)
+                    Q_EMIT interrupted(reason);
+            });
+    // The thread deletes itself once it ends: its worker may still be held in an open when this goes.
+    connect(_thread, &QThread::finished, _thread, &QObject::deleteLater);
+    _thread->start();
     _tick->setInterval(kFragmentMs);
     connect(_tick, &QTimer::timeout, this, &AudioRecorder::deliver);
 }
@@ -72,6 +66,15 @@ AudioRecorder::AudioRecorder(QObject *parent)
 AudioRecorder::~AudioRecorder()
 {
     stop();
+    _worker->disconnect(this);
+    QMetaObject::invokeMethod(_worker, [worker = _worker, thread = _thread] {
+        delete worker;
+        thread->quit();
+    });
+    // A worker held by an audio server that does not answer is left to end on its own; otherwise the
+    // device is closed before the recorder is gone.
+    if (!_shared->opening)
+        _thread->wait(QDeadlineTimer(2000));
 }
 
 QList<AudioInputDevice> AudioRecorder::listInputDevices() const
@@ -113,99 +116,84 @@ bool AudioRecorder::start(const QString &deviceId, QString *error, int sampleRat
         stop();
         return false;
     }
-    _source = new QAudioSource(device, format, this);
-    _source->setBufferSize(format.bytesForDuration(kFragmentMs * 1000));
-    connect(_source, &QAudioSource::stateChanged, this, &AudioRecorder::onStateChanged);
-    _stream = _source->start();
-    if (!_stream || _source->error() != QAudio::NoError) {
-        *error = errorName(_source->error());
-        stop();
-        return false;
+    const quint64 generation = ++_shared->latest;
+    // The span starts with the request: a device slow to open or to hand over its first audio gets
+    // silence from here.
+    if (!restart) {
+        _spanFirst = generation;
+        _pacer.emplace(sampleRate);
+        _spanStartNs = _shared->clock.nsecsElapsed();
     }
     _activeDeviceId = QString::fromUtf8(device.id());
-    // The span starts with the open device: one slow to hand over its first audio gets silence from here.
-    if (!restart) {
-        _pacer.emplace(sampleRate);
-        _clock.start();
-    }
+    const int bufferBytes = format.bytesForDuration(kFragmentMs * 1000);
+    QMetaObject::invokeMethod(_worker, [worker = _worker, generation, device, format, bufferBytes] {
+        worker->open(generation, device, format, bufferBytes);
+    });
     _tick->start();
     return true;
 }
 
-void AudioRecorder::readFrom(QIODevice *stream)
+bool AudioRecorder::ofThisSpan(quint64 generation) const
 {
-    const QByteArray fresh = stream ? stream->readAll() : QByteArray();
-    _arrived = _arrived || !fresh.isEmpty();
-    if (_pacer)
-        _pacer->add(fresh, _clock.nsecsElapsed());
+    return _pacer && generation >= _spanFirst;
+}
+
+void AudioRecorder::onCaptured(quint64 generation, const QByteArray &data, qint64 atNs, qint64 deviceStartNs)
+{
+    // A stream of an earlier span, closed meanwhile: its audio is not of this one.
+    if (!ofThisSpan(generation))
+        return;
+    _pacer->add(data, sinceSpanStart(atNs), sinceSpanStart(deviceStartNs));
+    Q_EMIT captureArrived();
 }
 
 void AudioRecorder::deliver()
 {
-    readFrom(_stream);
-    const QByteArray chunk = _pacer ? _pacer->take(_clock.nsecsElapsed()) : QByteArray();
+    const QByteArray chunk
+        = _pacer ? _pacer->take(sinceSpanStart(_shared->clock.nsecsElapsed())) : QByteArray();
     if (!chunk.isEmpty())
         Q_EMIT pcmChunk(chunk);
-    if (std::exchange(_arrived, false))
-        Q_EMIT captureArrived();
 }
 
 void AudioRecorder::catchUp()
 {
     if (!_pacer)
         return;
-    readFrom(_stream);
-    const QByteArray chunk = _pacer->catchUp(_clock.nsecsElapsed());
+    const QByteArray chunk = _pacer->catchUp(sinceSpanStart(_shared->clock.nsecsElapsed()));
     if (!chunk.isEmpty())
         Q_EMIT pcmChunk(chunk);
 }
 
+qint64 AudioRecorder::missingMs() const
+{
+    if (!_pacer)
+        return _missingBeforeMs;
+    return _missingBeforeMs + _pacer->missingBytes() * 1000 / (2 * qint64(_pacer->sampleRate()));
+}
+
 void AudioRecorder::closeSource()
 {
-    if (!_source)
-        return;
-    _stopping = true;
     _tick->stop();
-    QAudioSource *source = std::exchange(_source, nullptr);
-    const QPointer<QIODevice> stream = std::exchange(_stream, nullptr);
     _activeDeviceId.clear();
-    source->disconnect(this);
-    // What the device still holds was captured before now: it belongs to the span.
-    readFrom(stream);
-    source->stop();
-    source->deleteLater();
-    _stopping = false;
+    // A stream still opening gives up; an open one is closed by the worker, its last audio kept.
+    ++_shared->latest;
+    QMetaObject::invokeMethod(_worker, [worker = _worker] { worker->close(); });
 }
 
 void AudioRecorder::stop()
 {
-    if (!_pacer && !_source)
+    if (!_pacer)
         return;
     closeSource();
     // The span up to now is handed over whole once this recorder is stopped, so whoever takes it may
     // start it again; audio ahead of now is not of this span.
-    QByteArray rest;
-    if (_pacer)
-        rest = _pacer->take(_clock.nsecsElapsed()) + _pacer->catchUp(_clock.nsecsElapsed());
+    const qint64 now = sinceSpanStart(_shared->clock.nsecsElapsed());
+    const QByteArray rest = _pacer->take(now) + _pacer->catchUp(now);
+    _missingBeforeMs = missingMs();
     _pacer.reset();
     if (!rest.isEmpty())
         Q_EMIT pcmChunk(rest);
-    Q_EMIT recordStateChanged(stateName(QAudio::StoppedState));
-}
-
-bool AudioRecorder::isRecording() const
-{
-    return _source && _source->state() != QAudio::StoppedState;
-}
-
-void AudioRecorder::onStateChanged()
-{
-    if (!_source)
-        return;
-    const QAudio::State state = _source->state();
-    Q_EMIT recordStateChanged(stateName(state));
-    if (state == QAudio::StoppedState && !_stopping)
-        Q_EMIT interrupted(errorName(_source->error()));
+    Q_EMIT recordStateChanged(QStringLiteral("stop"));
 }
 
 } // namespace vesk

@@ -4,22 +4,24 @@
 #include "features/call/domain/audio_input_device.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QPointer>
+#include <memory>
 #include <optional>
 
-class QAudioSource;
-class QIODevice;
+class QThread;
 class QTimer;
 
 namespace vesk {
 
+class AudioCaptureWorker;
+struct CaptureShared;
+
 // The microphone as 16-bit mono PCM (48 kHz for the call, the device's own rate for voice clips),
 // delivered every few tens of milliseconds as it is captured, the last part read when it stops.
 // Qt 6.4's audio input offers no switches for gain control, echo cancellation or noise suppression, so
-// the signal is taken as the device gives it.
+// the signal is taken as the device gives it. The device is opened, read and closed on a thread of its
+// own, so a device that does not answer never holds the caller's thread.
 class AudioRecorder : public QObject
 {
     Q_OBJECT
@@ -31,19 +33,23 @@ public:
     ~AudioRecorder() override;
 
     QList<AudioInputDevice> listInputDevices() const;
-    // Starts capture from `deviceId`, or the system default when empty or no longer present;
-    // false, with the reason in `error`, when no stream could be opened.
+    // Starts capture from `deviceId`, or the system default when empty or no longer present: the span
+    // begins now and the device is opened meanwhile; false, with the reason in `error`, when there is
+    // no such device or it cannot record this format. A device that then fails to open says so by
+    // openFailed().
     bool start(const QString &deviceId, QString *error, int sampleRate = kCallSampleRate);
     // Ends the span: what it still owes up to now is handed over, as silence where the device gave none.
     void stop();
     // For a stalled device, hands over at once the span up to now, silence for what it has not
     // delivered: whoever leaves the capture now gets its whole time.
     void catchUp();
-    bool isRecording() const;
+    bool isRecording() const { return _pacer.has_value(); }
     // The device the current stream reads from; empty when not recording.
     QString activeDeviceId() const { return _activeDeviceId; }
     // Audio the device handed over that waits for its time: the delay a fast device would build up.
     qsizetype waitingBytes() const { return _pacer ? _pacer->pendingBytes() : 0; }
+    // Milliseconds of silence put, so far in this recorder's life, where the device gave nothing.
+    qint64 missingMs() const;
 
 Q_SIGNALS:
     void pcmChunk(const QByteArray &chunk);
@@ -53,25 +59,31 @@ Q_SIGNALS:
     void recordStateChanged(const QString &state);
     // The stream stopped without stop() being called (device gone, audio server error).
     void interrupted(const QString &reason);
+    // The device asked for by start() could not be opened; the span goes on, silent.
+    void openFailed(const QString &reason);
 
 private:
-    void onStateChanged();
-    // Gives what `stream` holds to the pacer.
-    void readFrom(QIODevice *stream);
+    // Whether `generation` is a stream of the current span.
+    bool ofThisSpan(quint64 generation) const;
+    void onCaptured(quint64 generation, const QByteArray &data, qint64 atNs, qint64 deviceStartNs);
     void deliver();
-    // Closes the device, keeping the span.
+    // Asks the worker to close the device (without waiting for it), keeping the span.
     void closeSource();
+    qint64 sinceSpanStart(qint64 clockNs) const { return clockNs - _spanStartNs; }
 
-    QAudioSource *_source = nullptr;
-    QPointer<QIODevice> _stream;
+    // The clock and the newest stream asked for (the worker skips an open a later request made stale).
+    std::shared_ptr<CaptureShared> _shared;
+    QThread *_thread;
+    AudioCaptureWorker *_worker;
+    // The first stream of the current span.
+    quint64 _spanFirst = 1;
     QString _activeDeviceId;
-    bool _stopping = false;
     QTimer *_tick;
-    QElapsedTimer _clock;
+    qint64 _spanStartNs = 0;
+    qint64 _missingBeforeMs = 0;
     // From a start to the stop, across restarts: what the device handed over, passed on as its time
     // comes.
     std::optional<CapturePacer> _pacer;
-    bool _arrived = false;
 };
 
 } // namespace vesk

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <deque>
+#include <optional>
 
 namespace vesk {
 
@@ -27,8 +28,9 @@ public:
     explicit CapturePacer(int sampleRate);
 
     int sampleRate() const { return _sampleRate; }
-    // Audio read from the device `elapsedNs` after the start.
-    void add(const QByteArray &fresh, qint64 elapsedNs);
+    // Audio read from the device `elapsedNs` after the start; by the device's own count it began at
+    // `deviceStartNs`, when known.
+    void add(const QByteArray &fresh, qint64 elapsedNs, std::optional<qint64> deviceStartNs = std::nullopt);
     // The audio whose time has come `elapsedNs` after the start.
     QByteArray take(qint64 elapsedNs);
     // For a source stalled at `elapsedNs`: what take() gives, then silence for the time it still owes,
@@ -39,6 +41,8 @@ public:
     // Audio dropped, and silence added, to follow the source so far.
     qint64 droppedBytes() const { return _dropped; }
     qint64 filledBytes() const { return _filled; }
+    // The part of that silence put where the source gave nothing for a while.
+    qint64 missingBytes() const { return _missing; }
 
 private:
     struct Lead
@@ -47,8 +51,11 @@ private:
         qint64 bytes;
     };
     qint64 bytesFor(qint64 ns) const;
+    qint64 durationNs(qint64 bytes) const;
     // Follows a source that stayed ahead or behind for the whole window.
     void follow(qint64 elapsedNs, qint64 dueBytes);
+    // Silence up to `startNs` when the source's position is behind it.
+    void fillUpTo(qint64 startNs);
     // Moves the source's position by `bytes`: the oldest audio waiting dropped when negative, silence
     // after it when positive.
     void shift(qint64 bytes);
@@ -60,7 +67,10 @@ private:
     qint64 _delivered = 0;
     qint64 _dropped = 0;
     qint64 _filled = 0;
+    qint64 _missing = 0;
     qint64 _lastArrivalNs = 0;
+    // The block after one placed by the device's clock is placed by its arrival.
+    bool _byArrival = false;
     // How far the source was ahead of the system clock (negative: behind), over the window.
     std::deque<Lead> _leads;
 };

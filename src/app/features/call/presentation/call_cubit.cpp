@@ -44,6 +44,11 @@ CallCubit::CallCubit(CallRepository &repository, PreferencesStore &preferences, 
                     .arg(_micChunkCount));
         startCapture();
     });
+    // Not restarted at once: a device that cannot be opened would be asked again and again; the
+    // watchdog tries it again.
+    connect(_recorder, &AudioRecorder::openFailed, this, [this](const QString &reason) {
+        logLine(kCallCubitLog, QStringLiteral("failed to start mic stream: ") + reason);
+    });
     initListeners();
     initCameraListeners();
 }

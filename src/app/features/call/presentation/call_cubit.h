@@ -75,6 +75,8 @@ public:
     QCoro::Task<bool> holdMicForRecording();
     // The recording lets go: capture stops unless a call still needs it.
     QCoro::Task<void> releaseMicForRecording();
+    // Milliseconds of silence the capture has put, so far, where the microphone gave nothing.
+    qint64 micMissingMs() const;
     void toggleMic();
     QList<AudioInputDevice> listInputDevices() const;
     std::optional<AudioInputDevice> loadPreferredMic() const;

@@ -70,6 +70,11 @@ QCoro::Task<void> CallCubit::releaseMicForRecording()
     co_await stopCapture();
 }
 
+qint64 CallCubit::micMissingMs() const
+{
+    return _recorder->missingMs();
+}
+
 QCoro::Task<void> CallCubit::startCapture()
 {
     if (_micStartInFlight) {

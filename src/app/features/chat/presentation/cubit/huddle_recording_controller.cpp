@@ -24,6 +24,21 @@ const QString kNotKeptText = QStringLiteral("A gravação da reunião não foi e
 const QString kUnsentText = QStringLiteral("A gravação da reunião não foi enviada para gerar a ata. Ela fica "
                                            "guardada e será enviada de novo quando você entrar outra vez.");
 
+// Told when the microphone gave nothing for a while of a recording of `dataBytes`: shorter gaps are
+// a busy machine's, not worth a word.
+std::optional<QString> silenceNotice(qint64 missingMs, qint64 dataBytes)
+{
+    if (missingMs < 1000)
+        return std::nullopt;
+    logLine(kRecordingLog,
+            QStringLiteral("the microphone gave nothing for %1 ms: silence there").arg(missingMs));
+    const qint64 recordedMs = dataBytes * 1000 / 96000;
+    return QStringLiteral("O microfone não captou som em %1 s dos %2 s da gravação; esse trecho ficou em "
+                          "silêncio.")
+        .arg(qRound(double(missingMs) / 1000))
+        .arg(qRound(double(std::max(recordedMs, missingMs)) / 1000));
+}
+
 // `state` with `text` shown through the message-action error listener.
 ChatState withNotice(const ChatState &state, const QString &text)
 {
@@ -163,6 +178,7 @@ QCoro::Task<void> HuddleRecordingController::startWithMicrophone(QString channel
     _server.startHuddleRecording(channelId, recordingScope());
     _startUnanswered = true;
     _recorder.start();
+    _missingAtStartMs = _call.micMissingMs();
     stopFeeding();
     _chunks = connect(&_call, &CallCubit::onMicPcmChunk, this, &HuddleRecordingController::onChunk);
     _state.apply(
@@ -196,8 +212,8 @@ void HuddleRecordingController::stop(Origin origin)
     _startUnanswered = false;
     const std::optional<QString> scope = recordingScope();
     _server.stopHuddleRecording(*channelId, scope);
-    if (finishAndUpload(*channelId, scope))
-        applyWithNotice(notRecording(_state.current()), kNoAudioText, origin);
+    if (const std::optional<QString> notice = finishAndUpload(*channelId, scope))
+        applyWithNotice(notRecording(_state.current()), *notice, origin);
     else
         _state.apply(notRecording(_state.current()));
 }
@@ -208,7 +224,8 @@ void HuddleRecordingController::leaving()
         stop();
 }
 
-bool HuddleRecordingController::finishAndUpload(const QString &channelId, const std::optional<QString> &scope)
+std::optional<QString> HuddleRecordingController::finishAndUpload(const QString &channelId,
+                                                                  const std::optional<QString> &scope)
 {
     // Released while still fed: the capture hands the recording the rest of its span first.
     _call.releaseMicForRecording();
@@ -216,12 +233,15 @@ bool HuddleRecordingController::finishAndUpload(const QString &channelId, const 
     if (_recorder.isRecording() && _recorder.dataBytes() == 0) {
         logLine(kRecordingLog, QStringLiteral("recording ended with no audio: not uploaded"));
         _recorder.discard();
-        return true;
+        return kNoAudioText;
     }
+    std::optional<QString> notice;
+    if (_recorder.isRecording())
+        notice = silenceNotice(_call.micMissingMs() - _missingAtStartMs, _recorder.dataBytes());
     const std::optional<qint64> startedAt = _recorder.startedAtMs();
     const std::optional<QString> path = _recorder.stop();
     if (!path || !QFileInfo::exists(*path) || !_http)
-        return false;
+        return notice;
     QStringList participants = _state.current().activeHuddleParticipantIds;
     if (participants.isEmpty())
         participants << _server.userName().value_or(QStringLiteral("Participante"));
@@ -238,7 +258,7 @@ bool HuddleRecordingController::finishAndUpload(const QString &channelId, const 
     if (kept)
         _uploading.insert(kept->audioPath);
     upload(kept.value_or(entry), kept.has_value(), _hooks.token());
-    return false;
+    return notice;
 }
 
 void HuddleRecordingController::sendUnsent()

@@ -25,7 +25,8 @@ class ZorpServerClient;
 // Huddle recording in the chat controller: holds this client's microphone (opening it when no call
 // has), tells the server, feeds the microphone into the recorder (silence while muted) until this
 // user stops it or leaves the huddle, keeps the finished file until the minutes service accepts it
-// (a recording with no audio is not uploaded), and follows the server's recording state of the huddle
+// (a recording with no audio is not uploaded; time the microphone gave nothing is silence in it, and the
+// user is told), and follows the server's recording state of the huddle
 // this client is in.
 class HuddleRecordingController : public QObject
 {
@@ -78,9 +79,10 @@ private:
     QCoro::Task<void> startWithMicrophone(QString channelId, Origin origin);
     // Applies `next` with `text` as a failure notice, shown where the press came from.
     void applyWithNotice(ChatState next, const QString &text, Origin origin);
-    // Stops the recorder, lets the microphone go and uploads the file for the huddle `channelId`;
-    // true when the recording ended with no audio, which is dropped instead.
-    bool finishAndUpload(const QString &channelId, const std::optional<QString> &scope);
+    // Stops the recorder, lets the microphone go and uploads the file for the huddle `channelId`; the
+    // notice the user gets about it: a recording with no audio at all is dropped, one the microphone
+    // left silent for a while is sent with silence there.
+    std::optional<QString> finishAndUpload(const QString &channelId, const std::optional<QString> &scope);
     // Sends `entry`; a kept one is removed once the service accepts it.
     QCoro::Task<void> upload(UnsentMinutes::Entry entry, bool kept, QString token);
     void reportUpload(const UnsentMinutes::Entry &entry, bool kept, int status, const QByteArray &body,
@@ -100,6 +102,8 @@ private:
     // Raised by every start and stop: a start that was opening the microphone when a stop came gives up.
     quint64 _attempt = 0;
     bool _openingMicrophone = false;
+    // The capture's missing milliseconds when this recording started.
+    qint64 _missingAtStartMs = 0;
     // A start was sent and the server has neither taken it (its recording state naming us) nor denied it.
     bool _startUnanswered = false;
 };

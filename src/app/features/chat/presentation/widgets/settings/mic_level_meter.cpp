@@ -18,12 +18,14 @@ MicLevelMeter::MicLevelMeter(QObject *parent)
         if (const auto dbfs = device_settings::peakDbfs(chunk); dbfs && *dbfs > _loudestDbfs)
             _loudestDbfs = *dbfs;
     });
-    connect(_recorder, &AudioRecorder::interrupted, this, [this](const QString &reason) {
+    const auto onLost = [this](const QString &reason) {
         if (!_running)
             return;
         stop();
         Q_EMIT interrupted(reason);
-    });
+    };
+    connect(_recorder, &AudioRecorder::interrupted, this, onLost);
+    connect(_recorder, &AudioRecorder::openFailed, this, onLost);
 }
 
 MicLevelMeter::~MicLevelMeter()
