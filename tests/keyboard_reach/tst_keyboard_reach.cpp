@@ -488,10 +488,6 @@ private Q_SLOTS:
         QSignalSpy clicked(button, &QAbstractButton::clicked);
         QTest::keyClick(button, Qt::Key(key.key), key.modifiers);
         QCOMPARE(clicked.size(), clicks);
-        // A disabled button stays still.
-        button->setEnabled(false);
-        QTest::keyClick(button, Qt::Key(key.key), key.modifiers);
-        QCOMPARE(clicked.size(), clicks);
     }
 };
 

@@ -80,7 +80,7 @@ void RoundIconButton::leaveEvent(QEvent *event)
 
 void RoundIconButton::keyPressEvent(QKeyEvent *event)
 {
-    if (tulvane::isPlainEnterPress(event) && isEnabled()) {
+    if (tulvane::isPlainEnterPress(event)) {
         click();
         return;
     }
