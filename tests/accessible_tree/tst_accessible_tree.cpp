@@ -154,6 +154,7 @@ private Q_SLOTS:
         QVERIFY(!own.isEmpty());
         QAccessibleInterface *list = screen.tree();
         QAccessibleInterface *item = list->child(0);
+        QVERIFY(item);
         QVERIFY(item->text(QAccessible::Name).endsWith(QLatin1String("Vou apagar isto")));
         // Deleted under the reader: the same item, now said as deleted.
         screen.stack.cubit.deleteMessageForEveryone(own);
@@ -173,6 +174,8 @@ private Q_SLOTS:
             screen.stack.incoming(id, QStringLiteral("Texto ") + id);
         QVERIFY(screen.stack.waitCount(3));
         QAccessibleInterface *list = screen.tree();
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), 3);
         QVERIFY(!list->focusChild());
         screen.view()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(screen.view()->hasFocus());

@@ -74,8 +74,7 @@ QString MessageListView::accessibleText(int row)
     input.showSenderHeader = true;
     if (_inputDecorator)
         _inputDecorator(input);
-    QStringList parts {m.isMine ? QStringLiteral("Você") : input.senderDisplayName,
-                       timeline::clockText(m.timestamp)};
+    QStringList parts {input.senderDisplayName, timeline::clockText(m.timestamp)};
     if (layout.kind == RowLayout::Kind::nudge) {
         parts << drawnText(layout.nudgeText);
         return parts.join(QStringLiteral(", "));
