@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolButton>
 
 using namespace vesk;
 using vesk::testing::bia;

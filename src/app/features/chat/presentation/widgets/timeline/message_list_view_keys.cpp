@@ -12,7 +12,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QVariantAnimation>
 
 namespace vesk {
