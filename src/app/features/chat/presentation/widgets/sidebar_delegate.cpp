@@ -121,7 +121,7 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setRenderHint(QPainter::TextAntialiasing);
     switch (row->kind) {
     case SidebarRowKind::Header:
-        paintHeader(*painter, *row, option.rect, hovered);
+        paintHeader(*painter, *row, option.rect, hovered, focused);
         break;
     case SidebarRowKind::Hint:
         elided(
@@ -163,8 +163,8 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->restore();
 }
 
-void SidebarDelegate::paintHeader(QPainter &painter, const SidebarRow &row, const QRect &rect,
-                                  bool hovered) const
+void SidebarDelegate::paintHeader(QPainter &painter, const SidebarRow &row, const QRect &rect, bool hovered,
+                                  bool focused) const
 {
     const SidebarRowLayout layout = layoutSidebarRow(row, rect);
     QFont font = TulvaneFonts::font(11, QFont::Bold);
@@ -173,6 +173,8 @@ void SidebarDelegate::paintHeader(QPainter &painter, const SidebarRow &row, cons
     if (!layout.button.isNull()) {
         if (hovered)
             roundedBox(painter, layout.button, 6, tint(colors::accent, 0.12));
+        if (focused)
+            roundedBox(painter, layout.button, 6, colors::transparent, colors::accent, 1.5);
         painter.setPen(QPen(colors::accent, 2, Qt::SolidLine, Qt::RoundCap));
         const QPoint c = layout.button.center();
         painter.drawLine(c.x() - 5, c.y(), c.x() + 5, c.y());

@@ -30,7 +30,8 @@ public:
     static QString toolTipAt(const SidebarRow &row, const QRect &rect, const QPoint &point);
 
 private:
-    void paintHeader(QPainter &painter, const SidebarRow &row, const QRect &rect, bool hovered) const;
+    void paintHeader(QPainter &painter, const SidebarRow &row, const QRect &rect, bool hovered,
+                     bool focused) const;
     void paintMember(QPainter &painter, const SidebarRow &row, const QRect &rect, bool hovered,
                      bool focused) const;
     void paintRequest(QPainter &painter, const SidebarRow &row, const QRect &rect, bool focused) const;

@@ -72,16 +72,30 @@ void SidebarListView::mouseReleaseEvent(QMouseEvent *event)
 void SidebarListView::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat()) {
-        const SidebarRow *row = sidebarModel() ? sidebarModel()->rowAt(currentIndex().row()) : nullptr;
-        if (row && row->isSelectable()) {
-            Q_EMIT tapped(currentIndex().row(), SidebarHit::Body);
-            event->accept();
-            return;
-        }
+    const SidebarRow *row = sidebarModel() ? sidebarModel()->rowAt(currentIndex().row()) : nullptr;
+    const bool press = (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        && !event->isAutoRepeat() && row && row->isKeyboardStop();
+    if (press) {
+        // The part a click would most likely mean: the header's "+", the request's "Aceitar", the row.
+        SidebarHit part = SidebarHit::Body;
+        if (row->kind == SidebarRowKind::Header)
+            part = SidebarHit::Add;
+        else if (row->kind == SidebarRowKind::ContactRequest)
+            part = SidebarHit::Accept;
+        Q_EMIT tapped(currentIndex().row(), part);
+        event->accept();
+        return;
+    }
+    const bool remove = key == Qt::Key_Delete || key == Qt::Key_Backspace;
+    if (remove && row
+        && (row->kind == SidebarRowKind::ContactRequest || row->kind == SidebarRowKind::SentRequest)) {
+        Q_EMIT tapped(currentIndex().row(),
+                      row->kind == SidebarRowKind::ContactRequest ? SidebarHit::Reject : SidebarHit::Cancel);
+        event->accept();
+        return;
     }
     if (key == Qt::Key_Menu) {
-        if (currentIndex().isValid())
+        if (row && row->isSelectable())
             Q_EMIT contextRequested(currentIndex().row(),
                                     viewport()->mapToGlobal(visualRect(currentIndex()).center()));
         event->accept();
@@ -98,7 +112,7 @@ QModelIndex SidebarListView::moveCursor(CursorAction action, Qt::KeyboardModifie
     const int step = action == MoveUp ? -1 : 1;
     int row = currentIndex().isValid() ? currentIndex().row() + step : (step > 0 ? 0 : rows->rowCount() - 1);
     for (; row >= 0 && row < rows->rowCount(); row += step) {
-        if (rows->rowAt(row)->isSelectable())
+        if (rows->rowAt(row)->isKeyboardStop())
             return rows->index(row);
     }
     return currentIndex();

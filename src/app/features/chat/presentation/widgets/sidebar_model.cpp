@@ -15,6 +15,47 @@ bool sameStructure(const QList<SidebarRow> &a, const QList<SidebarRow> &b)
     return true;
 }
 
+// What assistive tools read for a row: its name and, drawn as a pill, its unread count.
+QString accessibleText(const SidebarRow &row)
+{
+    QString text = row.text;
+    if (row.kind == SidebarRowKind::ContactRequest)
+        text = QStringLiteral("Solicitação de contato de ") + row.text;
+    else if (row.kind == SidebarRowKind::SentRequest)
+        text = QStringLiteral("Convite enviado a ") + row.text;
+    if (row.unread == 1)
+        text += QStringLiteral(", 1 mensagem não lida");
+    else if (row.unread > 1)
+        text += QStringLiteral(", %1 mensagens não lidas").arg(row.unread);
+    return text;
+}
+
+// The keys that do what the row's buttons do.
+QString accessibleDescription(const SidebarRow &row)
+{
+    switch (row.kind) {
+    case SidebarRowKind::Header:
+        switch (row.addAction) {
+        case SidebarAddAction::AddContact:
+            return QStringLiteral("Enter adiciona um contato");
+        case SidebarAddAction::CreateRoom:
+            return QStringLiteral("Enter cria uma sala");
+        case SidebarAddAction::CreateChannel:
+            return row.personal ? QStringLiteral("Enter cria um grupo")
+                                : QStringLiteral("Enter cria um canal");
+        case SidebarAddAction::None:
+            return {};
+        }
+        return {};
+    case SidebarRowKind::ContactRequest:
+        return QStringLiteral("Enter aceita, Delete recusa");
+    case SidebarRowKind::SentRequest:
+        return QStringLiteral("Delete cancela o convite");
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 template<typename Update> void SidebarModel::updateRows(Update update)
@@ -87,8 +128,11 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return row->text;
+    case Qt::AccessibleTextRole:
+        return accessibleText(*row);
+    case Qt::AccessibleDescriptionRole:
+        return accessibleDescription(*row);
     case kRowRole:
         return QVariant::fromValue(reinterpret_cast<quintptr>(row));
     default:
@@ -99,8 +143,11 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
 Qt::ItemFlags SidebarModel::flags(const QModelIndex &index) const
 {
     const SidebarRow *row = rowAt(index.row());
-    if (!row || !row->isSelectable())
+    if (!row || !row->isKeyboardStop())
         return Qt::NoItemFlags;
+    // A header's "+" is reached by the keyboard; only the rows below it are chosen.
+    if (!row->isSelectable())
+        return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 

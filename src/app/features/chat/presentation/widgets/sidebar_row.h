@@ -62,6 +62,11 @@ struct SidebarRow
         return kind != SidebarRowKind::Header && kind != SidebarRowKind::Hint
             && kind != SidebarRowKind::OfflineDivider;
     }
+    // Rows the keyboard stops on: the selectable ones and the headers with a "+".
+    bool isKeyboardStop() const
+    {
+        return isSelectable() || (kind == SidebarRowKind::Header && addAction != SidebarAddAction::None);
+    }
     // Rows that open a conversation and show it as selected.
     bool marksSelection() const
     {

@@ -246,6 +246,7 @@ QList<SidebarRow> buildSidebarRows(const ChatState &state, const SidebarViewer &
     rows.append(header(QStringLiteral("channels"),
                        kindPersonal ? QStringLiteral("👥 GRUPOS") : QStringLiteral("📢 CANAIS"),
                        SidebarAddAction::CreateChannel, true));
+    rows.last().personal = kindPersonal;
     if (texts.isEmpty())
         rows.append(hint(QStringLiteral("channels"),
                          personal ? QStringLiteral("Nenhum grupo criado. Clique em + para criar")

@@ -30,6 +30,7 @@ ChatTextInput::ChatTextInput(QWidget *parent)
     _emoji->setToolTip(QStringLiteral("Emojis e Efeitos"));
     _emoji->setAccessibleName(QStringLiteral("Emojis e Efeitos"));
     _field->setObjectName(QStringLiteral("messageField"));
+    _field->setAccessibleName(QStringLiteral("Mensagem"));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -41,7 +42,6 @@ ChatTextInput::ChatTextInput(QWidget *parent)
     _fieldBox->addWidget(_field, 0, Qt::AlignBottom);
     row->addLayout(_fieldBox, 1);
     centreField();
-    setFocusProxy(_field);
 
     connect(_attach, &QAbstractButton::clicked, this, &ChatTextInput::attachRequested);
     connect(_emoji, &QAbstractButton::clicked, this, &ChatTextInput::emojiRequested);
@@ -75,6 +75,9 @@ QString ChatTextInput::hintFor(const QString &channelName, bool personal)
 void ChatTextInput::setHint(const QString &channelName, bool personal)
 {
     _field->setHint(hintFor(channelName, personal));
+    // Read out by assistive tools, which do not see the drawn hint: where the message goes.
+    _field->setAccessibleName(
+        (personal ? QStringLiteral("Mensagem para ") : QStringLiteral("Mensagem para #")) + channelName);
 }
 
 void ChatTextInput::insertEmoji(const QString &emoji)

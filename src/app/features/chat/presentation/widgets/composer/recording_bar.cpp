@@ -115,8 +115,8 @@ RecordingBar::RecordingBar(QWidget *parent)
     row->addWidget(_cancel);
     row->addWidget(_send);
     setFocusProxy(_send);
-    // Return presses the focused button, as Space does: on the bin it throws the clip away.
-    clickOnEnter(_cancel);
+    // Return presses the focused button, as Space does (the bin, a round button, throws the clip away
+    // by itself).
     clickOnEnter(_send);
 
     connect(_cancel, &QAbstractButton::clicked, this, &RecordingBar::cancelRequested);

@@ -1,6 +1,7 @@
 #include "round_icon_button.h"
 
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_enter_key.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -75,6 +76,15 @@ void RoundIconButton::leaveEvent(QEvent *event)
     _hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void RoundIconButton::keyPressEvent(QKeyEvent *event)
+{
+    if (tulvane::isPlainEnterPress(event)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void RoundIconButton::beginSwap()

@@ -10,7 +10,7 @@ class QVariantAnimation;
 namespace vesk {
 
 // A circular button with one icon: a filled disc (or an accent gradient) behind it, a ring while it has
-// the keyboard focus, and a lighter disc under the mouse.
+// the keyboard focus, and a lighter disc under the mouse. Return and Enter press it as Space does.
 class RoundIconButton : public QAbstractButton
 {
     Q_OBJECT
@@ -36,6 +36,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The disc (or gradient) and the icon, without hover and focus.

@@ -41,7 +41,6 @@ RoundIconButton *iconButton(ComposerIcons::Glyph glyph, const QString &name, con
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
-    clickOnEnter(button);
     return button;
 }
 

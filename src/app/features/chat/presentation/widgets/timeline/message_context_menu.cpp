@@ -71,11 +71,15 @@ bool MessageContextMenu::canEditOrDelete(const MessageEntity &m, const QDateTime
         && m.timestamp.msecsTo(now) < kEditWindowMs;
 }
 
-QList<MessageContextMenu::Entry> MessageContextMenu::entries(const MessageEntity &m, const QDateTime &now)
+QList<MessageContextMenu::Entry> MessageContextMenu::entries(const MessageEntity &m, const QDateTime &now,
+                                                             bool withReact)
 {
     if (m.type == MessageType::nudge)
         return {};
-    QList<Entry> list {Entry::reply, Entry::forward};
+    QList<Entry> list;
+    if (withReact)
+        list << Entry::react;
+    list << Entry::reply << Entry::forward;
     if (!m.content.trimmed().isEmpty())
         list << Entry::copyText;
     if (!extractNumberSequences(m.content).isEmpty())
@@ -89,7 +93,7 @@ QMenu *MessageContextMenu::show(QWidget *context, ChatCubit &cubit, const Messag
                                 const QPoint &globalPos, const Options &options)
 {
     const QDateTime now = options.now ? options.now() : QDateTime::currentDateTime();
-    const QList<Entry> list = entries(message, now);
+    const QList<Entry> list = entries(message, now, bool(options.react));
     if (list.isEmpty())
         return nullptr;
     const QList<NumberMatch> numbers = extractNumberSequences(message.content);
@@ -102,6 +106,10 @@ QMenu *MessageContextMenu::show(QWidget *context, ChatCubit &cubit, const Messag
     QPointer<QWidget> where(context);
     for (const Entry entry : list) {
         switch (entry) {
+        case Entry::react:
+            addEntry(menu, TimelineIcons::glyph(QStringLiteral("☺"), iconColour), QStringLiteral("Reagir"),
+                     options.react);
+            break;
         case Entry::reply:
             addEntry(menu, TimelineIcons::glyph(QStringLiteral("↩"), iconColour), QStringLiteral("Responder"),
                      [&cubit, message] { cubit.setReplyingTo(message); });

@@ -20,17 +20,19 @@ struct MessageEntity;
 class MessageContextMenu
 {
 public:
-    enum class Entry { reply, forward, copyText, copyNumbers, edit, deleteForEveryone };
+    enum class Entry { react, reply, forward, copyText, copyNumbers, edit, deleteForEveryone };
 
     struct Options
     {
         std::function<QDateTime()> now;
         // The forward dialog; unset: the entry is shown inactive.
         std::function<void(QWidget *context, const MessageEntity &message)> forward;
+        // The reaction strip; set, "Reagir" leads the menu (the keyboard's way to what the hover bar offers).
+        std::function<void()> react;
     };
 
     // The entries a message gets, in order; none for a nudge.
-    static QList<Entry> entries(const MessageEntity &message, const QDateTime &now);
+    static QList<Entry> entries(const MessageEntity &message, const QDateTime &now, bool withReact = false);
     // Own, not deleted, text, and strictly less than an hour old.
     static bool canEditOrDelete(const MessageEntity &message, const QDateTime &now);
 

@@ -2,6 +2,7 @@
 
 #include "features/chat/domain/message_entity.h"
 #include "message_filter_model.h"
+#include "message_list_accessible.h"
 #include "message_list_model.h"
 
 #include <QClipboard>
@@ -45,6 +46,8 @@ MessageListView::MessageListView(QWidget *parent)
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    MessageListAccessible::install();
+    setAccessibleName(QStringLiteral("Mensagens"));
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     _delegate->setRowSource({
@@ -99,6 +102,8 @@ void MessageListView::setMessages(MessageFilterModel *model)
     // Across a reset of the same conversation (a merged history, a removal) the first visible message
     // keeps its place; a new conversation opens at its end.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        _currentBeforeReset = currentRow();
+        _channelBeforeReset = _model ? _model->messages().channelId() : QString();
         _resetAnchorId.clear();
         if (!_model || _heights.isEmpty() || isAtBottom())
             return;
@@ -222,6 +227,17 @@ void MessageListView::resetTable()
     _hoverRow = -1;
     _waveformHoverRow = -1;
     _swipeRow = -1;
+    // A removal resets the rows: the message that came into the current one's place takes over, or the
+    // last one; another conversation starts with none.
+    if (currentRow() < 0) {
+        const int rows = _model ? _model->rowCount() : 0;
+        const bool same = _model && _model->messages().channelId() == _channelBeforeReset;
+        _currentId = same && _currentBeforeReset >= 0 && rows > 0
+            ? _model->message(std::min(_currentBeforeReset, rows - 1)).id
+            : QString();
+    }
+    _currentBeforeReset = -1;
+    MessageListAccessible::forgetGone(this);
     const int n = _model ? _model->rowCount() : 0;
     _heights.reserve(n);
     _exact.fill(false, n);
@@ -619,6 +635,11 @@ void MessageListView::rowsInserted(const QModelIndex &parent, int start, int end
 void MessageListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    // The current message going, its neighbour takes over: the one after it, else the one before.
+    if (const int current = currentRow(); current >= start && current <= end) {
+        const int next = end + 1 < rowCount() ? end + 1 : start - 1;
+        _currentId = next >= 0 && next < _model->rowCount() ? _model->message(next).id : QString();
+    }
     QMetaObject::invokeMethod(this, &MessageListView::resetTable, Qt::QueuedConnection);
 }
 
@@ -703,6 +724,7 @@ void MessageListView::paintEvent(QPaintEvent *event)
     int row = rowAt(top);
     if (row < 0)
         row = top < kListPadding ? 0 : rowCount();
+    const int framed = showsFocusFrame() ? currentRow() : -1;
     for (; row < rowCount() && rowTop(row) <= bottom; ++row) {
         painter.save();
         painter.translate(0, rowTop(row) - scrollValue());
@@ -710,6 +732,8 @@ void MessageListView::paintEvent(QPaintEvent *event)
         const MessageEntity &m = _model->message(row);
         const RowPaintState state = paintStateFor(row);
         _delegate->paintRow(painter, layout, m, state);
+        if (row == framed)
+            paintFocusFrame(painter, layout);
         painter.restore();
     }
 }
@@ -733,43 +757,6 @@ RowPaintState MessageListView::paintStateFor(int row) const
     return state;
 }
 
-void MessageListView::keyPressEvent(QKeyEvent *event)
-{
-    if (selectionKey(event)) {
-        event->accept();
-        return;
-    }
-    QScrollBar *bar = verticalScrollBar();
-    switch (event->key()) {
-    case Qt::Key_Up:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        break;
-    case Qt::Key_Down:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        break;
-    case Qt::Key_PageUp:
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        break;
-    case Qt::Key_PageDown:
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        break;
-    case Qt::Key_Home:
-        _scrollAnimation->stop();
-        // The first rows may still be estimated: lay them out before landing on them.
-        setScroll(0);
-        settleVisible();
-        setScroll(0);
-        break;
-    case Qt::Key_End:
-        jumpToBottom();
-        break;
-    default:
-        QAbstractItemView::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
 void MessageListView::mousePressEvent(QMouseEvent *event)
 {
     press(event, false);
@@ -791,6 +778,9 @@ void MessageListView::press(QMouseEvent *event, bool twice)
             clearTextSelection();
         return;
     }
+    // The keyboard goes on from the row the pointer chose, without a frame until a key moves it.
+    _keyboardFrame = false;
+    setCurrentRow(_pressRow);
     const RowLayout &layout = layoutFor(_pressRow);
     const QPoint inRow(pos.x(), pos.y() + scrollValue() - rowTop(_pressRow));
     const RowHit hit = BubbleLayout::hitTest(layout, inRow);

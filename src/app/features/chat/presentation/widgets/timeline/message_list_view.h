@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace vesk {
@@ -105,6 +106,19 @@ public:
     // Lays out exactly every row still estimated, at once (tests and benchmarks).
     void refineAll();
 
+    // The current message: arrows, Home, End, PgUp and PgDn move it, a press on a row sets it; -1 when
+    // none. It is framed while the keyboard moves it, and assistive tools follow it.
+    int currentRow() const;
+    const QString &currentMessageId() const { return _currentId; }
+    void setCurrentRow(int row);
+    // As the keyboard moves it: framed and scrolled into view.
+    void moveCurrentTo(int row);
+    // The current message's menu, as the Menu key opens it.
+    void openCurrentMenu();
+    bool showsFocusFrame() const;
+    // What assistive tools read for a row: sender, time, text and attachments.
+    QString accessibleText(int row);
+
     QModelIndex indexAt(const QPoint &point) const override;
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -114,6 +128,8 @@ Q_SIGNALS:
     void rowClicked(int row, RowHit hit, const QPoint &globalPos);
     void rowPressed(int row, RowHit hit, const QPoint &viewportPos);
     void contextMenuRequested(int row, const QPoint &globalPos);
+    // The Menu key or Shift+F10 on the current message: its menu, at the bubble.
+    void keyboardMenuRequested(int row, const QPoint &globalPos);
     // A right click on the selected text: the selection's menu instead of the message's.
     void selectionMenuRequested(const QPoint &globalPos);
     void longPressed(int row, const QPoint &globalPos);
@@ -147,6 +163,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -209,6 +227,14 @@ private:
     bool isOnSelection(int row, RowHit hit) const;
     // Shift with an arrow, Home or End, Ctrl+C and Ctrl+A while a text is selected; whether it was one.
     bool selectionKey(QKeyEvent *event);
+    // Arrows, Home, End, PgUp and PgDn: the row they make current, or -1 for another key.
+    int navigationTarget(const QKeyEvent *event) const;
+    // The newest row shown, where the keyboard starts.
+    int lastRowInView() const;
+    // Scrolls the least that shows the row, its top first when it is taller than the view.
+    void revealRow(int row);
+    void tellAssistiveTools(int row);
+    void paintFocusFrame(QPainter &painter, const RowLayout &layout) const;
 
     QPointer<MessageFilterModel> _model;
     BubbleDelegate *_delegate;
@@ -259,6 +285,10 @@ private:
     qreal _swipeOffset = 0;
     bool _swipeArmed = false;
     int _hoverRow = -1;
+    QString _currentId;
+    bool _keyboardFrame = false;
+    int _currentBeforeReset = -1;
+    QString _channelBeforeReset;
     QString _resetAnchorId;
     int _resetAnchorDelta = 0;
 };

@@ -111,6 +111,7 @@ MessageRowController::MessageRowController(ChatCubit &cubit, MessageListView &vi
     connect(&_view, &MessageListView::rowClicked, this, &MessageRowController::clicked);
     connect(&_view, &MessageListView::rowPressed, this, &MessageRowController::pressed);
     connect(&_view, &MessageListView::contextMenuRequested, this, &MessageRowController::showContextMenu);
+    connect(&_view, &MessageListView::keyboardMenuRequested, this, &MessageRowController::showKeyboardMenu);
     connect(&_view, &MessageListView::selectionMenuRequested, this, [this](const QPoint &globalPos) {
         QMenu *menu = MessageContextMenu::selectionMenu(&_view, _view.selectedText(),
                                                         [this] { _view.selectAllText(); });
@@ -518,7 +519,23 @@ void MessageRowController::showContextMenu(int row, const QPoint &globalPos)
     MessageContextMenu::show(&_view, _cubit, m, globalPos, options);
 }
 
-void MessageRowController::showQuickReactions(const QString &messageId, const QPoint &globalPos)
+void MessageRowController::showKeyboardMenu(int row, const QPoint &globalPos)
+{
+    const MessageEntity m = _view.messages()->message(row);
+    MessageContextMenu::Options options;
+    options.now = [this] { return now(); };
+    options.forward = _services.hooks.forwardMessage;
+    const QPointer<MessageRowController> self(this);
+    options.react = [self, id = m.id, globalPos] {
+        if (self)
+            self->showQuickReactions(id, globalPos, true);
+    };
+    if (QMenu *menu = MessageContextMenu::show(&_view, _cubit, m, globalPos, options))
+        menu->setActiveAction(menu->actions().constFirst());
+}
+
+void MessageRowController::showQuickReactions(const QString &messageId, const QPoint &globalPos,
+                                              bool byKeyboard)
 {
     if (messageId.isEmpty())
         return;
@@ -527,7 +544,10 @@ void MessageRowController::showQuickReactions(const QString &messageId, const QP
         if (cubit)
             cubit->addReaction(messageId, emoji);
     };
-    QuickReactionPicker::show(&_view, globalPos, chosen, _services.hooks.emojiPicker);
+    QuickReactionPicker *picker
+        = QuickReactionPicker::show(&_view, globalPos, chosen, _services.hooks.emojiPicker);
+    if (byKeyboard)
+        picker->takeKeyboard();
 }
 
 void MessageRowController::showEffectsMenu(const QPoint &globalPos)

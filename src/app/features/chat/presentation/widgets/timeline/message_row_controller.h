@@ -90,7 +90,10 @@ private:
     void seekTo(int row, const QPoint &viewportPos);
     void seekDrag(int row, const QPoint &viewportPos, WaveformSeekPhase phase);
     void showContextMenu(int row, const QPoint &globalPos);
-    void showQuickReactions(const QString &messageId, const QPoint &globalPos);
+    // The menu the Menu key opens: "Reagir" leads it, its first entry is chosen, and the reaction strip
+    // it opens takes the keyboard.
+    void showKeyboardMenu(int row, const QPoint &globalPos);
+    void showQuickReactions(const QString &messageId, const QPoint &globalPos, bool byKeyboard = false);
     void showEffectsMenu(const QPoint &globalPos);
     void hovered(int row);
     void placeHoverBar();

@@ -2,6 +2,7 @@
 
 #include "timeline_icons.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_enter_key.h"
 #include "tulvane/tulvane_fonts.h"
 #include "tulvane/tulvane_message_colors.h"
 #include "tulvane/tulvane_overlay.h"
@@ -46,6 +47,7 @@ QuickReactionPicker::QuickReactionPicker(QWidget *context, Chosen chosen, MorePi
         button->setCursor(Qt::PointingHandCursor);
         button->setAccessibleName(emoji);
         connect(button, &QToolButton::clicked, this, [this, emoji] { finish(emoji); });
+        button->installEventFilter(this);
         row->addWidget(button);
     }
     auto *plus = new QToolButton(this);
@@ -57,6 +59,7 @@ QuickReactionPicker::QuickReactionPicker(QWidget *context, Chosen chosen, MorePi
     plus->setCursor(Qt::PointingHandCursor);
     plus->setToolTip(QStringLiteral("Mais reações"));
     connect(plus, &QToolButton::clicked, this, [this] { finish(moreValue()); });
+    plus->installEventFilter(this);
     row->addWidget(plus);
     adjustSize();
 }
@@ -71,6 +74,21 @@ QuickReactionPicker *QuickReactionPicker::show(QWidget *context, const QPoint &g
     picker->move(placement(globalPos, picker->size(), window));
     picker->QWidget::show();
     return picker;
+}
+
+void QuickReactionPicker::takeKeyboard()
+{
+    if (auto *first = findChild<QToolButton *>())
+        first->setFocus(Qt::PopupFocusReason);
+}
+
+bool QuickReactionPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return and Enter choose as Space does.
+    if (!tulvane::isPlainEnterPress(event))
+        return QWidget::eventFilter(watched, event);
+    static_cast<QToolButton *>(watched)->click();
+    return true;
 }
 
 QPoint QuickReactionPicker::placement(const QPoint &point, const QSize &size, const QRect &window)

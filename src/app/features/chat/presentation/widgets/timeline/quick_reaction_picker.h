@@ -26,6 +26,8 @@ public:
     // the point, growing right from it on the window's left half and left from it on the right half,
     // then moved back to stay 8 px inside the window.
     static QPoint placement(const QPoint &point, const QSize &size, const QRect &window);
+    // The first reaction takes the keyboard: arrows move along the strip, Return or Space chooses.
+    void takeKeyboard();
 
 Q_SIGNALS:
     // Emitted once when the strip closes: an emoji, moreValue(), or empty (closed outside).
@@ -34,6 +36,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QuickReactionPicker(QWidget *context, Chosen chosen, MorePicker more);
