@@ -364,8 +364,8 @@ private Q_SLOTS:
     }
 
     // A 2 000-frame GIF asked at sizes it was not decoded at, as avatars and thumbnails of new sizes come
-    // into view: each decodes beside the window, which keeps answering, and meanwhile every size shows
-    // the nearest one already decoded, scaled, never a blank.
+    // into view: each decodes on a decoding worker, never on the window's thread, which answers at once
+    // with the nearest size already decoded, scaled, never a blank, while the worker is busy elsewhere.
     void newSizesOfAnAnimatedPictureDecodeBesideTheWindow()
     {
         Rig rig;
@@ -385,31 +385,47 @@ private Q_SLOTS:
         QVERIFY(ready.wait(60000));
         QCOMPARE(rig.cache->image(path, {40, 40}).size(), QSize(40, 40));
 
-        // One worker, so that between two ticks it spends no more than that time.
+        // The only worker, held at a latch: a size decoded while it waits was decoded on this thread.
         QThreadPool pool;
         pool.setMaxThreadCount(1);
         rig.cache->setDecoders(pool);
+        QSemaphore latch;
+        QSemaphore held;
+        pool.start([&] {
+            held.release();
+            latch.acquire();
+        });
+        // Opened on every way out, or the pool would wait for ever.
+        auto open = qScopeGuard([&latch] { latch.release(); });
+        QVERIFY(held.tryAcquire(1, 60000));
         QList<std::pair<QSize, MediaImageCache::Fit>> sizes;
         for (int side = 10; side < 40; ++side) {
             for (const auto fit : {MediaImageCache::Fit::cover, MediaImageCache::Fit::within})
                 sizes.append({QSize(side, side), fit});
         }
-        WindowStretch stretch;
-        const StretchTicks ticks(stretch);
         QStringList blank;
         for (const auto &[size, fit] : std::as_const(sizes)) {
             if (rig.cache->image(path, size, fit).size() != size)
                 blank << QStringLiteral("%1 px").arg(size.width());
         }
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
+        // Whatever the window's thread has queued runs now: still nothing of a new size is decoded.
+        QCoreApplication::processEvents();
+        QStringList decodedHere;
+        for (const auto &[size, fit] : std::as_const(sizes)) {
+            if (!rig.cache->held(path, size, fit).isNull())
+                decodedHere << QStringLiteral("%1 px").arg(size.width());
+        }
+        QVERIFY2(decodedHere.isEmpty(), qPrintable(decodedHere.join(QStringLiteral(", "))));
+
+        open.dismiss();
+        latch.release();
         const auto allDecoded = [&] {
             return std::all_of(sizes.cbegin(), sizes.cend(), [&](const auto &size) {
                 return !rig.cache->held(path, size.first, size.second).isNull();
             });
         };
         QTRY_VERIFY_WITH_TIMEOUT(allDecoded(), 60000);
-        stretch.end();
-        QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
-        QVERIFY2(stretch.windowAnswered(), qPrintable(stretch.figures()));
         for (const auto &[size, fit] : std::as_const(sizes)) {
             const QImage picture = rig.cache->image(path, size, fit);
             QCOMPARE(picture.size(), size);

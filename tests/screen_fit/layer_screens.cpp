@@ -17,6 +17,7 @@
 #include "features/chat/presentation/widgets/dialogs/channel_details_dialog.h"
 #include "features/chat/presentation/widgets/dialogs/confirmation_dialog.h"
 #include "features/chat/presentation/widgets/dialogs/forward_message_dialog.h"
+#include "features/chat/presentation/widgets/dialogs/group_member_list_view.h"
 #include "features/chat/presentation/widgets/fx/emoji_effects_picker.h"
 #include "features/chat/presentation/widgets/fx/zorp_effect_catalog.h"
 #include "features/chat/presentation/widgets/hub/hub_sheets.h"
@@ -24,6 +25,8 @@
 #include "features/chat/presentation/widgets/timeline/effects_menu.h"
 #include "features/chat/presentation/widgets/timeline/image_full_view.h"
 #include "features/chat/presentation/widgets/timeline/message_context_menu.h"
+#include "features/chat/presentation/widgets/timeline/number_sequences.h"
+#include "features/chat/presentation/widgets/timeline/quick_reaction_picker.h"
 #include "features/chat/presentation/widgets/user_profile_badge.h"
 #include "features/chat/presentation/widgets/vault/vault_dialogs.h"
 #include "features/chat/presentation/widgets/workspace_rail.h"
@@ -128,6 +131,19 @@ QPoint windowCentre(QWidget *window)
     return window->mapToGlobal(window->rect().center());
 }
 
+// Two numbers, written as people write them.
+const QString kNumbers = QStringLiteral("Liga no 11 98765-4321 ou no fixo (21) 3456-7890");
+
+// The family group Ana made, in her personal workspace, with its details open; none if it did not open.
+QWidget *openFamilyGroupDetails(MainWindowHarness &harness)
+{
+    harness.chat().selectWorkspace(ChatState::kPersonalWorkspaceId);
+    std::optional<ChannelEntity> group;
+    if (!QTest::qWaitFor([&] { return (group = channel(harness, DemoSeed::familyGroupId())).has_value(); }))
+        return nullptr;
+    return showChannelDetailsModal(&harness.window(), harness.chat(), *group);
+}
+
 // Opens what needs the conversation "engenharia" open.
 QWidget *openInConversation(const QString &screen, MainWindowHarness &harness)
 {
@@ -153,6 +169,8 @@ QWidget *openInConversation(const QString &screen, MainWindowHarness &harness)
     } else if (screen == QStringLiteral("menu da mensagem")) {
         MessageContextMenu::show(window, chat, *message, windowCentre(window), {});
         return waitForMenu();
+    } else if (screen == QStringLiteral("apagar para todos")) {
+        MessageContextMenu::showDeleteConfirmation(window, chat, message->id);
     } else if (screen == QStringLiteral("iniciar huddle")) {
         const std::optional<ChannelEntity> engenharia = harness.state().currentChannel();
         if (!engenharia)
@@ -186,13 +204,27 @@ QWidget *openForWorkspace(const QString &screen, MainWindowHarness &harness)
             return nullptr;
         showHuddleActionsSheet(window, chat, *room, harness.state(),
                                harness.scope().serverClient().userId().value_or(QString()));
-    } else if (screen == QStringLiteral("adicionar ao grupo")) {
-        harness.chat().selectWorkspace(ChatState::kPersonalWorkspaceId);
-        std::optional<ChannelEntity> group;
-        if (!QTest::qWaitFor(
-                [&] { return (group = channel(harness, DemoSeed::familyGroupId())).has_value(); }))
+    } else if (screen == QStringLiteral("menu do membro")) {
+        // The three dots of the first member whose row has them, as its admin clicks them.
+        QWidget *details = openFamilyGroupDetails(harness);
+        auto *dialog = details ? details->findChild<ChannelDetailsDialog *>() : nullptr;
+        GroupMemberListView *list = dialog ? dialog->memberList() : nullptr;
+        QModelIndex row;
+        const bool shown = list && QTest::qWaitFor([list, &row] {
+                               for (int i = 0; list->isVisible() && i < list->model()->rowCount(); ++i) {
+                                   if (!list->actionRect(list->model()->index(i, 0)).isEmpty()) {
+                                       row = list->model()->index(i, 0);
+                                       return true;
+                                   }
+                               }
+                               return false;
+                           });
+        if (!shown)
             return nullptr;
-        QWidget *details = showChannelDetailsModal(window, chat, *group);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->actionRect(row).center());
+        return waitForMenu();
+    } else if (screen == QStringLiteral("adicionar ao grupo")) {
+        QWidget *details = openFamilyGroupDetails(harness);
         auto *add
             = details ? details->findChild<QAbstractButton *>(QStringLiteral("addMemberButton")) : nullptr;
         if (!add || !QTest::qWaitFor([add] { return add->isVisible() && add->isEnabled(); }))
@@ -274,6 +306,16 @@ QWidget *openLayerScreen(const QString &screen, MainWindowHarness &harness)
     } else if (screen == QStringLiteral("sair do Vesk")) {
         ConfirmationDialog::show(window, QStringLiteral("Sair do Vesk?"), UnsentQuitGuard::questionText(2),
                                  QStringLiteral("Sair mesmo assim"), [] {});
+    } else if (screen == QStringLiteral("qual número copiar")) {
+        MessageContextMenu::showNumberChooser(window, extractNumberSequences(kNumbers));
+    } else if (screen == QStringLiteral("menu da seleção")) {
+        QMenu *menu = MessageContextMenu::selectionMenu(window, kNumbers, [] {});
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        tulvane::popupInsideWindow(menu, windowCentre(window), window);
+        return waitForMenu();
+    } else if (screen == QStringLiteral("reações rápidas")) {
+        QWidget *picker = QuickReactionPicker::show(window, windowCentre(window), {}, {});
+        return QTest::qWaitFor([picker] { return picker->isVisible(); }) ? picker : nullptr;
     } else if (screen == QStringLiteral("menu de efeitos")) {
         QList<EffectMenuEntry> entries;
         for (const ZorpEffectCatalogItem &item : effectsForWorkspace(false))
@@ -298,8 +340,9 @@ QWidget *openLayerScreen(const QString &screen, MainWindowHarness &harness)
         QTest::mouseClick(badge, Qt::LeftButton);
         return badge->openMenu();
     } else {
-        const QStringList inConversation {"câmera",     "microfone",        "editar",
-                                          "encaminhar", "menu da mensagem", "iniciar huddle"};
+        const QStringList inConversation {"câmera",           "microfone",        "editar",
+                                          "encaminhar",       "menu da mensagem", "iniciar huddle",
+                                          "apagar para todos"};
         return inConversation.contains(screen) ? openInConversation(screen, harness)
                                                : openForWorkspace(screen, harness);
     }

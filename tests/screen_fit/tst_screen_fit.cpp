@@ -148,56 +148,61 @@ const Screen kScreens[] = {
     {"hub", ""},
     {"conversa", ""},
     {"cofre", ""},
-    {"Dispositivos & Mídia: Microfone", "audio_settings_dialog"},
-    {"Dispositivos & Mídia: Saída", "audio_settings_dialog"},
-    {"Dispositivos & Mídia: Câmera", "audio_settings_dialog"},
-    {"Dispositivos & Mídia: Testes", "audio_settings_dialog"},
-    {"Meu perfil", "my_profile_dialog user_profile_badge"},
-    {"complete seu perfil", "complete_profile_dialog"},
-    {"e-mail pessoal", "personal_email_onboarding_modal"},
-    {"sair da conta", "family_confirm_dialog"},
-    {"novo espaço", "add_workspace_dialog"},
-    {"criar canal", "create_channel_dialog"},
-    {"detalhes do canal", "channel_details_dialog"},
-    {"adicionar contato", "add_contact_dialog"},
+    {"Dispositivos & Mídia: Microfone", "audio_settings_dialog:AudioSettingsDialog::show"},
+    {"Dispositivos & Mídia: Saída", "audio_settings_dialog:AudioSettingsDialog::show"},
+    {"Dispositivos & Mídia: Câmera", "audio_settings_dialog:AudioSettingsDialog::show"},
+    {"Dispositivos & Mídia: Testes", "audio_settings_dialog:AudioSettingsDialog::show"},
+    {"Meu perfil", "my_profile_dialog:MyProfileDialog::show"},
+    {"complete seu perfil", "complete_profile_dialog:CompleteProfileDialog::open"},
+    {"e-mail pessoal", "personal_email_onboarding_modal:PersonalEmailOnboardingModal::checkAndShow"},
+    {"sair da conta", "family_confirm_dialog:showFamilyConfirm"},
+    {"novo espaço", "add_workspace_dialog:AddWorkspaceDialog::show"},
+    {"criar canal", "create_channel_dialog:showCreateChannelDialog"},
+    {"detalhes do canal", "channel_details_dialog:showChannelDetailsModal"},
+    {"adicionar contato", "add_contact_dialog:showAddContactDialog"},
     {"central da família", "FamilyHubView"},
     {"parear dependente", "PairDependentView"},
-    {"pedido de supervisão", "supervision_request_modal"},
+    {"pedido de supervisão", "supervision_request_modal:openDialog"},
     {"modo jovem", ""},
-    {"modo jovem: sair", "family_confirm_dialog"},
+    {"modo jovem: sair", "family_confirm_dialog:showFamilyConfirm"},
     {"modo sênior", ""},
-    {"modo sênior: sair", "family_confirm_dialog"},
+    {"modo sênior: sair", "family_confirm_dialog:showFamilyConfirm"},
     {"SOS: contagem", ""},
     {"janela da chamada", "call_control"},
     {"tela compartilhada", "remote_screen"},
-    {"atualização", "update_dialog"},
-    {"privacidade do membro", "member_privacy_sheet", true},
-    {"emojis e efeitos", "emoji_effects_picker", true},
-    {"anexar", "attachment_picker_modal", true},
-    {"câmera", "video_input", true},
-    {"captura da câmera", "camera_capture_modal", true},
-    {"captura da câmera: revisar", "camera_capture_modal", true},
-    {"microfone", "microphone_chooser_sheet", true},
-    {"editar", "edit_message_dialog", true},
-    {"encaminhar", "forward_message_dialog", true},
-    {"foto inteira", "image_full_view", true},
-    {"menu da mensagem", "message_context_menu", true},
-    {"iniciar huddle", "start_channel_huddle_dialog", true},
-    {"nota do cofre", "vault_dialogs", true},
-    {"tarefa do cofre", "vault_dialogs", true},
-    {"renomear contato", "contact_dialogs", true},
-    {"remover contato", "contact_dialogs", true},
-    {"menu do contato", "contact_details_menu", true},
-    {"menu do perfil", "user_profile_badge", true},
-    {"menu de efeitos", "effects_menu", true},
-    {"menu de dispositivos", "device_picker_menu", true},
-    {"espaços", "hub_sheets", true},
-    {"ações do huddle", "hub_sheets", true},
-    {"adicionar ao grupo", "channel_details_dialog", true},
-    {"adicionar membro da família", "family_add_member_sheet", true},
-    {"QR do amigo", "zorp_qr_view_modal", true},
-    {"ler QR", "zorp_qr_scan_modal", true},
-    {"sair do Vesk", "confirmation_dialog", true},
+    {"atualização", "update_dialog:UpdateDialog::open"},
+    {"privacidade do membro", "member_privacy_sheet:MemberPrivacySheet::show", true},
+    {"emojis e efeitos", "emoji_effects_picker:EmojiEffectsPicker::show", true},
+    {"anexar", "attachment_picker_modal:AttachmentPickerModal::show", true},
+    {"câmera", "video_input:VideoInput::showChoices", true},
+    {"captura da câmera", "camera_capture_modal:openLayer", true},
+    {"captura da câmera: revisar", "camera_capture_modal:openLayer", true},
+    {"microfone", "microphone_chooser_sheet:MicrophoneChooserSheet::show", true},
+    {"editar", "edit_message_dialog:EditMessageDialog::show", true},
+    {"encaminhar", "forward_message_dialog:ForwardMessageDialog::show", true},
+    {"foto inteira", "image_full_view:ImageFullView::show", true},
+    {"menu da mensagem", "message_context_menu:MessageContextMenu::show", true},
+    {"iniciar huddle", "start_channel_huddle_dialog:openDialog", true},
+    {"nota do cofre", "vault_dialogs:open", true},
+    {"tarefa do cofre", "vault_dialogs:open", true},
+    {"renomear contato", "contact_dialogs:showRenameContactDialog", true},
+    {"remover contato", "contact_dialogs:showRemoveContactDialog", true},
+    {"menu do contato", "contact_details_menu:showContactDetailsMenu", true},
+    {"menu do perfil", "user_profile_badge:UserProfileBadge::showMenu", true},
+    {"menu de efeitos", "effects_menu:EffectsMenu::show", true},
+    {"menu de dispositivos", "device_picker_menu:buildMenu", true},
+    {"espaços", "hub_sheets:showWorkspacePickerBottomSheet", true},
+    {"ações do huddle", "hub_sheets:showHuddleActionsSheet", true},
+    {"adicionar ao grupo", "channel_details_dialog:ChannelDetailsDialog::openAddMember", true},
+    {"adicionar membro da família", "family_add_member_sheet:FamilyAddMemberSheet::show", true},
+    {"QR do amigo", "zorp_qr_view_modal:ZorpQrViewModal::show", true},
+    {"ler QR", "zorp_qr_scan_modal:ZorpQrScanModal::show", true},
+    {"sair do Vesk", "confirmation_dialog:ConfirmationDialog::show", true},
+    {"menu da seleção", "message_context_menu:MessageContextMenu::selectionMenu", true},
+    {"apagar para todos", "message_context_menu:MessageContextMenu::showDeleteConfirmation", true},
+    {"qual número copiar", "message_context_menu:MessageContextMenu::showNumberChooser", true},
+    {"menu do membro", "channel_details_dialog:ChannelDetailsDialog::openRowMenu", true},
+    {"reações rápidas", "quick_reaction_picker:QuickReactionPicker::QuickReactionPicker", true},
 };
 
 // What the sources open that no row shows, and why.
@@ -209,9 +214,11 @@ struct Exclusion
 const Exclusion kNotInTable[] = {
     {"presenter_overlay",
      "a frameless see-through frame sized to the shared screen: laser strokes, no text or control"},
-    {"channels_sidebar",
+    {"channels_sidebar:ChannelsSidebar::onContextRequested",
      "the wide layout's sidebar menu of a room row (one entry), which a window of 360 px "
      "does not have; tst_sidebar checks its menus"},
+    {"dialog_file_picker:DialogFilePicker::pickFile",
+     "the desktop's file chooser: a window of its own that the desktop sizes and lays out, none of ours"},
 };
 
 bool isLayer(const QString &name)
@@ -248,6 +255,8 @@ private Q_SLOTS:
         testing::installCallWindowRig();
     }
     void cleanup();
+    void openingsAreFound_data();
+    void openingsAreFound();
     void everyScreenIsInTheTable();
     void everyScreenFits_data();
     void everyScreenFits();
@@ -284,6 +293,62 @@ void ScreenFitTest::everyScreenFits_data()
             QTest::addRow("%s %dx%d", screen.name, size.width(), size.height())
                 << QString::fromUtf8(screen.name) << size;
     }
+}
+
+void ScreenFitTest::openingsAreFound_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("keys");
+    const auto row = [](const char *name, const char *source, const QStringList &keys) {
+        QTest::newRow(name) << QString::fromUtf8(source) << keys;
+    };
+    row("a QDialog run with exec()",
+        "int Ask::run(QWidget *parent)\n{\n    QDialog dialog(parent);\n"
+        "    return dialog.exec();\n}\n",
+        {"f:Ask::run"});
+    row("a subclass of a subclass of QDialog opened",
+        "class NameDialog : public QDialog\n{\n};\nclass ShortNameDialog final : public NameDialog\n{\n};\n"
+        "void askName(QWidget *parent)\n{\n    auto *dialog = new ShortNameDialog(parent);\n"
+        "    dialog->open();\n}\n",
+        {"f:askName"});
+    row("exec() of what a call returns", "void Bar::menuAt(QPoint at)\n{\n    menu()->exec(at);\n}\n",
+        {"f:Bar::menuAt"});
+    row("a QMessageBox's static question",
+        "void Quit::ask()\n{\n    if (QMessageBox::question(nullptr, \"Sair?\", \"Sair agora?\"))\n"
+        "        quit();\n}\n",
+        {"f:Quit::ask"});
+    row("a QMessageBox made and opened",
+        "void warn(QWidget *w)\n{\n    QMessageBox box(QMessageBox::Warning, \"Erro\", \"Falhou\");\n"
+        "    box.open();\n}\n",
+        {"f:warn"});
+    row("a popup widget",
+        "Strip::Strip(QWidget *parent)\n    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)\n{\n}\n",
+        {"f:Strip::Strip"});
+    row("a menu made", "QMenu *Row::menu()\n{\n    return new QMenu(this);\n}\n", {"f:Row::menu"});
+    row("a file chooser's static call", "QString pick()\n{\n    return QFileDialog::getOpenFileName();\n}\n",
+        {"f:pick"});
+    row("a second layer in a file",
+        "void showA(QWidget *w)\n{\n    TulvaneOverlay::of(w).showDialog(new A);\n}\n"
+        "void showB(QWidget *w)\n{\n    TulvaneOverlay::of(w).showBottomSheet(new B);\n}\n",
+        {"f:showA", "f:showB"});
+    row("a page pushed", "void Hub::pair()\n{\n    navigator->push(new PairView(_scope));\n}\n",
+        {"PairView"});
+    row("an event loop, the application's and a drag's exec()",
+        "void Guard::wait()\n{\n    QEventLoop answered;\n    answered.exec();\n    QApplication::exec();\n"
+        "    QDrag *drag = new QDrag(this);\n    drag->exec();\n}\n",
+        {});
+    row("a style sheet, a comment and a declaration naming a menu",
+        "class QMenu;\nvoid Row::style()\n{\n    setStyleSheet(\"QMenu { color: red; } QMenu::item { }\"); "
+        "// new QMenu(this) later\n    QMenu *kept = _menu;\n}\n",
+        {});
+}
+
+void ScreenFitTest::openingsAreFound()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, keys);
+    QCOMPARE(screenfit::screensInSource(QStringLiteral("f"), source, screenfit::windowClassesIn({source})),
+             keys);
 }
 
 void ScreenFitTest::everyScreenIsInTheTable()
@@ -324,9 +389,10 @@ void ScreenFitTest::everyScreenFits()
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(checked, "the screen did not open");
-    // A menu is a window of its own, opened for the program's window.
+    // A menu or another popup is a window of its own, opened for the program's window.
+    const bool popup = checked->isWindow() && checked->windowType() == Qt::Popup;
     auto *menu = qobject_cast<QMenu *>(checked);
-    QWidget *window = menu ? menu->parentWidget()->window() : checked->window();
+    QWidget *window = popup ? checked->parentWidget()->window() : checked->window();
     QCOMPARE(window->size(), size);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
@@ -337,11 +403,16 @@ void ScreenFitTest::everyScreenFits()
                        .arg(doubleScale() ? QStringLiteral("_x2") : QString());
     name.replace(QRegularExpression(QStringLiteral("\\W+"), QRegularExpression::UseUnicodePropertiesOption),
                  QStringLiteral("_"));
-    QVERIFY(!ScreenArtifacts::saveScreenshot(menu ? checked : window, name).isEmpty());
-    if (menu)
+    QVERIFY(!ScreenArtifacts::saveScreenshot(popup ? checked : window, name).isEmpty());
+    if (menu) {
         ScreenChecks::verifyMenu(menu);
-    else
+    } else if (popup) {
+        const QString outside = ScreenChecks::popupOutsideItsWindow(checked);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside));
         ScreenChecks::verifyTextsFit(checked);
+    } else {
+        ScreenChecks::verifyTextsFit(checked);
+    }
     // The open conversation's name is drawn, not laid out in a label: whole, with the buttons beside it.
     if (screen == QStringLiteral("conversa")) {
         auto *title = visibleWidget<ChannelTitleBlock>(window, QString());

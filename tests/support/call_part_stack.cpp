@@ -16,7 +16,9 @@ ChatCallController::Hooks callHooks(CallPartStack &stack)
 {
     ChatCallController::Hooks hooks;
     hooks.clock = [&stack] { return stack.now; };
-    hooks.directMessageChannelId = [](const QString &peerId) { return QStringLiteral("dm-") + peerId; };
+    // A QString, not the builder the sum makes: that would refer to the literal gone with this call.
+    hooks.directMessageChannelId
+        = [](const QString &peerId) -> QString { return QStringLiteral("dm-") + peerId; };
     const auto named = [&stack](const char *name) {
         return [&stack, name](const QString &id) {
             stack.hookCalls << QStringLiteral("%1 %2").arg(QLatin1String(name), id);
