@@ -13,6 +13,11 @@ inline bool &anyGoalMissed()
 // so a run that misses a goal is seen at a glance; the miss is kept for benchStatus().
 inline const char *verdict(bool met)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer holds freed blocks in quarantine beside its shadow memory and checks every access:
+    // no figure is the program's own, so the run judges only that everything was driven and shown.
+    return met ? "" : "  (not judged under the sanitizer)";
+#endif
     if (!met)
         anyGoalMissed() = true;
     return met ? "" : "  MISSED";

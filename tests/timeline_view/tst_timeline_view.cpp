@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 using namespace vesk;
@@ -516,6 +517,52 @@ private Q_SLOTS:
         QVERIFY(screen.stack.signInAndOpen());
         QVERIFY(screen.show());
         QTRY_COMPARE(screen.list->page(), ChannelMessageList::Page::empty);
+    }
+
+    void goesAwayWhileShown_data()
+    {
+        // History messages (none: the empty page shows); whether the list goes with the window it sits in.
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<bool>("withWindow");
+        QTest::newRow("messages") << 30 << false;
+        QTest::newRow("messages, with its window") << 30 << true;
+        QTest::newRow("empty") << 0 << false;
+        QTest::newRow("empty, with its window") << 0 << true;
+    }
+
+    void goesAwayWhileShown()
+    {
+        // Closing a conversation's window while the list is on screen: what watches the view goes while
+        // the view is whole (the sanitizer stops the run on a call into a half-destroyed one).
+        QFETCH(int, messages);
+        QFETCH(bool, withWindow);
+        Screen screen;
+        auto window = std::make_unique<QWidget>();
+        if (withWindow) {
+            (new QVBoxLayout(window.get()))->addWidget(screen.list.release());
+            window->resize(720, 560);
+            window->show();
+        }
+        ChannelMessageList *list = withWindow ? window->findChild<ChannelMessageList *>() : screen.list.get();
+        QVERIFY(screen.stack.signInAndOpen());
+        if (!withWindow)
+            QVERIFY(screen.show());
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        if (messages > 0) {
+            deliverHistory(screen.stack, messages);
+            QVERIFY(screen.stack.waitCount(messages));
+        }
+        const auto page = messages > 0 ? ChannelMessageList::Page::messages : ChannelMessageList::Page::empty;
+        QTRY_COMPARE(list->page(), page);
+        const QPointer<QWidget> viewport = list->view()->viewport();
+
+        if (withWindow)
+            window.reset();
+        else
+            screen.list.reset();
+        QVERIFY(viewport.isNull());
+        // Nothing left behind acts on the list once the events queued at its going are handled.
+        QCoreApplication::processEvents();
     }
 
     void highlightScrollsAndClears()

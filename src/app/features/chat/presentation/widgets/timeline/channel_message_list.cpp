@@ -100,7 +100,12 @@ ChannelMessageList::ChannelMessageList(ChatCubit &cubit, Options options, Timeli
     scheduleMidnight();
 }
 
-ChannelMessageList::~ChannelMessageList() = default;
+ChannelMessageList::~ChannelMessageList()
+{
+    // The row actions watch the view and its viewport: they go while the view is whole, not when the
+    // view, already half destroyed, hides its viewport.
+    delete _rows;
+}
 
 ChannelMessageList::Page ChannelMessageList::page() const
 {
