@@ -970,7 +970,10 @@ private Q_SLOTS:
         QTest::newRow("nudge") << sample(MessageType::nudge, false, "⚡", now) << 0 << QList<E> {};
         MessageEntity deleted = sample(MessageType::text, true, "oi", now);
         deleted.isDeletedForEveryone = true;
-        QTest::newRow("own deleted") << deleted << 0 << QList<E> {E::reply, E::forward, E::copyText};
+        QTest::newRow("own deleted") << deleted << 0 << QList<E> {E::reply};
+        MessageEntity deletedNumbers = sample(MessageType::text, false, "Ligue 11 98765-4321", now);
+        deletedNumbers.isDeletedForEveryone = true;
+        QTest::newRow("another's deleted, with numbers") << deletedNumbers << 0 << QList<E> {E::reply};
     }
     void menuEntriesPerCase()
     {
@@ -1032,6 +1035,18 @@ private Q_SLOTS:
                      .value(QLatin1String("message_id"))
                      .toString(),
                  own);
+
+        // A message deleted while its menu is open takes the menu with it: nothing of it is left to copy.
+        const QString second = screen.stack.postOwn(QStringLiteral("segredo 42"));
+        QVERIFY(!second.isEmpty());
+        QTRY_VERIFY(screen.list->findChild<QMenu *>(QStringLiteral("messageContextMenu")) == nullptr);
+        QTest::mouseClick(screen.view()->viewport(), Qt::RightButton, {}, screen.bubblePoint(second, 4));
+        QPointer<QMenu> open;
+        QTRY_VERIFY((open = screen.list->findChild<QMenu *>(QStringLiteral("messageContextMenu")))
+                    != nullptr);
+        QVERIFY(open->isVisible());
+        screen.stack.cubit.deleteMessageForEveryone(second);
+        QTRY_VERIFY(!open || !open->isVisible());
     }
 
     void deleteConfirmationKeys_data()

@@ -3,6 +3,7 @@
 #include "edit_message_dialog.h"
 #include "features/chat/domain/message_entity.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
+#include "features/chat/presentation/cubit/deleted_messages.h"
 #include "features/chat/presentation/widgets/screen_icons.h"
 #include "timeline_fonts.h"
 #include "timeline_icons.h"
@@ -79,7 +80,11 @@ QList<MessageContextMenu::Entry> MessageContextMenu::entries(const MessageEntity
     QList<Entry> list;
     if (withReact)
         list << Entry::react;
-    list << Entry::reply << Entry::forward;
+    list << Entry::reply;
+    // A message deleted for everyone has no words left to pass on or copy.
+    if (m.isDeletedForEveryone)
+        return list;
+    list << Entry::forward;
     if (!m.content.trimmed().isEmpty())
         list << Entry::copyText;
     if (!extractNumberSequences(m.content).isEmpty())
@@ -104,6 +109,11 @@ QMenu *MessageContextMenu::show(QWidget *context, ChatCubit &cubit, const Messag
     menu->setFont(TimelineFonts::font(14));
     const QColor iconColour = tulvane::messageColors::bodyText;
     QPointer<QWidget> where(context);
+    // Deleted while the menu is open: nothing of it may be copied or forwarded any more.
+    QObject::connect(&cubit, &CubitBase::changed, menu, [menu, &cubit, id = message.id] {
+        if (wasDeletedForEveryone(cubit.state(), id))
+            menu->close();
+    });
     for (const Entry entry : list) {
         switch (entry) {
         case Entry::react:
