@@ -26,7 +26,6 @@
 #include "tulvane/tulvane_theme.h"
 
 #include <QApplication>
-#include <QJsonArray>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +35,7 @@ using vesk::testing::bia;
 using vesk::testing::frame;
 using vesk::testing::geral;
 using vesk::testing::TimelineStack;
+using vesk::testing::visiblePicker;
 
 namespace {
 
@@ -64,19 +64,7 @@ struct Screen
         list->activateWindow();
         if (!QTest::qWaitForWindowActive(list.get()))
             return false;
-        QJsonArray history;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        for (int i = 0; i < count; ++i) {
-            const QJsonObject payload {
-                {QStringLiteral("id"), QStringLiteral("h%1").arg(i)},
-                {QStringLiteral("sender_name"), bia.name},
-                {QStringLiteral("content"), QStringLiteral("Mensagem %1 da conversa").arg(i)},
-                {QStringLiteral("kind"), QStringLiteral("text")}};
-            history.append(QJsonObject {{QStringLiteral("sender_id"), bia.userId},
-                                        {QStringLiteral("timestamp"), now - (count - i) * 60000},
-                                        {QStringLiteral("payload"), payload}});
-        }
-        stack.server().sendToAll(frame(QStringLiteral("channel_history"), history, geral));
+        stack.deliverHistory(count);
         return stack.waitCount(count)
             && QTest::qWaitFor([&] { return view()->isAtBottom() && !view()->isScrollAnimating(); }, 10000);
     }
@@ -122,15 +110,6 @@ QStringList labels(QMenu *menu)
     for (QAction *action : menu->actions())
         texts << action->text();
     return texts;
-}
-
-QuickReactionPicker *visiblePicker()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *picker = qobject_cast<QuickReactionPicker *>(widget); picker && picker->isVisible())
-            return picker;
-    }
-    return nullptr;
 }
 
 // Accent pixels on the ring just outside the bubble of `row`: where the focus frame is drawn.

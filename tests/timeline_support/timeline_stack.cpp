@@ -1,8 +1,11 @@
 #include "timeline_stack.h"
 
 #include "fakes/task_wait.h"
+#include "features/chat/presentation/widgets/timeline/quick_reaction_picker.h"
 #include "support/chat_test_support.h"
 
+#include <QApplication>
+#include <QJsonArray>
 #include <QTest>
 
 namespace vesk::testing {
@@ -59,6 +62,23 @@ void TimelineStack::incoming(const QString &id, const QString &content, const QJ
     server().sendToAll(frame(QStringLiteral("chat_message"), payload, channel, bia.userId));
 }
 
+void TimelineStack::deliverHistory(int count, const QString &prefix)
+{
+    QJsonArray history;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (int i = 0; i < count; ++i) {
+        const QJsonObject payload {
+            {QStringLiteral("id"), QString(prefix + QString::number(i))},
+            {QStringLiteral("sender_name"), bia.name},
+            {QStringLiteral("content"), QStringLiteral("Mensagem %1 da conversa").arg(i)},
+            {QStringLiteral("kind"), QStringLiteral("text")}};
+        history.append(QJsonObject {{QStringLiteral("sender_id"), bia.userId},
+                                    {QStringLiteral("timestamp"), now - (count - i) * 60000},
+                                    {QStringLiteral("payload"), payload}});
+    }
+    server().sendToAll(frame(QStringLiteral("channel_history"), history, geral));
+}
+
 QString TimelineStack::postOwn(const QString &text)
 {
     cubit.sendMessage(text);
@@ -79,6 +99,15 @@ bool TimelineStack::waitCount(qsizetype count, const QString &channel)
 QJsonObject TimelineStack::lastPayload(const QString &type)
 {
     return sent(type).last().value(QLatin1String("payload")).toObject();
+}
+
+QuickReactionPicker *visiblePicker()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *picker = qobject_cast<QuickReactionPicker *>(widget); picker && picker->isVisible())
+            return picker;
+    }
+    return nullptr;
 }
 
 } // namespace vesk::testing

@@ -17,7 +17,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
+namespace vesk {
+class QuickReactionPicker;
+} // namespace vesk
+
 namespace vesk::testing {
+
+// The quick reaction strip shown on screen, if any.
+QuickReactionPicker *visiblePicker();
 
 // Ana's main window against the chat fake (which also stores uploads and transcribes them). A second
 // stack may share the first one's server (Ana on another device).
@@ -35,6 +42,8 @@ public:
                   const QString &channel = geral);
     // Ana's own message, as the server echoed it; its id.
     QString postOwn(const QString &text);
+    // A history of `count` messages from Bia ("h0"...), one a minute up to now.
+    void deliverHistory(int count, const QString &prefix = QStringLiteral("h"));
     // Waits until the open channel holds `count` messages.
     bool waitCount(qsizetype count, const QString &channel = geral);
 

@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QJsonArray>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -38,28 +37,11 @@ using vesk::testing::bia;
 using vesk::testing::frame;
 using vesk::testing::geral;
 using vesk::testing::TimelineStack;
+using vesk::testing::visiblePicker;
 
 Q_DECLARE_METATYPE(QList<vesk::MessageContextMenu::Entry>)
 
 namespace {
-
-// A history of `count` messages from Bia ("h0"...), one a minute up to now.
-void deliverHistory(TimelineStack &stack, int count, const QString &prefix = QStringLiteral("h"))
-{
-    QJsonArray history;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (int i = 0; i < count; ++i) {
-        const QJsonObject payload {
-            {QStringLiteral("id"), QString(prefix + QString::number(i))},
-            {QStringLiteral("sender_name"), bia.name},
-            {QStringLiteral("content"), QStringLiteral("Mensagem %1 da conversa").arg(i)},
-            {QStringLiteral("kind"), QStringLiteral("text")}};
-        history.append(QJsonObject {{QStringLiteral("sender_id"), bia.userId},
-                                    {QStringLiteral("timestamp"), now - (count - i) * 60000},
-                                    {QStringLiteral("payload"), payload}});
-    }
-    stack.server().sendToAll(frame(QStringLiteral("channel_history"), history, geral));
-}
 
 struct Screen
 {
@@ -83,7 +65,7 @@ struct Screen
     {
         if (!stack.signInAndOpen() || !show())
             return false;
-        deliverHistory(stack, count);
+        stack.deliverHistory(count);
         return stack.waitCount(count);
     }
     MessageListView *view() const { return list->view(); }
@@ -110,15 +92,6 @@ MessageEntity sample(MessageType type, bool mine, const QString &content, const 
     m.content = content;
     m.timestamp = at;
     return m;
-}
-
-QuickReactionPicker *visiblePicker()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *picker = qobject_cast<QuickReactionPicker *>(widget); picker && picker->isVisible())
-            return picker;
-    }
-    return nullptr;
 }
 
 // Three drawn lines at the list's width: wrapped, and written.
@@ -549,7 +522,7 @@ private Q_SLOTS:
             QVERIFY(screen.show());
         QVERIFY(QTest::qWaitForWindowExposed(list->window()));
         if (messages > 0) {
-            deliverHistory(screen.stack, messages);
+            screen.stack.deliverHistory(messages);
             QVERIFY(screen.stack.waitCount(messages));
         }
         const auto page = messages > 0 ? ChannelMessageList::Page::messages : ChannelMessageList::Page::empty;
@@ -703,7 +676,7 @@ private Q_SLOTS:
         QVERIFY(screen.stack.signInAndOpen());
         QVERIFY(screen.show());
         if (history > 0) {
-            deliverHistory(screen.stack, history);
+            screen.stack.deliverHistory(history);
             QVERIFY(screen.stack.waitCount(history));
         }
         const QString own = screen.stack.postOwn(QStringLiteral("vou apagar"));
