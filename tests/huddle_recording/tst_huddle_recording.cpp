@@ -201,6 +201,22 @@ struct Stack
     QSignalSpy chunks {&call, &CallCubit::onMicPcmChunk};
 };
 
+// Starts the recording and times it from the moment it shows as on (invalid if it never does): on a
+// loaded machine the wait may run longer than asked, and the recording must hold what was recorded.
+QElapsedTimer startRecordingTimed(Stack &stack)
+{
+    QElapsedTimer held;
+    QObject watching;
+    QObject::connect(&stack.cubit, &ChatCubit::changed, &watching, [&] {
+        if (stack.state().isHuddleRecording && !held.isValid())
+            held.start();
+    });
+    stack.cubit.startHuddleRecording();
+    if (!QTest::qWaitFor([&] { return held.isValid(); }))
+        return {};
+    return held;
+}
+
 } // namespace
 
 class TestHuddleRecording : public QObject
@@ -782,14 +798,8 @@ void TestHuddleRecording::recordingAloneOpensTheMicrophone()
     if (alone == AloneCase::suspendedMicrophone) {
         QVERIFY(_pulse.suspendSource(QStringLiteral("vesk_tone"), true));
         const auto resume = qScopeGuard([&] { _pulse.suspendSource(QStringLiteral("vesk_tone"), false); });
-        QElapsedTimer held;
-        QObject watching;
-        connect(&stack.cubit, &ChatCubit::changed, &watching, [&] {
-            if (stack.state().isHuddleRecording && !held.isValid())
-                held.start();
-        });
-        stack.cubit.startHuddleRecording();
-        QTRY_VERIFY(held.isValid());
+        const QElapsedTimer held = startRecordingTimed(stack);
+        QVERIFY(held.isValid());
         QTest::qWait(3000);
         const qint64 heldMs = held.elapsed();
         stack.cubit.stopHuddleRecording();
@@ -854,16 +864,8 @@ void TestHuddleRecording::recordingHoldsItsLength()
     const std::optional<QString> tone = joinWithToneMicrophone(stack);
     QVERIFY(tone);
     const auto removeTone = qScopeGuard([&] { _pulse.removeMicrophone(*tone); });
-    // Timed from the moment the recording shows as on to the stop: on a loaded machine the wait may run
-    // longer than asked, and the recording must hold what was actually recorded.
-    QElapsedTimer held;
-    QObject watching;
-    connect(&stack.cubit, &ChatCubit::changed, &watching, [&] {
-        if (stack.state().isHuddleRecording && !held.isValid())
-            held.start();
-    });
-    stack.cubit.startHuddleRecording();
-    QTRY_VERIFY(held.isValid());
+    const QElapsedTimer held = startRecordingTimed(stack);
+    QVERIFY(held.isValid());
     QTest::qWait(int(std::max<qint64>(0, heldMs - held.elapsed())));
     const qint64 recordedMs = held.elapsed();
     stack.cubit.stopHuddleRecording();
