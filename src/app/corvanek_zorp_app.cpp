@@ -6,6 +6,7 @@
 #include "features/family/data/family_local_data_source.h"
 #include "features/family/data/family_repository_impl.h"
 #include "runtime/engine.h"
+#include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_theme.h"
 #include "unsent_quit_guard.h"
 #include "zorp_auth_gate.h"
@@ -52,6 +53,15 @@ CorvanekZorpApp::CorvanekZorpApp(Engine &engine, std::unique_ptr<PreferencesStor
             return scope->has<ZorpServerClient>() ? scope->serverClient().unsentMessageCount() : 0;
         });
     }
+    // Told once per run of failures: every later change fails the same way until the disk has room.
+    connect(_preferences.get(), &PreferencesStore::writeFailed, view, [view](const FileWriteResult &result) {
+        if (!result.diskFull())
+            return;
+        tulvane::TulvaneOverlay::of(view).showSnackbar(tulvane::TulvaneNotice(
+            result.userMessage(
+                QStringLiteral("As últimas alterações das suas preferências ainda não foram salvas.")),
+            tulvane::TulvaneNotice::Kind::Failure, 8000));
+    });
     view->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     view->setPalette(tulvane::TulvaneTheme::buildDark().palette());
     view->setAutoFillBackground(true);

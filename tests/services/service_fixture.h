@@ -27,8 +27,9 @@ struct ServiceFixture
     // Stores `token` as the session token, or removes it when there is none.
     void setToken(const std::optional<QString> &token) const
     {
-        const bool written = token ? QCoro::waitFor(session().write(SecureSessionStorage::kAuthToken, *token))
-                                   : QCoro::waitFor(session().remove(SecureSessionStorage::kAuthToken));
+        const bool written = token
+            ? QCoro::waitFor(session().write(SecureSessionStorage::kAuthToken, *token)).ok()
+            : QCoro::waitFor(session().remove(SecureSessionStorage::kAuthToken)).ok();
         QVERIFY(written);
     }
     QUrl chatUrl(const QString &path) const { return chat.baseUrl().resolved(QUrl(path)); }

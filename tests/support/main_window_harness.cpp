@@ -88,7 +88,7 @@ bool MainWindowHarness::storeSession(const QString &userId)
     if (!user->personId.isEmpty())
         values.insert(SecureSessionStorage::kPersonId, user->personId);
     const SecureSessionStorage storage(SecureSessionStorage::defaultFilePath(), protector());
-    return QCoro::waitFor(storage.replaceSession(values));
+    return QCoro::waitFor(storage.replaceSession(values)).ok();
 }
 
 void MainWindowHarness::addPairedDependent()

@@ -1,6 +1,8 @@
 #include "support/small_file_system.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
@@ -40,12 +42,38 @@ SmallFileSystem::~SmallFileSystem()
 
 bool SmallFileSystem::limitWrites()
 {
-    if (_mounted || _limited)
+    return _mounted || limitFileSize(_capacity);
+}
+
+bool SmallFileSystem::fill()
+{
+    if (!_mounted)
+        return limitFileSize(0);
+    QFile filler(QDir(path()).filePath(QStringLiteral(".filler")));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) { }
+    // Smaller than a page: whatever is left of the last one.
+    while (filler.write(block.left(1)) == 1) { }
+    return true;
+}
+
+void SmallFileSystem::makeRoom()
+{
+    if (_mounted)
+        QFile::remove(QDir(path()).filePath(QStringLiteral(".filler")));
+    unlimitWrites();
+}
+
+bool SmallFileSystem::limitFileSize(qint64 bytes)
+{
+    if (_limited)
         return true;
     if (getrlimit(RLIMIT_FSIZE, &_previousLimit) != 0)
         return false;
     rlimit limit = _previousLimit;
-    limit.rlim_cur = rlim_t(_capacity);
+    limit.rlim_cur = rlim_t(bytes);
     // A write past the limit then fails with EFBIG instead of ending the process.
     _previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     _limited = setrlimit(RLIMIT_FSIZE, &limit) == 0;

@@ -26,8 +26,14 @@ public:
     // Without a mount, from now on no file of the process may grow past the capacity.
     bool limitWrites();
     void unlimitWrites();
+    // From now on not one more byte fits: a filler file takes what the tmpfs has left, or without a
+    // mount no file of the process may grow at all. makeRoom() undoes it.
+    bool fill();
+    void makeRoom();
 
 private:
+    bool limitFileSize(qint64 bytes);
+
     QTemporaryDir _dir;
     qint64 _capacity;
     bool _mounted = false;

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace vesk {
 
@@ -64,7 +63,8 @@ qint64 PreferencesStore::intValue(const QString &key, qint64 fallback) const
 
 bool PreferencesStore::setValue(const QString &key, const QJsonValue &value)
 {
-    if (_values.value(key) == value && _values.contains(key))
+    // After a failed save the file is behind memory: the same value is written again.
+    if (_values.value(key) == value && _values.contains(key) && !_failing)
         return true;
     _values.insert(key, value);
     const bool saved = save();
@@ -74,7 +74,7 @@ bool PreferencesStore::setValue(const QString &key, const QJsonValue &value)
 
 bool PreferencesStore::remove(const QString &key)
 {
-    if (!_values.contains(key))
+    if (!_values.contains(key) && !_failing)
         return true;
     _values.remove(key);
     const bool saved = save();
@@ -82,25 +82,30 @@ bool PreferencesStore::remove(const QString &key)
     return saved;
 }
 
-bool PreferencesStore::save() const
+bool PreferencesStore::save()
 {
     if (_filePath.isEmpty())
         return true;
     if (_unreadable)
         return false;
-    QDir().mkpath(QFileInfo(_filePath).absolutePath());
-    QSaveFile file(_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        logLine("PreferencesStore", QStringLiteral("cannot write %1: %2").arg(_filePath, file.errorString()));
-        return false;
+    const FileWriteResult result = write();
+    if (result.ok()) {
+        _failing = false;
+        return true;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(_values).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
-        logLine("PreferencesStore", QStringLiteral("cannot write %1: %2").arg(_filePath, file.errorString()));
-        return false;
+    logLine("PreferencesStore", QStringLiteral("cannot write %1: %2").arg(_filePath, result.reason()));
+    if (!_failing) {
+        _failing = true;
+        Q_EMIT writeFailed(result);
     }
-    return true;
+    return false;
+}
+
+FileWriteResult PreferencesStore::write() const
+{
+    if (!QDir().mkpath(QFileInfo(_filePath).absolutePath()))
+        return FileWriteResult::failed(0, QStringLiteral("the folder cannot be created"));
+    return writeFileAtomically(_filePath, QJsonDocument(_values).toJson(QJsonDocument::Compact));
 }
 
 } // namespace vesk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/atomic_file_writer.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -34,17 +36,21 @@ public:
 
 Q_SIGNALS:
     void valueChanged(const QString &key);
+    // The file could not be written, emitted once until a later write succeeds again.
+    void writeFailed(const FileWriteResult &result);
 
 private:
     explicit PreferencesStore(QString filePath)
         : _filePath(std::move(filePath))
     { }
-    bool save() const;
+    bool save();
+    FileWriteResult write() const;
 
     QString _filePath;
     QJsonObject _values;
     // The file exists but could not be read: it is never overwritten.
     bool _unreadable = false;
+    bool _failing = false;
 };
 
 } // namespace vesk

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace vesk {
 
@@ -47,6 +46,12 @@ bool isSealedOnDisk(const QString &filePath)
     return file.open(QIODevice::ReadOnly) && AesGcmSealer::isSealed(file.read(64));
 }
 
+FileWriteResult notWritten(const QString &why)
+{
+    logLine("SecureSessionStorage", why);
+    return FileWriteResult::failed(0, why);
+}
+
 } // namespace
 
 QCoro::Task<QJsonObject> SecureSessionStorage::readStore(Location location)
@@ -62,34 +67,25 @@ QCoro::Task<QJsonObject> SecureSessionStorage::readStore(Location location)
     co_return SessionFileContent::decode(*plain);
 }
 
-QCoro::Task<bool> SecureSessionStorage::writeStore(Location location, QJsonObject store)
+QCoro::Task<FileWriteResult> SecureSessionStorage::writeStore(Location location, QJsonObject store)
 {
     const std::optional<QByteArray> sealed
         = co_await location.protector->protect(QJsonDocument(store).toJson(QJsonDocument::Compact));
-    if (!sealed) {
-        logLine("SecureSessionStorage", QStringLiteral("the session could not be sealed; nothing written"));
-        co_return false;
-    }
+    if (!sealed)
+        co_return notWritten(QStringLiteral("the session could not be sealed; nothing written"));
     if (!AesGcmSealer::isSealed(*sealed) && isSealedOnDisk(location.filePath)) {
         // The secret service did not answer this time; a session stored sealed is never downgraded.
+        co_return notWritten(
+            QStringLiteral("the session is stored sealed and cannot be sealed now; nothing written"));
+    }
+    if (!AppPaths::ensurePrivateDir(QFileInfo(location.filePath).absolutePath()))
+        co_return notWritten(QStringLiteral("the session folder cannot be made private"));
+    const FileWriteResult result = writeFileAtomically(location.filePath, *sealed);
+    if (!result.ok()) {
         logLine("SecureSessionStorage",
-                QStringLiteral("the session is stored sealed and cannot be sealed now; nothing written"));
-        co_return false;
+                QStringLiteral("cannot write %1: %2").arg(location.filePath, result.reason()));
     }
-    if (!AppPaths::ensurePrivateDir(QFileInfo(location.filePath).absolutePath())) {
-        logLine("SecureSessionStorage", QStringLiteral("the session folder cannot be made private"));
-        co_return false;
-    }
-    QSaveFile file(location.filePath);
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(*sealed) != sealed->size() || !file.commit()) {
-        logLine("SecureSessionStorage",
-                QStringLiteral("cannot write %1: %2").arg(location.filePath, file.errorString()));
-        file.cancelWriting();
-        co_return false;
-    }
-    co_return true;
+    co_return result;
 }
 
 QCoro::Task<std::optional<QString>> SecureSessionStorage::read(QString key) const
@@ -101,7 +97,7 @@ QCoro::Task<std::optional<QString>> SecureSessionStorage::read(QString key) cons
     co_return value.toString();
 }
 
-QCoro::Task<bool> SecureSessionStorage::write(QString key, QString value) const
+QCoro::Task<FileWriteResult> SecureSessionStorage::write(QString key, QString value) const
 {
     const Location where = location();
     QJsonObject store = co_await readStore(where);
@@ -109,17 +105,17 @@ QCoro::Task<bool> SecureSessionStorage::write(QString key, QString value) const
     co_return co_await writeStore(where, store);
 }
 
-QCoro::Task<bool> SecureSessionStorage::remove(QString key) const
+QCoro::Task<FileWriteResult> SecureSessionStorage::remove(QString key) const
 {
     const Location where = location();
     QJsonObject store = co_await readStore(where);
     if (!store.contains(key) || store.value(key).isNull())
-        co_return true;
+        co_return FileWriteResult::written();
     store.remove(key);
     co_return co_await writeStore(where, store);
 }
 
-QCoro::Task<bool> SecureSessionStorage::replaceSession(QHash<QString, QString> values) const
+QCoro::Task<FileWriteResult> SecureSessionStorage::replaceSession(QHash<QString, QString> values) const
 {
     const Location where = location();
     QJsonObject store = co_await readStore(where);
@@ -132,7 +128,7 @@ QCoro::Task<bool> SecureSessionStorage::replaceSession(QHash<QString, QString> v
     co_return co_await writeStore(where, store);
 }
 
-QCoro::Task<bool> SecureSessionStorage::clearSession() const
+QCoro::Task<FileWriteResult> SecureSessionStorage::clearSession() const
 {
     co_return co_await replaceSession({});
 }

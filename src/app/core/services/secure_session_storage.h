@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/atomic_file_writer.h"
 #include "core/services/user_session_entity.h"
 
 #include <QHash>
@@ -47,15 +48,15 @@ public:
 
     // The text stored under `key`; nothing when it is missing, not a text, or the store is unreadable.
     QCoro::Task<std::optional<QString>> read(QString key) const;
-    // Reads the whole store, sets the member and writes it back; false when writing failed.
-    QCoro::Task<bool> write(QString key, QString value) const;
-    // Removes the member, writing the file only when it was there; false when writing failed.
-    QCoro::Task<bool> remove(QString key) const;
+    // Reads the whole store, sets the member and writes it back; a failure keeps the file as it was.
+    QCoro::Task<FileWriteResult> write(QString key, QString value) const;
+    // Removes the member, writing the file only when it was there.
+    QCoro::Task<FileWriteResult> remove(QString key) const;
     // A sign-in's session: the nine session keys become exactly `values` (a key not given is removed,
     // so nothing of an earlier account survives), other members are kept. One write.
-    QCoro::Task<bool> replaceSession(QHash<QString, QString> values) const;
+    QCoro::Task<FileWriteResult> replaceSession(QHash<QString, QString> values) const;
     // Sign-out: every session key removed.
-    QCoro::Task<bool> clearSession() const;
+    QCoro::Task<FileWriteResult> clearSession() const;
 
 private:
     struct Location
@@ -65,7 +66,7 @@ private:
     };
     // Both run on copies of the location, so an operation survives the storage object that began it.
     static QCoro::Task<QJsonObject> readStore(Location location);
-    static QCoro::Task<bool> writeStore(Location location, QJsonObject store);
+    static QCoro::Task<FileWriteResult> writeStore(Location location, QJsonObject store);
     Location location() const { return {_filePath, _protector}; }
 
     QString _filePath;

@@ -1,6 +1,7 @@
 #include "update_install_flow.h"
 
 #include "core/app_paths.h"
+#include "core/atomic_file_writer.h"
 #include "core/log.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <qcoro/qcorotimer.h>
 
@@ -188,24 +188,25 @@ std::optional<QString> UpdateInstallFlow::finishTarget()
     // Written beside the target under a temporary name and renamed over it only when whole: a full
     // disk leaves no partial installer, and the user's earlier one stays until the new one is complete.
     QFile source(_downloadPath);
-    QSaveFile target(_targetPath);
-    if (source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly)) {
-        target.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        while (!source.atEnd()) {
-            const QByteArray block = source.read(kCopyBlockBytes);
-            if (block.isEmpty() || target.write(block) != block.size()) {
-                target.cancelWriting();
-                break;
-            }
-        }
-        if (target.commit()) {
-            source.remove();
-            return std::nullopt;
-        }
+    AtomicFileWriter target(_targetPath);
+    bool readable = source.open(QIODevice::ReadOnly);
+    while (readable && !source.atEnd()) {
+        const QByteArray block = source.read(kCopyBlockBytes);
+        readable = !block.isEmpty();
+        if (readable && !target.write(block))
+            break;
     }
-    const QString detail
-        = source.error() != QFileDevice::NoError ? source.errorString() : target.errorString();
-    logLine("UpdateInstallFlow", QStringLiteral("cannot write %1: %2").arg(_targetPath, detail));
+    if (!readable) {
+        logLine("UpdateInstallFlow",
+                QStringLiteral("cannot read %1: %2").arg(_downloadPath, source.errorString()));
+        return cannotWrite(_targetPath);
+    }
+    const FileWriteResult written = target.commit();
+    if (written.ok()) {
+        source.remove();
+        return std::nullopt;
+    }
+    logLine("UpdateInstallFlow", QStringLiteral("cannot write %1: %2").arg(_targetPath, written.reason()));
     return cannotWrite(_targetPath);
 }
 

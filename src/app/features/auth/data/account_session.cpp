@@ -54,20 +54,20 @@ AccountSession::AccountSession(AccountServerTransport &transport, QUrl chatServe
     , _deadlines(deadlines)
 { }
 
-QCoro::Task<bool> AccountSession::writeSession(quint64 generation, SessionWrite write)
+QCoro::Task<FileWriteResult> AccountSession::writeSession(quint64 generation, SessionWrite write)
 {
     const QPointer<AccountSession> self(this);
     while (_writing) {
         co_await qCoro(this, &AccountSession::sessionWritesIdle);
         if (!self)
-            co_return false;
+            co_return FileWriteResult::failed(0, kClosed);
     }
     if (generation != _generation) {
         logLine("AuthRepositoryImpl", QStringLiteral("late answer dropped: the session changed meanwhile"));
-        co_return false;
+        co_return FileWriteResult::failed(0, kSuperseded);
     }
     _writing = true;
-    bool written = false;
+    std::optional<FileWriteResult> written;
     if (write.clear)
         written = co_await _transport.session().clearSession();
     else if (!write.key.isEmpty())
@@ -75,15 +75,16 @@ QCoro::Task<bool> AccountSession::writeSession(quint64 generation, SessionWrite 
     else
         written = co_await _transport.session().replaceSession(write.session);
     if (!self)
-        co_return written;
+        co_return *written;
     _writing = false;
     Q_EMIT sessionWritesIdle();
-    co_return written;
+    co_return *written;
 }
 
-QString AccountSession::writeFailure(quint64 generation, const QString &fallback) const
+QString AccountSession::writeFailure(quint64 generation, const QString &fallback,
+                                     const FileWriteResult &result) const
 {
-    return generation != _generation ? kSuperseded : fallback;
+    return generation != _generation ? kSuperseded : result.userMessage(fallback);
 }
 
 QCoro::Task<Outcome<UserSessionEntity>> AccountSession::establish(quint64 generation, QJsonObject user,
@@ -93,11 +94,13 @@ QCoro::Task<Outcome<UserSessionEntity>> AccountSession::establish(quint64 genera
     SessionWrite write;
     write.session = SecureSessionStorage::storedValues(session);
     const QPointer<AccountSession> self(this);
-    const bool stored = co_await writeSession(generation, write);
+    const FileWriteResult stored = co_await writeSession(generation, write);
     if (!self || generation != _generation)
         co_return Outcome<UserSessionEntity>::failure(kSuperseded);
-    if (!stored)
-        co_return Outcome<UserSessionEntity>::failure(QStringLiteral("Não foi possível salvar a sessão."));
+    if (!stored.ok()) {
+        co_return Outcome<UserSessionEntity>::failure(
+            stored.userMessage(QStringLiteral("Não foi possível salvar a sessão.")));
+    }
     co_return Outcome<UserSessionEntity>::success(session);
 }
 
@@ -203,8 +206,8 @@ QCoro::Task<Outcome<Done>> AccountSession::logout()
     SessionWrite write;
     write.clear = true;
     const QString sessionFile = _transport.session().filePath();
-    const bool cleared = co_await writeSession(generation, write);
-    if (cleared)
+    const FileWriteResult cleared = co_await writeSession(generation, write);
+    if (cleared.ok())
         co_return Outcome<Done>::success({});
     // Keys that cannot be removed must not outlive the sign-out: the whole file goes.
     QFile file(sessionFile);
@@ -279,11 +282,11 @@ QCoro::Task<Outcome<QString>> AccountSession::completeProfile(ProfileCompletion 
     SessionWrite write;
     write.key = SecureSessionStorage::kPersonId;
     write.value = *personId;
-    const bool written = co_await writeSession(generation, write);
+    const FileWriteResult written = co_await writeSession(generation, write);
     if (!self)
         co_return Outcome<QString>::failure(kClosed);
-    if (!written)
-        co_return Outcome<QString>::failure(writeFailure(generation, fallback));
+    if (!written.ok())
+        co_return Outcome<QString>::failure(writeFailure(generation, fallback, written));
     co_return Outcome<QString>::success(*personId);
 }
 
@@ -318,11 +321,11 @@ QCoro::Task<Outcome<QString>> AccountSession::updateMyAvatar(QString filePath, Q
     SessionWrite write;
     write.key = SecureSessionStorage::kAvatarUrl;
     write.value = photoUrl;
-    const bool written = co_await writeSession(generation, write);
+    const FileWriteResult written = co_await writeSession(generation, write);
     if (!self)
         co_return Outcome<QString>::failure(kClosed);
-    if (!written)
-        co_return Outcome<QString>::failure(writeFailure(generation, fallback));
+    if (!written.ok())
+        co_return Outcome<QString>::failure(writeFailure(generation, fallback, written));
     co_return Outcome<QString>::success(photoUrl);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account_deadlines.h"
+#include "core/atomic_file_writer.h"
 #include "core/outcome.h"
 #include "core/services/user_session_entity.h"
 #include "features/auth/domain/auth_repository.h"
@@ -50,11 +51,12 @@ private:
         bool clear = false;
     };
     // Writes to the session file one after another, and only for the sign-in state `generation`.
-    QCoro::Task<bool> writeSession(quint64 generation, SessionWrite write);
+    QCoro::Task<FileWriteResult> writeSession(quint64 generation, SessionWrite write);
     QCoro::Task<Outcome<UserSessionEntity>> establish(quint64 generation, QJsonObject user,
                                                       QString fallbackEmail);
-    // What a failed session write tells: superseded by a newer sign-in state, or `fallback`.
-    QString writeFailure(quint64 generation, const QString &fallback) const;
+    // What a failed session write tells: superseded by a newer sign-in state, or `fallback` (naming a
+    // full disk).
+    QString writeFailure(quint64 generation, const QString &fallback, const FileWriteResult &result) const;
 
     AccountServerTransport &_transport;
     QUrl _chatServer;

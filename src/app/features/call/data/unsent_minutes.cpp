@@ -1,6 +1,7 @@
 #include "unsent_minutes.h"
 
 #include "core/app_paths.h"
+#include "core/atomic_file_writer.h"
 #include "core/log.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace vesk {
 
@@ -50,11 +50,11 @@ std::optional<UnsentMinutes::Entry> UnsentMinutes::keep(const QString &finishedP
     if (fields.scope)
         description.insert(QStringLiteral("scope"), *fields.scope);
     // The description first: a kept file without one could never be sent again.
-    QSaveFile file(descriptionOf(fields.audioPath));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(description).toJson()) < 0
-        || !file.commit()) {
+    const FileWriteResult written
+        = writeFileAtomically(descriptionOf(fields.audioPath), QJsonDocument(description).toJson());
+    if (!written.ok()) {
         logLine(kUnsentLog,
-                QStringLiteral("❌ Could not keep the recording for a later upload: ") + file.errorString());
+                QStringLiteral("❌ Could not keep the recording for a later upload: ") + written.reason());
         return std::nullopt;
     }
     if (!QFile::rename(finishedPath, fields.audioPath)) {
