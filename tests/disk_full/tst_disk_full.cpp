@@ -1,11 +1,15 @@
 // A save on a disk that has no room left must keep every stored file as it was and say so; a save that
 // fits on that same disk still goes through.
 #include "core/preferences_store.h"
+#include "core/services/http_client.h"
 #include "core/services/in_memory_data_protector.h"
 #include "core/services/secure_session_storage.h"
 #include "fakes/demo_seed.h"
+#include "fakes/fake_account_server.h"
 #include "fakes/log_capture.h"
+#include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/login_preference_storage.h"
+#include "features/auth/presentation/auth_cubit.h"
 #include "features/call/data/unsent_minutes.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/family/data/family_local_data_source.h"
@@ -201,6 +205,37 @@ private Q_SLOTS:
         QVERIFY(disk.fill());
         QVERIFY(!store->setValue(QStringLiteral("k"), 4));
         QCOMPARE(told, (QList<bool> {disk.isMounted(), disk.isMounted()}));
+    }
+
+    // Signing in again on a full disk: the stored session stays whole and the user reads why it failed.
+    void signInOnAFullDiskSaysSo()
+    {
+        testsupport::SmallFileSystem disk(kDiskBytes);
+        if (!disk.isMounted())
+            QSKIP("needs a disk that fills (tmpfs): the text names a full disk");
+        fakes::FakeAccountServer account;
+        QVERIFY(account.listen());
+        fakes::FakeAccountServer::User ana;
+        ana.email = QStringLiteral("ana@acme.com");
+        ana.password = QStringLiteral("segredo");
+        account.addUser(ana);
+        SecureSessionStorage session(QDir(disk.path()).filePath(QStringLiteral(".zorp_session.json")),
+                                     std::make_shared<InMemoryDataProtector>());
+        HttpClient http {QList<QUrl> {account.baseUrl()}};
+        AuthRepositoryImpl repository {http, session, account.baseUrl(), account.baseUrl()};
+        AuthCubit cubit {repository};
+        QCoro::waitFor(cubit.login(ana.email, ana.password));
+        QCOMPARE(cubit.state().kind, AuthState::Kind::Authenticated);
+        const QStringList before = storedFiles(disk.path());
+
+        QVERIFY(disk.fill());
+        QCoro::waitFor(cubit.login(ana.email, ana.password));
+        disk.makeRoom();
+
+        QCOMPARE(cubit.state().kind, AuthState::Kind::Failure);
+        QCOMPARE(cubit.state().message,
+                 QStringLiteral("Sem espaço em disco: não foi possível salvar a sessão."));
+        QCOMPARE(storedFiles(disk.path()), before);
     }
 
     // Switching conversations on a full disk: the window says once that the choice was not saved.
