@@ -11,6 +11,7 @@
 #include "features/chat/presentation/widgets/channel_top_bar.h"
 #include "features/chat/presentation/widgets/channel_top_bar_model.h"
 #include "features/chat/presentation/widgets/composer/chat_input_bar.h"
+#include "features/chat/presentation/widgets/composer/chat_text_input.h"
 #include "features/chat/presentation/widgets/composer/composer_reply_banner.h"
 #include "features/chat/presentation/widgets/conversation/channel_welcome_card.h"
 #include "features/chat/presentation/widgets/conversation/chat_search_bar.h"
@@ -416,6 +417,51 @@ private Q_SLOTS:
                 return message.attachmentName == QStringLiteral("relatorio.pdf");
             }));
         }
+    }
+
+    void draftsOutliveTheComposer_data()
+    {
+        QTest::addColumn<int>("away");
+        QTest::newRow("Histórico and back") << 0;
+        QTest::newRow("the vault and back") << 1;
+        QTest::newRow("the personal workspace and back") << 2;
+    }
+    // The composer goes with the Chat tab and with the conversation view: what was written in
+    // #engenharia and in #geral waits for them, wherever the user went meanwhile.
+    void draftsOutliveTheComposer()
+    {
+        QFETCH(int, away);
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        const QString geral = QStringLiteral("chan-geral");
+        const auto field = [&harness]() -> tulvane::TulvaneMessageEdit * {
+            ChatInputBar *composer = body(harness)->composer();
+            return composer ? composer->textInput()->field() : nullptr;
+        };
+        QVERIFY(openChannel(harness, DemoSeed::engenhariaId()));
+        QVERIFY(field());
+        field()->setPlainText(QStringLiteral("para a engenharia"));
+        QVERIFY(openChannel(harness, geral));
+        field()->setPlainText(QStringLiteral("para o geral"));
+
+        ChatCubit &chat = harness.chat();
+        if (away == 0) {
+            QTest::mouseClick(body(harness)->tabButton(ChannelTabbedBody::History), Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor([&] { return !field(); }));
+            QTest::mouseClick(body(harness)->tabButton(ChannelTabbedBody::Chat), Qt::LeftButton);
+        } else {
+            if (away == 1)
+                chat.openSelfVault();
+            else
+                chat.selectWorkspace(ChatState::kPersonalWorkspaceId);
+            QVERIFY(QTest::qWaitFor([&] { return !field(); }));
+            chat.selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+            chat.selectChannel(geral);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return field(); }));
+        QCOMPARE(field()->toPlainText(), QStringLiteral("para o geral"));
+        chat.selectChannel(DemoSeed::engenhariaId());
+        QCOMPARE(field()->toPlainText(), QStringLiteral("para a engenharia"));
     }
 
     void searchStepsThroughMatches()
@@ -949,9 +995,9 @@ private Q_SLOTS:
         harness.chat().removeContact(carla.email);
         QTRY_COMPARE(topBar->model()->title, carla.name);
         QCOMPARE(welcomeTexts(card()).first(), own);
-        auto *field
-            = mainView(harness)->findChild<tulvane::TulvaneMessageEdit *>(QStringLiteral("messageField"));
-        QVERIFY(field);
+        // The composer that shows: one let go of with the workspace may still wait for its deletion.
+        QVERIFY(view->composer());
+        tulvane::TulvaneMessageEdit *field = view->composer()->textInput()->field();
         QCOMPARE(field->hint(),
                  QStringLiteral("Mensagem para ") + tulvane::isolatedName(carla.name)
                      + QStringLiteral("..."));

@@ -54,6 +54,9 @@ TulvaneMessageEdit::TulvaneMessageEdit(QWidget *parent)
 
 void TulvaneMessageEdit::setHint(const QString &hint)
 {
+    // Eliding shapes the whole hint: only a new hint, or a new width, is worth it.
+    if (hint == _hint)
+        return;
     _hint = hint;
     placeHint();
 }

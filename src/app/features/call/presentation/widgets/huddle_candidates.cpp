@@ -32,7 +32,8 @@ QList<GroupMemberEntity> huddleCandidates(const ChatState &state, const ChannelE
                                           const QString &myUserId)
 {
     ChannelEntity current = channel;
-    for (const ChannelEntity &known : state.currentWorkspaceChannels()) {
+    const QList<ChannelEntity> channels = state.currentWorkspaceChannels();
+    for (const ChannelEntity &known : channels) {
         if (known.id == channel.id) {
             current = known;
             break;

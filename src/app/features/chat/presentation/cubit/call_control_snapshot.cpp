@@ -51,7 +51,8 @@ QString CallControlSnapshot::huddleTitle(const ChatState &state, const QString &
             order.append(workspace);
     }
     for (const QString &workspace : order) {
-        for (const ChannelEntity &channel : state.channelsByWorkspace.value(workspace)) {
+        const QList<ChannelEntity> channels = state.channelsByWorkspace.value(workspace);
+        for (const ChannelEntity &channel : channels) {
             if (channel.id == channelId)
                 return word + QStringLiteral(": ") + tulvane::isolatedName(channel.name);
         }

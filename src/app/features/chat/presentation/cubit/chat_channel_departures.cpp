@@ -12,7 +12,7 @@ std::optional<ChannelEntity> ChatChannels::held(const QString &channelId) const
 {
     const ChannelsByWorkspace &channels = _state.current().channelsByWorkspace;
     for (const QString &workspaceId : channels.keys()) {
-        for (const ChannelEntity &channel : channels.value(workspaceId)) {
+        for (const ChannelEntity &channel : *channels.find(workspaceId)) {
             if (channel.id == channelId)
                 return channel;
         }
@@ -59,7 +59,7 @@ QStringList ChatChannels::departedIn(const QList<ChannelEntity> &listed) const
     QStringList departed;
     const ChannelsByWorkspace &channels = _state.current().channelsByWorkspace;
     for (const QString &workspaceId : channels.keys()) {
-        for (const ChannelEntity &channel : channels.value(workspaceId)) {
+        for (const ChannelEntity &channel : *channels.find(workspaceId)) {
             // Only a channel the server showed with the user in it can be taken away: one made here and
             // not yet confirmed, or one open to all, cannot.
             if (isDirect(channel) || !_confirmed.contains(channel.id) || departed.contains(channel.id)

@@ -43,7 +43,7 @@ void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
     // saw stays with each channel it already holds (a reconnection would otherwise clear every badge).
     QHash<QString, ChannelEntity> held;
     for (const QString &workspaceId : current.channelsByWorkspace.keys()) {
-        for (const ChannelEntity &channel : current.channelsByWorkspace.value(workspaceId)) {
+        for (const ChannelEntity &channel : *current.channelsByWorkspace.find(workspaceId)) {
             if (!held.contains(channel.id))
                 held.insert(channel.id, channel);
         }
@@ -77,7 +77,8 @@ void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
         // Direct messages are the client's own records (names, nicknames, avatars): a replaced list
         // keeps them, and one the server does not know yet (opened, nothing sent) is not closed.
         QList<ChannelEntity> list = replaced.value(workspaceId);
-        for (const ChannelEntity &channel : current.channelsByWorkspace.value(workspaceId)) {
+        const QList<ChannelEntity> kept = current.channelsByWorkspace.value(workspaceId);
+        for (const ChannelEntity &channel : kept) {
             if (channel.type == ChannelType::directMessage)
                 list.append(channel);
         }

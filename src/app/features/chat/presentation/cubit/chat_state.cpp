@@ -205,7 +205,8 @@ std::optional<ChannelEntity> ChatState::currentChannel() const
 {
     if (isSelfVaultSelected())
         return std::nullopt;
-    for (const ChannelEntity &channel : currentWorkspaceChannels()) {
+    const QList<ChannelEntity> channels = currentWorkspaceChannels();
+    for (const ChannelEntity &channel : channels) {
         if (channel.id == selectedChannelId)
             return channel;
     }
@@ -242,8 +243,10 @@ QList<VaultItemEntity> ChatState::currentVaultItems() const
 int ChatState::unreadCountForWorkspace(const QString &workspaceId) const
 {
     int total = 0;
-    for (const ChannelEntity &channel : channelsByWorkspace.value(workspaceId))
-        total += channel.unreadCount;
+    if (const QList<ChannelEntity> *channels = channelsByWorkspace.find(workspaceId)) {
+        for (const ChannelEntity &channel : *channels)
+            total += channel.unreadCount;
+    }
     return total;
 }
 

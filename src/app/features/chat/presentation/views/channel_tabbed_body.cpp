@@ -198,7 +198,7 @@ void ChannelTabbedBody::follow()
         _channelId.reset();
         _tab = Chat;
         _highlight.reset();
-        dropLater(_composer);
+        dropComposer();
         dropLater(_searchBar);
         _searchSlot->hide();
         return;
@@ -327,11 +327,20 @@ void ChannelTabbedBody::placeComposer()
     // Only on Chat: a composer kept hidden would keep its text and could go on recording unseen.
     const bool wanted = _tab == Chat && _channelId.has_value();
     if (wanted && !_composer) {
-        _composer = new ChatInputBar(_scope.chatCubit(), _scope.preferences(), this);
+        ChatInputBar::Options options;
+        options.drafts = _drafts;
+        _composer = new ChatInputBar(_scope.chatCubit(), _scope.preferences(), std::move(options), this);
         _column->addWidget(_composer);
-    } else if (!wanted && _composer) {
-        dropLater(_composer);
+    } else if (!wanted) {
+        dropComposer();
     }
+}
+
+void ChannelTabbedBody::dropComposer()
+{
+    if (_composer)
+        _composer->letGo();
+    dropLater(_composer);
 }
 
 void ChannelTabbedBody::styleTabs()

@@ -3,9 +3,11 @@
 #include "features/chat/domain/channel_entity.h"
 #include "features/chat/presentation/widgets/timeline/timeline_services.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -71,6 +73,7 @@ private:
     void crossFadeFromScreen();
     void setHighlight(const QString &messageId);
     void placeComposer();
+    void dropComposer();
     void placeSearchBar();
     void styleTabs();
     void offerDrag(QDropEvent *event);
@@ -86,6 +89,8 @@ private:
     QStackedWidget *_lists = nullptr;
     QPointer<ChatSearchBar> _searchBar;
     QPointer<ChatInputBar> _composer;
+    // What each conversation's composer held, kept while no composer shows.
+    std::shared_ptr<QHash<QString, QString>> _drafts = std::make_shared<QHash<QString, QString>>();
     QPointer<CrossFadeOverlay> _fade;
     int _tab = Chat;
     // The selected tab and the search toggle's state the buttons were last styled for.

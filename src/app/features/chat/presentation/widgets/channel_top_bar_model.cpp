@@ -106,7 +106,8 @@ std::optional<ChannelTopBarModel> channelTopBarModel(const ChatState &state, boo
         }
         model.stackMore = int(channel->members.size() - shown);
     }
-    for (const ChannelEntity &candidate : state.currentWorkspaceChannels()) {
+    const QList<ChannelEntity> channels = state.currentWorkspaceChannels();
+    for (const ChannelEntity &candidate : channels) {
         if (candidate.type == ChannelType::voiceHuddle) {
             model.firstVoiceRoomId = candidate.id;
             break;

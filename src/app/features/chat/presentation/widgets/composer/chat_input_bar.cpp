@@ -74,6 +74,7 @@ ChatInputBar::ChatInputBar(ChatCubit &chat, PreferencesStore &preferences, QWidg
 ChatInputBar::ChatInputBar(ChatCubit &chat, PreferencesStore &preferences, Options options, QWidget *parent)
     : QWidget(parent)
     , _chat(chat)
+    , _drafts(options.drafts ? options.drafts : std::make_shared<Drafts>())
     , _lock(makeLockNotice(this))
     , _composer(new QWidget(this))
     , _uploads(new UploadProgressList(chat, _composer))
@@ -139,7 +140,7 @@ ChatInputBar::~ChatInputBar()
 {
     // The children go after this body; a recording they end changes the chat state, which must not
     // reach the rebuild of a composer already half gone.
-    disconnect(&_chat, nullptr, this, nullptr);
+    letGo();
     disconnect(qApp, nullptr, this, nullptr);
 }
 
@@ -156,18 +157,34 @@ void ChatInputBar::followConversation()
     const ChatState &state = _chat.state();
     if (_conversation == state.selectedChannelId)
         return;
-    TulvaneMessageEdit *field = _textInput->field();
-    if (_conversation) {
-        // A draft stays with its conversation, and goes with it when it is gone.
-        const QString draft = field->toPlainText();
-        if (!draft.trimmed().isEmpty() && state.holdsChannel(*_conversation))
-            _drafts.insert(*_conversation, draft);
-        else
-            _drafts.remove(*_conversation);
-    }
+    keepDraft();
     _conversation = state.selectedChannelId;
-    field->setPlainText(_drafts.take(*_conversation));
+    TulvaneMessageEdit *field = _textInput->field();
+    // Setting the text lays the document out anew, even an empty one over an empty field.
+    const QString draft = _drafts->take(*_conversation);
+    if (draft == field->toPlainText())
+        return;
+    field->setPlainText(draft);
     field->moveCursor(QTextCursor::End);
+}
+
+void ChatInputBar::letGo()
+{
+    disconnect(&_chat, nullptr, this, nullptr);
+    keepDraft();
+    _conversation.reset();
+}
+
+void ChatInputBar::keepDraft()
+{
+    if (!_conversation)
+        return;
+    // A draft stays with its conversation, and goes with it when it is gone.
+    const QString draft = _textInput->field()->toPlainText();
+    if (!draft.trimmed().isEmpty() && _chat.state().holdsChannel(*_conversation))
+        _drafts->insert(*_conversation, draft);
+    else
+        _drafts->remove(*_conversation);
 }
 
 void ChatInputBar::rebuild()

@@ -36,11 +36,16 @@ class ChatInputBar : public QWidget
     Q_OBJECT
 
 public:
+    // What was written in each conversation and not sent, by channel id.
+    using Drafts = QHash<QString, QString>;
+
     struct Options
     {
         // The voice-clip recorder; the microphone through FFmpeg when unset.
         std::function<std::unique_ptr<VoiceClipRecorder>()> recorder;
         VoiceClipController::Timing timing;
+        // Drafts that outlive this composer (the next one made finds them); its own when unset.
+        std::shared_ptr<Drafts> drafts;
     };
 
     ChatInputBar(ChatCubit &chat, PreferencesStore &preferences, QWidget *parent = nullptr);
@@ -48,6 +53,9 @@ public:
     ~ChatInputBar() override;
 
     bool isLocked() const;
+    // Stops following the conversation and leaves the field's text as its draft for the next composer:
+    // a composer goes with the Chat tab and with the conversation view.
+    void letGo();
     bool hasText() const { return _hasText; }
     ChatTextInput *textInput() const { return _textInput; }
     AudioInput *audioInput() const { return _audioInput; }
@@ -83,6 +91,8 @@ private:
     void rebuild();
     // The text written in the conversation left is kept for it, and that of the one opened comes back.
     void followConversation();
+    // The field's text becomes the open conversation's draft (none when empty or the channel is gone).
+    void keepDraft();
     void onTextChanged(const QString &text);
     void sendPastedImage(const QByteArray &png);
     void sendFiles(const QStringList &paths);
@@ -92,6 +102,8 @@ private:
     void focusField();
 
     ChatCubit &_chat;
+    // The drafts of the conversations other than the one written in now.
+    std::shared_ptr<Drafts> _drafts;
     QWidget *_lock;
     QWidget *_composer;
     UploadProgressList *_uploads;
@@ -102,9 +114,8 @@ private:
     bool _hasText = false;
     bool _dragging = false;
     std::optional<MessageEntity> _replyTarget;
-    // The conversation the field's text is written for, and the drafts of the others.
+    // The conversation the field's text is written for.
     std::optional<QString> _conversation;
-    QHash<QString, QString> _drafts;
 };
 
 } // namespace vesk

@@ -76,8 +76,10 @@ void ChatTextInput::setHint(const QString &channelName, bool personal)
 {
     _field->setHint(hintFor(channelName, personal));
     // Read out by assistive tools, which do not see the drawn hint: where the message goes.
-    _field->setAccessibleName(
-        (personal ? QStringLiteral("Mensagem para ") : QStringLiteral("Mensagem para #")) + channelName);
+    const QString accessibleName
+        = (personal ? QStringLiteral("Mensagem para ") : QStringLiteral("Mensagem para #")) + channelName;
+    if (accessibleName != _field->accessibleName())
+        _field->setAccessibleName(accessibleName);
 }
 
 void ChatTextInput::insertEmoji(const QString &emoji)

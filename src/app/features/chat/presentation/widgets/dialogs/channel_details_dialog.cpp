@@ -228,7 +228,8 @@ QWidget *ChannelDetailsDialog::buildInvitesPage()
 ChannelEntity ChannelDetailsDialog::liveChannel() const
 {
     const ChatState &state = _chat.state();
-    for (const ChannelEntity &channel : state.channelsByWorkspace.value(state.selectedWorkspaceId)) {
+    const QList<ChannelEntity> channels = state.channelsByWorkspace.value(state.selectedWorkspaceId);
+    for (const ChannelEntity &channel : channels) {
         if (channel.id == _opening.id)
             return channel;
     }

@@ -123,7 +123,8 @@ void ForwardMessageDialog::buildTargets()
 {
     const ChatState &state = _chat.state();
     QList<QStandardItem *> channels;
-    for (const ChannelEntity &channel : state.currentWorkspaceChannels()) {
+    const QList<ChannelEntity> known = state.currentWorkspaceChannels();
+    for (const ChannelEntity &channel : known) {
         if (channel.type != ChannelType::text)
             continue;
         // The keycap sequence does not render in the emoji font: a plain "#" in its place.

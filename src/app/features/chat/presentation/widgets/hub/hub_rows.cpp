@@ -17,7 +17,8 @@ struct Lists
 Lists listsOf(const ChatState &state)
 {
     Lists lists;
-    for (const ChannelEntity &channel : state.currentWorkspaceChannels()) {
+    const QList<ChannelEntity> channels = state.currentWorkspaceChannels();
+    for (const ChannelEntity &channel : channels) {
         if (channel.type == ChannelType::text)
             lists.channels.append(channel);
         else if (channel.type == ChannelType::directMessage)
