@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 namespace vesk {
 
@@ -613,6 +614,18 @@ const QHash<QString, Handler> &handlers()
     return table;
 }
 
+// What people send one another through the server, which stamps them with the sender. Every other type
+// the table knows only the server says, unstamped.
+bool isFromPeople(const QString &type)
+{
+    static const QSet<QString> types {
+        QStringLiteral("chat_message"),      QStringLiteral("chat_reaction"),
+        QStringLiteral("chat_message_edit"), QStringLiteral("chat_message_delete"),
+        QStringLiteral("chat_nudge"),        QStringLiteral("avatar_changed"),
+        QStringLiteral("contact_request"),   QStringLiteral("contact_response")};
+    return types.contains(type);
+}
+
 } // namespace
 
 QList<QByteArrayView> ZorpInboundDecoder::splitFrame(QByteArrayView frame)
@@ -650,7 +663,16 @@ ZorpInboundDecoder::Result ZorpInboundDecoder::decodeLine(QByteArrayView line, c
     }
     Envelope envelope {type.toString(), object, object.value(QLatin1String("payload")), identity,
                        JsonFieldReader(object)};
-    if (const auto handler = handlers().value(envelope.type))
+    const auto handler = handlers().value(envelope.type);
+    // A server-only type stamped with a person's id was relayed from a peer: nothing the server said.
+    if (const QJsonValue sender = object.value(QLatin1String("sender_id"));
+        handler && !isFromPeople(envelope.type) && sender.isString() && !sender.toString().isEmpty()) {
+        return Result {
+            std::nullopt,
+            {},
+            QStringLiteral("%1 sent by %2: only the server sends it").arg(envelope.type, sender.toString())};
+    }
+    if (handler)
         return handler(envelope);
     if (signalingKinds().contains(envelope.type))
         return signaling(envelope);
