@@ -614,8 +614,7 @@ const QHash<QString, Handler> &handlers()
     return table;
 }
 
-// What people send one another through the server, which stamps them with the sender. Every other type
-// the table knows only the server says, unstamped.
+// What people send one another through the server. Every other type the table knows only the server says.
 bool isFromPeople(const QString &type)
 {
     static const QSet<QString> types {
@@ -664,13 +663,13 @@ ZorpInboundDecoder::Result ZorpInboundDecoder::decodeLine(QByteArrayView line, c
     Envelope envelope {type.toString(), object, object.value(QLatin1String("payload")), identity,
                        JsonFieldReader(object)};
     const auto handler = handlers().value(envelope.type);
-    // A server-only type stamped with a person's id was relayed from a peer: nothing the server said.
-    if (const QJsonValue sender = object.value(QLatin1String("sender_id"));
-        handler && !isFromPeople(envelope.type) && sender.isString() && !sender.toString().isEmpty()) {
-        return Result {
-            std::nullopt,
-            {},
-            QStringLiteral("%1 sent by %2: only the server sends it").arg(envelope.type, sender.toString())};
+    // The server's own messages name no target; one that does was written by a peer and relayed to us.
+    if (const QJsonValue target = object.value(QLatin1String("target_id"));
+        handler && !isFromPeople(envelope.type) && target.isString() && !target.toString().isEmpty()) {
+        return Result {std::nullopt,
+                       {},
+                       QStringLiteral("%1 sent by %2: only the server sends it")
+                           .arg(envelope.type, object.value(QLatin1String("sender_id")).toString())};
     }
     if (handler)
         return handler(envelope);
