@@ -111,8 +111,9 @@ bool FakeChatFiles::mayRead(const QString &userId, const QString &path) const
 
 std::optional<HttpFakeServer::Reply> FakeChatFiles::refusal(const HttpFakeServer::Request &request) const
 {
-    // Nothing stored there is the path's usual 404.
-    if (!_files.contains(request.path().mid(qsizetype(qstrlen(kUploads)))))
+    // Nothing stored there is the path's usual 404; a placed file (a seeded photo) is anyone's.
+    const QString storedName = request.path().mid(qsizetype(qstrlen(kUploads)));
+    if (!_files.contains(storedName) || !_owners.contains(storedName))
         return std::nullopt;
     const std::optional<QString> reader = _readers.userOf(request.header("X-Auth-Token"));
     if (!reader)

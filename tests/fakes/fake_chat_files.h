@@ -31,7 +31,7 @@ struct FileReaders
 // The chat server's file endpoints on its HTTP side: "/api/upload" stores the "file" part in memory and
 // answers {"url": "/uploads/<random>_<name>"}; GET "/uploads/<stored name>" serves it back to its signed-in
 // uploader and to whom it was shown (401 without a known token, 403 to anyone else), and a file placed by
-// `store` to every signed-in person; "/api/ai/transcribe" answers a deterministic
+// `store` to anyone; "/api/ai/transcribe" answers a deterministic
 // transcript and summary for a stored clip.
 class FakeChatFiles
 {
@@ -44,7 +44,7 @@ public:
     // From now on each stored file goes out in 64 KiB pieces `interval` apart, as over a slow line;
     // zero (the default) sends it in one piece.
     void setPieceInterval(std::chrono::milliseconds interval) { _pieceInterval = interval; }
-    // A file served at "/uploads/<storedName>" to every signed-in person from now on.
+    // A file served at "/uploads/<storedName>" to anyone from now on.
     void store(const QString &storedName, const QByteArray &data);
     bool contains(const QString &storedName) const { return _files.contains(storedName); }
     QByteArray file(const QString &storedName) const { return _files.value(storedName); }

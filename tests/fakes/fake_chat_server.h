@@ -135,8 +135,8 @@ public:
     // Who records a huddle room as the server sees it: the name of the last person whose start it took,
     // until that room's stop; empty when nobody records.
     QString recordingIn(const QString &channelId) const { return _recordings.value(channelId); }
-    // "/api/huddle/meeting_minutes" answers 202 and posts minutes into the channel; another status
-    // refuses the upload and posts nothing.
+    // "/api/huddle/meeting_minutes" answers 202 and posts minutes into a channel the uploader may enter
+    // (403 for another); another status refuses the upload and posts nothing.
     void setMinutesStatus(int status) { _minutesStatus = status; }
     // While off, joins and leaves change the rooms without telling anyone.
     void setSendsHuddleUpdates(bool sends) { _sendsHuddleUpdates = sends; }
