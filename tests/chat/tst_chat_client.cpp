@@ -282,6 +282,8 @@ void TestChatClient::inboundFrames_data()
 {
     QTest::addColumn<QString>("frame");
     QTest::addColumn<QJsonArray>("expected");
+    // The line the client logs for the frame, when it drops it on purpose.
+    QTest::addColumn<QString>("logged");
     QFile file(QStringLiteral(VESK_TEST_SOURCE_DIR "/fixtures/inbound_frames.json"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).array();
@@ -290,7 +292,8 @@ void TestChatClient::inboundFrames_data()
         const QJsonObject object = row.toObject();
         QTest::newRow(qPrintable(object.value(QLatin1String("name")).toString()))
             << object.value(QLatin1String("frame")).toString()
-            << object.value(QLatin1String("expect")).toArray();
+            << object.value(QLatin1String("expect")).toArray()
+            << object.value(QLatin1String("log")).toString();
     }
 }
 
@@ -298,9 +301,11 @@ void TestChatClient::inboundFrames()
 {
     QFETCH(QString, frame);
     QFETCH(QJsonArray, expected);
+    QFETCH(QString, logged);
     ZorpServerClient &client = sharedClient();
     Harness &harness = *_shared;
     ChatEventRecorder recorder(&client);
+    const int loggedBefore = logCount(logged);
     const QString end = QStringLiteral(R"({"type":"channel_deleted","payload":{"channel_id":"__end__"}})");
 
     harness.server.sendToAll(frame);
@@ -326,6 +331,8 @@ void TestChatClient::inboundFrames()
     for (const auto &[signal, value] : std::as_const(recorder.events))
         actual.append(QJsonObject {{QStringLiteral("signal"), signal}, {QStringLiteral("value"), value}});
     QCOMPARE(QJsonDocument(actual).toJson(), QJsonDocument(expected).toJson());
+    if (!logged.isEmpty())
+        QCOMPARE(logCount(logged), loggedBefore + 1);
 }
 
 void TestChatClient::channelListAsksForContacts()

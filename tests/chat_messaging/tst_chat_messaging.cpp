@@ -1280,8 +1280,10 @@ void TestChatMessaging::twoClientsTalkThroughTheDemoService()
     QVERIFY(QTest::qWaitFor([&] { return seenOnce(bruno, fileId) && confirmed(ana, fileId); }, 5000));
     const MessageEntity file = geralOf(bruno).last();
     QCOMPARE(file.attachmentName, std::optional<QString>(QStringLiteral("ata.txt")));
-    // Its address downloads what was sent.
-    const auto download = waitTask(bruno.http.get(QUrl(*file.attachmentUrl)));
+    // Its address downloads what was sent, for Bruno's session as the client fetches it.
+    HttpRequestOptions asBruno;
+    asBruno.token = bruno.token;
+    const auto download = waitTask(bruno.http.get(QUrl(*file.attachmentUrl), asBruno));
     QVERIFY(download);
     QCOMPARE(download->status, 200);
     QCOMPARE(download->body, QByteArray("ata da reunião"));

@@ -3,10 +3,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUuid>
 
 namespace vesk::fakes {
 
 namespace {
+
+constexpr const char *kUploads = "/uploads/";
 
 QString dispositionValue(const QByteArray &headers, const char *name)
 {
@@ -28,9 +31,12 @@ QString safeName(const QString &name)
 
 } // namespace
 
-FakeChatFiles::FakeChatFiles(HttpFakeServer &http)
+FakeChatFiles::FakeChatFiles(HttpFakeServer &http, FileReaders readers)
     : _http(http)
+    , _readers(std::move(readers))
 {
+    _http.setGate(QLatin1String(kUploads),
+                  [this](const HttpFakeServer::Request &request) { return refusal(request); });
     _http.setHandler(QStringLiteral("/api/upload"),
                      [this](const HttpFakeServer::Request &request) { return upload(request); });
     _http.setHandler(QStringLiteral("/api/ai/transcribe"),
@@ -85,6 +91,40 @@ QList<FormPart> FakeChatFiles::parseForm(const QByteArray &contentType, const QB
 
 void FakeChatFiles::store(const QString &storedName, const QByteArray &data)
 {
+    _owners.remove(storedName);
+    place(storedName, data);
+}
+
+bool FakeChatFiles::mayRead(const QString &userId, const QString &path) const
+{
+    if (!path.startsWith(QLatin1String(kUploads)))
+        return false;
+    const QString storedName = path.mid(qsizetype(qstrlen(kUploads)));
+    if (!_files.contains(storedName))
+        return false;
+    const auto owner = _owners.constFind(storedName);
+    if (owner == _owners.cend())
+        return true;
+    return (!owner->isEmpty() && owner->compare(userId, Qt::CaseInsensitive) == 0)
+        || _readers.sharedWith(userId, path);
+}
+
+std::optional<HttpFakeServer::Reply> FakeChatFiles::refusal(const HttpFakeServer::Request &request) const
+{
+    // Nothing stored there is the path's usual 404; a placed file (a seeded photo) is anyone's.
+    const QString storedName = request.path().mid(qsizetype(qstrlen(kUploads)));
+    if (!_files.contains(storedName) || !_owners.contains(storedName))
+        return std::nullopt;
+    const std::optional<QString> reader = _readers.userOf(request.header("X-Auth-Token"));
+    if (!reader)
+        return HttpFakeServer::Reply::json(R"({"error":"unauthorized"})", 401);
+    if (!mayRead(*reader, request.path()))
+        return HttpFakeServer::Reply::json(R"({"error":"forbidden"})", 403);
+    return std::nullopt;
+}
+
+void FakeChatFiles::place(const QString &storedName, const QByteArray &data)
+{
     _files.insert(storedName, data);
     if (_pieceInterval.count() > 0) {
         HttpFakeServer::StreamedReply pieces;
@@ -107,8 +147,12 @@ HttpFakeServer::Reply FakeChatFiles::upload(const HttpFakeServer::Request &reque
                                    [](const FormPart &part) { return part.name == QLatin1String("file"); });
     if (file == parts.cend())
         return HttpFakeServer::Reply::text("no file part", 400);
-    const QString stored = QStringLiteral("%1_%2").arg(_files.size() + 1).arg(safeName(file->fileName));
-    store(stored, file->data);
+    // A random part, so that nobody finds a file by counting addresses.
+    const QString stored
+        = QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('_') + safeName(file->fileName);
+    // What comes without a session (a diagnostic log) is kept for nobody to fetch.
+    _owners.insert(stored, _readers.userOf(request.header("X-Auth-Token")).value_or(QString()));
+    place(stored, file->data);
     _lastStored = stored;
     const QString url = QStringLiteral("/uploads/") + stored;
     const QJsonObject answer {{QStringLiteral("url"), url}};

@@ -73,7 +73,15 @@ FakeChatServer::FakeChatServer(QObject *parent)
           new QWebSocketServer(QStringLiteral("fake chat server"), QWebSocketServer::NonSecureMode, this))
     , _port(new SharedPortServer(_sockets, this))
     , _http(new HttpFakeServer(this))
-    , _files(*_http)
+    , _files(*_http,
+             FileReaders {
+                 [this](const QByteArray &token) -> std::optional<QString> {
+                     const auto user = _tokens.constFind(QString::fromUtf8(token));
+                     if (user == _tokens.cend())
+                         return std::nullopt;
+                     return user->userId;
+                 },
+                 [this](const QString &userId, const QString &path) { return sharedWith(userId, path); }})
 {
     // Every upgrade request becomes a chat connection, whatever its path; plain requests stay HTTP.
     connect(_sockets, &QWebSocketServer::newConnection, this, &FakeChatServer::onNewConnection);
@@ -115,6 +123,7 @@ void FakeChatServer::addChannel(const QJsonObject &channel)
 void FakeChatServer::addHistory(const QString &channelId, const QJsonObject &entry)
 {
     storeHistory(channelId, entry);
+    notePostedFile(channelId, entry.value(QLatin1String("payload")).toObject(), {});
 }
 
 void FakeChatServer::storeHistory(const QString &channelId, const QJsonObject &entry)
@@ -319,8 +328,11 @@ void FakeChatServer::handle(int connection, QJsonObject envelope)
     } else if (type == QLatin1String("contact_response")) {
         onContactResponse(connection, envelope);
     } else if (type == QLatin1String("create_channel")) {
-        onCreateChannel(connection, envelope);
+        if (!isTakenId(str(payload, "id")))
+            onCreateChannel(connection, envelope);
     } else if (type == QLatin1String("delete_channel")) {
+        if (!mayDeleteChannel(user->userId, channelId))
+            return;
         const QSet<QString> members = channelMembers(channelId);
         // Nothing of a deleted channel stays for whoever asks for its id later.
         for (const QString &member : members)
@@ -331,6 +343,8 @@ void FakeChatServer::handle(int connection, QJsonObject envelope)
         _historyIds.remove(channelId);
         _huddles.remove(channelId);
         _recordings.remove(channelId);
+        for (QSet<QString> &conversations : _postedIn)
+            conversations.remove(channelId);
         sendToUsers(members,
                     makeEnvelope(QStringLiteral("channel_deleted"),
                                  QJsonObject {{QStringLiteral("channel_id"), channelId}}, channelId));
@@ -346,6 +360,7 @@ void FakeChatServer::handle(int connection, QJsonObject envelope)
         onRecording(connection, envelope, type == QLatin1String("huddle_record_start"));
     } else if (type == QLatin1String("avatar_changed")) {
         // The server names whose photo changed: the sender, whatever the payload claims.
+        noteProfilePhoto(user->userId, payload);
         QJsonObject relayed = envelope;
         QJsonObject change = payload;
         change.insert(QStringLiteral("user_id"), user->userId);
@@ -354,7 +369,7 @@ void FakeChatServer::handle(int connection, QJsonObject envelope)
             if (it.key() != connection && it->user)
                 sendEnvelope(it.key(), relayed);
         }
-    } else if (envelope.value(QLatin1String("target_id")).isString()) {
+    } else if (envelope.value(QLatin1String("target_id")).isString() && mayRelay(user->userId, envelope)) {
         // Call control, media negotiation and annotations go to the person they name.
         if (const auto target = findUser(str(envelope, "target_id")))
             sendToUsers({key(target->userId)}, envelope);
@@ -410,6 +425,8 @@ void FakeChatServer::onChatMessage(int connection, QJsonObject envelope)
                  QJsonObject {{QStringLiteral("sender_id"), envelope.value(QLatin1String("sender_id"))},
                               {QStringLiteral("timestamp"), now},
                               {QStringLiteral("payload"), envelope.value(QLatin1String("payload"))}});
+    notePostedFile(channelId, envelope.value(QLatin1String("payload")).toObject(),
+                   str(envelope, "sender_id"));
     sendToUsers(channelMembers(channelId) | QSet<QString> {key(_clients[connection].user->userId)}, envelope);
 }
 
@@ -549,21 +566,27 @@ QJsonObject FakeChatServer::groupInvite(const QJsonObject &channel, const QStrin
 
 bool FakeChatServer::isPendingMember(const QJsonObject &channel, const QString &userId) const
 {
+    const std::optional<QJsonObject> member = memberOf(channel, userId);
+    return member && str(*member, "status") == QLatin1String("pending");
+}
+
+std::optional<QJsonObject> FakeChatServer::memberOf(const QJsonObject &channel, const QString &userId) const
+{
     for (const QJsonValue &value : channel.value(QLatin1String("members")).toArray()) {
         const QJsonObject member = value.toObject();
         const auto user
             = findUser(str(member, "user_id").isEmpty() ? str(member, "email") : str(member, "user_id"));
         if (user && key(user->userId) == key(userId))
-            return str(member, "status") == QLatin1String("pending");
+            return member;
     }
-    return false;
+    return std::nullopt;
 }
 
 void FakeChatServer::onGroupChange(int connection, const QJsonObject &envelope)
 {
     const QString type = str(envelope, "type");
     const QString channelId = str(envelope, "channel_id");
-    if (!_channels.contains(channelId))
+    if (!_channels.contains(channelId) || !mayChangeGroup(str(envelope, "sender_id"), envelope))
         return;
     QJsonObject channel = _channels.value(channelId);
     const QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
@@ -783,6 +806,8 @@ HttpFakeServer::Reply FakeChatServer::meetingMinutes(const HttpFakeServer::Reque
     }
     if (channelId.isEmpty() || audioBytes == 0)
         return HttpFakeServer::Reply::json(R"({"error":"channel_id and audio are required"})", 400);
+    if (!mayEnter(uploader->userId, channelId))
+        return HttpFakeServer::Reply::json(R"({"error":"forbidden"})", 403);
     // The minutes come later, as a message of the channel, like the real service's job.
     const QJsonObject minutes {
         {QStringLiteral("title"), QString(QStringLiteral("Reunião de ") + uploader->name)},
@@ -942,6 +967,115 @@ void FakeChatServer::takeOut(const QString &userId, const QString &channelId)
         _recordings.remove(channelId);
         tellRecordingState(channelId, {});
     }
+}
+
+bool FakeChatServer::isGroupAdmin(const QJsonObject &channel, const QString &userId) const
+{
+    if (key(str(channel, "creator_id")) == key(userId))
+        return true;
+    const std::optional<QJsonObject> member = memberOf(channel, userId);
+    return member && str(*member, "status") == QLatin1String("accepted")
+        && str(*member, "role") == QLatin1String("admin");
+}
+
+bool FakeChatServer::mayChangeGroup(const QString &userId, const QJsonObject &envelope) const
+{
+    const QString type = str(envelope, "type");
+    const QJsonObject channel = _channels.value(str(envelope, "channel_id"));
+    const QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
+    const std::optional<QJsonObject> self = memberOf(channel, userId);
+    const bool accepted = self && str(*self, "status") == QLatin1String("accepted");
+    const bool admin = isGroupAdmin(channel, userId);
+    // A rule the group never set is the strict one.
+    const auto onlyAdmins = [&channel](const char *rule) {
+        const QJsonValue value
+            = channel.value(QLatin1String("privacy")).toObject().value(QLatin1String(rule));
+        return value.isBool() ? value.toBool() : true;
+    };
+    const auto target = findUser(str(payload, "target_user_id"));
+    const bool targetIsSelf
+        = target ? key(target->userId) == key(userId) : key(str(payload, "target_user_id")) == key(userId);
+    const bool targetIsCreator = target
+        ? key(target->userId) == key(str(channel, "creator_id"))
+        : key(str(payload, "target_user_id")) == key(str(channel, "creator_id"));
+    if (type == QLatin1String("group_invite_response"))
+        return self && str(*self, "status") == QLatin1String("pending");
+    if (type == QLatin1String("add_group_member"))
+        return admin || (accepted && !onlyAdmins("only_admins_can_invite"));
+    if (type == QLatin1String("update_group_info"))
+        return admin || (accepted && !onlyAdmins("only_admins_can_edit_info"));
+    if (type == QLatin1String("update_group_privacy"))
+        return admin;
+    // Anyone may leave; nobody takes the creator out or changes the creator's role.
+    if (type == QLatin1String("remove_group_member"))
+        return (self && targetIsSelf) || (admin && !targetIsCreator);
+    if (type == QLatin1String("update_group_role"))
+        return admin && !targetIsCreator;
+    return false;
+}
+
+bool FakeChatServer::mayDeleteChannel(const QString &userId, const QString &channelId) const
+{
+    if (_channels.contains(channelId))
+        return isGroupAdmin(_channels.value(channelId), userId);
+    return channelId.startsWith(QLatin1String("dm_")) && listedMembers(channelId).contains(key(userId));
+}
+
+bool FakeChatServer::isTakenId(const QString &channelId) const
+{
+    return channelId.isEmpty() || _channels.contains(channelId) || channelId.startsWith(QLatin1String("dm_"))
+        || !_history.value(channelId).isEmpty();
+}
+
+bool FakeChatServer::mayRelay(const QString &userId, const QJsonObject &envelope) const
+{
+    static const QSet<QString> personToPerson {QStringLiteral("call_invite"),
+                                               QStringLiteral("call_accept"),
+                                               QStringLiteral("call_decline"),
+                                               QStringLiteral("call_cancel"),
+                                               QStringLiteral("call_end"),
+                                               QStringLiteral("huddle_invite"),
+                                               QStringLiteral("huddle_invite_declined"),
+                                               QStringLiteral("webrtc_offer"),
+                                               QStringLiteral("webrtc_answer"),
+                                               QStringLiteral("webrtc_ice"),
+                                               QStringLiteral("screen_annotation"),
+                                               QStringLiteral("camera_layout_change")};
+    const QString type = str(envelope, "type");
+    if (!personToPerson.contains(type))
+        return false;
+    // An invitation into a huddle comes from someone who may be in it.
+    if (type == QLatin1String("huddle_invite"))
+        return mayEnter(userId, str(envelope.value(QLatin1String("payload")).toObject(), "channel_id"));
+    return true;
+}
+
+void FakeChatServer::notePostedFile(const QString &channelId, const QJsonObject &payload,
+                                    const QString &poster)
+{
+    const QString path = QUrl(str(payload, "attachment_url")).path();
+    if (path.isEmpty())
+        return;
+    // Posting an address someone could not read gives nobody that file.
+    if (!poster.isEmpty() && !_files.mayRead(poster, path))
+        return;
+    _postedIn[path].insert(channelId);
+}
+
+void FakeChatServer::noteProfilePhoto(const QString &userId, const QJsonObject &payload)
+{
+    const QString path = QUrl(str(payload, "avatar_url")).path();
+    if (!path.isEmpty() && _files.mayRead(userId, path))
+        _profilePhotos.insert(path);
+}
+
+bool FakeChatServer::sharedWith(const QString &userId, const QString &path) const
+{
+    if (_profilePhotos.contains(path))
+        return true;
+    const QSet<QString> conversations = _postedIn.value(path);
+    return std::any_of(conversations.cbegin(), conversations.cend(),
+                       [&](const QString &channelId) { return mayEnter(userId, channelId); });
 }
 
 void FakeChatServer::sendToUsers(const QSet<QString> &userIds, const QJsonObject &envelope)

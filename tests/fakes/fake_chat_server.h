@@ -39,7 +39,9 @@ struct ReceivedEnvelope
 
 // A real chat server on loopback: its WebSocket at "/ws" and its HTTP endpoints share one origin. It records
 // every envelope it receives and sends what a test scripts, can drop or stall connections, and behaves like a
-// minimal server: authenticates by token, stamps sender_id, answers every join with the channel's history
+// minimal server: authenticates by token, stamps sender_id, lets each person do only what the real service
+// lets them (no channel over an existing id; groups run by their administrators; a conversation deleted by
+// its own people; only person-to-person kinds relayed), answers every join with the channel's history
 // (edited texts kept, messages deleted for everyone left out), delivers messages to every member of a
 // channel (sender included; a message id already stored is echoed to its sender only) and relays reactions,
 // (a channel with a member list and a direct conversation are closed: someone outside gets an empty
@@ -116,6 +118,9 @@ public:
 
     // The contact e-mails the server keeps for a user, in order.
     QStringList contactsOf(const QString &userId) const;
+    // A channel's record and its stored messages as the server keeps them now.
+    QJsonObject channelRecord(const QString &channelId) const { return _channels.value(channelId); }
+    QJsonArray storedHistory(const QString &channelId) const { return _history.value(channelId); }
     // While held, "chat_message" envelopes are recorded but neither stored nor delivered, so a
     // client's own copy stays unconfirmed until the test scripts the echo.
     void setHoldChatMessages(bool hold) { _holdChatMessages = hold; }
@@ -130,8 +135,8 @@ public:
     // Who records a huddle room as the server sees it: the name of the last person whose start it took,
     // until that room's stop; empty when nobody records.
     QString recordingIn(const QString &channelId) const { return _recordings.value(channelId); }
-    // "/api/huddle/meeting_minutes" answers 202 and posts minutes into the channel; another status
-    // refuses the upload and posts nothing.
+    // "/api/huddle/meeting_minutes" answers 202 and posts minutes into a channel the uploader may enter
+    // (403 for another); another status refuses the upload and posts nothing.
     void setMinutesStatus(int status) { _minutesStatus = status; }
     // While off, joins and leaves change the rooms without telling anyone.
     void setSendsHuddleUpdates(bool sends) { _sendsHuddleUpdates = sends; }
@@ -177,6 +182,24 @@ private:
     qsizetype storedIndex(const QString &channelId, const QString &messageId) const;
     static QJsonObject groupInvite(const QJsonObject &channel, const QString &inviterName);
     bool isPendingMember(const QJsonObject &channel, const QString &userId) const;
+    // The member record of the person in a channel, whatever its status.
+    std::optional<QJsonObject> memberOf(const QJsonObject &channel, const QString &userId) const;
+
+    // What the service lets a signed-in person do; a refused request changes nothing and tells nobody.
+    // The creator and the accepted administrators run a group.
+    bool isGroupAdmin(const QJsonObject &channel, const QString &userId) const;
+    bool mayChangeGroup(const QString &userId, const QJsonObject &envelope) const;
+    // A group by its administrators, a direct conversation by either of its two people.
+    bool mayDeleteChannel(const QString &userId, const QString &channelId) const;
+    // A new channel never takes the id of a channel or direct conversation that exists.
+    bool isTakenId(const QString &channelId) const;
+    // Only what one person may send another goes on: call control, media negotiation, annotations.
+    bool mayRelay(const QString &userId, const QJsonObject &envelope) const;
+    // A file shown in a conversation becomes readable by its people, when the poster could read it.
+    void notePostedFile(const QString &channelId, const QJsonObject &payload, const QString &poster);
+    // A photo someone shows as is readable by every signed-in person.
+    void noteProfilePhoto(const QString &userId, const QJsonObject &payload);
+    bool sharedWith(const QString &userId, const QString &path) const;
     void sendPendingInvites(int connection);
     void onHuddle(int connection, const QJsonObject &envelope, bool join);
     void onRecording(int connection, const QJsonObject &envelope, bool start);
@@ -217,6 +240,9 @@ private:
     // Direct conversations in the order their first message was stored: listed to both people.
     QStringList _directOrder;
     QHash<QString, QJsonObject> _channels;
+    // Per stored file path, the conversations it was posted in; and the paths shown as people's photos.
+    QHash<QString, QSet<QString>> _postedIn;
+    QSet<QString> _profilePhotos;
     // Channels are listed in the order they were created, as a server lists them, not in hash order.
     QStringList _channelOrder;
     QHash<QString, QList<Contact>> _contacts;

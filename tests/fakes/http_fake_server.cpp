@@ -113,6 +113,11 @@ void HttpFakeServer::setStreamedReply(const QString &path, StreamedReply reply)
     _streams.insert(path, std::move(reply));
 }
 
+void HttpFakeServer::setGate(const QString &prefix, Gate gate)
+{
+    _gates.append({prefix, std::move(gate)});
+}
+
 QList<HttpFakeServer::Request> HttpFakeServer::requestsTo(const QString &path) const
 {
     QList<Request> matching;
@@ -129,12 +134,21 @@ bool HttpFakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     _requests.append(recorded);
     Q_EMIT requestReceived(recorded.path());
 
-    if (const auto stream = _streams.constFind(recorded.path()); stream != _streams.constEnd()) {
+    std::optional<Reply> refusal;
+    for (const auto &[prefix, gate] : std::as_const(_gates)) {
+        if (!refusal && recorded.path().startsWith(prefix))
+            refusal = gate(recorded);
+    }
+    if (const auto stream = _streams.constFind(recorded.path()); !refusal && stream != _streams.constEnd()) {
         sendStreamed(socket, recorded.path(), *stream);
         return true;
     }
     const Handler handler = _handlers.value(recorded.path());
-    const Reply reply = handler ? handler(recorded) : Reply::text("not found", 404);
+    Reply reply = Reply::text("not found", 404);
+    if (refusal)
+        reply = *refusal;
+    else if (handler)
+        reply = handler(recorded);
 
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     const QPointer<QTcpSocket> alive(socket);

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace vesk::fakes {
@@ -68,6 +69,8 @@ public:
     };
 
     using Handler = std::function<Reply(const Request &request)>;
+    // Decides before any answer of its paths whether the request is served: a refusal is sent instead.
+    using Gate = std::function<std::optional<Reply>(const Request &request)>;
 
     // An answer whose body goes out in timed chunks, as a large download arrives. A chunk waits while
     // the socket still holds unsent ones, so a large body is never copied whole into its buffer.
@@ -100,6 +103,8 @@ public:
     void setReply(const QString &path, Reply reply);
     void setHandler(const QString &path, Handler handler);
     void setStreamedReply(const QString &path, StreamedReply reply);
+    // Every path that starts with `prefix` passes `gate` first, streamed answers included.
+    void setGate(const QString &prefix, Gate gate);
 
     const QList<Request> &requests() const { return _requests; }
     QList<Request> requestsTo(const QString &path) const;
@@ -119,6 +124,7 @@ private:
 
     QHash<QString, Handler> _handlers;
     QHash<QString, StreamedReply> _streams;
+    QList<std::pair<QString, Gate>> _gates;
     QList<Request> _requests;
     QStringList _cutStreams;
     QHostAddress _address;

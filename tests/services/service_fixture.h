@@ -24,9 +24,12 @@ struct ServiceFixture
     }
 
     SecureSessionStorage session() const { return SecureSessionStorage(sessionPath, protector); }
-    // Stores `token` as the session token, or removes it when there is none.
-    void setToken(const std::optional<QString> &token) const
+    // Stores `token` as the session token, or removes it when there is none; the chat fake knows its
+    // person.
+    void setToken(const std::optional<QString> &token)
     {
+        if (token && !token->isEmpty())
+            chat.addToken(*token, {QStringLiteral("u-") + *token, QStringLiteral("u-") + *token, *token});
         const bool written = token
             ? QCoro::waitFor(session().write(SecureSessionStorage::kAuthToken, *token)).ok()
             : QCoro::waitFor(session().remove(SecureSessionStorage::kAuthToken)).ok();

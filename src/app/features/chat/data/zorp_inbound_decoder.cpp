@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 namespace vesk {
 
@@ -613,6 +614,17 @@ const QHash<QString, Handler> &handlers()
     return table;
 }
 
+// What people send one another through the server. Every other type the table knows only the server says.
+bool isFromPeople(const QString &type)
+{
+    static const QSet<QString> types {
+        QStringLiteral("chat_message"),      QStringLiteral("chat_reaction"),
+        QStringLiteral("chat_message_edit"), QStringLiteral("chat_message_delete"),
+        QStringLiteral("chat_nudge"),        QStringLiteral("avatar_changed"),
+        QStringLiteral("contact_request"),   QStringLiteral("contact_response")};
+    return types.contains(type);
+}
+
 } // namespace
 
 QList<QByteArrayView> ZorpInboundDecoder::splitFrame(QByteArrayView frame)
@@ -650,7 +662,16 @@ ZorpInboundDecoder::Result ZorpInboundDecoder::decodeLine(QByteArrayView line, c
     }
     Envelope envelope {type.toString(), object, object.value(QLatin1String("payload")), identity,
                        JsonFieldReader(object)};
-    if (const auto handler = handlers().value(envelope.type))
+    const auto handler = handlers().value(envelope.type);
+    // The server's own messages name no target; one that does was written by a peer and relayed to us.
+    if (const QJsonValue target = object.value(QLatin1String("target_id"));
+        handler && !isFromPeople(envelope.type) && target.isString() && !target.toString().isEmpty()) {
+        return Result {std::nullopt,
+                       {},
+                       QStringLiteral("%1 sent by %2: only the server sends it")
+                           .arg(envelope.type, object.value(QLatin1String("sender_id")).toString())};
+    }
+    if (handler)
         return handler(envelope);
     if (signalingKinds().contains(envelope.type))
         return signaling(envelope);

@@ -20,7 +20,8 @@ public:
         std::optional<InboundEvent> event;
         // A line that cannot be decoded; the caller logs it and goes on with the next line.
         QString error;
-        // A well-formed envelope refused on purpose (a contact request naming a sender it did not come from).
+        // A well-formed envelope refused on purpose (a contact request naming a sender it did not come from,
+        // a server-only type relayed from a peer).
         QString dropped;
     };
 
