@@ -106,8 +106,8 @@ bool HuddleAudioRecorder::start()
 
 void HuddleAudioRecorder::noteFailure(const QFile &file, const QString &what)
 {
-    _failure = WriteFailure {ranOutOfSpace(file), file.errorString()};
-    logLine(kHuddleRecorderLog, what + _failure->reason);
+    _failure = WriteFailure {ranOutOfSpace(file)};
+    logLine(kHuddleRecorderLog, what + file.errorString());
 }
 
 qint64 HuddleAudioRecorder::writeAll(const QByteArray &bytes)

@@ -28,7 +28,6 @@ public:
     {
         // The disk was full.
         bool outOfSpace = false;
-        QString reason;
     };
 
     struct Options

@@ -275,7 +275,10 @@ QCoro::Task<void> VoiceClipController::start()
     if (!started) {
         endStart(false);
         // A full disk is no fault of the microphone.
-        notify(_recorder.ranOutOfSpace() ? kNoRoom : kNoMicrophone, TulvaneNotice::Kind::Failure, 4000);
+        if (_recorder.ranOutOfSpace())
+            notify(kNoRoom, TulvaneNotice::Kind::Failure, 4000);
+        else
+            notify(kNoMicrophone, TulvaneNotice::Kind::Failure, 4000);
         co_return;
     }
 
