@@ -85,10 +85,11 @@ bool HuddleAudioRecorder::start()
     _file = new QFile(path, this);
     _path.reset();
     _dataBytes = 0;
+    _pending.clear();
     _overflowLogged = false;
     _failure.reset();
     // Unbuffered: a write that returns has reached the file, so after a failure the count says what
-    // the file holds.
+    // the file holds (the recorder gathers chunks itself, so the disk sees a few writes a second).
     const bool opened = _file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered,
                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (opened && writeAll(QByteArray(kHeaderSize, '\0')) == kHeaderSize) {
@@ -134,13 +135,22 @@ void HuddleAudioRecorder::addChunk(const QByteArray &chunk)
         _overflowLogged = true;
         return;
     }
-    const qint64 written = writeAll(chunk);
-    if (written == chunk.size()) {
-        _dataBytes += written;
+    _pending += chunk;
+    _dataBytes += chunk.size();
+    if (_pending.size() >= kWriteBatch)
+        writePending();
+}
+
+void HuddleAudioRecorder::writePending()
+{
+    const qint64 written = writeAll(_pending);
+    const qint64 lost = _pending.size() - written;
+    // Emptied, its room kept for the next batch.
+    _pending.resize(0);
+    if (lost == 0)
         return;
-    }
     // Whole samples of what reached the disk stay; stop() cuts a torn one off the file.
-    _dataBytes = (_dataBytes + written) & ~qint64(1);
+    _dataBytes = (_dataBytes - lost) & ~qint64(1);
     noteFailure(
         *_file,
         QStringLiteral("❌ Failed to write audio, the recording keeps its first %1 bytes: ").arg(_dataBytes));
@@ -150,12 +160,16 @@ std::optional<QString> HuddleAudioRecorder::stop()
 {
     if (!_file || !_path)
         return std::nullopt;
+    if (!_failure)
+        writePending();
     QFile *file = std::exchange(_file, nullptr);
-    // Neither the cut nor the header over its placeholder needs new room on a full disk.
-    const bool written = file->resize(kHeaderSize + _dataBytes) && file->seek(0)
-        && file->write(buildWavHeader(_dataBytes)) == kHeaderSize;
+    // A disk that took none of the audio leaves no recording. Neither the cut nor the header over its
+    // placeholder needs new room on a full disk.
+    const bool written = !(_failure && _dataBytes == 0) && file->resize(kHeaderSize + _dataBytes)
+        && file->seek(0) && file->write(buildWavHeader(_dataBytes)) == kHeaderSize;
     if (!written) {
-        noteFailure(*file, QStringLiteral("❌ Failed to finalize WAV: "));
+        if (!_failure)
+            noteFailure(*file, QStringLiteral("❌ Failed to finalize WAV: "));
         // Without its header the file is no recording: it is not left behind.
         file->remove();
     }
@@ -175,6 +189,7 @@ void HuddleAudioRecorder::discard()
         return;
     delete _file;
     _file = nullptr;
+    _pending.clear();
     if (_path)
         QFile::remove(*_path);
 }

@@ -12,9 +12,9 @@ namespace vesk {
 
 // Writes a huddle recording (16-bit mono PCM at 48 kHz) into a WAV file in the private recordings
 // folder as the chunks come, so a long recording never sits in memory; the header's sizes are written
-// over a placeholder when it stops. Each chunk goes straight to the file: when a write fails (a full
-// disk) the recording holds what reached the disk and takes nothing more, and its stop still finishes
-// the file, which needs no new room.
+// over a placeholder when it stops. Chunks go to the file some 32 KiB at a time (a third of a second),
+// each write on the disk when it returns: when one fails (a full disk) the recording holds what reached
+// the disk and takes nothing more, and its stop still finishes the file, which needs no new room.
 class HuddleAudioRecorder : public QObject
 {
     Q_OBJECT
@@ -59,14 +59,19 @@ public:
     std::optional<QString> filePath() const { return _path; }
     qint64 dataBytes() const { return _dataBytes; }
     // The first failed write of the latest start; nothing while every write went through.
+    // dataBytes() then counts only what reached the disk.
     const std::optional<WriteFailure> &writeFailure() const { return _failure; }
 
     static QByteArray buildWavHeader(qint64 dataBytes);
 
 private:
     QString freePath(qint64 now) const;
+    static constexpr qsizetype kWriteBatch = 32 * 1024;
+
     // Writes all of `bytes`; what reached the disk when it cannot.
     qint64 writeAll(const QByteArray &bytes);
+    // Writes the gathered chunks; a failure is noted and the audio that did not reach the disk dropped.
+    void writePending();
     // Remembers why `file` refused a write and logs it after `what`.
     void noteFailure(const QFile &file, const QString &what);
 
@@ -74,7 +79,9 @@ private:
     QFile *_file = nullptr;
     std::optional<QString> _path;
     std::optional<qint64> _startedAtMs;
+    // Every chunk taken, those still gathered in `_pending` included.
     qint64 _dataBytes = 0;
+    QByteArray _pending;
     bool _overflowLogged = false;
     std::optional<WriteFailure> _failure;
 };

@@ -254,20 +254,19 @@ std::optional<QString> HuddleRecordingController::finishAndUpload(const QString 
     stopFeeding();
     if (!_recorder.isRecording())
         return std::nullopt;
-    const bool writeFailed = _recorder.writeFailure().has_value();
     if (_recorder.dataBytes() == 0) {
         logLine(kRecordingLog, QStringLiteral("recording ended with no audio: not uploaded"));
         _recorder.discard();
-        return writeFailed ? diskNotice(kStoppedEmptyText) : kNoAudioText;
+        if (_recorder.writeFailure())
+            return diskNotice(kStoppedEmptyText);
+        return kNoAudioText;
     }
     std::optional<QString> notice
         = silenceNotice(_call.micMissingMs() - _missingAtStartMs, _recorder.dataBytes());
     const std::optional<qint64> startedAt = _recorder.startedAtMs();
     const std::optional<QString> path = _recorder.stop();
-    if (!path && _recorder.writeFailure())
-        notice = diskNotice(kStoppedLostText);
-    else if (writeFailed)
-        notice = diskNotice(kStoppedKeptText);
+    if (_recorder.writeFailure())
+        notice = diskNotice(path ? kStoppedKeptText : kStoppedLostText);
     if (!path || !QFileInfo::exists(*path) || !_http)
         return notice;
     QStringList participants = _state.current().activeHuddleParticipantIds;
