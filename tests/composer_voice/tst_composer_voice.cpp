@@ -2,7 +2,8 @@
 // finish or cancel during the start, the 750 ms floor, the counted seconds),
 // the keys on the recording bar, the choice of microphone and rate, the files
 // that must not be sent, and real clips from a private PulseAudio through
-// FFmpeg to the upload fake, each as long as it was recorded.
+// FFmpeg to the upload fake, each as long as it was recorded, and a disk too full for a clip named as
+// the cause, with nothing of the clip left on it.
 #include "core/services/media_file_probe.h"
 #include "fakes/private_pulse_audio.h"
 #include "features/chat/data/pcm_voice_clip_recorder.h"
@@ -13,6 +14,7 @@
 #include "features/chat/presentation/widgets/composer/round_icon_button.h"
 #include "support/composer_stack.h"
 #include "support/screen_artifacts.h"
+#include "support/small_file_system.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_theme.h"
@@ -106,10 +108,14 @@ private Q_SLOTS:
     void realClipThroughPulseAudio();
     void realClipHoldsItsLength_data();
     void realClipHoldsItsLength();
+    void clipOnAFullDisk_data();
+    void clipOnAFullDisk();
 
 private:
     // Puts a composer on the real recorder, its clips in `folder`, in place of the scripted one.
     static void useRealRecorder(ComposerStack &stack, const QString &folder);
+    // Adds the microphone "vesk_tone" playing a tone, once Qt lists it; its module, or nothing.
+    std::optional<QString> addToneMicrophone();
 
     std::unique_ptr<fakes::PrivatePulseAudio> _pulse;
     QString _pulseError;
@@ -487,6 +493,23 @@ void TestComposerVoice::useRealRecorder(ComposerStack &stack, const QString &fol
     stack.window.layout()->addWidget(stack.bar);
 }
 
+std::optional<QString> TestComposerVoice::addToneMicrophone()
+{
+    const std::optional<QString> tone = _pulse->addMicrophone(QStringLiteral("vesk_tone"), true);
+    const bool listed
+        = tone
+        && QTest::qWaitFor(
+              [] {
+                  const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+                  return std::any_of(inputs.begin(), inputs.end(),
+                                     [](const QAudioDevice &input) { return input.id() == "vesk_tone"; });
+              },
+              5000);
+    if (tone && !listed)
+        _pulse->removeMicrophone(*tone);
+    return listed ? tone : std::nullopt;
+}
+
 void TestComposerVoice::realClipThroughPulseAudio()
 {
     if (!_pulse)
@@ -539,16 +562,9 @@ void TestComposerVoice::realClipHoldsItsLength()
     QFETCH(int, heldMs);
     if (!_pulse)
         QSKIP(qPrintable(QStringLiteral("no private PulseAudio here: ") + _pulseError));
-    const std::optional<QString> tone = _pulse->addMicrophone(QStringLiteral("vesk_tone"), true);
+    const std::optional<QString> tone = addToneMicrophone();
     QVERIFY(tone);
     const auto removeTone = qScopeGuard([&] { _pulse->removeMicrophone(*tone); });
-    QVERIFY(QTest::qWaitFor(
-        [] {
-            const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-            return std::any_of(inputs.begin(), inputs.end(),
-                               [](const QAudioDevice &input) { return input.id() == "vesk_tone"; });
-        },
-        5000));
     ComposerStack stack;
     stack.preferences->setValue(QStringLiteral("preferred_microphone_id"), QStringLiteral("vesk_tone"));
     const QString folder = stack.dir.filePath(QStringLiteral("clips"));
@@ -576,6 +592,50 @@ void TestComposerVoice::realClipHoldsItsLength()
         = QStringLiteral("a clip of %1 ms for %2 ms recorded").arg(info->durationMs).arg(recordedMs);
     qInfo("%s", qPrintable(figures));
     QVERIFY2(qAbs(info->durationMs - recordedMs) <= 200, qPrintable(figures));
+}
+
+void TestComposerVoice::clipOnAFullDisk_data()
+{
+    QTest::addColumn<bool>("fullAtStart");
+    QTest::newRow("full before the click") << true;
+    QTest::newRow("full while Ana speaks") << false;
+}
+
+void TestComposerVoice::clipOnAFullDisk()
+{
+    QFETCH(bool, fullAtStart);
+    if (!_pulse)
+        QSKIP(qPrintable(QStringLiteral("no private PulseAudio here: ") + _pulseError));
+    testsupport::SmallFileSystem disk(64 * 1024);
+    if (!disk.isMounted())
+        QSKIP("a disk that fills is a small tmpfs, which only root can mount");
+    // A tone: two seconds of it take more than the room left in the clip's first page.
+    const std::optional<QString> tone = addToneMicrophone();
+    QVERIFY(tone);
+    const auto removeTone = qScopeGuard([&] { _pulse->removeMicrophone(*tone); });
+    ComposerStack stack;
+    stack.preferences->setValue(QStringLiteral("preferred_microphone_id"), QStringLiteral("vesk_tone"));
+    useRealRecorder(stack, disk.path());
+    QVERIFY(stack.signInAndOpen());
+    if (fullAtStart)
+        QVERIFY(disk.fill());
+    QTest::mouseClick(micOf(stack), Qt::LeftButton);
+    if (!fullAtStart) {
+        QVERIFY(waitRecording(stack));
+        QVERIFY(disk.fill());
+        QTest::qWait(2000);
+        QTest::mouseClick(stack.bar->audioInput()->recordingBar()->sendButton(), Qt::LeftButton);
+    }
+    // The disk is named, not the microphone, and no piece of a clip stays on it.
+    QTRY_COMPARE_WITH_TIMEOUT(stack.notices(),
+                              QStringList {QStringLiteral("Sem espaço em disco: o áudio não foi gravado.")},
+                              10000);
+    QVERIFY(!controllerOf(stack)->isRecording());
+    QVERIFY(!controllerOf(stack)->isStarting());
+    QVERIFY(!stack.state().isRecordingPtt);
+    QVERIFY(stack.settle());
+    QVERIFY(clipsSent(stack).isEmpty());
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList {QStringLiteral("filler")});
 }
 
 void TestComposerVoice::clipGoesToNoOtherConversation_data()

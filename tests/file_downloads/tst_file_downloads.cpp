@@ -1,6 +1,7 @@
 // A file card's download, clicked in a real message list over the chat fake: its progress on the card
-// while bytes are held back, a cancel and a server that closes mid-body leaving no file, and a finished
-// download opened again from the same file.
+// while bytes are held back, a cancel, a server that closes mid-body and a disk too small for the file
+// leaving no file (the full disk named on the card and in the notice), and a finished download opened
+// again from the same file.
 #include "core/services/authenticated_media.h"
 #include "fakes/http_fake_server.h"
 #include "features/chat/presentation/widgets/timeline/bubble_delegate.h"
@@ -9,6 +10,7 @@
 #include "features/chat/presentation/widgets/timeline/message_list_view.h"
 #include "features/chat/presentation/widgets/timeline/timeline_texts.h"
 #include "support/screen_artifacts.h"
+#include "support/small_file_system.h"
 #include "timeline_support/timeline_stack.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_overlay.h"
@@ -51,7 +53,9 @@ QByteArray fileBody(qint64 size)
 
 struct Cards
 {
-    Cards()
+    // The downloads go to a folder of the test's, or to `cacheFolder`.
+    explicit Cards(const QString &cacheFolder = {})
+        : cachePath(cacheFolder.isEmpty() ? cache.path() : cacheFolder)
     {
         tulvane::TulvaneTheme::install();
         TimelineServices services;
@@ -107,7 +111,7 @@ struct Cards
     QStringList cachedFiles() const
     {
         QStringList files;
-        QDirIterator it(cache.path(), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(cachePath, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
         return files;
@@ -120,8 +124,9 @@ struct Cards
 
     TimelineStack stack;
     QTemporaryDir cache;
+    QString cachePath;
     // A held download is cut by nothing but a cancel within the test's patience.
-    AuthenticatedMedia media {stack.http, stack.session(), stack.serverUrl(), cache.path(), 300s};
+    AuthenticatedMedia media {stack.http, stack.session(), stack.serverUrl(), cachePath, 300s};
     QList<QUrl> opened;
     std::unique_ptr<ChannelMessageList> list;
 };
@@ -164,20 +169,31 @@ private Q_SLOTS:
         // The card's second line while the download is held.
         QTest::addColumn<QString>("heldLine");
         QTest::addColumn<qint64>("closedAfter");
+        // The downloads disk's size; 0 for an ordinary folder.
+        QTest::addColumn<qint64>("disk");
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<Phase>("ending");
+        // The card's second line after a failure, and the notice that tells it.
+        QTest::addColumn<QString>("failedLine");
+        QTest::addColumn<QString>("told");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("whole") << kSize << kPiece << qint64(-1) << QString() << qint64(-1) << false
-                               << Phase::none << true;
+        const QString noFile = QStringLiteral("⚠️ Não foi possível abrir o arquivo.");
+        QTest::newRow("whole") << kSize << kPiece << qint64(-1) << QString() << qint64(-1) << qint64(0)
+                               << false << Phase::none << QString() << QString() << true;
         QTest::newRow("held halfway, then cancelled")
             << kSize << kPiece << 24 * kPiece << QStringLiteral("1.5 MB de 3.0 MB (50%)") << qint64(-1)
-            << true << Phase::none << false;
+            << qint64(0) << true << Phase::none << QString() << QString() << false;
         // The whole of the longest line does not fit the narrowest card: the share and the size do.
         QTest::newRow("100 MB held halfway, then cancelled")
             << kLargeSize << kLargePiece << 25 * kLargePiece << QStringLiteral("50% de 100.0 MB")
-            << qint64(-1) << true << Phase::none << false;
+            << qint64(-1) << qint64(0) << true << Phase::none << QString() << QString() << false;
         QTest::newRow("server closes mid-body")
-            << kSize << kPiece << qint64(-1) << QString() << 24 * kPiece << false << Phase::failed << false;
+            << kSize << kPiece << qint64(-1) << QString() << 24 * kPiece << qint64(0) << false
+            << Phase::failed << QStringLiteral("Falha no download") << noFile << false;
+        QTest::newRow("larger than the free space")
+            << kSize << kPiece << qint64(-1) << QString() << qint64(-1) << qint64(1024 * 1024) << false
+            << Phase::failed << QStringLiteral("Sem espaço em disco")
+            << QStringLiteral("Sem espaço em disco: o arquivo não foi baixado.") << false;
     }
 
     void downloadShowsOnItsCard()
@@ -187,10 +203,19 @@ private Q_SLOTS:
         QFETCH(qint64, heldAfter);
         QFETCH(QString, heldLine);
         QFETCH(qint64, closedAfter);
+        QFETCH(qint64, disk);
         QFETCH(bool, cancel);
         QFETCH(Phase, ending);
+        QFETCH(QString, failedLine);
+        QFETCH(QString, told);
         QFETCH(bool, opens);
-        Cards c;
+        std::optional<testsupport::SmallFileSystem> smallDisk;
+        if (disk > 0) {
+            smallDisk.emplace(disk);
+            if (!smallDisk->isMounted())
+                QSKIP("a disk too small for the file is a tmpfs, which only root can mount");
+        }
+        Cards c(smallDisk ? smallDisk->path() : QString());
         QVERIFY(c.stack.signInAndOpen());
         HttpFakeServer::StreamedReply answer;
         answer.body = fileBody(size);
@@ -248,9 +273,10 @@ private Q_SLOTS:
             QTRY_COMPARE(c.cachedFiles(), QStringList());
             QVERIFY(c.opened.isEmpty());
         }
-        if (ending == Phase::failed)
-            QCOMPARE(c.notice(),
-                     std::optional<QString>(QStringLiteral("⚠️ Não foi possível abrir o arquivo.")));
+        if (ending == Phase::failed) {
+            QCOMPARE(c.cardLine(), failedLine);
+            QCOMPARE(c.notice(), std::optional<QString>(told));
+        }
         if (cancel)
             QCOMPARE(c.notice(), std::nullopt);
     }

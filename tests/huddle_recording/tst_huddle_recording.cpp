@@ -28,6 +28,7 @@
 #include "support/chat_test_support.h"
 #include "support/demo_client.h"
 #include "support/sentinel_barrier.h"
+#include "support/small_file_system.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -105,16 +106,17 @@ QString huddleUpdate(const QJsonArray &users)
                  room);
 }
 
-// Ana's main window against the chat fake, signed in, her recordings in a folder of the test's.
+// Ana's main window against the chat fake, signed in, her recordings in a folder of the test's (or in
+// `recordingsDir`).
 struct Stack
 {
-    Stack()
+    explicit Stack(const QString &recordingsDir = {})
         : cubit(auth, call, client, *preferences,
                 ChatCubit::Options {.clock = [this] { return now; },
                                     .http = &http,
                                     .chatServer = serverUrl,
                                     .session = session(),
-                                    .recordingsDir = dir.path(),
+                                    .recordingsDir = recordingsDir.isEmpty() ? dir.path() : recordingsDir,
                                     .unsentMinutesDir = dir.filePath(QStringLiteral("unsent"))})
     { }
 
@@ -229,6 +231,7 @@ private Q_SLOTS:
     void recorder_data();
     void recorder();
     void restartFinishesTheOpenFile();
+    void recorderKeepsWhatTheDiskTook();
     void nothingWithoutAHuddle();
     void scopes_data();
     void scopes();
@@ -257,6 +260,8 @@ private Q_SLOTS:
     void stopWhileAwayReachesEveryone();
     void malformedRecordingFlag_data();
     void malformedRecordingFlag();
+    void fullDisk_data();
+    void fullDisk();
 
 private:
     // Adds a microphone playing a tone, makes it the stack's chosen one (the system's default stays
@@ -307,9 +312,9 @@ void TestHuddleRecording::initTestCase()
 void TestHuddleRecording::init()
 {
     // A recording opens the microphone; only the recorder's own cases and the no-huddle one need none.
-    static const QStringList withoutAudio {QStringLiteral("recorder"),
-                                           QStringLiteral("restartFinishesTheOpenFile"),
-                                           QStringLiteral("nothingWithoutAHuddle")};
+    static const QStringList withoutAudio {
+        QStringLiteral("recorder"), QStringLiteral("restartFinishesTheOpenFile"),
+        QStringLiteral("recorderKeepsWhatTheDiskTook"), QStringLiteral("nothingWithoutAHuddle")};
     if (!_noPulse.isEmpty() && !withoutAudio.contains(QLatin1String(QTest::currentTestFunction())))
         QSKIP(qPrintable(QStringLiteral("no private audio server: ") + _noPulse));
 }
@@ -382,6 +387,36 @@ void TestHuddleRecording::restartFinishesTheOpenFile()
     QCOMPARE(first.mid(44), QByteArray("first"));
     QCOMPARE(*second, dir.filePath(QStringLiteral("huddle_78.wav")));
     QCOMPARE(readAll(*second).mid(44), QByteArray("second!"));
+}
+
+void TestHuddleRecording::recorderKeepsWhatTheDiskTook()
+{
+    testsupport::SmallFileSystem disk(64 * 1024);
+    if (!disk.isMounted())
+        QSKIP("a disk that fills is a small tmpfs, which only root can mount");
+    fakes::LogCapture log;
+    HuddleAudioRecorder recorder({disk.path(), [] { return qint64(99); }});
+    QVERIFY(recorder.start());
+    // Four seconds of 40 ms chunks, far more than the disk holds.
+    QByteArray given;
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray chunk(3840, char(i + 1));
+        recorder.addChunk(chunk);
+        given += chunk;
+    }
+    QVERIFY(recorder.writeFailure());
+    QVERIFY(recorder.writeFailure()->outOfSpace);
+    QCOMPARE(log.count(QStringLiteral("Failed to write audio")), 1);
+
+    // Finished in place: a header that tells the truth over all that reached the disk.
+    const std::optional<QString> path = recorder.stop();
+    QVERIFY(path);
+    const QByteArray file = readAll(*path);
+    const auto kept = quint32(file.size() - HuddleAudioRecorder::kHeaderSize);
+    QCOMPARE(le32(file, 4), kept + 36);
+    QCOMPARE(le32(file, 40), kept);
+    QCOMPARE(file.mid(HuddleAudioRecorder::kHeaderSize), given.left(kept));
+    QVERIFY2(kept > 64 * 1024 - HuddleAudioRecorder::kHeaderSize - 3840, qPrintable(QString::number(kept)));
 }
 
 void TestHuddleRecording::nothingWithoutAHuddle()
@@ -1136,6 +1171,81 @@ void TestHuddleRecording::malformedRecordingFlag()
     QVERIFY(stack.answered(QStringLiteral("huddle_record_stop")));
     QVERIFY(stack.server.recordingIn(room).isEmpty());
     QVERIFY(!stack.state().isHuddleRecording);
+}
+
+void TestHuddleRecording::fullDisk_data()
+{
+    QTest::addColumn<bool>("fullAtStart");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("the disk fills while Ana records: what it took is sent")
+        << false
+        << QStringLiteral("Sem espaço em disco: a gravação da reunião parou. O que foi gravado até aqui será "
+                          "enviado para gerar a ata.");
+    QTest::newRow("the disk is full when she starts: nothing begins")
+        << true << QStringLiteral("Sem espaço em disco: a gravação da reunião não começou.");
+}
+
+void TestHuddleRecording::fullDisk()
+{
+    QFETCH(bool, fullAtStart);
+    QFETCH(QString, notice);
+    testsupport::SmallFileSystem disk(64 * 1024);
+    if (!disk.isMounted())
+        QSKIP("a disk that fills is a small tmpfs, which only root can mount");
+    fakes::LogCapture log;
+    Stack stack(disk.path());
+    QVERIFY(stack.signIn());
+    stack.cubit.toggleHuddle(room);
+    QVERIFY(stack.answered(QStringLiteral("huddle_join")));
+    if (fullAtStart)
+        QVERIFY(disk.fill());
+    const int notices = stack.state().messageActionErrorTriggerCount;
+    // What the microphone gives from the moment the recording shows as on.
+    qsizetype firstChunk = -1;
+    QObject watching;
+    connect(&stack.cubit, &ChatCubit::changed, &watching, [&] {
+        if (stack.state().isHuddleRecording && firstChunk < 0)
+            firstChunk = stack.chunks.count();
+    });
+    stack.cubit.startHuddleRecording();
+
+    if (fullAtStart) {
+        QTRY_COMPARE_WITH_TIMEOUT(stack.state().messageActionErrorTriggerCount, notices + 1, 5000);
+        QCOMPARE(stack.state().messageActionErrorMessage, std::optional<QString>(notice));
+        QCOMPARE(firstChunk, -1);
+        QVERIFY(!stack.cubit.recording().isRecordingHere());
+        QVERIFY(microphoneClosed());
+        QVERIFY(stack.nothingUploaded());
+        QVERIFY(stack.sent(QStringLiteral("huddle_record_start")).isEmpty());
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList {QStringLiteral("filler")});
+        return;
+    }
+    QVERIFY(stack.recordingHeard());
+    // Ana talks on; the recording ends at the chunk the disk no longer takes, and she is told then.
+    for (int i = 0; i < 40 && stack.state().isHuddleRecording; ++i)
+        Q_EMIT stack.call.onMicPcmChunk(QByteArray(4000, char('A' + i)));
+    QVERIFY(!stack.state().isHuddleRecording);
+    QCOMPARE(stack.state().messageActionErrorTriggerCount, notices + 1);
+    QCOMPARE(stack.state().messageActionErrorMessage, std::optional<QString>(notice));
+    QCOMPARE(log.count(QStringLiteral("Failed to write audio")), 1);
+    QVERIFY(stack.answered(QStringLiteral("huddle_record_stop")));
+
+    // Sent with a true header: everything the microphone gave until the disk was full.
+    QCOMPARE(stack.waitUpload(), 202);
+    const QByteArray audio = stack.lastUpload().value(QStringLiteral("audio"));
+    const QByteArray wav = audio.mid(audio.indexOf(':') + 1);
+    const QByteArray samples = wav.mid(HuddleAudioRecorder::kHeaderSize);
+    QCOMPARE(le32(wav, 40), quint32(samples.size()));
+    QCOMPARE(le32(wav, 4), quint32(samples.size() + 36));
+    QByteArray heard;
+    for (qsizetype i = firstChunk; i < stack.chunks.count(); ++i)
+        heard += stack.chunks.at(i).first().toByteArray();
+    QCOMPARE(samples, heard.left(samples.size()));
+    QVERIFY2(samples.size() > 64 * 1024 - HuddleAudioRecorder::kHeaderSize - 4000,
+             qPrintable(QString::number(samples.size())));
+    // Nothing left behind on the full disk, nor kept once the service took it.
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList());
+    QVERIFY(stack.unsent().isEmpty());
 }
 
 QTEST_MAIN(TestHuddleRecording)

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QVector>
+#include <cerrno>
 
 namespace vesk {
 
@@ -107,8 +108,15 @@ qint64 AacFileEncoder::samplesWritten() const
     return _impl ? _impl->samples : 0;
 }
 
+bool AacFileEncoder::note(int code)
+{
+    _outOfSpace = code == AVERROR(ENOSPC);
+    return code >= 0;
+}
+
 bool AacFileEncoder::open(const QString &path, int sampleRate, int bitRate, QString *error)
 {
+    _outOfSpace = false;
     const FfmpegLibrary *library = FfmpegLibrary::get();
     if (!library) {
         *error = QStringLiteral("FFmpeg is not available");
@@ -121,7 +129,11 @@ bool AacFileEncoder::open(const QString &path, int sampleRate, int bitRate, QStr
     const QByteArray file = QFile::encodeName(path);
     auto fail = [&](const QString &what, int code) {
         *error = what + (code ? QStringLiteral(": ") + avError(ff, code) : QString());
+        note(code);
+        const bool created = d.format && d.format->pb;
         _impl.reset();
+        if (created)
+            QFile::remove(path);
         return false;
     };
 
@@ -200,13 +212,13 @@ bool AacFileEncoder::write(const QByteArray &pcm, QString *error)
     if (converted < 0) {
         d.pending.resize(start);
         *error = avError(ff, converted);
-        return false;
+        return note(converted);
     }
     d.pending.resize(start + converted);
     d.samples += converted;
     if (int result = d.encodePending(false); result < 0) {
         *error = avError(ff, result);
-        return false;
+        return note(result);
     }
     return true;
 }
@@ -227,7 +239,7 @@ bool AacFileEncoder::finish(QString *error)
     _impl.reset();
     if (result < 0) {
         *error = avError(ff, result);
-        return false;
+        return note(result);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "authenticated_media.h"
 
 #include "core/app_paths.h"
+#include "core/disk_full.h"
 #include "core/log.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
@@ -179,14 +180,15 @@ QCoro::Task<std::optional<QString>> AuthenticatedMedia::fetch(Download download,
     options.progress = std::move(watch.progress);
     options.cancel = watch.cancel;
     const HttpResponse response = co_await download.http->download(download.url, &partial, options);
-    if (const std::optional<QString> failure = transferFailure(response)) {
+    std::optional<QString> failure = transferFailure(response);
+    if (!failure)
+        failure = fileFailure(partial);
+    if (failure) {
         // A cancel is the user's choice, not a fault.
         if (!watch.cancel || !watch.cancel->isCancelled())
             logFailure(*failure);
-        co_return std::nullopt;
-    }
-    if (const std::optional<QString> failure = fileFailure(partial)) {
-        logFailure(*failure);
+        if (ranOutOfSpace(partial) && watch.outOfSpace)
+            watch.outOfSpace();
         co_return std::nullopt;
     }
     partial.close();

@@ -33,6 +33,9 @@ public:
     {
         std::function<void(qint64 received, qint64 total)> progress;
         QPointer<HttpCancelToken> cancel;
+        // Called when the file could not be written for want of disk space (the download then yields
+        // nothing).
+        std::function<void()> outOfSpace;
     };
 
     // `server` is where relative addresses ("/uploads/...") point, normally the chat server. `cacheDir`

@@ -1,6 +1,7 @@
 #include "huddle_audio_recorder.h"
 
 #include "core/app_paths.h"
+#include "core/disk_full.h"
 #include "core/log.h"
 
 #include <QDateTime>
@@ -75,31 +76,57 @@ QString HuddleAudioRecorder::freePath(qint64 now) const
     }
 }
 
-void HuddleAudioRecorder::start()
+bool HuddleAudioRecorder::start()
 {
     if (_file)
         stop();
     const qint64 now = _options.clock();
     const QString path = freePath(now);
-    auto *file = new QFile(path, this);
-    if (!file->open(QIODevice::ReadWrite | QIODevice::NewOnly,
-                    QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file->write(QByteArray(kHeaderSize, '\0')) != kHeaderSize) {
-        logLine(kHuddleRecorderLog, QStringLiteral("❌ Failed to start: ") + file->errorString());
-        delete file;
-        return;
-    }
-    _file = file;
-    _path = path;
+    _file = new QFile(path, this);
+    _path.reset();
     _dataBytes = 0;
+    _pending.clear();
     _overflowLogged = false;
-    _startedAtMs = now;
-    logLine(kHuddleRecorderLog, QStringLiteral("🎙️ Started recording to: ") + path);
+    _failure.reset();
+    // Unbuffered: a write that returns has reached the file, so after a failure the count says what
+    // the file holds (the recorder gathers chunks itself, so the disk sees a few writes a second).
+    const bool opened = _file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered,
+                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (opened && writeAll(QByteArray(kHeaderSize, '\0')) == kHeaderSize) {
+        _path = path;
+        _startedAtMs = now;
+        logLine(kHuddleRecorderLog, QStringLiteral("🎙️ Started recording to: ") + path);
+        return true;
+    }
+    noteFailure(*_file, QStringLiteral("❌ Failed to start: "));
+    if (opened)
+        _file->remove();
+    delete std::exchange(_file, nullptr);
+    return false;
+}
+
+void HuddleAudioRecorder::noteFailure(const QFile &file, const QString &what)
+{
+    _failure = WriteFailure {ranOutOfSpace(file)};
+    logLine(kHuddleRecorderLog, what + file.errorString());
+}
+
+qint64 HuddleAudioRecorder::writeAll(const QByteArray &bytes)
+{
+    qint64 written = 0;
+    // A short write leaves the reason untold; the next one fails with it.
+    while (written < bytes.size()) {
+        const qint64 step = _file->write(bytes.constData() + written, bytes.size() - written);
+        if (step <= 0)
+            break;
+        written += step;
+    }
+    return written;
 }
 
 void HuddleAudioRecorder::addChunk(const QByteArray &chunk)
 {
-    if (!_file || chunk.isEmpty())
+    if (!_file || chunk.isEmpty() || _failure)
         return;
     if (_dataBytes + chunk.size() > kMaxDataBytes) {
         if (!_overflowLogged)
@@ -108,28 +135,48 @@ void HuddleAudioRecorder::addChunk(const QByteArray &chunk)
         _overflowLogged = true;
         return;
     }
-    if (_file->write(chunk) != chunk.size()) {
-        logLine(kHuddleRecorderLog, QStringLiteral("Failed to write audio: ") + _file->errorString());
-        return;
-    }
+    _pending += chunk;
     _dataBytes += chunk.size();
+    if (_pending.size() >= kWriteBatch)
+        writePending();
+}
+
+void HuddleAudioRecorder::writePending()
+{
+    const qint64 written = writeAll(_pending);
+    const qint64 lost = _pending.size() - written;
+    // Emptied, its room kept for the next batch.
+    _pending.resize(0);
+    if (lost == 0)
+        return;
+    // Whole samples of what reached the disk stay; stop() cuts a torn one off the file.
+    _dataBytes = (_dataBytes - lost) & ~qint64(1);
+    noteFailure(
+        *_file,
+        QStringLiteral("❌ Failed to write audio, the recording keeps its first %1 bytes: ").arg(_dataBytes));
 }
 
 std::optional<QString> HuddleAudioRecorder::stop()
 {
     if (!_file || !_path)
         return std::nullopt;
-    QFile *file = _file;
-    _file = nullptr;
-    const bool written = file->flush() && file->seek(0)
-        && file->write(buildWavHeader(_dataBytes)) == kHeaderSize && file->flush();
-    const QString error = file->errorString();
+    if (!_failure)
+        writePending();
+    QFile *file = std::exchange(_file, nullptr);
+    // A disk that took none of the audio leaves no recording. Neither the cut nor the header over its
+    // placeholder needs new room on a full disk.
+    const bool written = !(_failure && _dataBytes == 0) && file->resize(kHeaderSize + _dataBytes)
+        && file->seek(0) && file->write(buildWavHeader(_dataBytes)) == kHeaderSize;
+    if (!written) {
+        if (!_failure)
+            noteFailure(*file, QStringLiteral("❌ Failed to finalize WAV: "));
+        // Without its header the file is no recording: it is not left behind.
+        file->remove();
+    }
     file->close();
     delete file;
-    if (!written) {
-        logLine(kHuddleRecorderLog, QStringLiteral("❌ Failed to finalize WAV: ") + error);
+    if (!written)
         return std::nullopt;
-    }
     logLine(kHuddleRecorderLog,
             QStringLiteral("⏹️ Finished recording: ") + *_path + QStringLiteral(" (")
                 + QString::number(_dataBytes) + QStringLiteral(" bytes)"));
@@ -142,6 +189,7 @@ void HuddleAudioRecorder::discard()
         return;
     delete _file;
     _file = nullptr;
+    _pending.clear();
     if (_path)
         QFile::remove(*_path);
 }

@@ -48,8 +48,11 @@ QCoro::Task<Outcome<Done>> PcmVoiceClipRecorder::start(QString deviceId, VoiceCl
     drop();
     auto encoder = std::make_unique<AacFileEncoder>();
     QString error;
-    if (!encoder->open(path, settings.sampleRate, settings.bitRate, &error))
+    _outOfSpace = false;
+    if (!encoder->open(path, settings.sampleRate, settings.bitRate, &error)) {
+        _outOfSpace = encoder->ranOutOfSpace();
         co_return Outcome<Done>::failure(error);
+    }
     _encoder = std::move(encoder);
     _path = path;
     _encodeError.clear();
@@ -68,8 +71,12 @@ QCoro::Task<Outcome<std::optional<QString>>> PcmVoiceClipRecorder::stop()
     std::unique_ptr<AacFileEncoder> encoder = std::move(_encoder);
     const QString path = std::exchange(_path, QString());
     QString error;
-    if (!encoder->finish(&error))
+    if (!encoder->finish(&error)) {
+        _outOfSpace = _outOfSpace || encoder->ranOutOfSpace();
+        // Without its trailer the file is no clip anybody can play.
+        QFile::remove(path);
         co_return Outcome<std::optional<QString>>::failure(error);
+    }
     if (!_encodeError.isEmpty())
         logLine(kPcmRecorderLog, QStringLiteral("encoding stopped early: ") + _encodeError);
     co_return Outcome<std::optional<QString>>::success(path);
@@ -80,8 +87,10 @@ void PcmVoiceClipRecorder::onChunk(const QByteArray &chunk)
     if (!_encoder || !_encodeError.isEmpty())
         return;
     QString error;
-    if (!_encoder->write(chunk, &error))
+    if (!_encoder->write(chunk, &error)) {
         _encodeError = error;
+        _outOfSpace = _encoder->ranOutOfSpace();
+    }
 }
 
 void PcmVoiceClipRecorder::drop()

@@ -37,6 +37,8 @@ public:
     virtual QCoro::Task<Outcome<Done>> start(QString deviceId, VoiceClipSettings settings, QString path) = 0;
     // The finished file's path; nothing when no recording was running.
     virtual QCoro::Task<Outcome<std::optional<QString>>> stop() = 0;
+    // The last start or stop failed because the clip's disk is full.
+    virtual bool ranOutOfSpace() const { return false; }
 };
 
 } // namespace vesk

@@ -1,6 +1,7 @@
 #include "huddle_recording_controller.h"
 
 #include "chat_state_port.h"
+#include "core/disk_full.h"
 #include "core/log.h"
 #include "core/services/http_client.h"
 #include "core/services/http_response.h"
@@ -21,6 +22,11 @@ const char *const kMinutesLog = "MeetingMinutes";
 const char *const kRecordingLog = "HuddleRecording";
 const QString kNoAudioText = QStringLiteral("A gravação terminou sem áudio e não foi enviada.");
 const QString kNotKeptText = QStringLiteral("A gravação da reunião não foi enviada para gerar a ata.");
+const QString kNotStartedText = QStringLiteral("a gravação da reunião não começou.");
+const QString kStoppedKeptText = QStringLiteral(
+    "a gravação da reunião parou. O que foi gravado até aqui será enviado para gerar a ata.");
+const QString kStoppedEmptyText = QStringLiteral("a gravação da reunião parou antes de ter áudio.");
+const QString kStoppedLostText = QStringLiteral("a gravação da reunião parou e não pôde ser guardada.");
 const QString kUnsentText = QStringLiteral("A gravação da reunião não foi enviada para gerar a ata. Ela fica "
                                            "guardada e será enviada de novo quando você entrar outra vez.");
 
@@ -175,9 +181,15 @@ QCoro::Task<void> HuddleRecordingController::startWithMicrophone(QString channel
                         QStringLiteral("A gravação não começou: o microfone não pôde ser aberto."), origin);
         co_return;
     }
+    // A file that cannot be made (a full disk) records nothing: the huddle is not told of a recording.
+    if (!_recorder.start()) {
+        _call.releaseMicForRecording();
+        applyWithNotice(_state.current(), diskNotice(kNotStartedText), origin);
+        co_return;
+    }
     _server.startHuddleRecording(channelId, recordingScope());
     _startUnanswered = true;
-    _recorder.start();
+    _origin = origin;
     _missingAtStartMs = _call.micMissingMs();
     stopFeeding();
     _chunks = connect(&_call, &CallCubit::onMicPcmChunk, this, &HuddleRecordingController::onChunk);
@@ -188,11 +200,21 @@ QCoro::Task<void> HuddleRecordingController::startWithMicrophone(QString channel
 
 void HuddleRecordingController::onChunk(const QByteArray &chunk)
 {
+    const bool failedBefore = _recorder.writeFailure().has_value();
     // A muted voice must not reach the minutes: the recording keeps time with silence.
     if (_call.state().session.isMicMuted)
         _recorder.addChunk(QByteArray(chunk.size(), '\0'));
     else
         _recorder.addChunk(chunk);
+    // The disk took no more: the recording ends now with what it holds, rather than show as running.
+    if (!failedBefore && _recorder.writeFailure())
+        stop(_origin);
+}
+
+QString HuddleRecordingController::diskNotice(const QString &what) const
+{
+    const std::optional<HuddleAudioRecorder::WriteFailure> &failure = _recorder.writeFailure();
+    return diskWriteFailureText(failure && failure->outOfSpace, what);
 }
 
 void HuddleRecordingController::stopFeeding()
@@ -230,16 +252,21 @@ std::optional<QString> HuddleRecordingController::finishAndUpload(const QString 
     // Released while still fed: the capture hands the recording the rest of its span first.
     _call.releaseMicForRecording();
     stopFeeding();
-    if (_recorder.isRecording() && _recorder.dataBytes() == 0) {
+    if (!_recorder.isRecording())
+        return std::nullopt;
+    if (_recorder.dataBytes() == 0) {
         logLine(kRecordingLog, QStringLiteral("recording ended with no audio: not uploaded"));
         _recorder.discard();
+        if (_recorder.writeFailure())
+            return diskNotice(kStoppedEmptyText);
         return kNoAudioText;
     }
-    std::optional<QString> notice;
-    if (_recorder.isRecording())
-        notice = silenceNotice(_call.micMissingMs() - _missingAtStartMs, _recorder.dataBytes());
+    std::optional<QString> notice
+        = silenceNotice(_call.micMissingMs() - _missingAtStartMs, _recorder.dataBytes());
     const std::optional<qint64> startedAt = _recorder.startedAtMs();
     const std::optional<QString> path = _recorder.stop();
+    if (_recorder.writeFailure())
+        notice = diskNotice(path ? kStoppedKeptText : kStoppedLostText);
     if (!path || !QFileInfo::exists(*path) || !_http)
         return notice;
     QStringList participants = _state.current().activeHuddleParticipantIds;

@@ -24,10 +24,10 @@ class ZorpServerClient;
 
 // Huddle recording in the chat controller: holds this client's microphone (opening it when no call
 // has), tells the server, feeds the microphone into the recorder (silence while muted) until this
-// user stops it or leaves the huddle, keeps the finished file until the minutes service accepts it
-// (a recording with no audio is not uploaded; time the microphone gave nothing is silence in it, and the
-// user is told), and follows the server's recording state of the huddle
-// this client is in.
+// user stops it, leaves the huddle or the disk takes no more (what it holds is then sent, and the user
+// told at once), keeps the finished file until the minutes service accepts it (a recording with no
+// audio is not uploaded; time the microphone gave nothing is silence in it, and the user is told), and
+// follows the server's recording state of the huddle this client is in.
 class HuddleRecordingController : public QObject
 {
     Q_OBJECT
@@ -74,6 +74,8 @@ private:
     std::optional<QString> recordingScope() const;
     void onChunk(const QByteArray &chunk);
     void stopFeeding();
+    // `what` the user is told after the recorder's write failure, which names the disk.
+    QString diskNotice(const QString &what) const;
     void handleRecordingState(const HuddleRecordingStateEvent &event);
     void handleDenied(const HuddleRecordDeniedEvent &event);
     QCoro::Task<void> startWithMicrophone(QString channelId, Origin origin);
@@ -102,6 +104,8 @@ private:
     // Raised by every start and stop: a start that was opening the microphone when a stop came gives up.
     quint64 _attempt = 0;
     bool _openingMicrophone = false;
+    // Where the running recording was started from: a stop of its own tells the user there.
+    Origin _origin = Origin::mainWindow;
     // The capture's missing milliseconds when this recording started.
     qint64 _missingAtStartMs = 0;
     // A start was sent and the server has neither taken it (its recording state naming us) nor denied it.

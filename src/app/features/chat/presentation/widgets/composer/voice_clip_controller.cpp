@@ -1,6 +1,7 @@
 #include "voice_clip_controller.h"
 
 #include "core/app_paths.h"
+#include "core/disk_full.h"
 #include "core/log.h"
 #include "core/platform/platform_haptics_service.h"
 #include "core/preferences_store.h"
@@ -33,6 +34,7 @@ const QString kNoPermission = QStringLiteral("Permissão de microfone necessári
 const QString kNoMicrophone = QStringLiteral("Não foi possível iniciar o microfone no dispositivo.");
 const QString kNoAudio
     = QStringLiteral("Nenhum áudio detectado pelo microfone. Fale por pelo menos 1 segundo.");
+const QString kNoRoom = diskWriteFailureText(true, QStringLiteral("o áudio não foi gravado."));
 const QString kUploadFailed = QStringLiteral("⚠️ Falha ao enviar áudio: ");
 constexpr int kFallbackRate = 44100;
 // An MPEG-4 header alone is a few hundred bytes: the size rule keeps out only empty files.
@@ -272,7 +274,11 @@ QCoro::Task<void> VoiceClipController::start()
     }
     if (!started) {
         endStart(false);
-        notify(kNoMicrophone, TulvaneNotice::Kind::Failure, 4000);
+        // A full disk is no fault of the microphone.
+        if (_recorder.ranOutOfSpace())
+            notify(kNoRoom, TulvaneNotice::Kind::Failure, 4000);
+        else
+            notify(kNoMicrophone, TulvaneNotice::Kind::Failure, 4000);
         co_return;
     }
 
@@ -371,6 +377,10 @@ QCoro::Task<void> VoiceClipController::finish()
     if (_chat.state().selectedChannelId != _conversation) {
         logLine(kVoiceClipLog, QString::fromUtf8("Conversa trocada durante a gravação: áudio descartado"));
         QFile::remove(path);
+        co_return;
+    }
+    if (!stopped.ok() && _recorder.ranOutOfSpace()) {
+        notify(kNoRoom, TulvaneNotice::Kind::Failure, 4000);
         co_return;
     }
     if (isUsableClip(path)) {

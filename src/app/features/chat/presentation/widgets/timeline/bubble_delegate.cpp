@@ -471,6 +471,8 @@ QString BubbleDelegate::fileLine(const RowLayout &l, const FileDownloadState &do
                                        font, width);
     }
     case FileDownloadState::Phase::failed:
+        if (download.outOfSpace)
+            return tulvane::elidedTextLine(QStringLiteral("Sem espaço em disco"), font, width);
         return tulvane::elidedTextLine(QStringLiteral("Falha no download"), font, width);
     case FileDownloadState::Phase::none:
         break;

@@ -21,6 +21,8 @@ struct FileDownloadState
     Phase phase = Phase::none;
     qint64 received = 0;
     qint64 total = 0;
+    // Failed because the disk is full.
+    bool outOfSpace = false;
 };
 
 // What a row looks like beyond its geometry: highlight, swipe, playback and media.

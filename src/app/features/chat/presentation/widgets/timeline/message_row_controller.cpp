@@ -1,5 +1,6 @@
 #include "message_row_controller.h"
 
+#include "core/disk_full.h"
 #include "core/log.h"
 #include "core/services/audio_transcription_service.h"
 #include "core/services/authenticated_media.h"
@@ -34,6 +35,7 @@
 #include <QMenu>
 #include <QTextLayout>
 #include <QToolButton>
+#include <memory>
 
 namespace vesk {
 
@@ -656,6 +658,8 @@ QCoro::Task<void> MessageRowController::downloadAndOpen(QString url, QString car
 {
     QPointer<MessageRowController> self(this);
     AuthenticatedMedia::Watch watch;
+    const auto outOfSpace = std::make_shared<bool>(false);
+    watch.outOfSpace = [outOfSpace] { *outOfSpace = true; };
     QPointer<HttpCancelToken> token;
     if (!cardId.isEmpty()) {
         token = new HttpCancelToken(this);
@@ -681,7 +685,7 @@ QCoro::Task<void> MessageRowController::downloadAndOpen(QString url, QString car
             if (file)
                 _downloads.erase(shown);
             else
-                shown->state = {FileDownloadState::Phase::failed, 0, 0};
+                shown->state = {FileDownloadState::Phase::failed, 0, 0, *outOfSpace};
             _view.repaintRow(cardId);
         }
     }
@@ -695,8 +699,10 @@ QCoro::Task<void> MessageRowController::downloadAndOpen(QString url, QString car
             target = QFileInfo(target).absolutePath();
         opened = handToSystem(QUrl::fromLocalFile(target));
     }
-    if (!opened)
-        openFailed();
+    if (*outOfSpace)
+        notice(diskWriteFailureText(true, QStringLiteral("o arquivo não foi baixado.")));
+    else if (!opened)
+        notice(QStringLiteral("⚠️ Não foi possível abrir o arquivo."));
 }
 
 void MessageRowController::downloadMoved(const QString &cardId, const HttpCancelToken *token, qint64 received,
@@ -722,11 +728,10 @@ void MessageRowController::cancelDownload(const QString &cardId)
     _view.repaintRow(cardId);
 }
 
-void MessageRowController::openFailed()
+void MessageRowController::notice(const QString &text)
 {
     tulvane::TulvaneOverlay::of(&_view).showSnackbar(
-        tulvane::TulvaneNotice(QStringLiteral("⚠️ Não foi possível abrir o arquivo."),
-                               tulvane::TulvaneNotice::Kind::Failure, 4000));
+        tulvane::TulvaneNotice(text, tulvane::TulvaneNotice::Kind::Failure, 4000));
 }
 
 bool MessageRowController::handToSystem(const QUrl &url) const

@@ -108,7 +108,8 @@ private:
     void downloadMoved(const QString &cardId, const HttpCancelToken *token, qint64 received, qint64 total);
     // Stops the card's download: it shows its download button again and keeps no file.
     void cancelDownload(const QString &cardId);
-    void openFailed();
+    // A failure told in the window's snackbars.
+    void notice(const QString &text);
     bool handToSystem(const QUrl &url) const;
 
     ChatCubit &_cubit;
