@@ -1,5 +1,7 @@
 #include "atomic_file_writer.h"
 
+#include "disk_full.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -19,7 +21,7 @@ QString FileWriteResult::userMessage(const QString &text) const
 {
     if (!diskFull() || text.isEmpty())
         return text;
-    return QStringLiteral("Sem espaço em disco: ") + text.front().toLower() + text.mid(1);
+    return diskFullText(text.front().toLower() + text.mid(1));
 }
 
 AtomicFileWriter::AtomicFileWriter(QString targetPath, int mode)

@@ -13,8 +13,13 @@ bool ranOutOfSpace(const QFileDevice &file)
 QString diskWriteFailureText(bool outOfSpace, const QString &what)
 {
     if (outOfSpace)
-        return QStringLiteral("Sem espaço em disco: ") + what;
+        return diskFullText(what);
     return QStringLiteral("Não foi possível gravar no disco: ") + what;
+}
+
+QString diskFullText(const QString &what)
+{
+    return QStringLiteral("Sem espaço em disco: ") + what;
 }
 
 } // namespace vesk
