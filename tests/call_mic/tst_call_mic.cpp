@@ -207,6 +207,43 @@ private:
     std::thread _thread;
 };
 
+// A microphone of the private audio server speaking live through a pipe, chosen on a call stack: the
+// microphone a suspension silences.
+struct LiveMicStack
+{
+    explicit LiveMicStack(vesk::fakes::PrivatePulseAudio &pulse)
+        : source {pulse, pulse.addPipeMicrophone(kName, dir.filePath(QStringLiteral("microphone")))}
+        , voice(dir.filePath(QStringLiteral("microphone")))
+    { }
+
+    // Whether the microphone is there, speaking, and chosen.
+    bool ready()
+    {
+        return dir.isValid() && source.module && voice.isOpen()
+            && QTest::qWaitFor([&] { return stack.device(kName).has_value(); }, 5000)
+            && waitVoidTask(stack.cubit.switchMicDevice(*stack.device(kName)));
+    }
+
+    // Awake and gone once everything on it has ended.
+    struct Source
+    {
+        ~Source()
+        {
+            pulse.suspendSource(kName, false);
+            if (module)
+                pulse.removeMicrophone(*module);
+        }
+        vesk::fakes::PrivatePulseAudio &pulse;
+        std::optional<QString> module;
+    };
+
+    static inline const QString kName = QStringLiteral("vesk_live");
+    QTemporaryDir dir;
+    Source source;
+    LiveMicrophone voice;
+    MicStack stack;
+};
+
 // Notes the longest wait between the ticks of a timer on the window's thread.
 class WindowPulse
 {
@@ -700,22 +737,11 @@ void TestCallMic::suspendedMicrophoneNeverHoldsTheWindow_data()
 void TestCallMic::suspendedMicrophoneNeverHoldsTheWindow()
 {
     QFETCH(Suspended, suspended);
-    const QString name = QStringLiteral("vesk_live");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString pipe = dir.filePath(QStringLiteral("microphone"));
-    const std::optional<QString> module = _pulse.addPipeMicrophone(name, pipe);
-    QVERIFY(module);
-    const auto unload = qScopeGuard([&] {
-        _pulse.suspendSource(name, false);
-        _pulse.removeMicrophone(*module);
-    });
-    LiveMicrophone voice(pipe);
-    QVERIFY(voice.isOpen());
     LogCapture log;
-    MicStack stack;
-    QVERIFY(QTest::qWaitFor([&] { return stack.device(name).has_value(); }, 5000));
-    QVERIFY(waitVoidTask(stack.cubit.switchMicDevice(*stack.device(name))));
+    LiveMicStack live(_pulse);
+    QVERIFY(live.ready());
+    MicStack &stack = live.stack;
+    const QString &name = LiveMicStack::kName;
     if (suspended == Suspended::duringCall) {
         QVERIFY(*waitTask(stack.bridge.boot()));
         QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
@@ -809,22 +835,11 @@ void TestCallMic::suspendedMicrophoneNeverHoldsTheWindow()
 // right after the resume.
 void TestCallMic::stallInACallStaysRealTime()
 {
-    const QString name = QStringLiteral("vesk_live");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString pipe = dir.filePath(QStringLiteral("microphone"));
-    const std::optional<QString> module = _pulse.addPipeMicrophone(name, pipe);
-    QVERIFY(module);
-    const auto unload = qScopeGuard([&] {
-        _pulse.suspendSource(name, false);
-        _pulse.removeMicrophone(*module);
-    });
-    LiveMicrophone voice(pipe);
-    QVERIFY(voice.isOpen());
     LogCapture log;
-    MicStack stack;
-    QVERIFY(QTest::qWaitFor([&] { return stack.device(name).has_value(); }, 5000));
-    QVERIFY(waitVoidTask(stack.cubit.switchMicDevice(*stack.device(name))));
+    LiveMicStack live(_pulse);
+    QVERIFY(live.ready());
+    MicStack &stack = live.stack;
+    const QString &name = LiveMicStack::kName;
     QVERIFY(*waitTask(stack.bridge.boot()));
     QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
     QVERIFY(stack.waitChunks(10));
