@@ -10,15 +10,14 @@ namespace vesk {
 
 namespace {
 
-// Capture threads of this process held in an open now.
-std::atomic<int> heldOpens {0};
+// A capture stream was asked of the audio server in this process: its client library is up.
+std::atomic<bool> anyOpen {false};
 
-void endIfHeld(int status, void *)
+void endBeforeAudioTeardown(int status, void *)
 {
-    if (heldOpens == 0)
-        return;
-    // What the exit would still run is the audio system's teardown and what came up before it; a held
-    // thread cannot be woken, and that teardown would abort under it.
+    // What the exit would still run is that library's teardown and what came up before it. It aborts
+    // when a capture thread still waits in an open (it frees the lock that thread waits on), and at
+    // times when the server answers a stream closed just before.
     std::fflush(nullptr);
     std::_Exit(status);
 }
@@ -69,8 +68,10 @@ AudioCaptureWorker::AudioCaptureWorker(std::shared_ptr<CaptureShared> shared, in
 
 void AudioCaptureWorker::guardExit()
 {
+    if (!anyOpen)
+        return;
     static std::once_flag once;
-    std::call_once(once, [] { on_exit(endIfHeld, nullptr); });
+    std::call_once(once, [] { on_exit(endBeforeAudioTeardown, nullptr); });
 }
 
 AudioCaptureWorker::~AudioCaptureWorker()
@@ -97,9 +98,8 @@ void AudioCaptureWorker::open(quint64 generation, const QAudioDevice &device, co
     });
     // Returns only once the audio server answers: a suspended source holds it until it is resumed.
     _shared->opening = true;
-    ++heldOpens;
+    anyOpen = true;
     _stream = _source->start();
-    --heldOpens;
     _shared->opening = false;
     _openedAtNs = _shared->clock.nsecsElapsed();
     if (!_stream || _source->error() != QAudio::NoError) {

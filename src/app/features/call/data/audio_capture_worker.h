@@ -44,10 +44,10 @@ public:
     AudioCaptureWorker(std::shared_ptr<CaptureShared> shared, int pieceMs);
     ~AudioCaptureWorker() override;
 
-    // Lets the process end, with its status, while a capture thread is still held in an open: at the
-    // exit the audio server's client library frees a lock that thread waits on, and aborts. Called when a
-    // worker is left held: the audio system its open brought up is there by then, so the check runs
-    // before that is torn down.
+    // Once a stream was opened, the process ends at its exit, with its status, before the audio server's
+    // client library is torn down: that teardown aborts under a capture thread still held in an open, and
+    // at times under a reply to a stream just closed. Called as a recorder goes: the library its opens
+    // brought up is there by then, so this runs first.
     static void guardExit();
 
     void open(quint64 generation, const QAudioDevice &device, const QAudioFormat &format, int bufferBytes);

@@ -66,8 +66,7 @@ AudioRecorder::~AudioRecorder()
     // device is closed before the recorder is gone.
     if (!_shared->opening)
         _thread->wait(QDeadlineTimer(2000));
-    else
-        AudioCaptureWorker::guardExit();
+    AudioCaptureWorker::guardExit();
 }
 
 QList<AudioInputDevice> AudioRecorder::listInputDevices() const
