@@ -3,9 +3,11 @@
 // microphone of a private audio server. The other person (Bruno) and nothing else runs in a child
 // process, so the figures are those of this process: the client, and the local chat service it talks to.
 // Before a phase counts, the call is connected and the microphone's audio reaches the engine throughout
-// it. Goals: under 2 % of a core for the huddle and the call; idle, the main thread wakes at most 5 times a
-// second (a blinking cursor and the connection's keep-alive fit, an animation or a polling timer does
-// not). What it costs is named: the busiest threads, and the timers and sockets that woke the main thread.
+// it. Goals: at most 1.33 % of a core for the huddle and the call (what they cost before the microphone
+// had a thread of its own), and the microphone's thread wakes no more than once a piece of audio, with
+// a little slack; idle, the main thread wakes at most 5 times a second (a blinking cursor and the
+// connection's keep-alive fit, an animation or a polling timer does not). What it costs is named: the
+// busiest threads, and the timers and sockets that woke the main thread.
 //
 //   bench_call_cost [seconds per phase]   (default 60)
 
@@ -13,6 +15,7 @@
 #include "fakes/demo_seed.h"
 #include "fakes/private_pulse_audio.h"
 #include "fakes/task_wait.h"
+#include "features/call/data/audio_recorder.h"
 #include "features/call/presentation/call_cubit.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "runtime/multi_window.h"
@@ -51,7 +54,9 @@ void sleepInEventLoop(int ms)
     loop.exec();
 }
 
-constexpr double kGoalPercent = 2.0;
+constexpr double kGoalPercent = 1.33;
+// A piece of audio is due, or the device has some, once a piece's time.
+constexpr double kGoalCaptureWakeUps = 1.2 * 1000 / AudioRecorder::kPieceMs;
 constexpr double kGoalIdleMainWakeUps = 5;
 // A phase whose engine got less than this share of its time in microphone audio (16-bit mono at
 // 48 kHz) did not carry the call's audio throughout.
@@ -116,6 +121,8 @@ struct Phase
     double cpuPercent = 0;
     double wakeUpsPerSecond = 0;
     double mainWakeUpsPerSecond = 0;
+    // -1 when no microphone thread ran.
+    double captureWakeUpsPerSecond = -1;
     QStringList costs;
 };
 
@@ -210,6 +217,9 @@ public:
             wakeUps += threadWakes;
             if (tid == QString::number(getpid()))
                 phase.mainWakeUpsPerSecond = double(threadWakes) / elapsed;
+            if (use.name == QLatin1String(AudioRecorder::kCaptureThreadName))
+                phase.captureWakeUpsPerSecond
+                    = std::max(phase.captureWakeUpsPerSecond, double(threadWakes) / elapsed);
             if (threadWakes > 0 || threadCpu > 0)
                 busiest.append({threadCpu,
                                 QStringLiteral("thread %1: %2 % of a core, %3 wake-ups/s")
@@ -352,8 +362,13 @@ int main(int argc, char **argv)
         std::printf("%s: %.2f %% of a core (%+.2f over idle), %.0f wake-ups/s (%+.0f over idle)%s%s\n",
                     qPrintable(phase.name), phase.cpuPercent, phase.cpuPercent - phases.first().cpuPercent,
                     phase.wakeUpsPerSecond, phase.wakeUpsPerSecond - phases.first().wakeUpsPerSecond,
-                    judged ? " (goal under 2 %)" : "",
-                    judged ? verdict(phase.cpuPercent < kGoalPercent) : "");
+                    judged ? " (goal at most 1.33 %)" : "",
+                    judged ? verdict(phase.cpuPercent <= kGoalPercent) : "");
+        if (judged)
+            std::printf("    microphone thread: %.1f wake-ups/s (goal <= %.0f)%s\n",
+                        phase.captureWakeUpsPerSecond, kGoalCaptureWakeUps,
+                        verdict(phase.captureWakeUpsPerSecond >= 0
+                                && phase.captureWakeUpsPerSecond <= kGoalCaptureWakeUps));
         if (!judged)
             std::printf("    main thread: %.1f wake-ups/s (goal <= %.0f)%s\n", phase.mainWakeUpsPerSecond,
                         kGoalIdleMainWakeUps, verdict(phase.mainWakeUpsPerSecond <= kGoalIdleMainWakeUps));

@@ -1,6 +1,7 @@
 // Guards the microphone stream: a double start, a lost stop, muted audio pushed, a silent device left
-// silent, one capture shared by a call and a huddle recording, a microphone whose clock drifts, and a
-// suspended microphone that must hold neither the window nor a recording's time.
+// silent, one capture shared by a call and a huddle recording, a microphone whose clock drifts, a
+// suspended microphone that must hold neither the window nor a recording's time nor the engine's input,
+// and a program that quits while the audio server holds its microphone's open.
 #include "core/preferences_store.h"
 #include "engine/call_bridge.h"
 #include "fakes/fake_engine_environment.h"
@@ -13,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,10 +60,14 @@ struct MicStack
     }
 
     // PCM pushes the engine has read; a round trip first, so every earlier push has arrived.
-    qint64 pushedToEngine()
+    qint64 pushedToEngine() { return fromEngine(QStringLiteral("pushed_pcm")); }
+    // The most audio, in bytes, that one push so far carried.
+    qint64 largestPushToEngine() { return fromEngine(QStringLiteral("largest_pcm_push")); }
+
+    qint64 fromEngine(const QString &key)
     {
         const auto result = waitTask(bridge.sendCommand(QStringLiteral("fake.received")));
-        return result && result->ok() ? result->value().value(QStringLiteral("pushed_pcm")).toInteger() : -1;
+        return result && result->ok() ? result->value().value(key).toInteger() : -1;
     }
 
     // A second recorder on the microphone takes `count` chunks: the audio server kept delivering
@@ -201,6 +207,43 @@ private:
     std::thread _thread;
 };
 
+// A microphone of the private audio server speaking live through a pipe, chosen on a call stack: the
+// microphone a suspension silences.
+struct LiveMicStack
+{
+    explicit LiveMicStack(vesk::fakes::PrivatePulseAudio &pulse)
+        : source {pulse, pulse.addPipeMicrophone(kName, dir.filePath(QStringLiteral("microphone")))}
+        , voice(dir.filePath(QStringLiteral("microphone")))
+    { }
+
+    // Whether the microphone is there, speaking, and chosen.
+    bool ready()
+    {
+        return dir.isValid() && source.module && voice.isOpen()
+            && QTest::qWaitFor([&] { return stack.device(kName).has_value(); }, 5000)
+            && waitVoidTask(stack.cubit.switchMicDevice(*stack.device(kName)));
+    }
+
+    // Awake and gone once everything on it has ended.
+    struct Source
+    {
+        ~Source()
+        {
+            pulse.suspendSource(kName, false);
+            if (module)
+                pulse.removeMicrophone(*module);
+        }
+        vesk::fakes::PrivatePulseAudio &pulse;
+        std::optional<QString> module;
+    };
+
+    static inline const QString kName = QStringLiteral("vesk_live");
+    QTemporaryDir dir;
+    Source source;
+    LiveMicrophone voice;
+    MicStack stack;
+};
+
 // Notes the longest wait between the ticks of a timer on the window's thread.
 class WindowPulse
 {
@@ -269,6 +312,9 @@ private Q_SLOTS:
     void recordingKeepsItsSpanThroughStalls();
     void suspendedMicrophoneNeverHoldsTheWindow_data();
     void suspendedMicrophoneNeverHoldsTheWindow();
+    void stallInACallStaysRealTime();
+    void quitsWhileAnOpenIsHeld_data();
+    void quitsWhileAnOpenIsHeld();
 
 private:
     bool stallUntil(const std::function<bool()> &done, int ms);
@@ -321,8 +367,9 @@ void TestCallMic::streamsAndStops()
     stack.cubit.switchMicDevice(*stack.device(QStringLiteral("vesk_mic_a")));
     QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
     QVERIFY(stack.waitChunks(3));
+    // Whole pieces while it runs: each wakes the engine.
     for (const QList<QVariant> &chunk : stack.chunks)
-        QCOMPARE(chunk.at(0).toByteArray().size() % 2, 0);
+        QCOMPARE(chunk.at(0).toByteArray().size() % AudioRecorder::kCallPieceBytes, 0);
     QVERIFY(waitVoidTask(stack.cubit.stopMicStreaming()));
     const qsizetype stoppedAt = stack.chunks.count();
     QVERIFY(stack.audioKeptFlowing(5));
@@ -690,22 +737,11 @@ void TestCallMic::suspendedMicrophoneNeverHoldsTheWindow_data()
 void TestCallMic::suspendedMicrophoneNeverHoldsTheWindow()
 {
     QFETCH(Suspended, suspended);
-    const QString name = QStringLiteral("vesk_live");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString pipe = dir.filePath(QStringLiteral("microphone"));
-    const std::optional<QString> module = _pulse.addPipeMicrophone(name, pipe);
-    QVERIFY(module);
-    const auto unload = qScopeGuard([&] {
-        _pulse.suspendSource(name, false);
-        _pulse.removeMicrophone(*module);
-    });
-    LiveMicrophone voice(pipe);
-    QVERIFY(voice.isOpen());
     LogCapture log;
-    MicStack stack;
-    QVERIFY(QTest::qWaitFor([&] { return stack.device(name).has_value(); }, 5000));
-    QVERIFY(waitVoidTask(stack.cubit.switchMicDevice(*stack.device(name))));
+    LiveMicStack live(_pulse);
+    QVERIFY(live.ready());
+    MicStack &stack = live.stack;
+    const QString &name = LiveMicStack::kName;
     if (suspended == Suspended::duringCall) {
         QVERIFY(*waitTask(stack.bridge.boot()));
         QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
@@ -791,6 +827,81 @@ void TestCallMic::suspendedMicrophoneNeverHoldsTheWindow()
              qPrintable(seen));
     QVERIFY2(qAbs(silenceTo - double(resumedAt - heldAt)) <= 100 + resumeSpread.load(), qPrintable(seen));
     QVERIFY2(stack.cubit.micMissingMs() >= 7000, qPrintable(seen));
+}
+
+// A call's microphone sleeps 10 s; 4 s in, a recording joins the call's capture, and it stops 10 s after
+// its press, the microphone back for its last 4 s. The recording holds its own 10 s, not the silence
+// owed since the stall began; the engine never gets the stall's audio at once, and fresh audio reaches it
+// right after the resume.
+void TestCallMic::stallInACallStaysRealTime()
+{
+    LogCapture log;
+    LiveMicStack live(_pulse);
+    QVERIFY(live.ready());
+    MicStack &stack = live.stack;
+    const QString &name = LiveMicStack::kName;
+    QVERIFY(*waitTask(stack.bridge.boot()));
+    QVERIFY(waitVoidTask(stack.cubit.startMicStreaming()));
+    QVERIFY(stack.waitChunks(10));
+    const qint64 piece = stack.largestPushToEngine();
+    QVERIFY(piece > 0);
+
+    QElapsedTimer stall;
+    QVERIFY(_pulse.suspendSource(name, true));
+    stall.start();
+    QTest::qWait(4000);
+    QElapsedTimer held;
+    held.start();
+    QCOMPARE(waitTask(stack.cubit.holdMicForRecording()), std::optional<bool>(true));
+    QByteArray recorded;
+    QObject recording;
+    connect(&stack.cubit, &CallCubit::onMicPcmChunk, &recording,
+            [&recorded](const QByteArray &chunk) { recorded += chunk; });
+    QTest::qWait(int(std::max<qint64>(0, 10000 - stall.elapsed())));
+    QVERIFY(_pulse.suspendSource(name, false));
+    const qint64 pushed = stack.pushedToEngine();
+    QVERIFY(QTest::qWaitFor([&] { return stack.pushedToEngine() > pushed + 5; }, 5000));
+    QTest::qWait(int(std::max<qint64>(0, 10000 - held.elapsed())));
+    QVERIFY(waitVoidTask(stack.cubit.releaseMicForRecording()));
+    const qint64 heldMs = held.elapsed();
+    recording.disconnect();
+
+    const double recordedMs = double(recorded.size()) / 96.0;
+    const QString seen = QStringLiteral("%1 ms recorded in %2 ms held; the largest push to the engine %3 "
+                                        "bytes, %4 before the stall")
+                             .arg(recordedMs)
+                             .arg(heldMs)
+                             .arg(stack.largestPushToEngine())
+                             .arg(piece);
+    qInfo("%s", qPrintable(seen));
+    QVERIFY2(qAbs(recordedMs - double(heldMs)) <= 300, qPrintable(seen));
+    QVERIFY2(stack.largestPushToEngine() <= piece, qPrintable(seen));
+    QVERIFY(!log.contains(QStringLiteral("Engine is not reading its input")));
+}
+
+void TestCallMic::quitsWhileAnOpenIsHeld_data()
+{
+    QTest::addColumn<bool>("suspended");
+    QTest::newRow("the microphone asleep: its open is held") << true;
+    QTest::newRow("the microphone awake: its stream is open") << false;
+}
+
+// The audio server's client library frees, at the process's exit, a lock that a capture thread held in
+// an open still waits on: the program must end as any run does, with its status.
+void TestCallMic::quitsWhileAnOpenIsHeld()
+{
+    QFETCH(bool, suspended);
+    const QString name = QStringLiteral("vesk_mic_b");
+    QVERIFY(_pulse.suspendSource(name, suspended));
+    const auto resume = qScopeGuard([&] { _pulse.suspendSource(name, false); });
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(VESK_BIN_DIR "/quit_while_opening"), {name});
+    QVERIFY(program.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(program.readAll());
+    QVERIFY2(output.contains(QStringLiteral("quit")), qPrintable(output));
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(output));
+    QVERIFY2(program.exitCode() == 0, qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(TestCallMic)

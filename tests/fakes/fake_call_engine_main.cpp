@@ -25,8 +25,8 @@
 // Test-only requests: "fake.emit" {event, payload} writes that event; "fake.remote_screen" and
 // "fake.remote_camera" {active} start or stop serving frames and announce them; "fake.release" {method}
 // writes the answers held for that method and says how many ("released"); "fake.received"
-// answers with the requests received so far (pushes only counted), the ids answered before it and the
-// camera frames read.
+// answers with the requests received so far (pushes only counted, and the largest push's bytes), the ids
+// answered before it and the camera frames read.
 
 #include "encoded_picture.h"
 #include "fakes/fake_frame_server.h"
@@ -241,9 +241,11 @@ private:
         if (_breaks.value(method) == QStringLiteral("deaf"))
             _stdin->setEnabled(false);
         if (method == QStringLiteral("audio.push_pcm")) {
+            const qint64 bytes
+                = QByteArray::fromBase64(payload.value(QStringLiteral("pcm")).toString().toLatin1()).size();
             ++_pushedPcm;
-            _pushedPcmBytes
-                += QByteArray::fromBase64(payload.value(QStringLiteral("pcm")).toString().toLatin1()).size();
+            _pushedPcmBytes += bytes;
+            _largestPcmPush = std::max(_largestPcmPush, bytes);
             respond(id, QJsonObject {});
             return;
         }
@@ -361,6 +363,7 @@ private:
                                  {QStringLiteral("answered"), _answered},
                                  {QStringLiteral("pushed_pcm"), _pushedPcm},
                                  {QStringLiteral("pushed_pcm_bytes"), _pushedPcmBytes},
+                                 {QStringLiteral("largest_pcm_push"), _largestPcmPush},
                                  {QStringLiteral("camera_frames"),
                                   _cameraFramesBefore + (_camera ? _camera->receivedFrames() : 0)}});
         } else if (method.startsWith(QStringLiteral("call."))
@@ -465,6 +468,7 @@ private:
     QHash<QString, QList<std::pair<QString, QByteArray>>> _held;
     qint64 _pushedPcm = 0;
     qint64 _pushedPcmBytes = 0;
+    qint64 _largestPcmPush = 0;
     qint64 _cameraFramesBefore = 0;
     qint64 _frameNumber = 0;
     std::unique_ptr<FakeFrameServer> _camera;

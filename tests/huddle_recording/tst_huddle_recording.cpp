@@ -959,12 +959,12 @@ void TestHuddleRecording::callJoinsTheRecordingsCapture()
         QVERIFY(stack.nothingUploaded());
         QVERIFY(stack.sent(QStringLiteral("huddle_record_stop")).isEmpty());
     }
-    // Chunks come from the event loop: none arrives between this count and the stop.
+    stack.cubit.stopHuddleRecording();
+    QCOMPARE(stack.waitUpload(), 202);
+    // Every chunk the microphone gave, what its stop handed over included.
     qsizetype heard = 0;
     for (const QList<QVariant> &chunk : std::as_const(stack.chunks))
         heard += chunk.first().toByteArray().size();
-    stack.cubit.stopHuddleRecording();
-    QCOMPARE(stack.waitUpload(), 202);
     QCOMPARE(stack.server.http().requestsTo(minutesPath).size(), 1);
     // Every chunk from the first on, without a break: one capture served the recording throughout.
     const QByteArray audio = stack.lastUpload().value(QStringLiteral("audio"));

@@ -2,10 +2,25 @@
 
 #include <QAudioSource>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 namespace vesk {
 
 namespace {
+
+// A capture stream was asked of the audio server in this process: its client library is up.
+std::atomic<bool> anyOpen {false};
+
+void endBeforeAudioTeardown(int status, void *)
+{
+    // What the exit would still run is that library's teardown and what came up before it. It aborts
+    // when a capture thread still waits in an open (it frees the lock that thread waits on), and at
+    // times when the server answers a stream closed just before.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 QString stateName(QAudio::State state)
 {
@@ -41,12 +56,22 @@ QString errorName(QAudio::Error error)
 
 } // namespace
 
-AudioCaptureWorker::AudioCaptureWorker(std::shared_ptr<CaptureShared> shared, int pollMs)
+AudioCaptureWorker::AudioCaptureWorker(std::shared_ptr<CaptureShared> shared, int pieceMs)
     : _shared(std::move(shared))
     , _poll(new QTimer(this))
 {
-    _poll->setInterval(pollMs);
+    // Coarse: it wakes with the stream's own timer of the same length rather than beside it.
+    _poll->setTimerType(Qt::CoarseTimer);
+    _poll->setInterval(pieceMs);
     connect(_poll, &QTimer::timeout, this, &AudioCaptureWorker::read);
+}
+
+void AudioCaptureWorker::guardExit()
+{
+    if (!anyOpen)
+        return;
+    static std::once_flag once;
+    std::call_once(once, [] { on_exit(endBeforeAudioTeardown, nullptr); });
 }
 
 AudioCaptureWorker::~AudioCaptureWorker()
@@ -73,6 +98,7 @@ void AudioCaptureWorker::open(quint64 generation, const QAudioDevice &device, co
     });
     // Returns only once the audio server answers: a suspended source holds it until it is resumed.
     _shared->opening = true;
+    anyOpen = true;
     _stream = _source->start();
     _shared->opening = false;
     _openedAtNs = _shared->clock.nsecsElapsed();
@@ -82,7 +108,6 @@ void AudioCaptureWorker::open(quint64 generation, const QAudioDevice &device, co
         Q_EMIT openFailed(generation, reason);
         return;
     }
-    connect(_stream, &QIODevice::readyRead, this, &AudioCaptureWorker::read);
     _poll->start();
 }
 
@@ -91,12 +116,11 @@ void AudioCaptureWorker::read()
     if (!_stream)
         return;
     const QByteArray data = _stream->readAll();
-    if (data.isEmpty())
-        return;
     const qint64 deviceStartNs
         = _openedAtNs + _streamBytes / _format.bytesPerFrame() * 1'000'000'000 / _format.sampleRate();
-    Q_EMIT captured(_generation, data, _shared->clock.nsecsElapsed(), deviceStartNs);
     _streamBytes += data.size();
+    if (_shared->span.add(_generation, data, _shared->clock.nsecsElapsed(), deviceStartNs))
+        Q_EMIT spanReady();
 }
 
 void AudioCaptureWorker::close()

@@ -5,18 +5,10 @@
 #include <QAudioFormat>
 #include <QMediaDevices>
 #include <QThread>
-#include <QTimer>
-#include <algorithm>
 
 namespace vesk {
 
 namespace {
-
-// The audio server hands capture over in fragments of this length, and the recorder passes audio on at
-// this pace. Left to the server, a fragment can be two seconds long: a short recording then gets nothing
-// and every recording loses its last one. Each fragment wakes the client and becomes a chunk for the
-// engine, which answers it: 40 ms keep a call's delay small at half the wake-ups of 20 ms.
-constexpr int kFragmentMs = 40;
 
 QList<int> sampleRatesOf(const QAudioDevice &device)
 {
@@ -35,12 +27,13 @@ AudioRecorder::AudioRecorder(QObject *parent)
     : QObject(parent)
     , _shared(std::make_shared<CaptureShared>())
     , _thread(new QThread)
-    , _tick(new QTimer(this))
 {
     _shared->clock.start();
-    _worker = new AudioCaptureWorker(_shared, kFragmentMs / 2);
+    // Named so a profile shows what it costs.
+    _thread->setObjectName(QString::fromLatin1(kCaptureThreadName));
+    _worker = new AudioCaptureWorker(_shared, kPieceMs);
     _worker->moveToThread(_thread);
-    connect(_worker, &AudioCaptureWorker::captured, this, &AudioRecorder::onCaptured);
+    connect(_worker, &AudioCaptureWorker::spanReady, this, &AudioRecorder::deliver);
     connect(_worker, &AudioCaptureWorker::openFailed, this,
             [this](quint64 generation, const QString &reason) {
                 if (generation == _shared->latest)
@@ -53,14 +46,12 @@ AudioRecorder::AudioRecorder(QObject *parent)
             });
     connect(_worker, &AudioCaptureWorker::interrupted, this,
             [this](quint64 generation, const QString &reason) {
-                if (generation == _shared->latest && _pacer)
+                if (generation == _shared->latest && isRecording())
                     Q_EMIT interrupted(reason);
             });
     // The thread deletes itself once it ends: its worker may still be held in an open when this goes.
     connect(_thread, &QThread::finished, _thread, &QObject::deleteLater);
     _thread->start();
-    _tick->setInterval(kFragmentMs);
-    connect(_tick, &QTimer::timeout, this, &AudioRecorder::deliver);
 }
 
 AudioRecorder::~AudioRecorder()
@@ -75,6 +66,7 @@ AudioRecorder::~AudioRecorder()
     // device is closed before the recorder is gone.
     if (!_shared->opening)
         _thread->wait(QDeadlineTimer(2000));
+    AudioCaptureWorker::guardExit();
 }
 
 QList<AudioInputDevice> AudioRecorder::listInputDevices() const
@@ -92,7 +84,7 @@ bool AudioRecorder::start(const QString &deviceId, QString *error, int sampleRat
 {
     // A restart (a silent or interrupted device reopened) goes on with the same span: the time until
     // the device delivers again is silence in it, not lost.
-    const bool restart = _pacer && _pacer->sampleRate() == sampleRate;
+    const bool restart = _shared->span.sampleRate() == sampleRate;
     if (restart)
         closeSource();
     else
@@ -119,61 +111,54 @@ bool AudioRecorder::start(const QString &deviceId, QString *error, int sampleRat
     const quint64 generation = ++_shared->latest;
     // The span starts with the request: a device slow to open or to hand over its first audio gets
     // silence from here.
-    if (!restart) {
-        _spanFirst = generation;
-        _pacer.emplace(sampleRate);
-        _spanStartNs = _shared->clock.nsecsElapsed();
-    }
+    const int pieceBytes = format.bytesForDuration(kPieceMs * 1000);
+    if (!restart)
+        _shared->span.begin(generation, sampleRate, pieceBytes, now());
     _activeDeviceId = QString::fromUtf8(device.id());
-    const int bufferBytes = format.bytesForDuration(kFragmentMs * 1000);
-    QMetaObject::invokeMethod(_worker, [worker = _worker, generation, device, format, bufferBytes] {
-        worker->open(generation, device, format, bufferBytes);
+    QMetaObject::invokeMethod(_worker, [worker = _worker, generation, device, format, pieceBytes] {
+        worker->open(generation, device, format, pieceBytes);
     });
-    _tick->start();
     return true;
 }
 
-bool AudioRecorder::ofThisSpan(quint64 generation) const
+qint64 AudioRecorder::now() const
 {
-    return _pacer && generation >= _spanFirst;
+    return _shared->clock.nsecsElapsed();
 }
 
-void AudioRecorder::onCaptured(quint64 generation, const QByteArray &data, qint64 atNs, qint64 deviceStartNs)
+bool AudioRecorder::isRecording() const
 {
-    // A stream of an earlier span, closed meanwhile: its audio is not of this one.
-    if (!ofThisSpan(generation))
-        return;
-    _pacer->add(data, sinceSpanStart(atNs), sinceSpanStart(deviceStartNs));
-    Q_EMIT captureArrived();
+    return _shared->span.isOpen();
+}
+
+qsizetype AudioRecorder::waitingBytes() const
+{
+    return _shared->span.waitingBytes();
 }
 
 void AudioRecorder::deliver()
 {
-    const QByteArray chunk
-        = _pacer ? _pacer->take(sinceSpanStart(_shared->clock.nsecsElapsed())) : QByteArray();
-    if (!chunk.isEmpty())
-        Q_EMIT pcmChunk(chunk);
+    const CaptureSpan::Taken taken = _shared->span.take();
+    if (taken.arrived)
+        Q_EMIT captureArrived();
+    if (!taken.audio.isEmpty())
+        Q_EMIT pcmChunk(taken.audio);
 }
 
 void AudioRecorder::catchUp()
 {
-    if (!_pacer)
-        return;
-    const QByteArray chunk = _pacer->catchUp(sinceSpanStart(_shared->clock.nsecsElapsed()));
+    const QByteArray chunk = _shared->span.catchUp(now());
     if (!chunk.isEmpty())
         Q_EMIT pcmChunk(chunk);
 }
 
 qint64 AudioRecorder::missingMs() const
 {
-    if (!_pacer)
-        return _missingBeforeMs;
-    return _missingBeforeMs + _pacer->missingBytes() * 1000 / (2 * qint64(_pacer->sampleRate()));
+    return _shared->span.missingMs();
 }
 
 void AudioRecorder::closeSource()
 {
-    _tick->stop();
     _activeDeviceId.clear();
     // A stream still opening gives up; an open one is closed by the worker, its last audio kept.
     ++_shared->latest;
@@ -182,17 +167,14 @@ void AudioRecorder::closeSource()
 
 void AudioRecorder::stop()
 {
-    if (!_pacer)
+    if (!isRecording())
         return;
     closeSource();
     // The span up to now is handed over whole once this recorder is stopped, so whoever takes it may
-    // start it again; audio ahead of now is not of this span.
-    const qint64 now = sinceSpanStart(_shared->clock.nsecsElapsed());
-    const QByteArray rest = _pacer->take(now) + _pacer->catchUp(now);
-    _missingBeforeMs = missingMs();
-    _pacer.reset();
-    if (!rest.isEmpty())
-        Q_EMIT pcmChunk(rest);
+    // start it again.
+    const std::optional<QByteArray> rest = _shared->span.end(now());
+    if (rest && !rest->isEmpty())
+        Q_EMIT pcmChunk(*rest);
     Q_EMIT recordStateChanged(QStringLiteral("stop"));
 }
 

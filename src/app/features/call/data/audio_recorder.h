@@ -1,16 +1,13 @@
 #pragma once
 
-#include "capture_pacer.h"
 #include "features/call/domain/audio_input_device.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <memory>
-#include <optional>
 
 class QThread;
-class QTimer;
 
 namespace vesk {
 
@@ -18,7 +15,7 @@ class AudioCaptureWorker;
 struct CaptureShared;
 
 // The microphone as 16-bit mono PCM (48 kHz for the call, the device's own rate for voice clips),
-// delivered every few tens of milliseconds as it is captured, the last part read when it stops.
+// delivered in whole pieces of kPieceMs as it is captured, the last part read when it stops.
 // Qt 6.4's audio input offers no switches for gain control, echo cancellation or noise suppression, so
 // the signal is taken as the device gives it. The device is opened, read and closed on a thread of its
 // own, so a device that does not answer never holds the caller's thread.
@@ -28,6 +25,14 @@ class AudioRecorder : public QObject
 
 public:
     static constexpr int kCallSampleRate = 48000;
+    // The audio server hands capture over in fragments of this length, and the recorder passes audio on
+    // in pieces of it. Left to the server, a fragment can be two seconds long: a short recording then
+    // gets nothing and every recording loses its last one. Each piece wakes the client and goes to the
+    // engine, which answers it: 40 ms keep a call's delay small at half the wake-ups of 20 ms.
+    static constexpr int kPieceMs = 40;
+    static constexpr qsizetype kCallPieceBytes = qsizetype(kCallSampleRate) / 1000 * kPieceMs * 2;
+    // The thread that opens and reads the device.
+    static constexpr const char *kCaptureThreadName = "mic capture";
 
     explicit AudioRecorder(QObject *parent = nullptr);
     ~AudioRecorder() override;
@@ -43,11 +48,11 @@ public:
     // For a stalled device, hands over at once the span up to now, silence for what it has not
     // delivered: whoever leaves the capture now gets its whole time.
     void catchUp();
-    bool isRecording() const { return _pacer.has_value(); }
+    bool isRecording() const;
     // The device the current stream reads from; empty when not recording.
     QString activeDeviceId() const { return _activeDeviceId; }
     // Audio the device handed over that waits for its time: the delay a fast device would build up.
-    qsizetype waitingBytes() const { return _pacer ? _pacer->pendingBytes() : 0; }
+    qsizetype waitingBytes() const;
     // Milliseconds of silence put, so far in this recorder's life, where the device gave nothing.
     qint64 missingMs() const;
 
@@ -63,27 +68,18 @@ Q_SIGNALS:
     void openFailed(const QString &reason);
 
 private:
-    // Whether `generation` is a stream of the current span.
-    bool ofThisSpan(quint64 generation) const;
-    void onCaptured(quint64 generation, const QByteArray &data, qint64 atNs, qint64 deviceStartNs);
+    // Passes on what the capture thread set aside.
     void deliver();
     // Asks the worker to close the device (without waiting for it), keeping the span.
     void closeSource();
-    qint64 sinceSpanStart(qint64 clockNs) const { return clockNs - _spanStartNs; }
+    qint64 now() const;
 
-    // The clock and the newest stream asked for (the worker skips an open a later request made stale).
+    // The clock, the newest stream asked for (the worker skips an open a later request made stale) and
+    // the span: from a start to the stop, across restarts, what the device handed over.
     std::shared_ptr<CaptureShared> _shared;
     QThread *_thread;
     AudioCaptureWorker *_worker;
-    // The first stream of the current span.
-    quint64 _spanFirst = 1;
     QString _activeDeviceId;
-    QTimer *_tick;
-    qint64 _spanStartNs = 0;
-    qint64 _missingBeforeMs = 0;
-    // From a start to the stop, across restarts: what the device handed over, passed on as its time
-    // comes.
-    std::optional<CapturePacer> _pacer;
 };
 
 } // namespace vesk

@@ -46,11 +46,13 @@ void CapturePacer::add(const QByteArray &fresh, qint64 elapsedNs, std::optional<
         shift(most - ahead);
 }
 
-QByteArray CapturePacer::take(qint64 elapsedNs)
+QByteArray CapturePacer::take(qint64 elapsedNs, qint64 pieceBytes)
 {
     const qint64 dueBytes = bytesFor(elapsedNs);
     follow(elapsedNs, dueBytes);
-    const qint64 due = std::min<qint64>(_pending.size(), dueBytes - _delivered);
+    qint64 due = std::min<qint64>(_pending.size(), dueBytes - _delivered);
+    if (pieceBytes > 0)
+        due -= due % pieceBytes;
     if (due <= 0)
         return {};
     const QByteArray chunk = _pending.left(due);

@@ -31,8 +31,9 @@ public:
     // Audio read from the device `elapsedNs` after the start; by the device's own count it began at
     // `deviceStartNs`, when known.
     void add(const QByteArray &fresh, qint64 elapsedNs, std::optional<qint64> deviceStartNs = std::nullopt);
-    // The audio whose time has come `elapsedNs` after the start.
-    QByteArray take(qint64 elapsedNs);
+    // The audio whose time has come `elapsedNs` after the start; in whole pieces of `pieceBytes` when
+    // given, the rest waiting for the next.
+    QByteArray take(qint64 elapsedNs, qint64 pieceBytes = 0);
     // For a source stalled at `elapsedNs`: what take() gives, then silence for the time it still owes,
     // so a recording that ends there holds its span whole. Nothing for a source that delivers.
     QByteArray catchUp(qint64 elapsedNs);

@@ -51,6 +51,10 @@ QCoro::Task<bool> CallCubit::holdMicForRecording()
         co_await startCapture();
         if (!self)
             co_return false;
+    } else if (_micForRecording) {
+        // Joining a capture whose device is stalled: the silence it owes up to now is the call's, not
+        // the recording's, which spans from here.
+        _recorder->catchUp();
     }
     // Released meanwhile, or no microphone: the recording holds nothing.
     _micForRecording = _micForRecording && _micSubscribed;
@@ -147,9 +151,10 @@ void CallCubit::onPcmChunk(const QByteArray &chunk)
         logLine(kMicDeviceLog,
                 QStringLiteral("mic chunk #%1 (%2 bytes)").arg(_micChunkCount).arg(chunk.size()));
     Q_EMIT onMicPcmChunk(chunk);
-    // A recording made alone listens only: there is no call to push to.
+    // A recording made alone listens only: there is no call to push to. A call is real time: of what
+    // comes at once after a stall only the newest piece is fresh, the rest is late and dropped.
     if (!_micMuted && _micForCall)
-        _repository.pushPcmChunk(chunk);
+        _repository.pushPcmChunk(chunk.right(AudioRecorder::kCallPieceBytes));
 }
 
 void CallCubit::onRecorderStateChanged(const QString &recordState)
