@@ -10,6 +10,7 @@
 #include "features/chat/presentation/cubit/deleted_messages.h"
 #include "features/chat/presentation/cubit/message_inbox.h"
 #include "features/chat/presentation/cubit/message_sender.h"
+#include "features/chat/presentation/cubit/remembered_deletions.h"
 #include "features/chat/presentation/widgets/composer/composer_reply_banner.h"
 #include "features/chat/presentation/widgets/conversation/chat_search_matching.h"
 #include "features/chat/presentation/widgets/conversation/in_app_notification_banner.h"
@@ -169,6 +170,8 @@ private Q_SLOTS:
     void serviceServesNoWordOfADeletedOriginal();
     void deletionsSeenOutliveTheSession_data();
     void deletionsSeenOutliveTheSession();
+    void rememberedDeletionsForgetOnlyWhatNothingShows_data();
+    void rememberedDeletionsForgetOnlyWhatNothingShows();
     void deletedBeforeReadIsNotUnread_data();
     void deletedBeforeReadIsNotUnread();
     void searchFindsOnlyWhatIsShown_data();
@@ -1050,6 +1053,54 @@ void TestChatMessaging::deletionsSeenOutliveTheSession()
     const std::optional<MessageEntity> shownReply = stack->message(QStringLiteral("resp"));
     QVERIFY(shownReply);
     QVERIFY(shownReply->isReplyToDeleted);
+}
+
+void TestChatMessaging::rememberedDeletionsForgetOnlyWhatNothingShows_data()
+{
+    // Whether the conversation's history was loaded (what it shows is then known).
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("history loaded") << true;
+    QTest::newRow("history not loaded yet") << false;
+}
+
+// Above its ceiling, the account's kept deletions lose the oldest ones a loaded conversation no longer shows;
+// the placeholder and the quote it shows, and everything of a conversation not loaded, stay.
+void TestChatMessaging::rememberedDeletionsForgetOnlyWhatNothingShows()
+{
+    QFETCH(bool, loaded);
+    const std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
+    RememberedDeletions remembered(*preferences);
+    QVERIFY(remembered.load(QStringLiteral("u-ana")).isEmpty());
+    const qsizetype count = RememberedDeletions::kCeiling + 10;
+    const auto id = [](qsizetype i) { return QStringLiteral("d%1").arg(i); };
+
+    ChatState state;
+    if (loaded)
+        state.loadedChannelHistories.insert(geral);
+    MessageEntity placeholder;
+    placeholder.id = id(0);
+    placeholder.isDeletedForEveryone = true;
+    MessageEntity reply;
+    reply.id = QStringLiteral("resp");
+    reply.replyToId = id(1);
+    state.messagesByChannel.insert(geral,
+                                   MessageList(QList<MessageEntity> {placeholder, reply.quotingDeleted()}));
+    // One deletion at a time, oldest first, as they arrive.
+    for (qsizetype i = 0; i < count; ++i) {
+        QSet<QString> ids = state.deletedMessageIds.value(geral);
+        ids.insert(id(i));
+        state.deletedMessageIds.insert(geral, ids);
+        remembered.keep(state);
+    }
+
+    RememberedDeletions restarted(*preferences);
+    const QSet<QString> kept = restarted.load(QStringLiteral("u-ana")).value(geral);
+    QCOMPARE(kept.size(), loaded ? RememberedDeletions::kCeiling : count);
+    for (qsizetype i : {qsizetype(0), qsizetype(1), count - 1})
+        QVERIFY2(kept.contains(id(i)), qPrintable(id(i)));
+    QCOMPARE(kept.contains(id(2)), !loaded);
+    // Another account keeps its own.
+    QVERIFY(restarted.load(QStringLiteral("u-bia")).isEmpty());
 }
 
 void TestChatMessaging::deletedBeforeReadIsNotUnread_data()
