@@ -876,14 +876,14 @@ void TestChatMessaging::onlyANamedDeletionDeletes()
     QFETCH(QStringList, storedLater);
     QFETCH(QStringList, deleted);
     const qint64 at = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
-    const auto idOf = [](const QString &spec) { return spec.section('@', 0, 0); };
+    const auto idOf = [](const QString &written) { return written.section('@', 0, 0); };
     const auto timeOf
-        = [at](const QString &spec) { return at + 1000 * spec.section('@', 1).remove('!').toInt(); };
-    const auto store = [&](Stack &stack, const QStringList &specs) {
-        for (const QString &spec : specs) {
+        = [at](const QString &written) { return at + 1000 * written.section('@', 1).remove('!').toInt(); };
+    const auto store = [&](Stack &stack, const QStringList &rows) {
+        for (const QString &written : rows) {
             QJsonObject entry
-                = historyEntry(idOf(spec), bia, QStringLiteral("texto ") + idOf(spec), timeOf(spec));
-            if (spec.endsWith('!')) {
+                = historyEntry(idOf(written), bia, QStringLiteral("texto ") + idOf(written), timeOf(written));
+            if (written.endsWith('!')) {
                 QJsonObject payload = entry.value("payload").toObject();
                 payload.insert(QStringLiteral("deleted_for_everyone"), true);
                 entry.insert(QStringLiteral("payload"), payload);
@@ -901,10 +901,10 @@ void TestChatMessaging::onlyANamedDeletionDeletes()
     stack.server.setHistoryLimit(limit);
     QVERIFY(stack.signInAndOpen());
     QStringList frames;
-    for (const QString &spec : std::as_const(live))
+    for (const QString &written : std::as_const(live))
         frames << frame(QStringLiteral("chat_message"),
-                        record(idOf(spec), bia.name, QStringLiteral("texto ") + idOf(spec)), geral,
-                        bia.userId, timeOf(spec));
+                        record(idOf(written), bia.name, QStringLiteral("texto ") + idOf(written)), geral,
+                        bia.userId, timeOf(written));
     if (deleteEvent)
         frames << frame(QStringLiteral("chat_message_delete"),
                         QJsonObject {{"channel_id", geral}, {"message_id", "x"}}, geral, bia.userId);
@@ -916,12 +916,12 @@ void TestChatMessaging::onlyANamedDeletionDeletes()
         QVERIFY(rejoin(stack));
     }
 
-    for (const QString &spec : std::as_const(live)) {
-        const std::optional<MessageEntity> message = stack.message(idOf(spec));
-        QVERIFY2(message, qPrintable(idOf(spec)));
-        const bool isDeleted = deleted.contains(idOf(spec));
-        QVERIFY2(message->isDeletedForEveryone == isDeleted, qPrintable(idOf(spec)));
-        QCOMPARE(drawnTexts(*message).contains(QStringLiteral("texto ") + idOf(spec)), !isDeleted);
+    for (const QString &written : std::as_const(live)) {
+        const std::optional<MessageEntity> message = stack.message(idOf(written));
+        QVERIFY2(message, qPrintable(idOf(written)));
+        const bool isDeleted = deleted.contains(idOf(written));
+        QVERIFY2(message->isDeletedForEveryone == isDeleted, qPrintable(idOf(written)));
+        QCOMPARE(drawnTexts(*message).contains(QStringLiteral("texto ") + idOf(written)), !isDeleted);
     }
 }
 
