@@ -919,11 +919,13 @@ void TestChatClient::fakeHistoryKeepsWhatWasLeft()
     biaClient->sendEnvelope("join_channel", EnvelopeAddress {dm, std::nullopt, std::nullopt});
     const QJsonArray history
         = awaitEvent(biaEvents, "onChannelHistory").toObject().value("messages").toArray();
+    // The deleted message is served marked so, with no word of it.
     QStringList kept;
     for (const QJsonValue &message : history)
         kept << message.toObject().value("id").toString() + QLatin1Char('=')
-                + message.toObject().value("content").toString();
-    QCOMPARE(kept, (QStringList {"m1=texto m1", "m3=texto novo"}));
+                + message.toObject().value("content").toString()
+                + (message.toObject().value("deleted").toBool() ? QStringLiteral(" (apagada)") : QString());
+    QCOMPARE(kept, (QStringList {"m1=texto m1", "m2= (apagada)", "m3=texto novo"}));
 
     biaEvents.events.clear();
     biaClient->sendEnvelope("join_channel",

@@ -7,8 +7,10 @@
 #include "features/chat/data/zorp_server_client.h"
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "features/chat/presentation/cubit/compact_messages.h"
+#include "features/chat/presentation/cubit/deleted_messages.h"
 #include "features/chat/presentation/cubit/message_inbox.h"
 #include "features/chat/presentation/cubit/message_sender.h"
+#include "features/chat/presentation/cubit/remembered_deletions.h"
 #include "features/chat/presentation/widgets/composer/composer_reply_banner.h"
 #include "features/chat/presentation/widgets/conversation/chat_search_matching.h"
 #include "features/chat/presentation/widgets/conversation/in_app_notification_banner.h"
@@ -113,6 +115,31 @@ struct MessagingParts : vesk::testing::ChatPartStack
     QList<QMetaObject::Connection> connections = inbox.subscribe();
 };
 
+// Ana and Bruno signed in to the local service, each in a window of their own, both in "chan-geral" with
+// its history loaded.
+struct TwoInGeral
+{
+    bool open()
+    {
+        if (!listening || !ana.signIn(QStringLiteral("ana@vesk.local"))
+            || !bruno.signIn(QStringLiteral("bruno@vesk.local")))
+            return false;
+        ana.cubit.selectChannel(geral);
+        bruno.cubit.selectChannel(geral);
+        return QTest::qWaitFor(
+            [this] {
+                return ana.state().loadedChannelHistories.contains(geral)
+                    && bruno.state().loadedChannelHistories.contains(geral);
+            },
+            5000);
+    }
+
+    fakes::DemoService service;
+    bool listening = service.listen({});
+    testing::DemoClient ana {service.chat().baseUrl(), service.account().baseUrl()};
+    testing::DemoClient bruno {service.chat().baseUrl(), service.account().baseUrl()};
+};
+
 } // namespace
 
 class TestChatMessaging : public QObject
@@ -137,6 +164,16 @@ private Q_SLOTS:
     void editsDeletionsReactionsAndResults();
     void deletedOriginalLeavesNoWord_data();
     void deletedOriginalLeavesNoWord();
+    void onlyANamedDeletionDeletes_data();
+    void onlyANamedDeletionDeletes();
+    void serviceServesNoWordOfADeletedOriginal_data();
+    void serviceServesNoWordOfADeletedOriginal();
+    void deletionsSeenOutliveTheSession_data();
+    void deletionsSeenOutliveTheSession();
+    void rememberedDeletionsForgetOnlyWhatNothingShows_data();
+    void rememberedDeletionsForgetOnlyWhatNothingShows();
+    void deletedBeforeReadIsNotUnread_data();
+    void deletedBeforeReadIsNotUnread();
     void searchFindsOnlyWhatIsShown_data();
     void searchFindsOnlyWhatIsShown();
     void nudges_data();
@@ -633,12 +670,11 @@ QStringList drawnTexts(const MessageEntity &message)
     return texts;
 }
 
-// Where Ana could still read `word`: a row of "chan-geral" she holds in full form, the banner, the reply
-// she is writing, a search of the conversation, or what she sent since `sentBefore` messages.
-QStringList placesShowing(const vesk::testing::ChatStack &stack, const QString &word, qsizetype sentBefore)
+// Where `word` could still be read in a window: a row of "chan-geral" held in full form, the banner, the
+// reply being written, a search of the conversation.
+QStringList placesShowing(const ChatState &state, const QString &word)
 {
     QStringList places;
-    const ChatState &state = stack.state();
     const MessageList held = state.messagesByChannel.value(geral);
     for (const MessageEntity &message : held) {
         if (drawnTexts(message).join(QLatin1Char('\n')).contains(word))
@@ -651,6 +687,13 @@ QStringList placesShowing(const vesk::testing::ChatStack &stack, const QString &
         places << QStringLiteral("reply bar");
     if (!searchMatches(held, word, {}).isEmpty())
         places << QStringLiteral("search");
+    return places;
+}
+
+// Where Ana could still read `word`: in her window, or in what she sent since `sentBefore` messages.
+QStringList placesShowing(const vesk::testing::ChatStack &stack, const QString &word, qsizetype sentBefore)
+{
+    QStringList places = placesShowing(stack.state(), word);
     const QList<QJsonObject> sent = stack.sent();
     for (qsizetype i = sentBefore; i < sent.size(); ++i) {
         if (QJsonDocument(sent.at(i)).toJson().contains(word.toUtf8()))
@@ -666,7 +709,8 @@ void TestChatMessaging::deletedOriginalLeavesNoWord_data()
     // What happens, in order: Bia's "original" and Elisa's "reply" to it arrive live; "delete" is Bia's
     // deletion arriving live; "leave" opens another conversation and "open" "chan-geral" again, joining it;
     // "fill" brings 270 more, so what came before is compacted; "store" is the server's copy of the
-    // conversation after the deletion, which a join serves (leaving the deleted original out); "target"
+    // conversation after the deletion, which a join serves (the deleted original marked so); "wordy" is a
+    // history from a server that still serves the original and the reply's quote whole; "target"
     // makes the original Ana's reply target and "send" sends her reply; "forward" forwards the original as
     // it arrived (as the forward dialog opened before the deletion holds it).
     QTest::addColumn<QStringList>("steps");
@@ -681,12 +725,14 @@ void TestChatMessaging::deletedOriginalLeavesNoWord_data()
         << QStringList {"leave", "delete", "reply", "open"};
     QTest::newRow("reply compacted, then deleted")
         << QStringList {"leave", "original", "reply", "fill", "delete", "open"};
-    QTest::newRow("deleted while away, open: the history leaves it out")
+    QTest::newRow("deleted while away, open: the history marks it")
         << QStringList {"original", "reply", "store", "open"};
-    QTest::newRow("deleted while away, not open: the history leaves it out")
+    QTest::newRow("deleted while away, not open: the history marks it")
         << QStringList {"leave", "original", "reply", "store", "open"};
-    QTest::newRow("the history brings the reply's whole quote again")
+    QTest::newRow("the server's history after a deletion seen live")
         << QStringList {"original", "reply", "delete", "store", "open"};
+    QTest::newRow("a history brings the original and the reply's whole quote again")
+        << QStringList {"original", "reply", "delete", "wordy"};
     QTest::newRow("deleted while Ana replies to it") << QStringList {"original", "target", "delete", "send"};
 }
 
@@ -745,6 +791,10 @@ void TestChatMessaging::deletedOriginalLeavesNoWord()
             stack.server.addHistory(geral, entry(record("depois", bia.name, "até"), at + 3000));
             sentBefore = stack.sent().size();
             stored = true;
+        } else if (step == QLatin1String("wordy")) {
+            const QJsonArray history {entry(record("orig", bia.name, kSecret), at + 1000),
+                                      entry(replyRecord(), at + 2000)};
+            QVERIFY(stack.deliver({frame(QStringLiteral("channel_history"), history, geral)}));
         } else if (step == QLatin1String("target")) {
             stack.cubit.setReplyingTo(*stack.message(QStringLiteral("orig")));
         } else if (step == QLatin1String("forward")) {
@@ -781,6 +831,326 @@ void TestChatMessaging::deletedOriginalLeavesNoWord()
     QCOMPARE(replies, 1);
     if (const std::optional<MessageEntity> original = stack.message(QStringLiteral("orig")))
         QVERIFY(original->isDeletedForEveryone);
+}
+
+void TestChatMessaging::onlyANamedDeletionDeletes_data()
+{
+    // Bia's messages as "id@second": those Ana receives live (the server storing none of them), the copies
+    // the server stores, in that order ("!": stored deleted for everyone), and those it stores after
+    // serving a first history, for a second one. Ana's window joins the conversation again after each.
+    QTest::addColumn<QStringList>("live");
+    // "x" is deleted by an event while Ana holds it.
+    QTest::addColumn<bool>("deleteEvent");
+    QTest::addColumn<QStringList>("stored");
+    // The server serves only the newest stored copies; 0: all of them.
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QStringList>("storedLater");
+    QTest::addColumn<QStringList>("deleted");
+    const QStringList held {"a@1", "x@2", "c@3"};
+    QTest::newRow("relayed live, never stored")
+        << held << false << QStringList {"a@1", "c@3"} << 0 << QStringList {} << QStringList {};
+    QTest::newRow("filtered out of one history, served by the next")
+        << held << false << QStringList {"a@1", "c@3"} << 0 << QStringList {"x@2"} << QStringList {};
+    QTest::newRow("stamped inside the span of a capped history")
+        << QStringList {"a@1", "b@2", "x@3", "d@4", "e@5"} << false
+        << QStringList {"x@3", "a@1", "b@2", "d@4", "e@5"} << 4 << QStringList {} << QStringList {};
+    QTest::newRow("named by the history")
+        << held << false << QStringList {"a@1", "x@2!", "c@3"} << 0 << QStringList {} << QStringList {"x"};
+    QTest::newRow("the newest message, named by the history")
+        << QStringList {"a@1", "c@2", "x@3"} << false << QStringList {"a@1", "c@2", "x@3!"} << 0
+        << QStringList {} << QStringList {"x"};
+    QTest::newRow("named by an event, then left out of a history")
+        << held << true << QStringList {"a@1", "c@3"} << 0 << QStringList {} << QStringList {"x"};
+    QTest::newRow("named by an event, then served unmarked")
+        << held << true << QStringList {"a@1", "c@3"} << 0 << QStringList {"x@2"} << QStringList {"x"};
+}
+
+// A message Ana saw reads as deleted only when a deletion is named (an event, or the history's mark): a
+// history that leaves it out, however it came to, changes nothing.
+void TestChatMessaging::onlyANamedDeletionDeletes()
+{
+    QFETCH(QStringList, live);
+    QFETCH(bool, deleteEvent);
+    QFETCH(QStringList, stored);
+    QFETCH(int, limit);
+    QFETCH(QStringList, storedLater);
+    QFETCH(QStringList, deleted);
+    const qint64 at = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
+    const auto idOf = [](const QString &written) { return written.section('@', 0, 0); };
+    const auto timeOf
+        = [at](const QString &written) { return at + 1000 * written.section('@', 1).remove('!').toInt(); };
+    const auto store = [&](Stack &stack, const QStringList &rows) {
+        for (const QString &written : rows) {
+            QJsonObject entry
+                = historyEntry(idOf(written), bia, QStringLiteral("texto ") + idOf(written), timeOf(written));
+            if (written.endsWith('!')) {
+                QJsonObject payload = entry.value("payload").toObject();
+                payload.insert(QStringLiteral("deleted_for_everyone"), true);
+                entry.insert(QStringLiteral("payload"), payload);
+            }
+            stack.server.addHistory(geral, entry);
+        }
+    };
+    const auto rejoin = [](Stack &stack) {
+        stack.cubit.selectChannel(engenharia);
+        stack.cubit.selectChannel(geral);
+        return stack.flush() && stack.settle();
+    };
+
+    Stack stack;
+    stack.server.setHistoryLimit(limit);
+    QVERIFY(stack.signInAndOpen());
+    QStringList frames;
+    for (const QString &written : std::as_const(live))
+        frames << frame(QStringLiteral("chat_message"),
+                        record(idOf(written), bia.name, QStringLiteral("texto ") + idOf(written)), geral,
+                        bia.userId, timeOf(written));
+    if (deleteEvent)
+        frames << frame(QStringLiteral("chat_message_delete"),
+                        QJsonObject {{"channel_id", geral}, {"message_id", "x"}}, geral, bia.userId);
+    QVERIFY(stack.deliver(frames));
+    store(stack, stored);
+    QVERIFY(rejoin(stack));
+    if (!storedLater.isEmpty()) {
+        store(stack, storedLater);
+        QVERIFY(rejoin(stack));
+    }
+
+    for (const QString &written : std::as_const(live)) {
+        const std::optional<MessageEntity> message = stack.message(idOf(written));
+        QVERIFY2(message, qPrintable(idOf(written)));
+        const bool isDeleted = deleted.contains(idOf(written));
+        QVERIFY2(message->isDeletedForEveryone == isDeleted, qPrintable(idOf(written)));
+        QCOMPARE(drawnTexts(*message).contains(QStringLiteral("texto ") + idOf(written)), !isDeleted);
+    }
+}
+
+void TestChatMessaging::serviceServesNoWordOfADeletedOriginal_data()
+{
+    // Whether Bruno's reply was sent before Ana deleted her original, or after, from a window that still
+    // quoted it whole.
+    QTest::addColumn<bool>("replyFirst");
+    // The local service serves only the newest stored messages (1: the reply alone); 0: all.
+    QTest::addColumn<int>("limit");
+    QTest::newRow("deleted after the reply") << true << 0;
+    QTest::newRow("deleted before a reply quoting it whole") << false << 0;
+    QTest::newRow("deleted after the reply, the original past the history's cut") << true << 1;
+}
+
+// A fresh window on the local service, after Ana deleted the original Bruno replied to, reads no word of
+// it: the service serves the original marked deleted with no text and the reply quoting none of it.
+void TestChatMessaging::serviceServesNoWordOfADeletedOriginal()
+{
+    QFETCH(bool, replyFirst);
+    QFETCH(int, limit);
+    TwoInGeral two;
+    QVERIFY(two.open());
+    auto &[service, listening, ana, bruno] = two;
+    service.chat().setHistoryLimit(limit);
+
+    const QString scope = QStringLiteral("corp-vesk-demo");
+    const auto reply = [&] {
+        ChatMessageOptions options;
+        options.replyToId = QStringLiteral("orig");
+        options.replyToSender = QStringLiteral("Ana Ribeiro");
+        options.replyToContent = kSecret;
+        bruno.client.sendChatMessage(
+            geral,
+            MessageEntity::formatWithReplyMeta(QStringLiteral("orig"), QStringLiteral("Ana Ribeiro"), kSecret,
+                                               QStringLiteral("Qual rede?")),
+            QStringLiteral("resp"), scope, options);
+    };
+    ana.client.sendChatMessage(geral, kSecret, QStringLiteral("orig"), scope);
+    QVERIFY(QTest::qWaitFor([&] { return bruno.state().messagesByChannel.value(geral).indexOf("orig") >= 0; },
+                            5000));
+    if (replyFirst)
+        reply();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !replyFirst || ana.state().messagesByChannel.value(geral).indexOf("resp") >= 0; },
+        5000));
+    ana.cubit.deleteMessageForEveryone(QStringLiteral("orig"));
+    QVERIFY(
+        QTest::qWaitFor([&] { return wasDeletedForEveryone(bruno.state(), QStringLiteral("orig")); }, 5000));
+    if (!replyFirst)
+        reply();
+
+    testing::DemoClient fresh {service.chat().baseUrl(), service.account().baseUrl()};
+    QVERIFY(fresh.signIn(QStringLiteral("bruno@vesk.local")));
+    fresh.cubit.selectChannel(geral);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return fresh.state().messagesByChannel.value(geral).indexOf(QStringLiteral("resp")) >= 0; },
+        5000));
+
+    QCOMPARE(placesShowing(fresh.state(), QStringLiteral("batata")), QStringList {});
+    const MessageList held = fresh.state().messagesByChannel.value(geral);
+    const MessageEntity shownReply = held.at(held.indexOf(QStringLiteral("resp")));
+    QVERIFY(drawnTexts(shownReply).contains(QStringLiteral("Mensagem apagada")));
+    QCOMPARE(shownReply.content, QStringLiteral("Qual rede?"));
+    if (const qsizetype original = held.indexOf(QStringLiteral("orig")); original >= 0)
+        QVERIFY(held.at(original).isDeletedForEveryone);
+    else
+        QCOMPARE(limit, 1);
+}
+
+void TestChatMessaging::deletionsSeenOutliveTheSession_data()
+{
+    // How Ana comes back: "restart" (a new window over the same preferences file) or "sign in again".
+    QTest::addColumn<QString>("back");
+    // What the server's history then serves: the original and the reply's quote whole ("whole"), or the
+    // reply alone, still quoting it ("reply").
+    QTest::addColumn<QString>("served");
+    QTest::newRow("restart, served whole") << "restart"
+                                           << "whole";
+    QTest::newRow("restart, the reply alone") << "restart"
+                                              << "reply";
+    QTest::newRow("signed out and in, served whole") << "sign in again"
+                                                     << "whole";
+    QTest::newRow("signed out and in, the reply alone") << "sign in again"
+                                                        << "reply";
+}
+
+// A deletion Ana's window saw stays known for her account: a server that serves the deleted words again
+// afterwards shows none of them.
+void TestChatMessaging::deletionsSeenOutliveTheSession()
+{
+    QFETCH(QString, back);
+    QFETCH(QString, served);
+    QTemporaryDir home;
+    const QString file = home.filePath(QStringLiteral("preferences.json"));
+    const qint64 at = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
+    const auto entry = [&](QJsonObject payload, qint64 time) {
+        return QJsonObject {{QStringLiteral("sender_id"), bia.userId},
+                            {QStringLiteral("timestamp"), time},
+                            {QStringLiteral("payload"), payload}};
+    };
+
+    auto first = std::make_unique<Stack>(
+        vesk::testing::ChatStackOptions {.preferences = PreferencesStore::open(file)});
+    QVERIFY(first->signInAndOpen());
+    QVERIFY(first->deliver(
+        {frame(QStringLiteral("chat_message"), record("orig", bia.name, kSecret), geral, bia.userId,
+               at + 1000),
+         frame(QStringLiteral("chat_message_delete"),
+               QJsonObject {{"channel_id", geral}, {"message_id", "orig"}}, geral, bia.userId)}));
+    Stack *stack = first.get();
+    std::unique_ptr<Stack> second;
+    if (back == QLatin1String("restart")) {
+        first.reset();
+        second = std::make_unique<Stack>(
+            vesk::testing::ChatStackOptions {.preferences = PreferencesStore::open(file)});
+        stack = second.get();
+    } else {
+        stack->cubit.resetSession();
+    }
+    QVERIFY(stack->signInAndOpen());
+    QJsonArray history;
+    if (served == QLatin1String("whole"))
+        history.append(entry(record("orig", bia.name, kSecret), at + 1000));
+    history.append(entry(replyRecord(), at + 2000));
+    QVERIFY(stack->deliver({frame(QStringLiteral("channel_history"), history, geral)}));
+
+    QCOMPARE(placesShowing(stack->state(), QStringLiteral("batata")), QStringList {});
+    const std::optional<MessageEntity> shownReply = stack->message(QStringLiteral("resp"));
+    QVERIFY(shownReply);
+    QVERIFY(shownReply->isReplyToDeleted);
+}
+
+void TestChatMessaging::rememberedDeletionsForgetOnlyWhatNothingShows_data()
+{
+    // Whether the conversation's history was loaded (what it shows is then known).
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("history loaded") << true;
+    QTest::newRow("history not loaded yet") << false;
+}
+
+// Above its ceiling, the account's kept deletions lose the oldest ones a loaded conversation no longer shows;
+// the placeholder and the quote it shows, and everything of a conversation not loaded, stay.
+void TestChatMessaging::rememberedDeletionsForgetOnlyWhatNothingShows()
+{
+    QFETCH(bool, loaded);
+    const std::unique_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
+    RememberedDeletions remembered(*preferences);
+    QVERIFY(remembered.load(QStringLiteral("u-ana")).isEmpty());
+    const qsizetype count = RememberedDeletions::kCeiling + 10;
+    const auto id = [](qsizetype i) { return QStringLiteral("d%1").arg(i); };
+
+    ChatState state;
+    if (loaded)
+        state.loadedChannelHistories.insert(geral);
+    MessageEntity placeholder;
+    placeholder.id = id(0);
+    placeholder.isDeletedForEveryone = true;
+    MessageEntity reply;
+    reply.id = QStringLiteral("resp");
+    reply.replyToId = id(1);
+    state.messagesByChannel.insert(geral,
+                                   MessageList(QList<MessageEntity> {placeholder, reply.quotingDeleted()}));
+    // One deletion at a time, oldest first, as they arrive.
+    for (qsizetype i = 0; i < count; ++i) {
+        QSet<QString> ids = state.deletedMessageIds.value(geral);
+        ids.insert(id(i));
+        state.deletedMessageIds.insert(geral, ids);
+        remembered.keep(state);
+    }
+
+    RememberedDeletions restarted(*preferences);
+    const QSet<QString> kept = restarted.load(QStringLiteral("u-ana")).value(geral);
+    QCOMPARE(kept.size(), loaded ? RememberedDeletions::kCeiling : count);
+    for (qsizetype i : {qsizetype(0), qsizetype(1), count - 1})
+        QVERIFY2(kept.contains(id(i)), qPrintable(id(i)));
+    QCOMPARE(kept.contains(id(2)), !loaded);
+    // Another account keeps its own.
+    QVERIFY(restarted.load(QStringLiteral("u-bia")).isEmpty());
+}
+
+void TestChatMessaging::deletedBeforeReadIsNotUnread_data()
+{
+    // What reaches Ana, in order, while "chan-geral" is open: "post ID" is Bia's message to
+    // "chan-engenharia", "deleted ID" one that comes deleted already, "delete ID" Bia's deletion of it,
+    // "read" opens "chan-engenharia" and goes back.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("unread");
+    QTest::newRow("two of five deleted before they were read")
+        << QStringList {"post a", "post b", "post c", "post d", "post e", "delete b", "delete e"} << 3;
+    QTest::newRow("the same deletion twice") << QStringList {"post a", "post b", "delete a", "delete a"} << 1;
+    QTest::newRow("deleted after it was read")
+        << QStringList {"post a", "post b", "read", "delete a", "post c"} << 1;
+    QTest::newRow("read, then newer ones; an older one deleted")
+        << QStringList {"post a", "read", "post b", "post c", "delete a"} << 2;
+    QTest::newRow("one that comes deleted already") << QStringList {"post a", "deleted b"} << 1;
+    QTest::newRow("everything deleted") << QStringList {"post a", "post b", "delete b", "delete a"} << 0;
+}
+
+// A message deleted for everyone before Ana read it no longer counts as unread.
+void TestChatMessaging::deletedBeforeReadIsNotUnread()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, unread);
+    Stack stack;
+    QVERIFY(stack.signInAndOpen());
+    for (const QString &step : std::as_const(steps)) {
+        const QString verb = step.section(' ', 0, 0);
+        const QString id = step.section(' ', 1);
+        if (verb == QLatin1String("read")) {
+            stack.cubit.selectChannel(engenharia);
+            stack.cubit.selectChannel(geral);
+            QVERIFY(stack.flush() && stack.settle());
+        } else if (verb == QLatin1String("delete")) {
+            QVERIFY(stack.deliver({frame(QStringLiteral("chat_message_delete"),
+                                         QJsonObject {{"channel_id", engenharia}, {"message_id", id}},
+                                         engenharia, bia.userId)}));
+        } else {
+            QJsonObject payload = record(id, bia.name, QStringLiteral("texto"));
+            if (verb == QLatin1String("deleted"))
+                payload.insert(QStringLiteral("deleted_for_everyone"), true);
+            QVERIFY(stack.deliver({frame(QStringLiteral("chat_message"), payload, engenharia, bia.userId)}));
+        }
+    }
+    const auto channel = findChannel(stack.state(), QStringLiteral("corp-acme"), engenharia);
+    QVERIFY(channel);
+    QCOMPARE(channel->unreadCount, unread);
+    // The sidebar's badge and the workspace's sum read the same count.
+    QCOMPARE(stack.state().unreadCountForWorkspace(QStringLiteral("corp-acme")), unread);
 }
 
 void TestChatMessaging::searchFindsOnlyWhatIsShown_data()
@@ -1203,35 +1573,6 @@ void TestChatMessaging::forwarding()
     QVERIFY(!clipPayload.contains("reply_to_id"));
     QCOMPARE(stack.state(), before);
 }
-
-namespace {
-
-// Ana and Bruno signed in to the local service, each in a window of their own, both in "chan-geral" with
-// its history loaded.
-struct TwoInGeral
-{
-    bool open()
-    {
-        if (!listening || !ana.signIn(QStringLiteral("ana@vesk.local"))
-            || !bruno.signIn(QStringLiteral("bruno@vesk.local")))
-            return false;
-        ana.cubit.selectChannel(geral);
-        bruno.cubit.selectChannel(geral);
-        return QTest::qWaitFor(
-            [this] {
-                return ana.state().loadedChannelHistories.contains(geral)
-                    && bruno.state().loadedChannelHistories.contains(geral);
-            },
-            5000);
-    }
-
-    fakes::DemoService service;
-    bool listening = service.listen({});
-    testing::DemoClient ana {service.chat().baseUrl(), service.account().baseUrl()};
-    testing::DemoClient bruno {service.chat().baseUrl(), service.account().baseUrl()};
-};
-
-} // namespace
 
 // Two windows signed in as two demo accounts through the local service talk in "chan-geral".
 void TestChatMessaging::twoClientsTalkThroughTheDemoService()

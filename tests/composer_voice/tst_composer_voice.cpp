@@ -635,7 +635,8 @@ void TestComposerVoice::clipOnAFullDisk()
     QVERIFY(!stack.state().isRecordingPtt);
     QVERIFY(stack.settle());
     QVERIFY(clipsSent(stack).isEmpty());
-    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList {QStringLiteral("filler")});
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList {QStringLiteral(".filler")});
 }
 
 void TestComposerVoice::clipGoesToNoOtherConversation_data()

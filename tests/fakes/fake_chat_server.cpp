@@ -41,6 +41,53 @@ bool deletedForEveryone(const QJsonObject &entry)
         .toBool();
 }
 
+const QString kReplyOpen = QStringLiteral("<!--reply:");
+const QString kReplyClose = QStringLiteral("-->");
+
+// The id of the message a stored payload replies to: its own key, else its quote header's.
+QString repliedId(const QJsonObject &payload)
+{
+    if (payload.contains(QLatin1String("reply_to_id")))
+        return str(payload, "reply_to_id");
+    const QString content = str(payload, "content");
+    const qsizetype close = content.indexOf(kReplyClose, kReplyOpen.size());
+    if (!content.startsWith(kReplyOpen) || close < 0)
+        return {};
+    const QString header = content.mid(kReplyOpen.size(), close - kReplyOpen.size());
+    return str(QJsonDocument::fromJson(header.toUtf8()).object(), "id");
+}
+
+// What is kept of a message deleted for everyone: who sent it, when, and the mark; no word of it.
+QJsonObject deletedRecord(const QJsonObject &payload)
+{
+    QJsonObject kept {{QStringLiteral("content"), QString()}, {QStringLiteral("deleted_for_everyone"), true}};
+    for (const char *name : {"id", "sender_name", "sender_avatar", "kind", "workspace_scope"}) {
+        if (payload.contains(QLatin1String(name)))
+            kept.insert(QLatin1String(name), payload.value(QLatin1String(name)));
+    }
+    return kept;
+}
+
+// A reply whose original was deleted for everyone: its quote says so, in its fields and in its header.
+QJsonObject quotingDeleted(QJsonObject payload)
+{
+    const QString deleted = QStringLiteral("Mensagem apagada");
+    payload.insert(QStringLiteral("reply_to_content"), deleted);
+    const QString content = str(payload, "content");
+    const qsizetype close = content.indexOf(kReplyClose, kReplyOpen.size());
+    if (!content.startsWith(kReplyOpen) || close < 0)
+        return payload;
+    QJsonObject header
+        = QJsonDocument::fromJson(content.mid(kReplyOpen.size(), close - kReplyOpen.size()).toUtf8())
+              .object();
+    header.insert(QStringLiteral("text"), deleted);
+    QByteArray json = QJsonDocument(header).toJson(QJsonDocument::Compact);
+    json.replace('>', "\\u003e");
+    payload.insert(QStringLiteral("content"),
+                   QString(kReplyOpen + QString::fromUtf8(json) + content.mid(close)));
+    return payload;
+}
+
 // The payload key under which each kind of envelope names its sender's avatar.
 QString avatarKeyOf(const QString &type)
 {
@@ -126,8 +173,21 @@ void FakeChatServer::addHistory(const QString &channelId, const QJsonObject &ent
     notePostedFile(channelId, entry.value(QLatin1String("payload")).toObject(), {});
 }
 
-void FakeChatServer::storeHistory(const QString &channelId, const QJsonObject &entry)
+QJsonObject FakeChatServer::keptPayload(const QString &channelId, const QJsonObject &payload) const
 {
+    if (payload.value(QLatin1String("deleted_for_everyone")).toBool())
+        return deletedRecord(payload);
+    const QString replied = repliedId(payload);
+    const qsizetype original = replied.isEmpty() ? -1 : storedIndex(channelId, replied);
+    if (original >= 0 && deletedForEveryone(_history.value(channelId).at(original).toObject()))
+        return quotingDeleted(payload);
+    return payload;
+}
+
+void FakeChatServer::storeHistory(const QString &channelId, QJsonObject entry)
+{
+    entry.insert(QStringLiteral("payload"),
+                 keptPayload(channelId, entry.value(QLatin1String("payload")).toObject()));
     QJsonArray &history = _history[channelId];
     if (history.isEmpty() && channelId.startsWith(QLatin1String("dm_")))
         _directOrder.append(channelId);
@@ -421,6 +481,9 @@ void FakeChatServer::onChatMessage(int connection, QJsonObject envelope)
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     envelope.insert(QStringLiteral("timestamp"), now);
+    // A reply to a deleted message is delivered as it is kept: quoting no word of it.
+    envelope.insert(QStringLiteral("payload"),
+                    keptPayload(channelId, envelope.value(QLatin1String("payload")).toObject()));
     storeHistory(channelId,
                  QJsonObject {{QStringLiteral("sender_id"), envelope.value(QLatin1String("sender_id"))},
                               {QStringLiteral("timestamp"), now},
@@ -462,7 +525,16 @@ void FakeChatServer::onMessageAction(int connection, QJsonObject envelope, bool 
         relayed.insert(QStringLiteral("edited_at"), editedAt);
         envelope.insert(QStringLiteral("payload"), relayed);
     } else {
-        stored.insert(QStringLiteral("deleted_for_everyone"), true);
+        // Its words are forgotten, in the message and in every reply quoting it.
+        stored = deletedRecord(stored);
+        for (qsizetype i = index + 1; i < history.size(); ++i) {
+            QJsonObject reply = history[i].toObject();
+            const QJsonObject replyPayload = reply.value(QLatin1String("payload")).toObject();
+            if (repliedId(replyPayload) != messageId)
+                continue;
+            reply.insert(QStringLiteral("payload"), quotingDeleted(replyPayload));
+            history[i] = reply;
+        }
     }
     entry.insert(QStringLiteral("payload"), stored);
     history[index] = entry;
@@ -687,12 +759,9 @@ QJsonObject FakeChatServer::memberRecord(const QString &identifier, const QJsonV
 
 QJsonArray FakeChatServer::servedHistory(const QString &channelId) const
 {
-    // A message deleted for everyone is gone for whoever joins later; an edit already replaced the text.
-    QJsonArray served;
-    for (const QJsonValue &entry : _history.value(channelId)) {
-        if (!deletedForEveryone(entry.toObject()))
-            served.append(entry);
-    }
+    // A message deleted for everyone is served marked, with no word of it; an edit already replaced the
+    // text.
+    const QJsonArray served = _history.value(channelId);
     if (_historyLimit <= 0 || served.size() <= _historyLimit)
         return served;
     QJsonArray newest;

@@ -42,7 +42,8 @@ struct ReceivedEnvelope
 // minimal server: authenticates by token, stamps sender_id, lets each person do only what the real service
 // lets them (no channel over an existing id; groups run by their administrators; a conversation deleted by
 // its own people; only person-to-person kinds relayed), answers every join with the channel's history
-// (edited texts kept, messages deleted for everyone left out), delivers messages to every member of a
+// (edited texts kept, a message deleted for everyone marked so, with no word of it in the history or in
+// any quote of it), delivers messages to every member of a
 // channel (sender included; a message id already stored is echoed to its sender only) and relays reactions,
 // (a channel with a member list and a direct conversation are closed: someone outside gets an empty
 // history, nothing posted there and no huddle, and what they post is dropped; someone removed is taken
@@ -177,7 +178,9 @@ private:
     QJsonObject memberRecord(const QString &identifier, const QJsonValue &role, const QString &status) const;
     QJsonArray servedHistory(const QString &channelId) const;
     // Stores one message of a channel; a post costs the same however long the history is.
-    void storeHistory(const QString &channelId, const QJsonObject &entry);
+    void storeHistory(const QString &channelId, QJsonObject entry);
+    // A message's payload as kept: deleted, without its words; a reply to a deleted message, quoting none.
+    QJsonObject keptPayload(const QString &channelId, const QJsonObject &payload) const;
     // Where the stored message with that id is in its channel's history; -1 when it is not stored.
     qsizetype storedIndex(const QString &channelId, const QString &messageId) const;
     static QJsonObject groupInvite(const QJsonObject &channel, const QString &inviterName);

@@ -1217,7 +1217,8 @@ void TestHuddleRecording::fullDisk()
         QVERIFY(microphoneClosed());
         QVERIFY(stack.nothingUploaded());
         QVERIFY(stack.sent(QStringLiteral("huddle_record_start")).isEmpty());
-        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList {QStringLiteral("filler")});
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList {QStringLiteral(".filler")});
         return;
     }
     QVERIFY(stack.recordingHeard());

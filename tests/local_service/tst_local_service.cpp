@@ -209,8 +209,8 @@ void TestLocalService::invitedIsNotInTheChannelBeforeAccepting()
         QVERIFY(message.first().value<MessageEntity>().channelId != channelId);
 }
 
-// A message deleted for everyone stays gone and an edited one keeps its new text once both people have
-// signed out and in again.
+// A message deleted for everyone stays a placeholder with no word of it, and an edited one keeps its new
+// text, once both people have signed out and in again.
 void TestLocalService::deletedAndEditedMessagesStayAsTheyWereLeft()
 {
     TwoWindows windows;
@@ -242,10 +242,12 @@ void TestLocalService::deletedAndEditedMessagesStayAsTheyWereLeft()
         QVERIFY(messagesOf(*window, testing::geral).isEmpty());
         QVERIFY(open(*window, company, testing::geral));
         const QList<MessageEntity> messages = messagesOf(*window, testing::geral);
-        QCOMPARE(testing::idsOf(messages), (QStringList {kept, edited}));
+        QCOMPARE(testing::idsOf(messages), (QStringList {kept, deleted, edited}));
         QCOMPARE(messages[0].content, QStringLiteral("Reunião às 15h"));
-        QCOMPARE(messages[1].content, QStringLiteral("Sala 4"));
-        QCOMPARE(messages[1].isMine, window == &ana);
+        QVERIFY(messages[1].isDeletedForEveryone);
+        QVERIFY(!messages[1].content.contains(QLatin1String("aurora")));
+        QCOMPARE(messages[2].content, QStringLiteral("Sala 4"));
+        QCOMPARE(messages[2].isMine, window == &ana);
     }
 }
 

@@ -40,19 +40,6 @@ SmallFileSystem::~SmallFileSystem()
         umount2(_dir.path().toLocal8Bit().constData(), MNT_DETACH);
 }
 
-bool SmallFileSystem::fill()
-{
-    if (!_mounted)
-        return false;
-    QFile filler(QDir(path()).filePath(QStringLiteral("filler")));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return false;
-    const QByteArray block(4096, 'f');
-    // A write that fits only in part takes what is left; the next one finds no room.
-    while (filler.write(block) > 0) { }
-    return filler.error() == QFileDevice::ResourceError;
-}
-
 bool SmallFileSystem::limitWrites()
 {
     return _mounted || limitFileSize(_capacity);

@@ -23,9 +23,6 @@ public:
     bool isMounted() const { return _mounted; }
     QString path() const { return _dir.path(); }
 
-    // On the mounted disk, a file that takes every byte left: the disk is full from now on.
-    bool fill();
-
     // Without a mount, from now on no file of the process may grow past the capacity.
     bool limitWrites();
     void unlimitWrites();

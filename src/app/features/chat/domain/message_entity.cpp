@@ -199,8 +199,9 @@ std::optional<MessageEntity> MessageEntity::fromServerRecord(const QJsonObject &
                 if (parsed.isValid())
                     message.editedAt = parsed;
             }
-            message.isDeletedForEveryone = reader.flag(QLatin1String("deleted_for_everyone"), false);
         }
+        // A history marks a message deleted for everyone the same way, when it serves it at all.
+        message.isDeletedForEveryone = reader.flag(QLatin1String("deleted_for_everyone"), false);
     }
     message.type = messageTypeOf(kind.value_or(QString()), message.attachmentType);
     if (!message.replyToId)

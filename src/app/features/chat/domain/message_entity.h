@@ -87,7 +87,8 @@ struct MessageEntity
     // A malformed header never fails: the whole text comes back with no reply values.
     static ReplyMeta extractReplyMeta(const QString &text);
 
-    // A live "chat_message" carries its channel, edit time and deletion mark; a history entry does not.
+    // A live "chat_message" carries its channel and edit time; a history entry does not. Both may carry the
+    // deletion mark.
     enum class RecordForm { live, history };
     struct ServerEnvelope
     {

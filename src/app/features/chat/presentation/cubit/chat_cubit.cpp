@@ -21,6 +21,7 @@
 #include "message_inbox.h"
 #include "message_sender.h"
 #include "millisecond_ids.h"
+#include "remembered_deletions.h"
 
 namespace vesk {
 
@@ -39,6 +40,7 @@ ChatCubit::ChatCubit(MemberDirectory &memberDirectory, CallCubit &callCubit, Zor
 {
     // Passed through for the gate, which signs out on it.
     own(QObject::connect(&_serverClient, &ZorpServerClient::onAuthError, this, &ChatCubit::onAuthError));
+    _deletions = std::make_unique<RememberedDeletions>(_preferences);
     _ids = std::make_unique<MillisecondIds>(options.clock);
     _uploader = std::make_unique<ChatUploader>(options.http, options.chatServer, options.session);
     ChatStatePort &port = *this;
@@ -88,6 +90,7 @@ void ChatCubit::apply(ChatState next)
         next.replyingToMessage.reset();
     }
     emit(std::move(next));
+    _deletions->keep(state());
 }
 
 void ChatCubit::initMessaging(const Options &options)

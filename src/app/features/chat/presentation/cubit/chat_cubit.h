@@ -36,6 +36,7 @@ class CallAlerts;
 class MemberDirectory;
 class MessageActions;
 class MessageInbox;
+class RememberedDeletions;
 class MessageSender;
 class CallCubit;
 class CallControlWindowDriver;
@@ -265,6 +266,7 @@ private:
     MessageEntity newLocalCopy(const QString &content, MessageType type, bool forTextReply) const;
     std::unique_ptr<MessageSender> _sender;
     std::unique_ptr<MessageInbox> _inbox;
+    std::unique_ptr<RememberedDeletions> _deletions;
     // Own copies the server had not confirmed when a session ended, with their conversation, by the
     // user's chat id (trimmed, lower-cased): shown again at that user's next sign-in.
     QHash<QString, QList<std::pair<QString, MessageEntity>>> _unconfirmedOwnCopies;

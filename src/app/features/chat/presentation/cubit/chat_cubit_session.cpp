@@ -7,6 +7,7 @@
 #include "core/preferences_store.h"
 #include "features/chat/data/zorp_server_client.h"
 #include "huddle_recording_controller.h"
+#include "remembered_deletions.h"
 
 namespace vesk {
 
@@ -89,11 +90,14 @@ void ChatCubit::syncUserSession(const UserSessionEntity &session)
             list.append(copy);
         messages.insert(channelId, list);
     }
-    emit(state().copyWith({.workspaces = workspaces,
-                           .selectedWorkspaceId = ChatState::kPersonalWorkspaceId,
-                           .channelsByWorkspace = channels,
-                           .selectedChannelId = QString(),
-                           .messagesByChannel = messages}));
+    ChatState next = state().copyWith({.workspaces = workspaces,
+                                       .selectedWorkspaceId = ChatState::kPersonalWorkspaceId,
+                                       .channelsByWorkspace = channels,
+                                       .selectedChannelId = QString(),
+                                       .messagesByChannel = messages});
+    // What this account saw deleted stays deleted, whatever a server serves again.
+    next.deletedMessageIds = _deletions->load(preferenceUserId());
+    emit(std::move(next));
     loadVaultItems();
 
     connectToServer(session.avatarUrl, chatId, displayName);
@@ -141,6 +145,7 @@ void ChatCubit::resetSession()
     if (!unconfirmed.isEmpty() && !chatUserId().isEmpty())
         _unconfirmedOwnCopies.insert(normalisedChatId(chatUserId()), unconfirmed);
     _serverClient.disconnect();
+    _deletions->forget();
     emit(ChatState {});
 }
 

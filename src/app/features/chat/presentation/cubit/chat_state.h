@@ -88,8 +88,9 @@ struct ChatState
     // The older messages of conversations that are not open, ahead of those in messagesByChannel
     // (conversation_bound.h).
     CompactByConversation compactMessages;
-    // By conversation, the ids of the messages deleted for everyone this run, whether it holds them or
-    // not: a reply quoting one quotes it as deleted, however late it arrives.
+    // By conversation, the ids of the messages the account has seen deleted for everyone (this run or an
+    // earlier one, remembered_deletions.h), whether it holds them or not: a reply quoting one quotes it
+    // as deleted, however late it arrives.
     DeletedByConversation deletedMessageIds;
 
     // One value per field (an absent one keeps the field), the selected workspace's channel list, and

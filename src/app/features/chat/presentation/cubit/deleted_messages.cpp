@@ -118,29 +118,4 @@ bool wasDeletedForEveryone(const ChatState &state, const QString &messageId)
                        [&messageId](const QSet<QString> &ids) { return ids.contains(messageId); });
 }
 
-QSet<QString> deletedWhileAway(const QList<MessageEntity> &held, const QList<MessageEntity> &history)
-{
-    if (held.isEmpty() || history.size() < 2)
-        return {};
-    const auto [oldest, newest] = std::minmax_element(
-        history.cbegin(), history.cend(),
-        [](const MessageEntity &a, const MessageEntity &b) { return a.timestamp < b.timestamp; });
-    const QDateTime from = oldest->timestamp;
-    const QDateTime to = newest->timestamp;
-    QSet<QString> served;
-    served.reserve(history.size());
-    for (const MessageEntity &record : history)
-        served.insert(record.id);
-    QSet<QString> gone;
-    for (const MessageEntity &message : held) {
-        // Strictly inside: a message of the history's first millisecond may lie just past a cut, one of
-        // its last may have been stored after the history was taken.
-        const bool serversRecord = message.isRead && message.type != MessageType::nudge;
-        if (serversRecord && !message.isDeletedForEveryone && from < message.timestamp
-            && message.timestamp < to && !served.contains(message.id))
-            gone.insert(message.id);
-    }
-    return gone;
-}
-
 } // namespace vesk

@@ -18,18 +18,12 @@ void markDeletedQuotes(QList<MessageEntity> &messages, const QSet<QString> &dele
 void markDeletedQuotes(MessageList &messages, const QSet<QString> &deletedIds);
 
 // Records `deleted` as deleted for everyone in conversation `channelId`, held there or not: the messages of
-// those ids become placeholders, the replies it holds in full form quoting any message deleted there
-// this run quote it as deleted (compact ones as they are expanded), and so do the reply being written and
+// those ids become placeholders, the replies it holds in full form quoting any message known deleted
+// there quote it as deleted (compact ones as they are expanded), and so do the reply being written and
 // the banner's message.
 void settleDeletions(ChatState &state, const QString &channelId, const QSet<QString> &deleted = {});
 
-// Whether a message with that id was deleted for everyone this run, in any conversation.
+// Whether a message with that id is known deleted for everyone, in any conversation.
 bool wasDeletedForEveryone(const ChatState &state, const QString &messageId);
-
-// The held messages a conversation's history leaves out although it reaches past them on both sides:
-// deleted for everyone while the connection was away (a history names no deletion, it leaves deleted
-// messages out). Only the server's own records count: a notice made here or an own copy the server has
-// not confirmed was never in a history.
-QSet<QString> deletedWhileAway(const QList<MessageEntity> &held, const QList<MessageEntity> &history);
 
 } // namespace vesk

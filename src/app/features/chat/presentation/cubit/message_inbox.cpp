@@ -150,7 +150,8 @@ void MessageInbox::receive(const MessageEntity &message, const QString &channelI
     }
     list.append(message);
     messages.insert(channelId, list);
-    if (channelId == current.selectedChannelId || message.isMine) {
+    // A message that comes deleted already is nothing to read.
+    if (channelId == current.selectedChannelId || message.isMine || message.isDeletedForEveryone) {
         ChatState next = current.copyWith({.messagesByChannel = messages});
         compactAfterNewMessage(next, channelId);
         _state.apply(std::move(next));
@@ -183,11 +184,19 @@ void MessageInbox::handleChannelHistory(const ChannelHistoryEvent &history)
                                                 .requestedChannelHistories = requested,
                                                 .seenWelcomeChannelIds = seen});
     QList<MessageEntity> held = takeConversation(next, history.channelId);
-    const QSet<QString> deletedMeanwhile = deletedWhileAway(held, history.messages);
+    // Only a deletion the history names counts: a message it leaves out may be past its cut, filtered
+    // from it or never stored, and stays as the user saw it.
+    QSet<QString> named;
+    for (const MessageEntity &record : history.messages) {
+        if (record.isDeletedForEveryone)
+            named.insert(record.id);
+    }
     next.messagesByChannel.insert(history.channelId,
                                   MessageList(mergedWithHistory(std::move(held), history.messages)));
-    // The history's records bring their quotes back whole.
-    settleDeletions(next, history.channelId, deletedMeanwhile);
+    // The history's records bring their quotes back whole, and a server that still serves a message
+    // known deleted here brings its words back.
+    named.unite(next.deletedMessageIds.value(history.channelId));
+    settleDeletions(next, history.channelId, named);
     compactToBound(next, history.channelId);
     ProcessSetup::returnFreedMemorySoon();
     _state.apply(std::move(next));
@@ -299,6 +308,7 @@ void MessageInbox::handleDelete(const MessageDeleteEvent &deletion)
     // Kept also for a conversation that holds nothing yet: its history may bring a reply quoting it.
     ChatState next = _state.current();
     settleDeletions(next, *deletion.channelId, {*deletion.messageId});
+    uncountUnread(next, *deletion.channelId, *deletion.messageId);
     _state.apply(std::move(next));
 }
 

@@ -5,9 +5,11 @@
 #include "features/chat/data/inbound_records.h"
 #include "features/chat/domain/message_entity.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -58,10 +60,15 @@ private:
     // Counts an inbound message of a channel that is not open and raises the banner for it.
     void notifyUnread(const MessageEntity &message, const QString &channelId,
                       const MessagesByChannel &messages);
+    // A message deleted before it was read leaves its channel's unread count.
+    void uncountUnread(ChatState &state, const QString &channelId, const QString &messageId);
 
     ChatStatePort &_state;
     ZorpServerClient &_server;
     Hooks _hooks;
+    // By channel, the messages counted unread since it was last read (a count that went back to 0 was
+    // read: the next message counted starts afresh).
+    QHash<QString, QSet<QString>> _unreadIds;
 };
 
 } // namespace vesk

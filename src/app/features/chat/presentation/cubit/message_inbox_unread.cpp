@@ -22,7 +22,40 @@ std::optional<ChannelEntity> withOneMoreUnread(const QList<ChannelEntity> &chann
     return std::nullopt;
 }
 
+// The first channel listed with that id (the one a new message counts in), wherever it is listed.
+std::optional<std::pair<QString, qsizetype>> findChannel(const ChannelsByWorkspace &channels,
+                                                         const QString &channelId)
+{
+    for (const QString &key : channels.keys()) {
+        const QList<ChannelEntity> &list = channels.value(key);
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list.at(i).id == channelId)
+                return std::pair {key, i};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+void MessageInbox::uncountUnread(ChatState &state, const QString &channelId, const QString &messageId)
+{
+    const auto counted = _unreadIds.find(channelId);
+    if (counted == _unreadIds.end() || !counted->remove(messageId))
+        return;
+    const auto place = findChannel(state.channelsByWorkspace, channelId);
+    if (!place)
+        return;
+    QList<ChannelEntity> list = state.channelsByWorkspace.value(place->first);
+    const ChannelEntity channel = list.at(place->second);
+    // Read since it was counted: what was counted then is no longer in the badge.
+    if (channel.unreadCount == 0) {
+        _unreadIds.erase(counted);
+        return;
+    }
+    list[place->second] = channel.copyWith({.unreadCount = channel.unreadCount - 1});
+    state.channelsByWorkspace.insert(place->first, list);
+}
 
 void MessageInbox::notifyUnread(const MessageEntity &message, const QString &channelId,
                                 const MessagesByChannel &messages)
@@ -80,6 +113,12 @@ void MessageInbox::notifyUnread(const MessageEntity &message, const QString &cha
         }
         channels.insert(workspaceId, list);
     }
+
+    QSet<QString> &counted = _unreadIds[channelId];
+    if (const auto place = findChannel(channels, channelId);
+        place && channels.value(place->first).at(place->second).unreadCount <= 1)
+        counted.clear();
+    counted.insert(message.id);
 
     ChatState next = current.copyWith({.channelsByWorkspace = channels,
                                        .messagesByChannel = messages,
