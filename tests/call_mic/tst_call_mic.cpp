@@ -8,6 +8,7 @@
 #include "fakes/log_capture.h"
 #include "fakes/private_pulse_audio.h"
 #include "fakes/task_wait.h"
+#include "fakes/window_pulse.h"
 #include "features/call/data/audio_recorder.h"
 #include "features/call/data/call_repository_impl.h"
 #include "features/call/presentation/call_cubit.h"
@@ -33,6 +34,7 @@ using vesk::fakes::LogCapture;
 using vesk::fakes::passTimersOf;
 using vesk::fakes::waitTask;
 using vesk::fakes::waitVoidTask;
+using vesk::fakes::WindowPulse;
 
 namespace {
 
@@ -242,26 +244,6 @@ struct LiveMicStack
     Source source;
     LiveMicrophone voice;
     MicStack stack;
-};
-
-// Notes the longest wait between the ticks of a timer on the window's thread.
-class WindowPulse
-{
-public:
-    WindowPulse()
-    {
-        _timer.setInterval(20);
-        QObject::connect(&_timer, &QTimer::timeout,
-                         [this] { _longestMs = std::max(_longestMs, _sinceTick.restart()); });
-        _sinceTick.start();
-        _timer.start();
-    }
-    qint64 longestWaitMs() const { return std::max(_longestMs, _sinceTick.elapsed()); }
-
-private:
-    QTimer _timer;
-    QElapsedTimer _sinceTick;
-    qint64 _longestMs = 0;
 };
 
 // The longest run of silent samples in 16-bit mono `pcm` at 48 kHz: where it begins and ends, in ms.

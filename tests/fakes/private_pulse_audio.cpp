@@ -141,10 +141,9 @@ bool PrivatePulseAudio::removeAllSources()
 
 bool PrivatePulseAudio::restoreDevices()
 {
-    if (!_server || _server->state() != QProcess::Running)
+    if (!addSpeaker())
         return false;
     const QList<QStringList> modules {
-        {QStringLiteral("module-null-sink"), QStringLiteral("sink_name=vesk_speaker")},
         {QStringLiteral("module-null-source"), QStringLiteral("source_name=vesk_mic_a")},
         {QStringLiteral("module-null-source"), QStringLiteral("source_name=vesk_mic_b")}};
     for (const QStringList &module : modules) {
@@ -154,15 +153,40 @@ bool PrivatePulseAudio::restoreDevices()
     return true;
 }
 
-std::optional<int> PrivatePulseAudio::captureStreams() const
+bool PrivatePulseAudio::removeSpeaker()
+{
+    if (!_server || _server->state() != QProcess::Running)
+        return false;
+    return pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}).has_value();
+}
+
+bool PrivatePulseAudio::addSpeaker()
+{
+    if (!_server || _server->state() != QProcess::Running)
+        return false;
+    return pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                  QStringLiteral("sink_name=vesk_speaker")})
+        .has_value();
+}
+
+std::optional<int> PrivatePulseAudio::streams(const QString &kind) const
 {
     if (!_server || _server->state() != QProcess::Running)
         return std::nullopt;
-    const std::optional<QByteArray> streams
-        = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
-    if (!streams)
+    const std::optional<QByteArray> listed = pactl({QStringLiteral("list"), QStringLiteral("short"), kind});
+    if (!listed)
         return std::nullopt;
-    return int(streams->trimmed().isEmpty() ? 0 : streams->trimmed().count('\n') + 1);
+    return int(listed->trimmed().isEmpty() ? 0 : listed->trimmed().count('\n') + 1);
+}
+
+std::optional<int> PrivatePulseAudio::captureStreams() const
+{
+    return streams(QStringLiteral("source-outputs"));
+}
+
+std::optional<int> PrivatePulseAudio::playbackStreams() const
+{
+    return streams(QStringLiteral("sink-inputs"));
 }
 
 bool PrivatePulseAudio::freezeFor(int ms)

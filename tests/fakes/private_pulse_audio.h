@@ -40,10 +40,17 @@ public:
     // whose monitor is a source too. restoreDevices() loads the starting ones again.
     bool removeAllSources();
     bool restoreDevices();
+    // Takes the speaker away, as a headset unplugged, or brings it back under its name.
+    bool removeSpeaker();
+    bool addSpeaker();
     // The recording streams open on the server now (any microphone); nothing when pactl failed.
     std::optional<int> captureStreams() const;
+    // The playback streams open on the server now.
+    std::optional<int> playbackStreams() const;
 
 private:
+    std::optional<int> streams(const QString &kind) const;
+
     QTemporaryDir _dir;
     std::unique_ptr<QProcess> _server;
 };

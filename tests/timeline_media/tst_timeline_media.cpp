@@ -1,10 +1,12 @@
 // Guards the timeline's media against the chat and upload fakes: one player for every clip (speed,
 // seeking while paused, one clip pausing another), a seek before play heard where it was made and the
-// last of two taps played with the real player, the time under a clip following its knob, the meeting
-// recording fetched with the token, transcript states, pictures of any weight fetched once and shown, a
-// full view's picture gone with its view, a picture landing at the list's end seen whole, pictures let go
-// shown again in the first frame they are in view, untidy pictures shown or their file offered, an
-// animated picture playing only in view, and the video tile's single load and final failure.
+// last of two taps played with the real player, also while the audio server does not answer, without
+// the window's thread waiting, a clip the player cannot play said once, the time under a clip following
+// its knob, the meeting recording fetched with the token, transcript states, pictures of any weight
+// fetched once and shown, a full view's picture gone with its view, a picture landing at the list's end
+// seen whole, pictures let go shown again in the first frame they are in view, untidy pictures shown or
+// their file offered, an animated picture playing only in view, and the video tile's single load and
+// final failure.
 
 #include "core/services/authenticated_media.h"
 #include "core/services/media_image_cache.h"
@@ -15,6 +17,7 @@
 #include "fakes/private_pulse_audio.h"
 #include "fakes/synthetic_picture.h"
 #include "fakes/task_wait.h"
+#include "fakes/window_pulse.h"
 #include "features/chat/presentation/views/timeline_picture_hooks.h"
 #include "features/chat/presentation/widgets/timeline/audio_clip_player.h"
 #include "features/chat/presentation/widgets/timeline/channel_message_list.h"
@@ -43,7 +46,6 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QImageReader>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -54,6 +56,7 @@
 #include <QToolButton>
 #include <QtEndian>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace vesk;
@@ -109,12 +112,22 @@ QByteArray silentWav(int seconds)
     return wav;
 }
 
-// The platform's player behind `player`, made by its first setting.
-QMediaPlayer *mediaPlayerOf(QtAudioClipPlayer &player)
+// The real player, as the playback controller sees it: the files it was handed, and what it reported.
+class WatchedClipPlayer : public QtAudioClipPlayer
 {
-    player.setRate(1.0);
-    return player.findChild<QMediaPlayer *>();
-}
+public:
+    void setSource(const QString &localPath) override
+    {
+        sources << localPath;
+        QtAudioClipPlayer::setSource(localPath);
+        if (onSource)
+            onSource(localPath);
+    }
+    QString source() const { return sources.value(sources.size() - 1); }
+
+    QStringList sources;
+    std::function<void(const QString &)> onSource;
+};
 
 struct Media
 {
@@ -492,9 +505,9 @@ private Q_SLOTS:
         // plays: where it is heard from.
         QList<qint64> knob;
         std::optional<qint64> heardFrom;
-        QtAudioClipPlayer player;
-        QMediaPlayer *real = mediaPlayerOf(player);
-        QVERIFY(real);
+        WatchedClipPlayer player;
+        bool playing = false;
+        qint64 reported = 0;
         VoicePlaybackController voice(&m.media, m.stack.serverUrl(), &player);
         const VoicePlaybackController::Clip clip
             = m.clip(QStringLiteral("c"), QStringLiteral("/uploads/voz.wav"), 20000);
@@ -502,8 +515,10 @@ private Q_SLOTS:
         constexpr qint64 tolerance = 300;
         connect(&voice, &VoicePlaybackController::clipChanged, &voice,
                 [&](const QString &id) { knob << voice.position(id); });
-        connect(real, &QMediaPlayer::positionChanged, real, [&](qint64 ms) {
-            if (!heardFrom && real->playbackState() == QMediaPlayer::PlayingState)
+        connect(&player, &AudioClipPlayer::playingChanged, &player, [&](bool now) { playing = now; });
+        connect(&player, &AudioClipPlayer::positionChanged, &player, [&](qint64 ms) {
+            reported = ms;
+            if (!heardFrom && playing)
                 heardFrom = ms;
         });
         voice.seek(clip, 0.5);
@@ -512,17 +527,26 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(heardFrom.has_value(), 15000);
         QVERIFY2(qAbs(*heardFrom - tapped) <= tolerance, qPrintable(QString::number(*heardFrom)));
         QVERIFY(voice.isPlaying(QStringLiteral("c")));
-        QVERIFY2(qAbs(voice.position(QStringLiteral("c")) - real->position()) <= tolerance,
-                 qPrintable(QStringLiteral("knob %1, player %2")
-                                .arg(voice.position(QStringLiteral("c")))
-                                .arg(real->position())));
+        QTest::qWait(300);
+        QVERIFY2(
+            qAbs(voice.position(QStringLiteral("c")) - reported) <= tolerance,
+            qPrintable(
+                QStringLiteral("knob %1, player %2").arg(voice.position(QStringLiteral("c"))).arg(reported)));
         // The knob never went back to the start meanwhile.
         for (qint64 shown : std::as_const(knob))
             QVERIFY2(shown >= tapped - tolerance, qPrintable(QString::number(shown)));
     }
 
+    void lastTapWinsWhileTheFirstLoads_data()
+    {
+        // How long the audio server stops answering from the moment A's file is handed to the player.
+        QTest::addColumn<int>("serverHeldMs");
+        QTest::newRow("audio server answering") << 0;
+        QTest::newRow("audio server held 4 s") << 4000;
+    }
     void lastTapWinsWhileTheFirstLoads()
     {
+        QFETCH(int, serverHeldMs);
         if (!_pulse)
             QSKIP(qPrintable(QStringLiteral("no private PulseAudio here: ") + _pulseError));
         Media m;
@@ -530,47 +554,49 @@ private Q_SLOTS:
         // A comes at once; B's download takes 1.5 s, time enough for A to load meanwhile.
         m.serveClip(QStringLiteral("/uploads/a.wav"), 5);
         m.serveClip(QStringLiteral("/uploads/b.wav"), 5, std::chrono::milliseconds(1500));
-        QtAudioClipPlayer player;
-        QMediaPlayer *real = mediaPlayerOf(player);
-        QVERIFY(real);
+        WatchedClipPlayer player;
         VoicePlaybackController voice(&m.media, m.stack.serverUrl(), &player);
         const VoicePlaybackController::Clip a
             = m.clip(QStringLiteral("a"), QStringLiteral("/uploads/a.wav"), 5000);
         const VoicePlaybackController::Clip b
             = m.clip(QStringLiteral("b"), QStringLiteral("/uploads/b.wav"), 5000);
         // B is tapped the moment A's file is handed to the player, while it loads.
-        QUrl aSource;
-        std::optional<QMediaPlayer::PlaybackState> atTap;
-        connect(real, &QMediaPlayer::sourceChanged, real, [&](const QUrl &source) {
-            if (!aSource.isEmpty())
+        bool playing = false;
+        connect(&player, &AudioClipPlayer::playingChanged, &player, [&](bool now) { playing = now; });
+        std::optional<bool> playingAtTap;
+        player.onSource = [&](const QString &) {
+            if (player.sources.size() != 1)
                 return;
-            aSource = source;
-            QTimer::singleShot(0, real, [&] {
-                atTap = real->playbackState();
+            if (serverHeldMs > 0)
+                QVERIFY(_pulse->freezeFor(serverHeldMs));
+            QTimer::singleShot(0, &player, [&] {
+                playingAtTap = playing;
                 voice.toggle(b);
             });
-        });
+        };
         // What the player played from B's tap on, and whether B's button showed playing over A.
-        QList<QUrl> played;
+        QStringList played;
         bool bShownOverA = false;
-        connect(real, &QMediaPlayer::playbackStateChanged, real, [&](QMediaPlayer::PlaybackState state) {
-            if (atTap && state == QMediaPlayer::PlayingState)
-                played << real->source();
+        connect(&player, &AudioClipPlayer::playingChanged, &player, [&](bool now) {
+            if (playingAtTap && now)
+                played << player.source();
         });
         connect(&voice, &VoicePlaybackController::clipChanged, &voice, [&] {
-            bShownOverA = bShownOverA || (voice.isPlaying(QStringLiteral("b")) && real->source() == aSource);
+            bShownOverA = bShownOverA || (voice.isPlaying(QStringLiteral("b")) && player.sources.size() == 1);
         });
+        fakes::WindowPulse window;
         voice.toggle(a);
-        QTRY_VERIFY(atTap.has_value());
-        QVERIFY(*atTap != QMediaPlayer::PlayingState);
-        QTRY_VERIFY_WITH_TIMEOUT(voice.isPlaying(QStringLiteral("b")) && real->source() != aSource, 15000);
+        QTRY_VERIFY(playingAtTap.has_value());
+        QVERIFY(!*playingAtTap);
+        QTRY_VERIFY_WITH_TIMEOUT(voice.isPlaying(QStringLiteral("b")) && player.sources.size() == 2, 15000);
         // B only; twice when the player reported B ended as it began and it was played again.
         QVERIFY(!played.isEmpty());
-        for (const QUrl &source : std::as_const(played))
-            QCOMPARE(source, real->source());
+        for (const QString &source : std::as_const(played))
+            QCOMPARE(source, player.source());
         QVERIFY(!bShownOverA);
         QVERIFY(!voice.isPlaying(QStringLiteral("a")));
         voice.stop();
+        QVERIFY2(window.longestWaitMs() < 1000, qPrintable(QString::number(window.longestWaitMs())));
     }
 
     void clipThatCannotBeHadShowsNotice()
@@ -586,6 +612,27 @@ private Q_SLOTS:
         voice.toggle({QStringLiteral("q"), QStringLiteral("/uploads/missing.m4a"), false, 1000});
         QTRY_COMPARE(failed.size(), 2);
         QVERIFY(!player.calls.contains(QStringLiteral("play")));
+    }
+
+    void clipThePlayerCannotPlayIsSaid()
+    {
+        if (!_pulse)
+            QSKIP(qPrintable(QStringLiteral("no private PulseAudio here: ") + _pulseError));
+        Media m;
+        QVERIFY(m.stack.signInAndOpen());
+        m.stack.server().http().setReply(
+            QStringLiteral("/uploads/broken.wav"),
+            HttpFakeServer::Reply {200, QByteArray(4000, 'x'), "audio/wav", {}, {}});
+        WatchedClipPlayer player;
+        VoicePlaybackController voice(&m.media, m.stack.serverUrl(), &player);
+        QSignalSpy failed(&voice, &VoicePlaybackController::playFailed);
+        voice.toggle(m.clip(QStringLiteral("x"), QStringLiteral("/uploads/broken.wav"), 3000));
+        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 15000);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("x"));
+        // Once, however many errors the player reports for it.
+        QTest::qWait(500);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!voice.isPlaying(QStringLiteral("x")));
     }
 
     void minutesRecordingIsFetchedWithTheToken()

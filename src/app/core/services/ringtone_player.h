@@ -3,13 +3,13 @@
 #include <QObject>
 #include <QString>
 
-class QAudioOutput;
-class QMediaPlayer;
-
 namespace vesk {
 
+class RingSound;
+
 // The ring of an incoming call and the caller's dial tone: one sound file played in a loop until
-// stopped. Without the file or an audio output the call goes on silently, with a log line.
+// stopped. Each ring plays on a thread of its own, so an audio device that comes, goes or fails never
+// holds the window; without the file or an audio output the call goes on silently, with a log line.
 class RingtonePlayer : public QObject
 {
     Q_OBJECT
@@ -21,6 +21,7 @@ public:
     // data/assets/sounds/ringtone.wav beside the running program.
     static QString installedSound();
 
+    // Starts the sound from its beginning.
     void play();
     void stop();
     // Whether the ring is wanted now, heard or not.
@@ -30,11 +31,10 @@ Q_SIGNALS:
     void playingChanged(bool playing);
 
 private:
-    bool ensurePlayer();
+    void endRing();
 
     QString _soundFile;
-    QMediaPlayer *_player = nullptr;
-    QAudioOutput *_output = nullptr;
+    RingSound *_ring = nullptr;
     bool _playing = false;
 };
 

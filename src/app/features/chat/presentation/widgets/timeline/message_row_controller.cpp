@@ -103,11 +103,14 @@ MessageRowController::MessageRowController(ChatCubit &cubit, MessageListView &vi
         });
     connect(_voice, &VoicePlaybackController::clipChanged, this,
             [this](const QString &id) { _view.repaintRow(id); });
-    connect(_voice, &VoicePlaybackController::loadFailed, this, [this] {
+    const auto notice = [this](const QString &text) {
         tulvane::TulvaneOverlay::of(&_view).showSnackbar(
-            tulvane::TulvaneNotice(QStringLiteral("⚠️ Não foi possível carregar o áudio."),
-                                   tulvane::TulvaneNotice::Kind::Failure, 4000));
-    });
+            tulvane::TulvaneNotice(text, tulvane::TulvaneNotice::Kind::Failure, 4000));
+    };
+    connect(_voice, &VoicePlaybackController::loadFailed, this,
+            [notice] { notice(QStringLiteral("⚠️ Não foi possível carregar o áudio.")); });
+    connect(_voice, &VoicePlaybackController::playFailed, this,
+            [notice] { notice(QStringLiteral("⚠️ Não foi possível tocar o áudio.")); });
     connect(_video, &InlineVideoController::tileChanged, this,
             [this](const QString &id) { _view.repaintRow(id); });
     connect(&_view, &MessageListView::rowClicked, this, &MessageRowController::clicked);

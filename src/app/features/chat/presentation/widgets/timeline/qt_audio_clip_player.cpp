@@ -1,134 +1,90 @@
 #include "qt_audio_clip_player.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QTimer>
-#include <QUrl>
-#include <chrono>
+#include "clip_playback.h"
+#include "core/services/device_threads.h"
 
 namespace vesk {
-
-namespace {
-
-// How long a loaded clip may take to say it can seek before a play waiting on a seek starts from where
-// the clip is: a clip that never can must still play.
-constexpr std::chrono::milliseconds kSeekableWait(1000);
-
-} // namespace
 
 QtAudioClipPlayer::QtAudioClipPlayer(QObject *parent)
     : AudioClipPlayer(parent)
 { }
 
-QMediaPlayer *QtAudioClipPlayer::player()
+QtAudioClipPlayer::~QtAudioClipPlayer()
 {
-    // Made at the first clip: a media player and its audio output cost more than opening a long
-    // conversation, and most conversations play nothing.
-    if (_player)
-        return _player;
-    _player = new QMediaPlayer(this);
-    _player->setAudioOutput(new QAudioOutput(this));
-    connect(_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        Q_EMIT playingChanged(state == QMediaPlayer::PlayingState);
-    });
-    connect(_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
-        // Until the wanted position is applied, the media's own is not where it will play from.
-        if (!_wantedPosition)
-            Q_EMIT positionChanged(ms);
-    });
-    connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia) {
-            _wantedPosition.reset();
-            _playWhenReady = false;
-            return;
-        }
-        if (status == QMediaPlayer::EndOfMedia)
-            Q_EMIT ended();
-        applyWhenReady();
-    });
-    connect(_player, &QMediaPlayer::seekableChanged, this, &QtAudioClipPlayer::applyWhenReady);
-    connect(_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &text) { Q_EMIT failed(text); });
-    return _player;
+    // Without a word: whoever listened may be going too.
+    if (_clip)
+        devicethreads::retire(_clip);
 }
 
-bool QtAudioClipPlayer::isLoading() const
+template<typename... Args> void QtAudioClipPlayer::ask(void (ClipPlayback::*method)(Args...), Args... args)
 {
-    if (_player->source().isEmpty())
-        return false;
-    const QMediaPlayer::MediaStatus status = _player->mediaStatus();
-    return status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia;
+    if (_clip)
+        QMetaObject::invokeMethod(_clip, [clip = _clip, method, args...] { (clip->*method)(args...); });
 }
 
-bool QtAudioClipPlayer::canSeek() const
+void QtAudioClipPlayer::letGo()
 {
-    // The media tells whether it can seek only some time after it has loaded.
-    return !isLoading() && _player->isSeekable();
-}
-
-void QtAudioClipPlayer::applyWhenReady()
-{
-    if (_wantedPosition) {
-        if (!canSeek()) {
-            if (!isLoading())
-                giveUpSeekingLater();
-            return;
-        }
-        _player->setPosition(*std::exchange(_wantedPosition, std::nullopt));
-    }
-    if (_playWhenReady && !isLoading()) {
-        _playWhenReady = false;
-        _player->play();
-    }
-}
-
-void QtAudioClipPlayer::giveUpSeekingLater()
-{
-    const QUrl source = _player->source();
-    QTimer::singleShot(kSeekableWait, this, [this, source] {
-        if (!_wantedPosition || _player->source() != source || canSeek())
-            return;
-        _wantedPosition.reset();
-        applyWhenReady();
-    });
+    if (!_clip)
+        return;
+    ++_generation;
+    devicethreads::retire(std::exchange(_clip, nullptr));
+    // The clip let go stops as it would on the same player; what its thread still reports is dropped.
+    if (std::exchange(_playing, false))
+        Q_EMIT playingChanged(false);
 }
 
 void QtAudioClipPlayer::setSource(const QString &localPath)
 {
-    const QUrl url = QUrl::fromLocalFile(localPath);
-    if (player()->source() == url)
+    if (_clip && _localPath == localPath)
         return;
-    // What was asked of the previous clip does not apply to this one.
-    _wantedPosition.reset();
-    _playWhenReady = false;
-    _player->setSource(url);
+    // What was asked of the previous clip does not apply to this one; what it still reports is not
+    // this one's.
+    letGo();
+    _localPath = localPath;
+    _clip = new ClipPlayback(localPath, _rate);
+    ClipPlayback *clip = _clip;
+    const auto current = [this, generation = _generation] { return _generation == generation; };
+    connect(clip, &ClipPlayback::playingChanged, this, [this, current](bool playing) {
+        if (!current())
+            return;
+        _playing = playing;
+        Q_EMIT playingChanged(playing);
+    });
+    connect(clip, &ClipPlayback::positionChanged, this, [this, current](qint64 ms) {
+        if (current())
+            Q_EMIT positionChanged(ms);
+    });
+    connect(clip, &ClipPlayback::ended, this, [this, current] {
+        if (current())
+            Q_EMIT ended();
+    });
+    connect(clip, &ClipPlayback::failed, this, [this, current](const QString &error) {
+        if (current())
+            Q_EMIT failed(error);
+    });
+    devicethreads::adopt(clip);
+    ask(&ClipPlayback::load);
 }
 
 void QtAudioClipPlayer::play()
 {
-    player();
-    _playWhenReady = true;
-    applyWhenReady();
+    ask(&ClipPlayback::play);
 }
 
 void QtAudioClipPlayer::pause()
 {
-    _playWhenReady = false;
-    if (_player)
-        _player->pause();
+    ask(&ClipPlayback::pause);
 }
 
 void QtAudioClipPlayer::setPosition(qint64 ms)
 {
-    // QMediaPlayer drops a position set before the media can seek: it is kept until then.
-    player();
-    _wantedPosition = ms;
-    applyWhenReady();
+    ask(&ClipPlayback::setPosition, ms);
 }
 
 void QtAudioClipPlayer::setRate(qreal rate)
 {
-    player()->setPlaybackRate(rate);
+    _rate = rate;
+    ask(&ClipPlayback::setRate, rate);
 }
 
 } // namespace vesk

@@ -2,20 +2,19 @@
 
 #include "audio_clip_player.h"
 
-#include <optional>
-
-class QMediaPlayer;
-
 namespace vesk {
 
-// The audio player over QMediaPlayer and the default audio output. QMediaPlayer drops a position set
-// before its media has loaded and can seek, so a seek asked for earlier is kept until then, and a play
-// asked for meanwhile starts only after it, at that position.
+class ClipPlayback;
+
+// The audio player over QMediaPlayer and the default audio output. Each clip gets a media player of its
+// own on a thread of its own (ClipPlayback), made when the clip is chosen and let go when another is:
+// a player stuck loading or on a device never holds the window's thread nor the next clip.
 class QtAudioClipPlayer : public AudioClipPlayer
 {
     Q_OBJECT
 public:
     explicit QtAudioClipPlayer(QObject *parent = nullptr);
+    ~QtAudioClipPlayer() override;
 
     void setSource(const QString &localPath) override;
     void play() override;
@@ -24,15 +23,16 @@ public:
     void setRate(qreal rate) override;
 
 private:
-    QMediaPlayer *player();
-    bool isLoading() const;
-    bool canSeek() const;
-    void applyWhenReady();
-    void giveUpSeekingLater();
+    void letGo();
+    // Runs `method` with `args` on the clip's thread; nothing without a clip.
+    template<typename... Args> void ask(void (ClipPlayback::*method)(Args...), Args... args);
 
-    QMediaPlayer *_player = nullptr;
-    std::optional<qint64> _wantedPosition;
-    bool _playWhenReady = false;
+    ClipPlayback *_clip = nullptr;
+    // Counts the clips let go: what a clip reports counts only while it is the one chosen.
+    quint64 _generation = 0;
+    QString _localPath;
+    qreal _rate = 1.0;
+    bool _playing = false;
 };
 
 } // namespace vesk

@@ -64,8 +64,11 @@ VoicePlaybackController::VoicePlaybackController(AuthenticatedMedia *media, QUrl
         _clips[_current].positionMs = 0;
         Q_EMIT clipChanged(_current);
     });
-    connect(_player, &AudioClipPlayer::failed, this, [](const QString &error) {
+    connect(_player, &AudioClipPlayer::failed, this, [this](const QString &error) {
         logLine("VoicePlaybackController", QStringLiteral("player error: ") + error);
+        // Said once for the clip: one failure often comes with a few errors.
+        if (!_current.isEmpty() && !std::exchange(_failureSaid, true))
+            Q_EMIT playFailed(_current);
     });
 }
 
@@ -140,6 +143,7 @@ QCoro::Task<void> VoicePlaybackController::start(Clip clip, std::optional<qint64
     const QString previous = _current;
     _playingSince.invalidate();
     _replayedEarlyEnd = false;
+    _failureSaid = false;
     // Also when the previous clip is still loading: the player would start it once loaded.
     if (!previous.isEmpty() && previous != clip.id)
         _player->pause();

@@ -58,6 +58,8 @@ Q_SIGNALS:
     void clipChanged(const QString &id);
     // No local file could be had for the clip.
     void loadFailed(const QString &id);
+    // The player could not play the clip (its media, or the audio output).
+    void playFailed(const QString &id);
 
 private:
     struct ClipState
@@ -87,6 +89,7 @@ private:
     QElapsedTimer _playingSince;
     qint64 _playedFrom = 0;
     bool _replayedEarlyEnd = false;
+    bool _failureSaid = false;
     QTimer _ticker;
 };
 
