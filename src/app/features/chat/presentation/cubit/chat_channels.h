@@ -6,6 +6,7 @@
 #include "features/chat/domain/group_privacy_settings.h"
 #include "features/chat/domain/group_role.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -94,6 +95,10 @@ private:
     Hooks _hooks;
     // Channels the server has listed, created or updated: only those can be taken away by a list.
     QSet<QString> _confirmed;
+    // The unread counts of channels let go of, given back if the server lists or creates them again.
+    QHash<QString, int> _unreadOfDeparted;
+    // `channel` with the unread count its departure took, when it had one.
+    ChannelEntity withUnreadGivenBack(ChannelEntity channel);
 };
 
 } // namespace vesk

@@ -158,15 +158,14 @@ void ChatInputBar::followConversation()
         return;
     TulvaneMessageEdit *field = _textInput->field();
     if (_conversation) {
-        // A draft stays with its conversation, and goes with it when it is gone.
+        // A draft stays with its conversation, never moving into another: one whose conversation is gone
+        // (a list that left it out, say) waits there for it to come back.
         const QString draft = field->toPlainText();
-        if (!draft.trimmed().isEmpty() && state.holdsChannel(*_conversation))
+        if (!draft.trimmed().isEmpty())
             _drafts.insert(*_conversation, draft);
-        else
-            _drafts.remove(*_conversation);
     }
     _conversation = state.selectedChannelId;
-    field->setPlainText(_drafts.take(*_conversation));
+    field->setPlainText(state.holdsChannel(*_conversation) ? _drafts.take(*_conversation) : QString());
     field->moveCursor(QTextCursor::End);
 }
 
