@@ -67,6 +67,8 @@ public:
     void handleChannelUpdated(const ChannelEntity &channel);
     void handleGroupInvite(const GroupInviteEvent &invite);
     void handleHuddleUpdate(const HuddleUpdateEvent &update);
+    // The session ends: what departures took belongs to its user.
+    void forgetDepartures() { _unreadOfDeparted.clear(); }
     // A new socket: the server may have let the user out of the huddle with the old one, and a join
     // tells again whether it is being recorded.
     void rejoinHuddle();
