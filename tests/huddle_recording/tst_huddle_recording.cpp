@@ -40,6 +40,8 @@
 #include <QTest>
 #include <QtEndian>
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 using namespace vesk;
 using vesk::fakes::FakeChatServer;
@@ -201,6 +203,21 @@ struct Stack
     QSignalSpy uploads {&cubit.recording(), &HuddleRecordingController::minutesUploadFinished};
     QSignalSpy chunks {&call, &CallCubit::onMicPcmChunk};
 };
+
+// The demo service's people, each signed in on a main window of their own, in order; none when one of
+// them cannot sign in.
+std::vector<std::unique_ptr<testing::DemoClient>> signedIn(fakes::DemoService &service,
+                                                           const QStringList &emails)
+{
+    std::vector<std::unique_ptr<testing::DemoClient>> people;
+    for (const QString &email : emails) {
+        people.push_back(
+            std::make_unique<testing::DemoClient>(service.chat().baseUrl(), service.account().baseUrl()));
+        if (!people.back()->signIn(email))
+            return {};
+    }
+    return people;
+}
 
 // Starts the recording and times it from the moment it shows as on (invalid if it never does): on a
 // loaded machine the wait may run longer than asked, and the recording must hold what was recorded.
@@ -971,15 +988,11 @@ void TestHuddleRecording::twoHuddlesRecordApart()
     const QString daily = fakes::DemoSeed::dailyRoomId();
     fakes::DemoService service(fakes::DemoService::Data::demo);
     QVERIFY(service.listen({}));
-    const auto client = [&service] {
-        return std::make_unique<testing::DemoClient>(service.chat().baseUrl(), service.account().baseUrl());
-    };
-    const auto anaApp = client();
-    const auto diegoApp = client();
-    const auto brunoApp = client();
-    QVERIFY(anaApp->signIn(QStringLiteral("ana@vesk.local")));
-    QVERIFY(diegoApp->signIn(QStringLiteral("diego@vesk.local")));
-    QVERIFY(brunoApp->signIn(QStringLiteral("bruno@vesk.local")));
+    const auto people = signedIn(service,
+                                 {QStringLiteral("ana@vesk.local"), QStringLiteral("diego@vesk.local"),
+                                  QStringLiteral("bruno@vesk.local")});
+    QCOMPARE(people.size(), size_t(3));
+    const auto &[anaApp, diegoApp, brunoApp] = std::tie(people[0], people[1], people[2]);
     const auto settled = [&service](testing::DemoClient &person) {
         return testsupport::settleThroughSentinel(person.client, service.chat());
     };
@@ -1050,13 +1063,10 @@ void TestHuddleRecording::stopWhileAwayReachesEveryone()
     const QString daily = fakes::DemoSeed::dailyRoomId();
     fakes::DemoService service(fakes::DemoService::Data::demo);
     QVERIFY(service.listen({}));
-    const auto client = [&service] {
-        return std::make_unique<testing::DemoClient>(service.chat().baseUrl(), service.account().baseUrl());
-    };
-    const auto anaApp = client();
-    const auto brunoApp = client();
-    QVERIFY(anaApp->signIn(QStringLiteral("ana@vesk.local")));
-    QVERIFY(brunoApp->signIn(QStringLiteral("bruno@vesk.local")));
+    const auto people
+        = signedIn(service, {QStringLiteral("ana@vesk.local"), QStringLiteral("bruno@vesk.local")});
+    QCOMPARE(people.size(), size_t(2));
+    const auto &[anaApp, brunoApp] = std::tie(people[0], people[1]);
     for (testing::DemoClient *person : {anaApp.get(), brunoApp.get()}) {
         person->cubit.selectWorkspace(QLatin1String(fakes::DemoSeed::kCompanyId));
         person->cubit.toggleHuddle(daily);
@@ -1113,15 +1123,11 @@ void TestHuddleRecording::recordingOutlivesAServerThatForgetsTheRoom()
     fakes::DemoService service(fakes::DemoService::Data::demo);
     QVERIFY(service.listen({}));
     service.chat().setForgetsHuddlesOnDrop(true);
-    const auto client = [&service] {
-        return std::make_unique<testing::DemoClient>(service.chat().baseUrl(), service.account().baseUrl());
-    };
-    const auto anaApp = client();
-    const auto brunoApp = client();
-    const auto diegoApp = client();
-    QVERIFY(anaApp->signIn(QStringLiteral("ana@vesk.local")));
-    QVERIFY(brunoApp->signIn(QStringLiteral("bruno@vesk.local")));
-    QVERIFY(diegoApp->signIn(QStringLiteral("diego@vesk.local")));
+    const auto people = signedIn(service,
+                                 {QStringLiteral("ana@vesk.local"), QStringLiteral("bruno@vesk.local"),
+                                  QStringLiteral("diego@vesk.local")});
+    QCOMPARE(people.size(), size_t(3));
+    const auto &[anaApp, brunoApp, diegoApp] = std::tie(people[0], people[1], people[2]);
     for (testing::DemoClient *person : {anaApp.get(), brunoApp.get(), diegoApp.get()})
         person->cubit.selectWorkspace(QLatin1String(fakes::DemoSeed::kCompanyId));
     anaApp->cubit.toggleHuddle(daily);
