@@ -138,6 +138,15 @@ struct Stack
     {
         return QTest::qWaitFor([&] { return sent(type).size() >= count; }, 5000) && settle();
     }
+    // Signed in, in the huddle room and recording, its recorder fed.
+    bool recordingInTheRoom()
+    {
+        if (!signIn())
+            return false;
+        cubit.toggleHuddle(room);
+        cubit.startHuddleRecording();
+        return recordingHeard();
+    }
     // This client's recording runs and has taken `count` more chunks of the microphone.
     bool recordingHeard(int count = 1)
     {
@@ -585,10 +594,7 @@ void TestHuddleRecording::stateEventsLeaveTheOwnRecorder()
 {
     QFETCH(QString, channel);
     Stack stack;
-    QVERIFY(stack.signIn());
-    stack.cubit.toggleHuddle(room);
-    stack.cubit.startHuddleRecording();
-    QVERIFY(stack.recordingHeard());
+    QVERIFY(stack.recordingInTheRoom());
     Q_EMIT stack.call.onMicPcmChunk(QByteArray("antes"));
     QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
     QJsonObject state {{QStringLiteral("is_recording"), false}};
@@ -649,10 +655,7 @@ void TestHuddleRecording::stateOfAnotherHuddleShowsNothing()
 void TestHuddleRecording::signOutUploadsWithTheTokenItHad()
 {
     Stack stack;
-    QVERIFY(stack.signIn());
-    stack.cubit.toggleHuddle(room);
-    stack.cubit.startHuddleRecording();
-    QVERIFY(stack.recordingHeard());
+    QVERIFY(stack.recordingInTheRoom());
     Q_EMIT stack.call.onMicPcmChunk(QByteArray("tchau"));
     // Sign-out clears the session file before the controller hears of it.
     QVERIFY(fakes::waitTask(stack.session().clearSession()));
@@ -1175,10 +1178,7 @@ void TestHuddleRecording::recordingOutlivesAServerThatForgetsTheRoom()
 void TestHuddleRecording::recordingNotTakenBackEndsKept()
 {
     Stack stack;
-    QVERIFY(stack.signIn());
-    stack.cubit.toggleHuddle(room);
-    stack.cubit.startHuddleRecording();
-    QVERIFY(stack.recordingHeard());
+    QVERIFY(stack.recordingInTheRoom());
     QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
     Q_EMIT stack.call.onMicPcmChunk(QByteArray("antes da queda"));
     const int errors = stack.state().messageActionErrorTriggerCount;
@@ -1221,10 +1221,7 @@ void TestHuddleRecording::malformedRecordingFlag()
     QFETCH(QJsonValue, flag);
     fakes::LogCapture log;
     Stack stack;
-    QVERIFY(stack.signIn());
-    stack.cubit.toggleHuddle(room);
-    stack.cubit.startHuddleRecording();
-    QVERIFY(stack.recordingHeard());
+    QVERIFY(stack.recordingInTheRoom());
     QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
     QCOMPARE(stack.server.recordingIn(room), ana.name);
 
