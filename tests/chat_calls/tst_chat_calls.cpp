@@ -76,6 +76,8 @@ struct Stack
         options.session = session();
         if (!options.clock)
             options.clock = [this] { return now; };
+        if (!options.steadyClock)
+            options.steadyClock = [this] { return now; };
         if (!options.ringtone)
             options.ringtone = &ringtone;
         return options;
@@ -210,6 +212,8 @@ private Q_SLOTS:
     void callerGivesUpAfterTheDialTimeout();
     void cancelledCallsLeaveNoLog();
     void hangUpLogsWholeSecondsOnTheHangingSide();
+    void callLengthIgnoresTheWallClock_data();
+    void callLengthIgnoresTheWallClock();
     void callersIdNamesTheLogOnlyWhenSound_data();
     void callersIdNamesTheLogOnlyWhenSound();
     void acceptOnlyFromTheCalledPeer_data();
@@ -382,6 +386,30 @@ void TestChatCalls::cancelledCallsLeaveNoLog()
     QVERIFY(!stack.state().outgoingCallPeerId);
     QVERIFY(stack.settle());
     QVERIFY(stack.callLogs().isEmpty());
+}
+
+void TestChatCalls::callLengthIgnoresTheWallClock_data()
+{
+    QTest::addColumn<qint64>("wallShiftMs");
+    QTest::newRow("clock left alone") << qint64(0);
+    QTest::newRow("clock moved a day ahead") << qint64(86'400'000);
+    QTest::newRow("clock set back an hour") << qint64(-3'600'000);
+}
+
+// A 25 s call is logged as 25 s however the machine's clock is set while it runs.
+void TestChatCalls::callLengthIgnoresTheWallClock()
+{
+    QFETCH(qint64, wallShiftMs);
+    qint64 steady = 5'000;
+    Stack stack(ChatCubit::Options {.clock = {}, .steadyClock = [&steady] { return steady; }});
+    QVERIFY(stack.signIn());
+    QVERIFY(stack.inCallWithBia());
+    stack.now += wallShiftMs + 25'400;
+    steady += 25'400;
+    stack.cubit.endDirectCall();
+    QVERIFY(stack.waitSent(QStringLiteral("call_end")));
+    QCOMPARE(stack.callLogs().size(), 1);
+    QCOMPARE(stack.callLogs().first().value("payload").toObject().value("audio_duration").toInt(), 25);
 }
 
 void TestChatCalls::hangUpLogsWholeSecondsOnTheHangingSide()

@@ -13,6 +13,12 @@ namespace {
 
 enum class Moment { serverClosedJustBefore, rightAfterSend, beforeServerCopy, whileStalled, twiceInARow };
 
+// What the user does about huddle rooms while the socket is down.
+enum class RoomPress { join, leaveAndJoinAgain, moveToAnother };
+
+const QString sala = QStringLiteral("hud-sala");
+const QString daily = QStringLiteral("hud-daily");
+
 // Bia on her own connection in "chan-geral", which stays up while Ana's drops: what she receives live
 // is counted as it arrives.
 struct Peer
@@ -64,6 +70,7 @@ bool waitForAuths(ChatStack &stack, qsizetype count)
 } // namespace
 
 Q_DECLARE_METATYPE(Moment)
+Q_DECLARE_METATYPE(RoomPress)
 
 class TestChatReconnect : public QObject
 {
@@ -78,6 +85,8 @@ private Q_SLOTS:
     void gapIsFilledInTheOpenChannel();
     void openConversationAndUnreadCountsOutliveAReconnection_data();
     void openConversationAndUnreadCountsOutliveAReconnection();
+    void roomPressedOfflineIsJoinedOnce_data();
+    void roomPressedOfflineIsJoinedOnce();
 };
 
 void TestChatReconnect::eachMessageArrivesOnce_data()
@@ -328,6 +337,67 @@ void TestChatReconnect::openConversationAndUnreadCountsOutliveAReconnection()
             listed += channel.id == direct;
     }
     QCOMPARE(listed, 1);
+}
+
+void TestChatReconnect::roomPressedOfflineIsJoinedOnce_data()
+{
+    QTest::addColumn<RoomPress>("press");
+    QTest::addColumn<bool>("forgets");
+    QTest::addColumn<QStringList>("inSala");
+    QTest::addColumn<QStringList>("inDaily");
+    const QStringList none;
+    const QStringList anaOnly {ana.userId};
+    for (const bool forgets : {false, true}) {
+        const char *server = forgets ? ", server forgets rooms" : "";
+        QTest::addRow("a join pressed offline%s", server) << RoomPress::join << forgets << anaOnly << none;
+        QTest::addRow("left and joined again offline%s", server)
+            << RoomPress::leaveAndJoinAgain << forgets << anaOnly << none;
+        QTest::addRow("moved to another room offline%s", server)
+            << RoomPress::moveToAnother << forgets << none << anaOnly;
+    }
+}
+
+// Huddle presses made while the socket is down reach the server once it is back as one join of the room
+// the user is in then, and nothing that takes the user out of it again.
+void TestChatReconnect::roomPressedOfflineIsJoinedOnce()
+{
+    QFETCH(RoomPress, press);
+    QFETCH(bool, forgets);
+    QFETCH(QStringList, inSala);
+    QFETCH(QStringList, inDaily);
+    ChatStack stack;
+    stack.server.setForgetsHuddlesOnDrop(forgets);
+    QVERIFY(stack.signIn(anaAtAcme()));
+    if (press != RoomPress::join) {
+        stack.cubit.toggleHuddle(sala);
+        QTRY_COMPARE(stack.server.huddleParticipants(sala), QStringList {ana.userId});
+    }
+
+    const qsizetype auths = stack.sent(QStringLiteral("auth")).size();
+    stack.server.setStalled(true);
+    stack.server.dropUser(ana.userId);
+    QTRY_VERIFY(!stack.client.isConnected());
+    const qsizetype joins = stack.sent(QStringLiteral("huddle_join")).size();
+    switch (press) {
+    case RoomPress::join:
+        stack.cubit.toggleHuddle(sala);
+        break;
+    case RoomPress::leaveAndJoinAgain:
+        stack.cubit.toggleHuddle(sala);
+        stack.cubit.toggleHuddle(sala);
+        break;
+    case RoomPress::moveToAnother:
+        stack.cubit.toggleHuddle(daily);
+        break;
+    }
+    stack.server.setStalled(false);
+    QVERIFY(waitForAuths(stack, auths + 1));
+    QTRY_VERIFY(stack.client.isConnected());
+    QVERIFY(stack.settle());
+
+    QCOMPARE(stack.sent(QStringLiteral("huddle_join")).size() - joins, 1);
+    QCOMPARE(stack.server.huddleParticipants(sala), inSala);
+    QCOMPARE(stack.server.huddleParticipants(daily), inDaily);
 }
 
 QTEST_MAIN(TestChatReconnect)

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QVariantAnimation>
+#include <algorithm>
 
 using namespace vesk;
 using vesk::testing::frame;
@@ -104,7 +105,11 @@ QImage freshPaint(QWidget *widget)
     return widget->window()->grab(QRect(at, widget->size())).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+enum class Away { switched, deleted, leftOutOfOneList };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Away)
 
 class TestComposer : public QObject
 {
@@ -563,19 +568,52 @@ void TestComposer::screenshots()
 
 void TestComposer::draftsStayWithTheirConversation_data()
 {
-    QTest::addColumn<bool>("deleted");
-    QTest::newRow("switching back and forth") << false;
-    QTest::newRow("the open channel deleted") << true;
+    QTest::addColumn<Away>("away");
+    QTest::newRow("switching back and forth") << Away::switched;
+    QTest::newRow("the open channel deleted") << Away::deleted;
+    QTest::newRow("the open channel left out of one list, listed again") << Away::leftOutOfOneList;
 }
 
 // What is written in #engenharia stays there: the next conversation opens with its own text (none, or
-// what was left in it), and a deleted channel's draft goes with it, never into the company channel.
+// what was left in it), and a channel gone for the user keeps its draft, never moving it into the
+// company channel, until it is listed again. A list that leaves channels out for a while takes their
+// unread counts only as long.
 void TestComposer::draftsStayWithTheirConversation()
 {
-    QFETCH(bool, deleted);
+    QFETCH(Away, away);
     const QString engenharia = QStringLiteral("chan-engenharia");
+    const QString design = QStringLiteral("chan-design");
+    const auto listed = [](const QString &id, const QString &name) {
+        QJsonArray members;
+        for (const fakes::FakeChatUser &user : {testing::ana, testing::bia})
+            members.append(QJsonObject {{QStringLiteral("user_id"), user.userId},
+                                        {QStringLiteral("email"), user.email},
+                                        {QStringLiteral("status"), QStringLiteral("accepted")}});
+        return QJsonObject {{QStringLiteral("id"), id},
+                            {QStringLiteral("name"), name},
+                            {QStringLiteral("type"), QStringLiteral("text")},
+                            {QStringLiteral("scope"), QStringLiteral("corp-acme")},
+                            {QStringLiteral("members"), members}};
+    };
+    const QJsonObject geralListed {{QStringLiteral("id"), QStringLiteral("chan-geral")},
+                                   {QStringLiteral("name"), QStringLiteral("geral")},
+                                   {QStringLiteral("scope"), QStringLiteral("corp-acme")}};
+    const QString fullList = frame(QStringLiteral("channel_list"),
+                                   QJsonArray {geralListed, listed(engenharia, QStringLiteral("engenharia")),
+                                               listed(design, QStringLiteral("design"))});
     ComposerStack stack;
     QVERIFY(stack.signInAndOpen());
+    if (away == Away::leftOutOfOneList) {
+        QVERIFY(stack.deliver({fullList}));
+        QStringList posts;
+        for (int i = 1; i <= 4; ++i)
+            posts << frame(QStringLiteral("chat_message"),
+                           QJsonObject {{QStringLiteral("id"), QStringLiteral("d-%1").arg(i)},
+                                        {QStringLiteral("sender_name"), QStringLiteral("Bia")},
+                                        {QStringLiteral("content"), QStringLiteral("design %1").arg(i)}},
+                           design, testing::bia.userId);
+        QVERIFY(stack.deliver(posts));
+    }
     type(fieldOf(stack), QStringLiteral("para o geral"));
     stack.cubit.selectChannel(engenharia);
     QCOMPARE(fieldOf(stack)->toPlainText(), QString());
@@ -583,20 +621,38 @@ void TestComposer::draftsStayWithTheirConversation()
     type(fieldOf(stack), QStringLiteral("segredo da engenharia"));
     QVERIFY(stack.bar->hasText());
 
-    if (deleted)
+    switch (away) {
+    case Away::switched:
+        stack.cubit.selectChannel(QStringLiteral("chan-geral"));
+        break;
+    case Away::deleted:
         QVERIFY(stack.deliver({frame(QStringLiteral("channel_deleted"),
                                      QJsonObject {{QStringLiteral("channel_id"), engenharia}}, engenharia)}));
-    else
-        stack.cubit.selectChannel(geral);
-    QCOMPARE(stack.state().selectedChannelId, geral);
+        break;
+    case Away::leftOutOfOneList:
+        QVERIFY(stack.deliver({frame(QStringLiteral("channel_list"), QJsonArray {geralListed})}));
+        QVERIFY(!stack.state().holdsChannel(design));
+        break;
+    }
+    QCOMPARE(stack.state().selectedChannelId, QStringLiteral("chan-geral"));
     QCOMPARE(fieldOf(stack)->toPlainText(), QStringLiteral("para o geral"));
     QTest::keyClick(fieldOf(stack), Qt::Key_Return);
     QVERIFY(stack.settle());
     QCOMPARE(stack.sentPayloads().last().value(QLatin1String("content")).toString(),
              QStringLiteral("para o geral"));
 
+    if (away == Away::leftOutOfOneList) {
+        QVERIFY(stack.deliver({fullList}));
+        const QList<ChannelEntity> channels
+            = stack.state().channelsByWorkspace.value(QStringLiteral("corp-acme"));
+        const auto found = std::find_if(channels.cbegin(), channels.cend(),
+                                        [&design](const ChannelEntity &c) { return c.id == design; });
+        QVERIFY(found != channels.cend());
+        QCOMPARE(found->unreadCount, 4);
+    }
     stack.cubit.selectChannel(engenharia);
-    QCOMPARE(fieldOf(stack)->toPlainText(), deleted ? QString() : QStringLiteral("segredo da engenharia"));
+    QCOMPARE(fieldOf(stack)->toPlainText(),
+             away == Away::deleted ? QString() : QStringLiteral("segredo da engenharia"));
 }
 
 QTEST_MAIN(TestComposer)

@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 
 namespace vesk::fakes {
 
@@ -305,6 +306,10 @@ void FakeChatServer::onNewConnection()
             for (const Client &other : std::as_const(_clients)) {
                 if (other.user && key(other.user->userId) == key(client.user->userId))
                     return;
+            }
+            if (_forgetsHuddlesOnDrop) {
+                for (const QString &room : _huddles.keys())
+                    takeOut(client.user->userId, room);
             }
             broadcastPresence(*client.user, false, connection);
         });
@@ -840,9 +845,15 @@ void FakeChatServer::onRecording(int connection, const QJsonObject &envelope, bo
 {
     const QString channelId = str(envelope, "channel_id");
     const FakeChatUser user = *_clients[connection].user;
-    if (start && _deniesRecording) {
+    const QStringList room = _huddles.value(channelId);
+    const bool outside = std::none_of(room.cbegin(), room.cend(), [&user](const QString &participant) {
+        return key(participant) == key(user.userId);
+    });
+    if (start && (_deniesRecording || (_forgetsHuddlesOnDrop && outside))) {
         QJsonObject denial;
-        if (!_denialReason.isEmpty())
+        if (!_deniesRecording)
+            denial.insert(QStringLiteral("reason"), QStringLiteral("Você não está nesta sala."));
+        else if (!_denialReason.isEmpty())
             denial.insert(QStringLiteral("reason"), _denialReason);
         sendEnvelope(connection, makeEnvelope(QStringLiteral("huddle_record_denied"), denial, channelId));
         return;

@@ -133,6 +133,9 @@ public:
         _deniesRecording = denies;
         _denialReason = reason;
     }
+    // A server that keeps huddle rooms per socket: someone whose last connection closes leaves every room
+    // and the recording they ran there, and a start from someone not in the room is refused.
+    void setForgetsHuddlesOnDrop(bool forgets) { _forgetsHuddlesOnDrop = forgets; }
     // Who records a huddle room as the server sees it: the name of the last person whose start it took,
     // until that room's stop; empty when nobody records.
     QString recordingIn(const QString &channelId) const { return _recordings.value(channelId); }
@@ -262,6 +265,7 @@ private:
     bool _holdChatMessages = false;
     QHash<QString, QString> _recordings;
     bool _deniesRecording = false;
+    bool _forgetsHuddlesOnDrop = false;
     QString _denialReason;
     int _minutesStatus = 202;
     bool _sendsHuddleUpdates = true;

@@ -41,6 +41,8 @@
 #include <QTest>
 #include <QtEndian>
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 using namespace vesk;
 using vesk::fakes::FakeChatServer;
@@ -113,6 +115,7 @@ struct Stack
     explicit Stack(const QString &recordingsDir = {})
         : cubit(auth, call, client, *preferences,
                 ChatCubit::Options {.clock = [this] { return now; },
+                                    .steadyClock = [this] { return now; },
                                     .http = &http,
                                     .chatServer = serverUrl,
                                     .session = session(),
@@ -136,6 +139,15 @@ struct Stack
     bool answered(const QString &type, int count = 1)
     {
         return QTest::qWaitFor([&] { return sent(type).size() >= count; }, 5000) && settle();
+    }
+    // Signed in, in the huddle room and recording, its recorder fed.
+    bool recordingInTheRoom()
+    {
+        if (!signIn())
+            return false;
+        cubit.toggleHuddle(room);
+        cubit.startHuddleRecording();
+        return recordingHeard();
     }
     // This client's recording runs and has taken `count` more chunks of the microphone.
     bool recordingHeard(int count = 1)
@@ -203,6 +215,21 @@ struct Stack
     QSignalSpy chunks {&call, &CallCubit::onMicPcmChunk};
 };
 
+// The demo service's people, each signed in on a main window of their own, in order; none when one of
+// them cannot sign in.
+std::vector<std::unique_ptr<testing::DemoClient>> signedIn(fakes::DemoService &service,
+                                                           const QStringList &emails)
+{
+    std::vector<std::unique_ptr<testing::DemoClient>> people;
+    for (const QString &email : emails) {
+        people.push_back(
+            std::make_unique<testing::DemoClient>(service.chat().baseUrl(), service.account().baseUrl()));
+        if (!people.back()->signIn(email))
+            return {};
+    }
+    return people;
+}
+
 // Starts the recording and times it from the moment it shows as on (invalid if it never does): on a
 // loaded machine the wait may run longer than asked, and the recording must hold what was recorded.
 QElapsedTimer startRecordingTimed(Stack &stack)
@@ -258,6 +285,9 @@ private Q_SLOTS:
     void twoHuddlesRecordApart();
     void stopWhileAwayReachesEveryone_data();
     void stopWhileAwayReachesEveryone();
+    void recordingOutlivesAServerThatForgetsTheRoom_data();
+    void recordingOutlivesAServerThatForgetsTheRoom();
+    void recordingNotTakenBackEndsKept();
     void malformedRecordingFlag_data();
     void malformedRecordingFlag();
     void fullDisk_data();
@@ -599,10 +629,7 @@ void TestHuddleRecording::stateEventsLeaveTheOwnRecorder()
 {
     QFETCH(QString, channel);
     Stack stack;
-    QVERIFY(stack.signIn());
-    stack.cubit.toggleHuddle(room);
-    stack.cubit.startHuddleRecording();
-    QVERIFY(stack.recordingHeard());
+    QVERIFY(stack.recordingInTheRoom());
     Q_EMIT stack.call.onMicPcmChunk(QByteArray("antes"));
     QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
     QJsonObject state {{QStringLiteral("is_recording"), false}};
@@ -663,10 +690,7 @@ void TestHuddleRecording::stateOfAnotherHuddleShowsNothing()
 void TestHuddleRecording::signOutUploadsWithTheTokenItHad()
 {
     Stack stack;
-    QVERIFY(stack.signIn());
-    stack.cubit.toggleHuddle(room);
-    stack.cubit.startHuddleRecording();
-    QVERIFY(stack.recordingHeard());
+    QVERIFY(stack.recordingInTheRoom());
     Q_EMIT stack.call.onMicPcmChunk(QByteArray("tchau"));
     // Sign-out clears the session file before the controller hears of it.
     QVERIFY(fakes::waitTask(stack.session().clearSession()));
@@ -781,6 +805,7 @@ enum class TwoHuddlesCase { shownOnlyThere, pressInTheOther, otherHuddlesEnd };
 
 // Who is away while the recording stops.
 enum class AwayCase { recorderPressesStop, participantMissesTheStop };
+enum class DropCase { startPressedOffline, recordingRunsThrough };
 
 enum class AloneCase { chosenMicrophone, muted, stoppedBeforeAnyAudio, suspendedMicrophone };
 
@@ -1001,15 +1026,11 @@ void TestHuddleRecording::twoHuddlesRecordApart()
     const QString daily = fakes::DemoSeed::dailyRoomId();
     fakes::DemoService service(fakes::DemoService::Data::demo);
     QVERIFY(service.listen({}));
-    const auto client = [&service] {
-        return std::make_unique<testing::DemoClient>(service.chat().baseUrl(), service.account().baseUrl());
-    };
-    const auto anaApp = client();
-    const auto diegoApp = client();
-    const auto brunoApp = client();
-    QVERIFY(anaApp->signIn(QStringLiteral("ana@vesk.local")));
-    QVERIFY(diegoApp->signIn(QStringLiteral("diego@vesk.local")));
-    QVERIFY(brunoApp->signIn(QStringLiteral("bruno@vesk.local")));
+    const auto people = signedIn(service,
+                                 {QStringLiteral("ana@vesk.local"), QStringLiteral("diego@vesk.local"),
+                                  QStringLiteral("bruno@vesk.local")});
+    QCOMPARE(people.size(), size_t(3));
+    const auto &[anaApp, diegoApp, brunoApp] = std::tie(people[0], people[1], people[2]);
     const auto settled = [&service](testing::DemoClient &person) {
         return testsupport::settleThroughSentinel(person.client, service.chat());
     };
@@ -1080,13 +1101,10 @@ void TestHuddleRecording::stopWhileAwayReachesEveryone()
     const QString daily = fakes::DemoSeed::dailyRoomId();
     fakes::DemoService service(fakes::DemoService::Data::demo);
     QVERIFY(service.listen({}));
-    const auto client = [&service] {
-        return std::make_unique<testing::DemoClient>(service.chat().baseUrl(), service.account().baseUrl());
-    };
-    const auto anaApp = client();
-    const auto brunoApp = client();
-    QVERIFY(anaApp->signIn(QStringLiteral("ana@vesk.local")));
-    QVERIFY(brunoApp->signIn(QStringLiteral("bruno@vesk.local")));
+    const auto people
+        = signedIn(service, {QStringLiteral("ana@vesk.local"), QStringLiteral("bruno@vesk.local")});
+    QCOMPARE(people.size(), size_t(2));
+    const auto &[anaApp, brunoApp] = std::tie(people[0], people[1]);
     for (testing::DemoClient *person : {anaApp.get(), brunoApp.get()}) {
         person->cubit.selectWorkspace(QLatin1String(fakes::DemoSeed::kCompanyId));
         person->cubit.toggleHuddle(daily);
@@ -1126,6 +1144,102 @@ void TestHuddleRecording::stopWhileAwayReachesEveryone()
     QCOMPARE(service.chat().huddleParticipants(daily).size(), 2);
 }
 
+void TestHuddleRecording::recordingOutlivesAServerThatForgetsTheRoom_data()
+{
+    QTest::addColumn<DropCase>("drop");
+    QTest::newRow("a start pressed with the socket down is recorded and uploaded")
+        << DropCase::startPressedOffline;
+    QTest::newRow("a recording running through a drop is told to a joiner") << DropCase::recordingRunsThrough;
+}
+
+// Ana and Bruno in "Daily" on a service that lets a dropped socket's rooms and recording go: once Ana is
+// back, the service names her as recording it, whoever joins is told so, and her audio reaches the minutes.
+void TestHuddleRecording::recordingOutlivesAServerThatForgetsTheRoom()
+{
+    QFETCH(DropCase, drop);
+    const QString daily = fakes::DemoSeed::dailyRoomId();
+    fakes::DemoService service(fakes::DemoService::Data::demo);
+    QVERIFY(service.listen({}));
+    service.chat().setForgetsHuddlesOnDrop(true);
+    const auto people = signedIn(service,
+                                 {QStringLiteral("ana@vesk.local"), QStringLiteral("bruno@vesk.local"),
+                                  QStringLiteral("diego@vesk.local")});
+    QCOMPARE(people.size(), size_t(3));
+    const auto &[anaApp, brunoApp, diegoApp] = std::tie(people[0], people[1], people[2]);
+    for (testing::DemoClient *person : {anaApp.get(), brunoApp.get(), diegoApp.get()})
+        person->cubit.selectWorkspace(QLatin1String(fakes::DemoSeed::kCompanyId));
+    anaApp->cubit.toggleHuddle(daily);
+    brunoApp->cubit.toggleHuddle(daily);
+    QVERIFY(QTest::qWaitFor([&] { return service.chat().huddleParticipants(daily).size() == 2; }, 5000));
+    const QString anaName = *anaApp->client.userName();
+    if (drop == DropCase::recordingRunsThrough) {
+        anaApp->cubit.toggleHuddleRecording();
+        QVERIFY(QTest::qWaitFor([&] { return brunoApp->state().huddleRecordedBy == anaName; }, 5000));
+    }
+    const int notices = anaApp->state().messageActionErrorTriggerCount;
+
+    // Ana is back only once the service has let her room go.
+    service.chat().setStalled(true);
+    service.chat().dropUser(*anaApp->client.userId());
+    QVERIFY(QTest::qWaitFor([&] { return !anaApp->client.isConnected(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return service.chat().huddleParticipants(daily).size() == 1; }, 5000));
+    QVERIFY(service.chat().recordingIn(daily).isEmpty());
+    if (drop == DropCase::startPressedOffline) {
+        anaApp->cubit.toggleHuddleRecording();
+        QVERIFY(QTest::qWaitFor([&] { return anaApp->cubit.recording().isRecordingHere(); }, 5000));
+    }
+    service.chat().setStalled(false);
+    QVERIFY(QTest::qWaitFor([&] { return anaApp->client.isConnected(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return service.chat().recordingIn(daily) == anaName; }, 10000));
+    QVERIFY(testsupport::settleThroughSentinel(anaApp->client, service.chat()));
+    QVERIFY(anaApp->cubit.recording().isRecordingHere());
+    QCOMPARE(anaApp->state().messageActionErrorTriggerCount, notices);
+    QVERIFY(QTest::qWaitFor([&] { return brunoApp->state().huddleRecordedBy == anaName; }, 5000));
+
+    diegoApp->cubit.toggleHuddle(daily);
+    QVERIFY(QTest::qWaitFor([&] { return service.chat().huddleParticipants(daily).size() == 3; }, 5000));
+    QVERIFY(testsupport::settleThroughSentinel(diegoApp->client, service.chat()));
+    QCOMPARE(diegoApp->state().huddleRecordedBy, std::optional<QString>(anaName));
+
+    QSignalSpy uploads(&anaApp->cubit.recording(), &HuddleRecordingController::minutesUploadFinished);
+    anaApp->cubit.toggleHuddleRecording();
+    QVERIFY(uploads.count() > 0 || uploads.wait(8000));
+    QCOMPARE(uploads.first().first().toInt(), 202);
+    QVERIFY(QTest::qWaitFor([&] { return service.chat().recordingIn(daily).isEmpty(); }, 5000));
+}
+
+// A recording running through a drop, which the server refuses to take back once the socket returns,
+// ends there: what was recorded is uploaded and Ana is told why it stopped.
+void TestHuddleRecording::recordingNotTakenBackEndsKept()
+{
+    Stack stack;
+    QVERIFY(stack.recordingInTheRoom());
+    QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
+    Q_EMIT stack.call.onMicPcmChunk(QByteArray("antes da queda"));
+    const int errors = stack.state().messageActionErrorTriggerCount;
+    // The server lets Ana's room and recording go with her socket, and then takes no start from her.
+    stack.server.setForgetsHuddlesOnDrop(true);
+    stack.server.setDeniesRecording(true, QStringLiteral("Bruno já está gravando."));
+    const qsizetype auths = stack.sent(QStringLiteral("auth")).size();
+    stack.server.setStalled(true);
+    stack.server.dropAll();
+    QVERIFY(QTest::qWaitFor([&] { return stack.server.recordingIn(room).isEmpty(); }, 5000));
+    stack.server.setStalled(false);
+    QVERIFY(stack.answered(QStringLiteral("auth"), int(auths) + 1));
+    QVERIFY(stack.answered(QStringLiteral("huddle_record_start"), 2));
+
+    QCOMPARE(stack.waitUpload(), 202);
+    QVERIFY(!stack.cubit.recording().isRecordingHere());
+    QVERIFY(!stack.state().isHuddleRecording);
+    QCOMPARE(stack.state().messageActionErrorTriggerCount, errors + 1);
+    QCOMPARE(stack.state().messageActionErrorMessage,
+             std::optional<QString>(
+                 QStringLiteral("A gravação terminou: a conexão caiu e o servidor não a aceitou "
+                                "de volta (Bruno já está gravando.).")));
+    QVERIFY(stack.lastUpload().value(QStringLiteral("audio")).contains("antes da queda"));
+    QVERIFY(microphoneClosed());
+}
+
 void TestHuddleRecording::malformedRecordingFlag_data()
 {
     QTest::addColumn<QJsonValue>("flag");
@@ -1142,10 +1256,7 @@ void TestHuddleRecording::malformedRecordingFlag()
     QFETCH(QJsonValue, flag);
     fakes::LogCapture log;
     Stack stack;
-    QVERIFY(stack.signIn());
-    stack.cubit.toggleHuddle(room);
-    stack.cubit.startHuddleRecording();
-    QVERIFY(stack.recordingHeard());
+    QVERIFY(stack.recordingInTheRoom());
     QVERIFY(stack.answered(QStringLiteral("huddle_record_start")));
     QCOMPARE(stack.server.recordingIn(room), ana.name);
 

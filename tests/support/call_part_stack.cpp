@@ -16,6 +16,7 @@ ChatCallController::Hooks callHooks(CallPartStack &stack)
 {
     ChatCallController::Hooks hooks;
     hooks.clock = [&stack] { return stack.now; };
+    hooks.steadyClock = [&stack] { return stack.now; };
     // A QString, not the builder the sum makes: that would refer to the literal gone with this call.
     hooks.directMessageChannelId
         = [](const QString &peerId) -> QString { return QStringLiteral("dm-") + peerId; };

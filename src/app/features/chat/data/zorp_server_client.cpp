@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <algorithm>
 #include <qcoro/qcorosignal.h>
 
 namespace vesk {
@@ -264,16 +265,38 @@ QCoro::Task<bool> ZorpServerClient::runConnection()
     _pingsWithoutPong = 0;
     _pingTimer->start();
     resendUnconfirmed();
-    while (!_queue.empty() && canWrite()) {
-        write(_queue.front().envelope);
-        _queue.pop_front();
-    }
+    // Listeners rejoin the huddle room first: what waited (a recording's start, say) may need the user
+    // to be in it again, as a server that forgot the old socket's rooms sees it.
     if (++_connectionsSinceConnect > 1) {
+        dropRestatedRoomChanges();
         Q_EMIT onReconnected();
         if (!self)
             co_return false;
     }
+    while (!_queue.empty() && canWrite()) {
+        write(_queue.front().envelope);
+        _queue.pop_front();
+    }
     co_return true;
+}
+
+void ZorpServerClient::dropRestatedRoomChanges()
+{
+    // The room the user is in now is joined again on onReconnected, so a waiting join would be a second
+    // one, and a waiting leave of a room joined again after it would take the user out of it.
+    std::deque<Outbound> kept;
+    for (auto it = _queue.begin(); it != _queue.end(); ++it) {
+        if (it->room.isEmpty()) {
+            kept.push_back(*it);
+            continue;
+        }
+        const bool joinsLater = std::any_of(std::next(it), _queue.end(), [&it](const Outbound &later) {
+            return later.joinsRoom && later.room == it->room;
+        });
+        if (!it->joinsRoom && !joinsLater)
+            kept.push_back(*it);
+    }
+    _queue = std::move(kept);
 }
 
 void ZorpServerClient::resendUnconfirmed()
@@ -360,7 +383,12 @@ void ZorpServerClient::sendEnvelope(const QString &type, const EnvelopeAddress &
 {
     if (!_hasConnected)
         return;
-    deliver(type, Outbound {encodeEnvelope(type, address, payload), QString()});
+    Outbound outbound {.envelope = encodeEnvelope(type, address, payload)};
+    if (type == QLatin1String("huddle_join") || type == QLatin1String("huddle_leave")) {
+        outbound.room = address.channelId.value_or(QString());
+        outbound.joinsRoom = type == QLatin1String("huddle_join");
+    }
+    deliver(type, outbound);
 }
 
 void ZorpServerClient::deliver(const QString &type, const Outbound &outbound)
@@ -387,7 +415,7 @@ void ZorpServerClient::sendOwnMessage(const QString &messageId, const QByteArray
     const QString type = QStringLiteral("chat_message");
     const bool live = canWrite();
     if (!live && (_manualDisconnect || int(_queue.size()) >= maxQueuedEnvelopes)) {
-        deliver(type, Outbound {envelope, messageId}); // logs why it is dropped
+        deliver(type, Outbound {.envelope = envelope, .messageId = messageId}); // logs why it is dropped
         return;
     }
     if (int(_unconfirmed.size()) >= maxQueuedEnvelopes) {
@@ -400,7 +428,7 @@ void ZorpServerClient::sendOwnMessage(const QString &messageId, const QByteArray
                     + QStringLiteral(", no longer kept for a resend"));
         _unconfirmed.pop_front();
     }
-    _unconfirmed.push_back(Outbound {envelope, messageId});
+    _unconfirmed.push_back(Outbound {.envelope = envelope, .messageId = messageId});
     deliver(type, _unconfirmed.back());
 }
 

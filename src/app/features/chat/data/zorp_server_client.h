@@ -139,14 +139,18 @@ Q_SIGNALS:
     void onHuddleRecordingState(const vesk::HuddleRecordingStateEvent &state);
     void onHuddleRecordDenied(const vesk::HuddleRecordDeniedEvent &denial);
     void onAuthError(const QString &error);
-    // A connection after the first one since connect() is authenticated (the open channel joins again).
+    // A connection after the first one since connect() is authenticated (the open channel and the huddle
+    // room join again); what waited for the socket goes out after the listeners, minus every huddle join
+    // and each leave of a room joined again later.
     void onReconnected();
 
 private:
     struct Outbound
     {
-        QByteArray envelope;
-        QString messageId; // an own "chat_message", kept until the server echoes it
+        QByteArray envelope = {};
+        QString messageId = {}; // an own "chat_message", kept until the server echoes it
+        QString room = {}; // a "huddle_join" or "huddle_leave": its room
+        bool joinsRoom = false;
     };
 
     QCoro::Task<bool> runConnection();
@@ -166,6 +170,8 @@ private:
     void deliver(const QString &type, const Outbound &outbound);
     void sendOwnMessage(const QString &messageId, const QByteArray &envelope);
     void resendUnconfirmed();
+    // After a reconnection: joins and the leaves a later join undoes go from the queue.
+    void dropRestatedRoomChanges();
     void confirm(const QList<MessageEntity> &echoes);
 
     TokenSource _tokenSource;

@@ -17,7 +17,6 @@ constexpr int kPixelSize = 12;
 
 ElapsedTimeText::ElapsedTimeText(const QDateTime &start, QWidget *parent)
     : QLabel(parent)
-    , _start(start)
     , _tick(new QTimer(this))
 {
     setObjectName(QStringLiteral("elapsedTimeText"));
@@ -28,12 +27,16 @@ ElapsedTimeText::ElapsedTimeText(const QDateTime &start, QWidget *parent)
     setPalette(palette);
     _tick->setInterval(kTickMs);
     connect(_tick, &QTimer::timeout, this, &ElapsedTimeText::refresh);
-    refresh();
+    setStart(start);
 }
 
 void ElapsedTimeText::setStart(const QDateTime &start)
 {
+    if (_sinceStart.isValid() && start == _start)
+        return;
     _start = start;
+    _runningBeforeMs = start.isValid() ? start.msecsTo(QDateTime::currentDateTime()) : 0;
+    _sinceStart.start();
     refresh();
 }
 
@@ -52,7 +55,8 @@ QString ElapsedTimeText::format(const QDateTime &start, const QDateTime &now)
 
 void ElapsedTimeText::refresh()
 {
-    const QString next = format(_start, QDateTime::currentDateTime());
+    const QDateTime origin = QDateTime::fromMSecsSinceEpoch(0);
+    const QString next = format(origin, origin.addMSecs(_runningBeforeMs + _sinceStart.elapsed()));
     if (next == text())
         return;
     const bool wider = next.size() != text().size();

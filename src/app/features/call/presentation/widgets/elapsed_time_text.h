@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
 
 class QTimer;
@@ -8,7 +9,9 @@ class QTimer;
 namespace vesk {
 
 // The running time of a call as mm:ss (minutes are not split into hours), redrawn every second while
-// shown. Digits are drawn in cells of one width, so the text does not jitter while it counts.
+// shown. Digits are drawn in cells of one width, so the text does not jitter while it counts. The start
+// is read against the wall clock once; from then on the time counts on the monotonic clock, so a clock
+// set forward or back during the call does not change it.
 class ElapsedTimeText : public QLabel
 {
     Q_OBJECT
@@ -37,6 +40,9 @@ private:
     int textWidth() const;
 
     QDateTime _start;
+    // How long before the start was given the call had been running, and the time since.
+    qint64 _runningBeforeMs = 0;
+    QElapsedTimer _sinceStart;
     QTimer *_tick;
 };
 

@@ -115,6 +115,7 @@ void ChatCallController::acceptDirectCall()
     _alerts.stop();
     sendTo(QStringLiteral("call_accept"), caller);
     _callPeerId = caller;
+    _callAnsweredAt = _hooks.steadyClock();
     emitState(state().copyWith({.activeDirectCallPeerId = caller,
                                 .activeDirectCallPeerName = state().incomingCallPeerName,
                                 .activeDirectCallStartedAt = QDateTime::fromMSecsSinceEpoch(_hooks.clock()),
@@ -141,7 +142,7 @@ void ChatCallController::endDirectCall(bool notifyPeer, bool sendLog)
         return;
     const QString peer = *s.activeDirectCallPeerId;
     if (sendLog && s.activeDirectCallStartedAt) {
-        const qint64 elapsedMs = _hooks.clock() - s.activeDirectCallStartedAt->toMSecsSinceEpoch();
+        const qint64 elapsedMs = _hooks.steadyClock() - _callAnsweredAt;
         sendCallLogMessage(peer, QStringLiteral("answered"), std::max<qint64>(0, elapsedMs / 1000));
     }
     if (notifyPeer)
@@ -256,6 +257,7 @@ void ChatCallController::handleCallAccepted(QString sender)
 {
     _timers.dial->stop();
     _callPeerId = sender;
+    _callAnsweredAt = _hooks.steadyClock();
     _alerts.stop();
     emitState(state().copyWith({.activeDirectCallPeerId = sender,
                                 .activeDirectCallPeerName = state().outgoingCallPeerName,

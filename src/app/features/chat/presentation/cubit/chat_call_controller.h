@@ -35,8 +35,10 @@ class ChatCallController : public QObject
 public:
     struct Hooks
     {
-        // Epoch milliseconds: call start times and lengths.
+        // Epoch milliseconds: when a call started, as shown.
         std::function<qint64()> clock;
+        // Monotonic milliseconds: how long a call lasted, which a clock set forward or back leaves alone.
+        std::function<qint64()> steadyClock;
         // The direct conversation with a person, where the call logs go.
         std::function<QString(const QString &peerId)> directMessageChannelId;
         // The rooms and conversations an invitation or a sign-out moves between.
@@ -133,6 +135,8 @@ private:
     Hooks _hooks;
 
     std::optional<QString> _callPeerId;
+    // When the direct call was answered, on the steady clock.
+    qint64 _callAnsweredAt = 0;
     // The id of the latest direct call placed or rung, which its log takes.
     std::optional<QString> _callLogId;
     std::optional<QString> _callHuddleId;

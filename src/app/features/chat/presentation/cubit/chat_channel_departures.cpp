@@ -83,6 +83,8 @@ void ChatChannels::letGo(const QString &channelId, Departure why)
     _confirmed.remove(channelId);
     if (!channel)
         return;
+    if (channel->unreadCount > 0)
+        _unreadOfDeparted.insert(channelId, channel->unreadCount);
     const QString name = QStringLiteral("#") + tulvane::isolatedName(channel->name);
     QString text = QStringLiteral("Você foi removido do canal ") + name + QLatin1Char('.');
     if (why == Departure::deleted)
@@ -91,6 +93,15 @@ void ChatChannels::letGo(const QString &channelId, Departure why)
     _state.apply(
         current.copyWith({.messageActionErrorMessage = text,
                           .messageActionErrorTriggerCount = current.messageActionErrorTriggerCount + 1}));
+}
+
+ChannelEntity ChatChannels::withUnreadGivenBack(ChannelEntity channel)
+{
+    if (const auto unread = _unreadOfDeparted.constFind(channel.id); unread != _unreadOfDeparted.cend()) {
+        channel.unreadCount = *unread;
+        _unreadOfDeparted.erase(unread);
+    }
+    return channel;
 }
 
 void ChatChannels::rejoinHuddle()

@@ -63,6 +63,8 @@ void ChatChannels::handleChannelList(const QList<ChannelEntity> &channels)
             channel.activeVoiceUsers = known->activeVoiceUsers;
             channel.avatar = known->avatar;
             channel.isOnline = known->isOnline;
+        } else {
+            channel = withUnreadGivenBack(channel);
         }
         // A channel of a workspace the user does not have (an invitation accepted from another company)
         // is shown in the personal space, where the user can open it.
@@ -113,7 +115,7 @@ void ChatChannels::handleChannelCreated(const ChannelEntity &channel)
             publish(next);
         return;
     }
-    list.append(channel);
+    list.append(withUnreadGivenBack(channel));
     next.insert(workspaceId, list);
     publish(next);
 }

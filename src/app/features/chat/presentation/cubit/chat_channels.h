@@ -6,6 +6,7 @@
 #include "features/chat/domain/group_privacy_settings.h"
 #include "features/chat/domain/group_role.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,8 @@ public:
     void handleChannelUpdated(const ChannelEntity &channel);
     void handleGroupInvite(const GroupInviteEvent &invite);
     void handleHuddleUpdate(const HuddleUpdateEvent &update);
+    // The session ends: what departures took belongs to its user.
+    void forgetDepartures() { _unreadOfDeparted.clear(); }
     // A new socket: the server may have let the user out of the huddle with the old one, and a join
     // tells again whether it is being recorded.
     void rejoinHuddle();
@@ -94,6 +97,10 @@ private:
     Hooks _hooks;
     // Channels the server has listed, created or updated: only those can be taken away by a list.
     QSet<QString> _confirmed;
+    // The unread counts of channels let go of, given back if the server lists or creates them again.
+    QHash<QString, int> _unreadOfDeparted;
+    // `channel` with the unread count its departure took, when it had one.
+    ChannelEntity withUnreadGivenBack(ChannelEntity channel);
 };
 
 } // namespace vesk

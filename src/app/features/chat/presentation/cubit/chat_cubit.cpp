@@ -152,8 +152,11 @@ void ChatCubit::initChannelListeners()
                          [channels](const QString &channelId) {
                              channels->letGo(channelId, ChatChannels::Departure::deleted);
                          }));
-    own(QObject::connect(&_serverClient, &ZorpServerClient::onReconnected, this,
-                         [channels] { channels->rejoinHuddle(); }));
+    // The room first, then a recording that ran through the drop is claimed in it again.
+    own(QObject::connect(&_serverClient, &ZorpServerClient::onReconnected, this, [this, channels] {
+        channels->rejoinHuddle();
+        _recording->reclaim();
+    }));
 }
 
 qint64 ChatCubit::nextMillis()

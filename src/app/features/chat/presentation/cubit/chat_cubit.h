@@ -76,6 +76,9 @@ public:
     {
         // Epoch milliseconds, the base of the ids the client makes.
         std::function<qint64()> clock;
+        // Monotonic milliseconds: call and recording lengths are measured on it, so a clock set forward
+        // or back changes none of them. A steady clock of the machine when absent.
+        std::function<qint64()> steadyClock = {};
         // How long a contact look-up waits for the chat server's answer.
         std::chrono::milliseconds contactLookupDeadline {8000};
         // Messaging: where files and voice clips are uploaded, and the session file whose token goes

@@ -2,6 +2,7 @@
 #include "call_control_window_driver.h"
 #include "chat_call_controller.h"
 #include "chat_cubit.h"
+#include "core/steady_clock.h"
 #include "features/call/data/huddle_audio_recorder.h"
 #include "huddle_recording_controller.h"
 #include "millisecond_ids.h"
@@ -14,13 +15,16 @@ void ChatCubit::initCalls(const Options &options)
 {
     ChatStatePort &port = *this;
     const auto clock = [ids = _ids.get()] { return ids->now(); };
+    std::function<qint64()> steadyClock = options.steadyClock;
+    if (!steadyClock)
+        steadyClock = [] { return steadyNowMs(); };
     _recorder
         = std::make_unique<HuddleAudioRecorder>(HuddleAudioRecorder::Options {options.recordingsDir, clock});
     _alerts = std::make_unique<CallAlerts>(options.ringtone, options.notifier, options.tray);
     _recording = std::make_unique<HuddleRecordingController>(
         port, _serverClient, _callCubit, *_recorder, options.http, options.chatServer,
         options.unsentMinutesDir,
-        HuddleRecordingController::Hooks {[this] { return _sessionToken; }, clock,
+        HuddleRecordingController::Hooks {[this] { return _sessionToken; }, steadyClock,
                                           [this](const QString &text) {
                                               return _callControlWindow
                                                   && _callControlWindow->showNotice(text);
@@ -30,6 +34,7 @@ void ChatCubit::initCalls(const Options &options)
                                              ownTimer(int(options.dialTimeout.count()))};
     ChatCallController::Hooks hooks;
     hooks.clock = clock;
+    hooks.steadyClock = steadyClock;
     hooks.directMessageChannelId
         = [this](const QString &peerId) { return getDirectMessageChannelId(peerId); };
     hooks.selectWorkspace = [this](const QString &workspaceId) { selectWorkspace(workspaceId); };

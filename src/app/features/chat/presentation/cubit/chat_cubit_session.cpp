@@ -1,4 +1,5 @@
 #include "chat_call_controller.h"
+#include "chat_channels.h"
 #include "chat_cubit.h"
 #include "chat_vault.h"
 #include "chat_workspaces.h"
@@ -139,6 +140,7 @@ void ChatCubit::resetSession()
     _sessionUserId.reset();
     _vault->forget();
     _contactBook->dropPendingFetch();
+    _channels->forgetDepartures();
     // The connection keeps the user's unconfirmed messages and sends them at the same user's next
     // sign-in; their copies wait here to be shown again then, never to another user.
     const QList<std::pair<QString, MessageEntity>> unconfirmed = unconfirmedOwnCopies(state());

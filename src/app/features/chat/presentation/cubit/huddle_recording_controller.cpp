@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <utility>
 
 namespace vesk {
 
@@ -112,6 +113,7 @@ void HuddleRecordingController::shutdown()
 {
     ++_attempt;
     _startUnanswered = false;
+    _reclaiming = false;
     stopFeeding();
     _call.releaseMicForRecording();
 }
@@ -187,8 +189,11 @@ QCoro::Task<void> HuddleRecordingController::startWithMicrophone(QString channel
         applyWithNotice(_state.current(), diskNotice(kNotStartedText), origin);
         co_return;
     }
+    _startWaits = !_server.isConnected();
+    _reclaiming = false;
     _server.startHuddleRecording(channelId, recordingScope());
     _startUnanswered = true;
+    _startedAt = _hooks.clock();
     _origin = origin;
     _missingAtStartMs = _call.micMissingMs();
     stopFeeding();
@@ -232,6 +237,7 @@ void HuddleRecordingController::stop(Origin origin)
     // A start still opening the microphone gives up.
     ++_attempt;
     _startUnanswered = false;
+    _reclaiming = false;
     const std::optional<QString> scope = recordingScope();
     _server.stopHuddleRecording(*channelId, scope);
     if (const std::optional<QString> notice = finishAndUpload(*channelId, scope))
@@ -244,6 +250,18 @@ void HuddleRecordingController::leaving()
 {
     if (_recorder.isRecording())
         stop();
+}
+
+void HuddleRecordingController::reclaim()
+{
+    const bool waits = std::exchange(_startWaits, false);
+    const std::optional<QString> channelId = _state.current().activeHuddleChannelId;
+    if (waits || !channelId || !_recorder.isRecording())
+        return;
+    logLine(kRecordingLog, QStringLiteral("recording ran through a reconnection: claimed again"));
+    _server.startHuddleRecording(*channelId, recordingScope());
+    _startUnanswered = true;
+    _reclaiming = true;
 }
 
 std::optional<QString> HuddleRecordingController::finishAndUpload(const QString &channelId,
@@ -263,7 +281,6 @@ std::optional<QString> HuddleRecordingController::finishAndUpload(const QString 
     }
     std::optional<QString> notice
         = silenceNotice(_call.micMissingMs() - _missingAtStartMs, _recorder.dataBytes());
-    const std::optional<qint64> startedAt = _recorder.startedAtMs();
     const std::optional<QString> path = _recorder.stop();
     if (_recorder.writeFailure())
         notice = diskNotice(path ? kStoppedKeptText : kStoppedLostText);
@@ -279,7 +296,7 @@ std::optional<QString> HuddleRecordingController::finishAndUpload(const QString 
         scope,
         QString::fromUtf8(
             QJsonDocument(QJsonArray::fromStringList(participants)).toJson(QJsonDocument::Compact)),
-        startedAt ? std::max<qint64>(0, (_hooks.clock() - *startedAt) / 1000) : 0};
+        std::max<qint64>(0, (_hooks.clock() - _startedAt) / 1000)};
     // Kept before it is sent: a refused or failed upload, or the end of the run, loses nothing.
     const std::optional<UnsentMinutes::Entry> kept = _unsent.keep(*path, entry);
     if (kept)
@@ -344,8 +361,10 @@ void HuddleRecordingController::handleRecordingState(const HuddleRecordingStateE
                     + event.channelId.value_or(QStringLiteral("(no huddle)")));
         return;
     }
-    if (event.isRecording && event.recordedBy && event.recordedBy == _server.userName())
+    if (event.isRecording && event.recordedBy && event.recordedBy == _server.userName()) {
         _startUnanswered = false;
+        _reclaiming = false;
+    }
     ChatState next = _state.current().copyWith({.isHuddleRecording = event.isRecording});
     next.huddleRecordedBy = event.recordedBy;
     // This client's recorder ends only by this user's stop or leaving; while it runs, the huddle shows
@@ -368,6 +387,19 @@ void HuddleRecordingController::handleDenied(const HuddleRecordDeniedEvent &even
         return;
     }
     _startUnanswered = false;
+    if (std::exchange(_reclaiming, false)) {
+        // What was recorded before the drop was taken by the server then: it is kept and sent.
+        const std::optional<QString> channelId = _state.current().activeHuddleChannelId;
+        logLine(kRecordingLog, QStringLiteral("recording not taken back after a reconnection: it ends"));
+        if (channelId)
+            finishAndUpload(*channelId, recordingScope());
+        QString text
+            = QStringLiteral("A gravação terminou: a conexão caiu e o servidor não a aceitou de volta");
+        if (event.reason)
+            text += QStringLiteral(" (") + *event.reason + QLatin1Char(')');
+        _state.apply(withNotice(notRecording(_state.current()), text + QLatin1Char('.')));
+        return;
+    }
     // A refused recording is not kept: no audio goes to disk for a recording the server refused.
     stopFeeding();
     _call.releaseMicForRecording();

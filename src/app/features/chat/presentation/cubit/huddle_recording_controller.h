@@ -37,7 +37,7 @@ public:
     {
         // The signed-in session's token, read when a recording stops.
         std::function<QString()> token;
-        // Epoch milliseconds: the recording's length.
+        // Monotonic milliseconds: a recording's length, which a clock set forward or back leaves alone.
         std::function<qint64()> clock;
         // Shows a failure notice in the call-control window; false when that window is not shown.
         std::function<bool(const QString &text)> callWindowNotice;
@@ -59,6 +59,10 @@ public:
     void stop(Origin origin = Origin::mainWindow);
     // The user leaves the huddle: this client's recording ends with it.
     void leaving();
+    // A new socket, the huddle room joined again: a recording that ran through the drop is claimed
+    // again, since a server may have let it go with the old socket (the start of one begun meanwhile
+    // is still waiting to go out).
+    void reclaim();
     // A session began: the recordings its user left unsent go to the minutes service again.
     void sendUnsent();
     // The controller closes: the microphone no longer reaches the recorder (its file stays open).
@@ -110,6 +114,12 @@ private:
     qint64 _missingAtStartMs = 0;
     // A start was sent and the server has neither taken it (its recording state naming us) nor denied it.
     bool _startUnanswered = false;
+    // That start is the claim made again after a reconnection: a denial ends the recording, keeping it.
+    bool _reclaiming = false;
+    // The start was given while the socket was down and waits for it.
+    bool _startWaits = false;
+    // When this recording started, on the hooks' clock.
+    qint64 _startedAt = 0;
 };
 
 } // namespace vesk

@@ -160,8 +160,11 @@ void ChatInputBar::followConversation()
     keepDraft();
     _conversation = state.selectedChannelId;
     TulvaneMessageEdit *field = _textInput->field();
+    // A conversation that is gone shows none of its draft, which waits for it to come back.
+    QString draft;
+    if (state.holdsChannel(*_conversation))
+        draft = _drafts->take(*_conversation);
     // Setting the text lays the document out anew, even an empty one over an empty field.
-    const QString draft = _drafts->take(*_conversation);
     if (draft == field->toPlainText())
         return;
     field->setPlainText(draft);
@@ -179,9 +182,10 @@ void ChatInputBar::keepDraft()
 {
     if (!_conversation)
         return;
-    // A draft stays with its conversation, and goes with it when it is gone.
+    // A draft stays with its conversation, never moving into another: one whose conversation is gone
+    // (a list that left it out, say) waits there for it to come back.
     const QString draft = _textInput->field()->toPlainText();
-    if (!draft.trimmed().isEmpty() && _chat.state().holdsChannel(*_conversation))
+    if (!draft.trimmed().isEmpty())
         _drafts->insert(*_conversation, draft);
     else
         _drafts->remove(*_conversation);
