@@ -224,10 +224,12 @@ void InAppNotificationBanner::draw()
     _channelId = state.incomingNotificationChannelId;
     _selectedWorkspaceId = state.selectedWorkspaceId;
     _avatar->setText(message.senderAvatar.isEmpty() ? QStringLiteral("👤") : message.senderAvatar);
-    _sender->setText(tulvane::oneLine(message.senderName));
+    _sender->setText(tulvane::isolatedName(tulvane::oneLine(message.senderName)));
     const QString where = state.incomingNotificationChannelName.value_or(QString());
     _card->layout()->activate();
-    setElided(_place, QStringLiteral("em ") + (where.isEmpty() ? QStringLiteral("Chat") : where));
+    setElided(_place,
+              QStringLiteral("em ")
+                  + (where.isEmpty() ? QStringLiteral("Chat") : tulvane::isolatedName(where)));
     QFont lineFont = _line->font();
     lineFont.setItalic(message.isDeletedForEveryone);
     _line->setFont(lineFont);
