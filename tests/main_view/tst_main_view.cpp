@@ -562,13 +562,16 @@ private Q_SLOTS:
     void manyInvitesScrollBesideTheConversation_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("wide") << QSize(1280, 720);
-        QTest::newRow("narrow") << QSize(360, 600);
+        QTest::addColumn<int>("invites");
+        QTest::newRow("wide, 8") << QSize(1280, 720) << 8;
+        QTest::newRow("wide, 300") << QSize(1280, 720) << 300;
+        QTest::newRow("narrow, 300") << QSize(360, 600) << 300;
     }
     void manyInvitesScrollBesideTheConversation()
     {
         QFETCH(QSize, size);
-        constexpr int kInvites = 300;
+        QFETCH(int, invites);
+        const int kInvites = invites;
         MainWindowHarness harness;
         QVERIFY(harness.start(QLatin1String(MainWindowHarness::kAna), size));
         ZorpMainView *view = mainView(harness);
