@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <utility>
 
 namespace vesk {
 
@@ -196,6 +197,24 @@ void InAppNotificationBanner::resizeEvent(QResizeEvent *event)
 }
 
 void InAppNotificationBanner::follow()
+{
+    // Announcements that come in the same turn as another one (a burst of invites) are drawn once, the
+    // last of them, at the end of the turn; the first one of a turn, and one cleared, at once.
+    if (_turnBusy && _chat.state().incomingNotificationMessage) {
+        _catchUpDue = true;
+        return;
+    }
+    if (!std::exchange(_turnBusy, true)) {
+        QTimer::singleShot(0, this, [this] {
+            _turnBusy = false;
+            if (std::exchange(_catchUpDue, false))
+                catchUp();
+        });
+    }
+    catchUp();
+}
+
+void InAppNotificationBanner::catchUp()
 {
     const ChatState &state = _chat.state();
     if (!state.incomingNotificationMessage) {
