@@ -621,8 +621,7 @@ private Q_SLOTS:
         }));
         QCOMPARE(banners->bannerCount(), kInvites);
         QCOMPARE(made.count, kInvites);
-        screenshot(harness,
-                   QStringLiteral("main_view_many_invites_") + QLatin1String(QTest::currentDataTag()));
+        screenshot(harness, QStringLiteral("main_view_invites_%1_%2").arg(size.width()).arg(invites));
     }
 
     // An invite goes when it is answered or its group is deleted; the banners around it stay as they are.
