@@ -39,6 +39,7 @@
 #include "support/screen_checks.h"
 #include "support/window_stretch.h"
 #include "tulvane/tulvane_elided_label.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "windows_media_camera/camera_preview_view.h"
 #include "windows_media_camera/local_camera_preview.h"
 
@@ -436,7 +437,7 @@ void TestCallControlUi::barTexts()
     Rig rig;
     QVERIFY(rig.open(snapshot));
     CallControlBar &bar = rig.bar();
-    QCOMPARE(bar.titleLabel()->fullText(), title);
+    QCOMPARE(bar.titleLabel()->fullText(), tulvane::isolatedName(title));
     QCOMPARE(bar.recordingBadge()->isVisibleTo(&bar), !badge.isEmpty());
     QCOMPARE(bar.recordingBadge()->text(), badge);
     QStringList shown;
@@ -450,7 +451,8 @@ void TestCallControlUi::barTexts()
     // The own card always reads "Você"; the peer's falls back to "Chamada".
     QCOMPARE(rig.preview().ownCard()->caption()->fullText(), QStringLiteral("Você"));
     if (!snapshot.contains(QStringLiteral("peerName")) && !snapshot.contains(QStringLiteral("title")))
-        QCOMPARE(rig.preview().peerCard()->caption()->fullText(), QStringLiteral("Chamada"));
+        QCOMPARE(rig.preview().peerCard()->caption()->fullText(),
+                 tulvane::isolatedName(QStringLiteral("Chamada")));
 }
 
 void TestCallControlUi::callTime_data()
@@ -547,7 +549,7 @@ void TestCallControlUi::oneToOneCards()
     QVERIFY(!preview.screenPreview()->isVisible() && !preview.presenterCard()->isVisible());
     const QSizeF inner = QSizeF(preview.size()) - QSizeF(24, 24);
     QTRY_COMPARE(preview.ownCard()->side(), CallControlLayout::cardSide(inner, false));
-    QCOMPARE(preview.peerCard()->caption()->fullText(), QStringLiteral("Bruno Costa"));
+    QCOMPARE(preview.peerCard()->caption()->fullText(), QStringLiteral("\u2068Bruno Costa\u2069"));
     // Centred: as much room on the left of the own card as on the right of the peer's.
     const int left = preview.ownCard()->x();
     const int right = preview.width() - preview.peerCard()->geometry().right() - 1;

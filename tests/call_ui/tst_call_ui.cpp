@@ -34,6 +34,7 @@
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
 #include "tulvane/tulvane_elided_label.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_snackbar_host.h"
 #include "tulvane/tulvane_theme.h"
@@ -289,10 +290,10 @@ void CallUiTest::callCardChoice()
     QCOMPARE(overlay.isVisibleTo(&host), expected != CallOverlay::Card::None);
     if (expected == CallOverlay::Card::Incoming) {
         QCOMPARE(labelsOf(overlay), (QStringList {QStringLiteral("Recusar"), QStringLiteral("Aceitar")}));
-        QCOMPARE(overlay.nameLabel()->text(), bia.name);
+        QCOMPARE(overlay.nameLabel()->text(), tulvane::isolatedName(bia.name));
     } else if (expected == CallOverlay::Card::Outgoing) {
         QCOMPARE(labelsOf(overlay), QStringList {QStringLiteral("Cancelar")});
-        QCOMPARE(overlay.nameLabel()->text(), QStringLiteral("Carla"));
+        QCOMPARE(overlay.nameLabel()->text(), tulvane::isolatedName(QStringLiteral("Carla")));
     }
     // The refused second call: no invitation left for Carla, Bia told the line is busy.
     if (then == QLatin1String("dial"))
@@ -365,7 +366,7 @@ void CallUiTest::callOverlayButtonsSendTheirMessage()
     QCOMPARE(overlay->geometry(), host.rect());
     host.resize(700, 420);
     QTRY_COMPARE(overlay->geometry(), host.rect());
-    QCOMPARE(overlay->nameLabel()->text(), bia.name);
+    QCOMPARE(overlay->nameLabel()->text(), tulvane::isolatedName(bia.name));
     QCOMPARE(overlay->lineLabel()->text(), line);
     QCOMPARE(overlay->nameLabel()->textFormat(), Qt::PlainText);
     RoundActionButton *pressed = overlay->button(button);
@@ -423,7 +424,7 @@ void CallUiTest::callOverlayKeepsItsTextAndTheKeys()
     QVERIFY(stack.waitSent(QStringLiteral("call_decline")));
     QCOMPARE(stack.sent(QStringLiteral("call_decline")).last().value("target_id").toString(),
              QStringLiteral("carla@vesk.test"));
-    QCOMPARE(overlay->nameLabel()->text(), bia.name);
+    QCOMPARE(overlay->nameLabel()->text(), tulvane::isolatedName(bia.name));
     QCOMPARE(overlay->button(QStringLiteral("Recusar")), decline);
     QVERIFY(decline->hasFocus());
 
@@ -1161,8 +1162,8 @@ void CallUiTest::huddleInviteOverlay()
     // "Recusar" declines on the wire.
     QVERIFY(stack.receive(QStringLiteral("huddle_invite"), bia.userId, invite));
     QTRY_VERIFY(overlay->isVisible());
-    QCOMPARE(overlay->nameLabel()->text(), bia.name);
-    QCOMPARE(overlay->lineLabel()->text(), QStringLiteral("Chamando você pro Huddle em #geral"));
+    QCOMPARE(overlay->nameLabel()->text(), tulvane::isolatedName(bia.name));
+    QCOMPARE(overlay->lineLabel()->text(), QStringLiteral("Chamando você pro Huddle em #\u2068geral\u2069"));
     QCOMPARE(labelsOf(*overlay), (QStringList {QStringLiteral("Recusar"), QStringLiteral("Entrar")}));
     // Another invitation meanwhile is turned away; the card keeps its inviter and channel.
     QVERIFY(stack.receive(QStringLiteral("huddle_invite"), QStringLiteral("carla@vesk.test"),
@@ -1172,8 +1173,8 @@ void CallUiTest::huddleInviteOverlay()
     QVERIFY(stack.waitSent(QStringLiteral("huddle_invite_declined")));
     QCOMPARE(stack.sent(QStringLiteral("huddle_invite_declined")).last().value("target_id").toString(),
              QStringLiteral("carla@vesk.test"));
-    QCOMPARE(overlay->nameLabel()->text(), bia.name);
-    QCOMPARE(overlay->lineLabel()->text(), QStringLiteral("Chamando você pro Huddle em #geral"));
+    QCOMPARE(overlay->nameLabel()->text(), tulvane::isolatedName(bia.name));
+    QCOMPARE(overlay->lineLabel()->text(), QStringLiteral("Chamando você pro Huddle em #\u2068geral\u2069"));
     QTest::mouseClick(overlay->button(QStringLiteral("Recusar")), Qt::LeftButton);
     QVERIFY(stack.waitSent(QStringLiteral("huddle_invite_declined"), 2));
     QCOMPARE(stack.sent(QStringLiteral("huddle_invite_declined")).last().value("target_id").toString(),

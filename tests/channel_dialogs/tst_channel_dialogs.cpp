@@ -125,11 +125,19 @@ QJsonObject payloadOf(const QJsonObject &envelope)
 }
 
 // Rows of a list as the user reads them.
+// A row's text as it reads: a name held between its isolates reads as the name.
+QString readText(const QModelIndex &index)
+{
+    QString text = index.data().toString();
+    text.remove(QChar(0x2068)).remove(QChar(0x2069));
+    return text;
+}
+
 QStringList rowTexts(const QAbstractItemView *view)
 {
     QStringList texts;
     for (int row = 0; view->model() && row < view->model()->rowCount(); ++row)
-        texts << view->model()->index(row, 0).data().toString();
+        texts << readText(view->model()->index(row, 0));
     return texts;
 }
 
@@ -139,7 +147,7 @@ QStringList rowsWithAction(const QAbstractItemView *view)
     for (int row = 0; row < view->model()->rowCount(); ++row) {
         const QModelIndex index = view->model()->index(row, 0);
         if (index.data(GroupMemberDelegate::ActionRole).toBool())
-            rows << index.data().toString();
+            rows << readText(index);
     }
     return rows;
 }
@@ -148,7 +156,7 @@ QModelIndex rowNamed(const QAbstractItemView *view, const QString &text)
 {
     for (int row = 0; row < view->model()->rowCount(); ++row) {
         const QModelIndex index = view->model()->index(row, 0);
-        if (index.data().toString() == text)
+        if (readText(index) == text)
             return index;
     }
     return {};
@@ -356,7 +364,7 @@ void TestChannelDialogs::memberActionsSendTheTarget()
     QMenu *menu = openMenu();
     QVERIFY(menu);
     // The name in the menu's heading keeps its "&".
-    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Diego && Cia"));
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("\u2068Diego && Cia\u2069"));
     QVERIFY(!menuAction(menu, QStringLiteral("demote")));
     menuAction(menu, QStringLiteral("promote"))->trigger();
     menu->close();
@@ -601,7 +609,7 @@ void TestChannelDialogs::followsServerUpdatesAndSurvivesDeletion()
     QVERIFY(h.deliver({updated(next)}));
     QCOMPARE(dialog->tabs()->tabText(0), QStringLiteral("Membros (4)"));
     QCOMPARE(dialog->tabs()->tabText(1), QStringLiteral("Convites (0)"));
-    QCOMPARE(dialog->nameLabel()->text(), QStringLiteral("produto-2027"));
+    QCOMPARE(dialog->nameLabel()->text(), QStringLiteral("\u2068produto-2027\u2069"));
     QVERIFY(dialog->addMemberButton()->isVisibleTo(dialog));
     QVERIFY(dialog->settingsPage()->nameField()->isVisibleTo(dialog->settingsPage()));
     // The settings' field keeps its opening value.
@@ -613,7 +621,7 @@ void TestChannelDialogs::followsServerUpdatesAndSurvivesDeletion()
     QVERIFY(!h.channel(produtoId));
     QCOMPARE(openLayers(h.window), 1);
     QCOMPARE(dialog->tabs()->tabText(0), QStringLiteral("Membros (3)"));
-    QCOMPARE(dialog->nameLabel()->text(), QStringLiteral("produto"));
+    QCOMPARE(dialog->nameLabel()->text(), QStringLiteral("\u2068produto\u2069"));
     dialog->tabs()->setCurrentIndex(1);
     QVERIFY(rowsWithAction(dialog->inviteList()).isEmpty());
     QTest::keyClick(dialog->tabs(), Qt::Key_Escape);

@@ -720,8 +720,8 @@ private Q_SLOTS:
 
         incoming(harness, DemoSeed::geralId(), "b-1", {{"content", "Alguém viu o e-mail do cliente?"}});
         QVERIFY(QTest::qWaitFor([&] { return card->isCardShown(); }));
-        QCOMPARE(card->senderLabel()->text(), QStringLiteral("Bruno Costa"));
-        QCOMPARE(card->placeLabel()->accessibleName(), QStringLiteral("em geral"));
+        QCOMPARE(card->senderLabel()->text(), QStringLiteral("\u2068Bruno Costa\u2069"));
+        QCOMPARE(card->placeLabel()->accessibleName(), QStringLiteral("em \u2068geral\u2069"));
         QCOMPARE(card->lineLabel()->accessibleName(), QStringLiteral("Alguém viu o e-mail do cliente?"));
         QVERIFY(QTest::qWaitFor([&] { return card->card()->geometry().top() == 8; }));
         shoot(harness, "conversation_banner", true);

@@ -38,11 +38,19 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+// The names the seed being applied gives people and channels.
+DemoSeed::Names seedNames = DemoSeed::Names::plain;
+
+QString nameOf(const Person &person)
+{
+    return DemoSeed::named(seedNames, text(person.name));
+}
+
 QJsonObject member(const Person &person, const char *role)
 {
     QJsonObject record {{QStringLiteral("user_id"), text(person.email)},
                         {QStringLiteral("email"), text(person.email)},
-                        {QStringLiteral("user_name"), text(person.name)},
+                        {QStringLiteral("user_name"), nameOf(person)},
                         {QStringLiteral("avatar"), text(person.avatar)},
                         {QStringLiteral("role"), text(role)},
                         {QStringLiteral("status"), QStringLiteral("accepted")}};
@@ -60,11 +68,13 @@ QJsonObject channel(const QString &id, const char *name, const char *type, const
     QJsonArray members;
     for (const Person &person : people)
         members.append(member(person, person.email == creator.email ? "admin" : "member"));
-    QJsonObject record {
-        {QStringLiteral("id"), id},           {QStringLiteral("name"), text(name)},
-        {QStringLiteral("type"), text(type)}, {QStringLiteral("creator_id"), text(creator.email)},
-        {QStringLiteral("members"), members}, {QStringLiteral("is_private"), isPrivate},
-        {QStringLiteral("scope"), scope}};
+    QJsonObject record {{QStringLiteral("id"), id},
+                        {QStringLiteral("name"), DemoSeed::named(seedNames, text(name))},
+                        {QStringLiteral("type"), text(type)},
+                        {QStringLiteral("creator_id"), text(creator.email)},
+                        {QStringLiteral("members"), members},
+                        {QStringLiteral("is_private"), isPrivate},
+                        {QStringLiteral("scope"), scope}};
     if (topic)
         record.insert(QStringLiteral("topic"), text(topic));
     return record;
@@ -105,7 +115,7 @@ QJsonObject readingGroup(const QString &id)
 QJsonObject payload(const QString &id, const Person &from, const char *content, const QString &scope)
 {
     return {{QStringLiteral("id"), id},
-            {QStringLiteral("sender_name"), text(from.name)},
+            {QStringLiteral("sender_name"), nameOf(from)},
             {QStringLiteral("sender_avatar"), text(from.avatar)},
             {QStringLiteral("content"), text(content)},
             {QStringLiteral("kind"), QStringLiteral("text")},
@@ -217,15 +227,25 @@ QByteArray DemoSeed::portrait(int hue)
     return encodedPicture(image, "PNG");
 }
 
-void DemoSeed::apply(FakeChatServer &chat)
+QString DemoSeed::named(Names names, const QString &name)
 {
+    if (names == Names::plain || name.isEmpty())
+        return name;
+    const qsizetype space = name.indexOf(QLatin1Char(' '));
+    const qsizetype at = space > 0 ? space : name.size() / 2;
+    return name.left(at) + QStringLiteral("\u2069\u202E") + name.mid(at);
+}
+
+void DemoSeed::apply(FakeChatServer &chat, Names names)
+{
+    seedNames = names;
     const QString company = QLatin1String(kCompanyId);
     const QString personalScope = QStringLiteral("personal:") + text(ana.email);
     chat.files().store(QStringLiteral("avatar-bruno.png"), portrait(25));
     chat.files().store(QStringLiteral("avatar-elisa.png"), portrait(280));
 
     for (const Person &person : people) {
-        chat.addKnownUser({text(person.email), text(person.email), text(person.name)});
+        chat.addKnownUser({text(person.email), text(person.email), nameOf(person)});
         chat.setAvatarOf(text(person.email), text(person.avatar));
     }
 
@@ -271,16 +291,17 @@ void DemoSeed::apply(FakeChatServer &chat)
     chat.addAlwaysOnline(text(diego.email));
 
     // Ana's personal contacts.
-    chat.addContactOf(text(ana.email), text(carla.email), text(carla.name), text(carla.avatar));
-    chat.addContactOf(text(ana.email), text(marcos.email), text(marcos.name), text(marcos.avatar));
+    chat.addContactOf(text(ana.email), text(carla.email), nameOf(carla), text(carla.avatar));
+    chat.addContactOf(text(ana.email), text(marcos.email), nameOf(marcos), text(marcos.avatar));
 
     chat.addOnSignIn(text(ana.email),
                      envelope("contact_request",
                               {{QStringLiteral("sender_email"), text(lucas.email)},
-                               {QStringLiteral("sender_name"), text(lucas.name)},
+                               {QStringLiteral("sender_name"), nameOf(lucas)},
                                {QStringLiteral("sender_avatar"), text(lucas.avatar)},
                                {QStringLiteral("target_identifier"), text(ana.email)}},
                               {}, lucas));
+    seedNames = Names::plain;
 }
 
 } // namespace vesk::fakes

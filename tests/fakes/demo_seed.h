@@ -37,8 +37,14 @@ public:
     // A small PNG portrait in the person's colour.
     static QByteArray portrait(int hue);
 
+    // Names as people give them, or each with the controls that end an isolate and reverse what follows
+    // inside it ("Elisa\u2069\u202E Prado"): wherever such a name is drawn without being held apart,
+    // what comes after it reads backwards.
+    enum class Names { plain, hostile };
+    static QString named(Names names, const QString &name);
+
     // Places the seed on the chat server; the colleagues' accounts are DemoService's (Data::demo).
-    static void apply(FakeChatServer &chat);
+    static void apply(FakeChatServer &chat, Names names = Names::plain);
 };
 
 } // namespace vesk::fakes

@@ -4,16 +4,16 @@
 
 namespace vesk::fakes {
 
-QList<FakeAccountServer::User> DemoService::demoAccounts(Data data)
+QList<FakeAccountServer::User> DemoService::demoAccounts(Data data, DemoSeed::Names names)
 {
-    auto account = [](const char *id, const char *email, const char *name, const char *company,
-                      const char *corporation, const char *role) {
+    auto account = [names](const char *id, const char *email, const char *name, const char *company,
+                           const char *corporation, const char *role) {
         FakeAccountServer::User user;
         user.id = QString::fromUtf8(id);
         user.email = QString::fromUtf8(email);
         user.password = QStringLiteral("vesk1234");
-        user.name = QString::fromUtf8(name);
-        user.companyName = QString::fromUtf8(company);
+        user.name = DemoSeed::named(names, QString::fromUtf8(name));
+        user.companyName = DemoSeed::named(names, QString::fromUtf8(company));
         user.corporationId = QString::fromUtf8(corporation);
         user.role = QString::fromUtf8(role);
         user.username = user.email.section(QLatin1Char('@'), 0, 0);
@@ -37,15 +37,15 @@ QList<FakeAccountServer::User> DemoService::demoAccounts(Data data)
     return users;
 }
 
-DemoService::DemoService(Data data, QObject *parent)
+DemoService::DemoService(Data data, QObject *parent, DemoSeed::Names names)
     : QObject(parent)
 {
-    for (const auto &user : demoAccounts(data)) {
+    for (const auto &user : demoAccounts(data, names)) {
         _account.addUser(user);
         _chat.setAvatarOf(user.email, DemoSeed::avatarOf(user.email));
     }
     if (data == Data::demo)
-        DemoSeed::apply(_chat);
+        DemoSeed::apply(_chat, names);
     connect(&_account, &FakeAccountServer::tokenIssued, this,
             [this](const QString &token, const QString &userId) {
                 // The client's chat identity is the e-mail; the server stamps it as sender_id.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/demo_seed.h"
 #include "fakes/fake_account_server.h"
 #include "fakes/fake_chat_server.h"
 #include "fakes/fake_download_site.h"
@@ -32,9 +33,12 @@ public:
         demo,
     };
 
-    static QList<FakeAccountServer::User> demoAccounts(Data data = Data::accounts);
+    static QList<FakeAccountServer::User> demoAccounts(Data data = Data::accounts,
+                                                       DemoSeed::Names names = DemoSeed::Names::plain);
 
-    explicit DemoService(Data data = Data::accounts, QObject *parent = nullptr);
+    // With `names` hostile, every person, company and channel has a name of DemoSeed::Names::hostile.
+    explicit DemoService(Data data = Data::accounts, QObject *parent = nullptr,
+                         DemoSeed::Names names = DemoSeed::Names::plain);
     // False when a port cannot be taken, naming in `failed` (when given) the server that could not:
     // "chat", "account" or "download". Port 0 takes any free one.
     bool listen(Ports ports, QString *failed = nullptr);

@@ -1,6 +1,7 @@
 #include "family_screens_support.h"
 
 #include "core/page_navigator.h"
+#include "fakes/demo_seed.h"
 #include "features/chat/presentation/views/zorp_main_view.h"
 #include "features/chat/presentation/widgets/workspace_rail.h"
 #include "features/family/data/family_local_data_source.h"
@@ -75,11 +76,22 @@ ZorpContactPermissionEntity request(const QString &id, const QString &dependentI
 void seed(MainWindowHarness &harness, const QList<ZorpFamilyMemberEntity> &members,
           const QList<ZorpContactPermissionEntity> &requests, ZorpAccountModeEnum mode)
 {
+    // The names the window's service gives people.
+    const auto named
+        = [&harness](const QString &name) { return fakes::DemoSeed::named(harness.names(), name); };
+    QList<ZorpFamilyMemberEntity> namedMembers = members;
+    for (ZorpFamilyMemberEntity &member : namedMembers)
+        member.name = named(member.name);
+    QList<ZorpContactPermissionEntity> namedRequests = requests;
+    for (ZorpContactPermissionEntity &request : namedRequests) {
+        request.dependentName = named(request.dependentName);
+        request.contactName = named(request.contactName);
+    }
     FamilyLocalDataSource store(harness.root().preferences());
-    store.savePlan(ZorpFamilyPlanEntity {QStringLiteral("fam_1"), QStringLiteral("Família Souza"),
+    store.savePlan(ZorpFamilyPlanEntity {QStringLiteral("fam_1"), named(QStringLiteral("Família Souza")),
                                          members.isEmpty() ? QStringLiteral("mem_owner") : members.first().id,
-                                         members});
-    store.saveContactPermissions(requests);
+                                         namedMembers});
+    store.saveContactPermissions(namedRequests);
     store.saveCurrentMode(mode);
     harness.scope().familyCubit().loadFamilyData();
     QCoreApplication::processEvents();

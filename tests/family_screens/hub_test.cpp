@@ -81,7 +81,8 @@ private Q_SLOTS:
             return QStringLiteral(
                        "Você autorizou! A autorização ficou registrada neste aparelho. A aprovação "
                        "dos responsáveis de ")
-                + other + QStringLiteral(" não chega nesta versão, então a amizade não é liberada.");
+                + QChar(0x2068) + other + QChar(0x2069)
+                + QStringLiteral(" não chega nesta versão, então a amizade não é liberada.");
         };
         QTest::newRow("waiting for our parent")
             << int(Stage::waitingRequesterParent) << true << first << true
@@ -116,7 +117,7 @@ private Q_SLOTS:
         ApprovalCard *card = cards(hub).first();
         QCOMPARE(labelTexts(card, "approvalStage"), QStringList {badge});
         QCOMPARE(labelTexts(card, "approvalDual").size(), dual ? 1 : 0);
-        QCOMPARE(labelTexts(card, "approvalBy"), QStringList {"Solicitado por: Lua"});
+        QCOMPARE(labelTexts(card, "approvalBy"), QStringList {"Solicitado por: \u2068Lua\u2069"});
         QCOMPARE(labelTexts(card, "approvalInfo"), info.isEmpty() ? QStringList() : QStringList {info});
         QStringList shown;
         for (QAbstractButton *button : card->findChildren<QAbstractButton *>())
@@ -291,7 +292,7 @@ private Q_SLOTS:
         QVERIFY(banner->isHidden());
         QTRY_COMPARE(sos.state().status, ZorpSosAlertStatusEnum::active);
         QVERIFY(!banner->isHidden());
-        QCOMPARE(labelTexts(banner, "sosAlertTitle"), QStringList {"ALERTA SOS: Vó Lia"});
+        QCOMPARE(labelTexts(banner, "sosAlertTitle"), QStringList {"ALERTA SOS: \u2068Vó Lia\u2069"});
         QCOMPARE(labelTexts(banner, "sosAlertDetails"),
                  QStringList {"Local: desconhecido\nBateria do celular: desconhecida"});
         screenshot(harness, "family_hub_sos");

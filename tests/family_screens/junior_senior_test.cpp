@@ -125,7 +125,7 @@ private Q_SLOTS:
              {request("perm_1", "mem_lua", "Caio", "@caio", stage, status)}, ZorpAccountModeEnum::child);
         QTRY_VERIFY(qobject_cast<ZorpJuniorView *>(harness.rootScreen()));
         auto *junior = qobject_cast<ZorpJuniorView *>(harness.rootScreen());
-        QTRY_COMPARE(labelTexts(junior, "waitingName"), QStringList {"Caio"});
+        QTRY_COMPARE(labelTexts(junior, "waitingName"), QStringList {"\u2068Caio\u2069"});
         QCOMPARE(labelTexts(junior, "juniorWaitingHeading"), QStringList {"Aguardando Autorização dos Pais"});
         QCOMPARE(labelTexts(junior, "waitingStage"), QStringList {line});
         screenshot(
@@ -153,13 +153,14 @@ private Q_SLOTS:
         QVERIFY(junior);
         QCOMPARE(labelTexts(junior, "juniorIdentityTag"), QStringList {"@lua_do_mar"});
         // Only Lua's own waiting requests, each with its stage line.
-        QCOMPARE(labelTexts(junior, "waitingName"), (QStringList {"Caio", "Bia"}));
+        QCOMPARE(labelTexts(junior, "waitingName"), (QStringList {"\u2068Caio\u2069", "\u2068Bia\u2069"}));
         QCOMPARE(
             labelTexts(junior, "waitingStage"),
             (QStringList {"Aguardando seus pais aprovarem",
                           "Seus pais autorizaram; a família do amigo não recebe o pedido nesta versão"}));
         // The manager, then every approved friend of the family, untagged ones as "Amigo Aprovado".
-        QCOMPARE(labelTexts(junior, "contactName"), (QStringList {"Ana Souza", "Nina"}));
+        QCOMPARE(labelTexts(junior, "contactName"),
+                 (QStringList {"\u2068Ana Souza\u2069", "\u2068Nina\u2069"}));
         QCOMPARE(labelTexts(junior, "contactLine"),
                  (QStringList {"Responsável Autorizado", "Amigo Aprovado"}));
         screenshot(harness, "family_junior");
@@ -220,12 +221,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tail");
         QTest::newRow("stored online flag, phone")
             << true << std::optional<QString>("+55 11 98888-1111") << "+55 11 98888-1111"
-            << "Rui. Telefone: +55 11 98888-1111";
+            << "\u2068Rui\u2069. Telefone: +55 11 98888-1111";
         QTest::newRow("offline without phone") << false << std::optional<QString>() << "Familiar"
-                                               << "Rui.";
+                                               << "\u2068Rui\u2069.";
         QTest::newRow("offline with phone")
             << false << std::optional<QString>("+55 21 3333-0000") << "+55 21 3333-0000"
-            << "Rui. Telefone: +55 21 3333-0000";
+            << "\u2068Rui\u2069. Telefone: +55 21 3333-0000";
     }
 
     void speedDialSaysWhatItDoes()

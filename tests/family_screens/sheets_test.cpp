@@ -100,7 +100,7 @@ private Q_SLOTS:
                                     "Restringir Mídias e Arquivos Externos",
                                     "Gravação Automática de Áudio no SOS"};
         QCOMPARE(titles(teen), teenRows);
-        QVERIFY(showsText(teen, "Téo • Adolescente (Autonomia Orientada)"));
+        QVERIFY(showsText(teen, "\u2068Téo\u2069 • Adolescente (Autonomia Orientada)"));
         topLayer(harness)->dismiss();
         QTRY_VERIFY(!topLayer(harness));
         MemberPrivacySheet *senior = openPrivacy(harness, 3);
@@ -163,7 +163,8 @@ private Q_SLOTS:
         click(sheet->saveButton());
         QTRY_VERIFY(!topLayer(harness));
         QVERIFY(shownNotice(harness));
-        QCOMPARE(shownNotice(harness)->text, QStringLiteral("Configurações de privacidade de Lua salvas!"));
+        QCOMPARE(shownNotice(harness)->text,
+                 QStringLiteral("Configurações de privacidade de \u2068Lua\u2069 salvas!"));
         QCOMPARE(shownNotice(harness)->kind, tulvane::TulvaneNotice::Kind::Success);
 
         // A store that fails: a red notice with the holder's words, and the flags as they were.

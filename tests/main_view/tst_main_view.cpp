@@ -37,9 +37,11 @@
 #include "tulvane/tulvane_overlay.h"
 #include "unsent_quit_guard.h"
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -152,6 +154,29 @@ std::optional<WorkspaceMemberEntity> onlineMember(const ChatState &state, QLatin
     }
     return std::nullopt;
 }
+
+// A group invite from Carla to the group `channelId`, as the chat server sends it.
+QString invite(const QString &channelId)
+{
+    return testing::frame(QStringLiteral("group_invite"),
+                          QJsonObject {{"channel_id", channelId},
+                                       {"channel_name", QString(QStringLiteral("Turma ") + channelId)},
+                                       {"inviter_name", "Carla Dias"}},
+                          channelId, QStringLiteral("carla@vesk.local"));
+}
+
+// Banners made under `banners` from now on.
+struct BannersMade : QObject
+{
+    explicit BannersMade(GroupInviteBanners *banners) { banners->widget()->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 } // namespace
 
@@ -447,7 +472,7 @@ private Q_SLOTS:
         QVERIFY(harness.start());
         ZorpMainView *view = mainView(harness);
         GroupInviteBanners *banners = view->channelArea()->inviteBanners();
-        QCOMPARE(banners->bannerCount(), 1);
+        QTRY_COMPARE(banners->bannerCount(), 1);
         auto *text = banners->findChild<QLabel *>("inviteText");
         QCOMPARE(
             text->accessibleName(),
@@ -528,6 +553,112 @@ private Q_SLOTS:
                                 .arg(bottom.y())
                                 .arg(messages->viewport()->height())));
         screenshot(harness, "main_view_new_banner_newest_message");
+    }
+
+    // Hundreds of invites at once: each comes as a banner of its own beside those already shown, in the
+    // holder's order. The banners take at most a third of the area and scroll beyond it, so the
+    // conversation keeps more than half the window, and the last one's buttons are reached by scrolling
+    // and answer for their group.
+    void manyInvitesScrollBesideTheConversation_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("invites");
+        QTest::newRow("wide, 8") << QSize(1280, 720) << 8;
+        QTest::newRow("wide, 300") << QSize(1280, 720) << 300;
+        QTest::newRow("narrow, 300") << QSize(360, 600) << 300;
+    }
+    void manyInvitesScrollBesideTheConversation()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, invites);
+        const int kInvites = invites;
+        MainWindowHarness harness;
+        QVERIFY(harness.start(QLatin1String(MainWindowHarness::kAna), size));
+        ZorpMainView *view = mainView(harness);
+        harness.chat().selectWorkspace(QLatin1String(DemoSeed::kCompanyId));
+        QVERIFY(harness.waitForMembers(5));
+        view->openConversation(DemoSeed::geralId());
+        QVERIFY(harness.waitForHistory());
+        GroupInviteBanners *banners = view->channelArea()->inviteBanners();
+        QTRY_COMPARE(banners->bannerCount(), 1);
+        const QPointer<QWidget> seeded = banners->bannerFor(DemoSeed::invitedGroupId());
+        QVERIFY(seeded);
+        BannersMade made(banners);
+
+        for (int i = 0; i < kInvites; ++i)
+            harness.service.chat().sendToAll(invite(QStringLiteral("grp-many-%1").arg(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(banners->bannerCount(), kInvites + 1, 30000);
+        QCOMPARE(made.count, kInvites);
+        QCOMPARE(banners->bannerFor(DemoSeed::invitedGroupId()), seeded.data());
+        QVERIFY(harness.waitAtRest());
+        int previous = -1;
+        for (const QJsonObject &pending : harness.state().pendingGroupInvites) {
+            const QWidget *banner = banners->bannerFor(pending.value("channel_id").toString());
+            QVERIFY(banner);
+            QVERIFY(banner->y() > previous);
+            previous = banner->y();
+        }
+        const int below = view->channelArea()->height() - banners->height();
+        QVERIFY2(below * 2 >= harness.window().height(),
+                 qPrintable(QStringLiteral("the conversation has %1 of the window's %2 px")
+                                .arg(below)
+                                .arg(harness.window().height())));
+
+        const QString last = QStringLiteral("grp-many-%1").arg(kInvites - 1);
+        auto *accept = banners->bannerFor(last)->findChild<QPushButton *>(QStringLiteral("acceptInvite"));
+        QVERIFY(accept);
+        banners->ensureWidgetVisible(accept);
+        const QRect shown(accept->mapTo(banners->viewport(), QPoint()), accept->size());
+        QVERIFY2(banners->viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("\"Aceitar\" at y %1 of a view %2 px high")
+                                .arg(shown.y())
+                                .arg(banners->viewport()->height())));
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QTRY_VERIFY(!banners->bannerFor(last));
+        QVERIFY(QTest::qWaitFor([&] {
+            const QList<QJsonObject> answers = harness.service.chat().receivedOfType("group_invite_response");
+            return !answers.isEmpty() && answers.last().value("channel_id").toString() == last;
+        }));
+        QCOMPARE(banners->bannerCount(), kInvites);
+        QCOMPARE(made.count, kInvites);
+        screenshot(harness, QStringLiteral("main_view_invites_%1_%2").arg(size.width()).arg(invites));
+    }
+
+    // An invite goes when it is answered or its group is deleted; the banners around it stay as they are.
+    void inviteGoesWithItsGroup_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("accepted") << QStringLiteral("acceptInvite");
+        QTest::newRow("refused") << QStringLiteral("refuseInvite");
+        QTest::newRow("group deleted") << QString();
+    }
+    void inviteGoesWithItsGroup()
+    {
+        QFETCH(QString, button);
+        MainWindowHarness harness;
+        QVERIFY(harness.start());
+        GroupInviteBanners *banners = mainView(harness)->channelArea()->inviteBanners();
+        harness.service.chat().sendToAll(invite(QStringLiteral("grp-a")));
+        harness.service.chat().sendToAll(invite(QStringLiteral("grp-b")));
+        QTRY_COMPARE(banners->bannerCount(), 3);
+        const QPointer<QWidget> first = banners->bannerFor(DemoSeed::invitedGroupId());
+        const QPointer<QWidget> third = banners->bannerFor(QStringLiteral("grp-b"));
+        BannersMade made(banners);
+        if (button.isEmpty()) {
+            harness.service.chat().sendToAll(testing::frame(QStringLiteral("channel_deleted"),
+                                                            QJsonObject {{"channel_id", "grp-a"}},
+                                                            QStringLiteral("grp-a")));
+        } else {
+            banners->bannerFor(QStringLiteral("grp-a"))->findChild<QPushButton *>(button)->click();
+        }
+        QVERIFY(harness.waitForState(
+            [](const ChatState &state) { return state.pendingGroupInvites.size() == 2; }));
+        QTRY_VERIFY(!banners->bannerFor(QStringLiteral("grp-a")));
+        QVERIFY(first && third);
+        QCOMPARE(banners->bannerFor(DemoSeed::invitedGroupId()), first.data());
+        QCOMPARE(banners->bannerFor(QStringLiteral("grp-b")), third.data());
+        QVERIFY(first->y() < third->y());
+        QCOMPARE(made.count, 0);
     }
 
     void narrowStripVaultBarAndHubDirectMessage()
@@ -666,7 +797,7 @@ private Q_SLOTS:
         QVERIFY(bar->isVisibleTo(view));
         QVERIFY(bar->model());
         QCOMPARE(bar->model()->title, QStringLiteral("geral"));
-        QCOMPARE(bar->workspaceChip()->text(), QStringLiteral("🏢 Vesk Demo"));
+        QCOMPARE(bar->workspaceChip()->text(), QStringLiteral("🏢 \u2068Vesk Demo\u2069"));
         // Ana is "ADMIN" on the account server.
         QVERIFY(bar->adminBadge()->isVisibleTo(view));
         QVERIFY(bar->huddleButton()->isVisibleTo(view));

@@ -119,11 +119,12 @@ std::optional<ChannelEntity> channel(MainWindowHarness &harness, const QString &
     return std::nullopt;
 }
 
-// A child with a name as long as people give them.
-ZorpFamilyMemberEntity child()
+// A child with a name as long as people give them, as the window's service names people.
+ZorpFamilyMemberEntity child(const MainWindowHarness &harness)
 {
-    return familytest::member("mem_lua", "Luana Beatriz de Souza", ZorpAccountRoleEnum::dependentChild,
-                              std::nullopt, false, "@luana_beatriz");
+    return familytest::member("mem_lua",
+                              DemoSeed::named(harness.names(), QStringLiteral("Luana Beatriz de Souza")),
+                              ZorpAccountRoleEnum::dependentChild, std::nullopt, false, "@luana_beatriz");
 }
 
 QPoint windowCentre(QWidget *window)
@@ -278,7 +279,7 @@ QWidget *openLayerScreen(const QString &screen, MainWindowHarness &harness)
     ChatCubit &chat = harness.chat();
     FamilyCubit &family = harness.scope().familyCubit();
     if (screen == QStringLiteral("privacidade do membro")) {
-        MemberPrivacySheet::show(window, family, child());
+        MemberPrivacySheet::show(window, family, child(harness));
     } else if (screen == QStringLiteral("emojis e efeitos")) {
         EmojiEffectsPicker::show(window, chat, {});
     } else if (screen == QStringLiteral("anexar")) {
@@ -300,9 +301,9 @@ QWidget *openLayerScreen(const QString &screen, MainWindowHarness &harness)
     } else if (screen == QStringLiteral("adicionar membro da família")) {
         FamilyAddMemberSheet::show(window, family);
     } else if (screen == QStringLiteral("QR do amigo")) {
-        ZorpQrViewModal::show(window, child());
+        ZorpQrViewModal::show(window, child(harness));
     } else if (screen == QStringLiteral("ler QR")) {
-        ZorpQrScanModal::show(window, family, child());
+        ZorpQrScanModal::show(window, family, child(harness));
     } else if (screen == QStringLiteral("sair do Vesk")) {
         ConfirmationDialog::show(window, QStringLiteral("Sair do Vesk?"), UnsentQuitGuard::questionText(2),
                                  QStringLiteral("Sair mesmo assim"), [] {});

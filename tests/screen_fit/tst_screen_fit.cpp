@@ -4,7 +4,9 @@
 // layers over the signed-in window run apart (tst_screen_fit_layers), and both halves again at twice the
 // scale in the smallest window (tst_screen_fit_scale2, tst_screen_fit_layers_scale2). A few pages are
 // checked further in the smallest window, where those checks let a text go: the sign-in page shows
-// every label without scrolling, and the conversation's top bar draws its status line whole.
+// every label without scrolling, and the conversation's top bar draws its status line whole. Every screen
+// is opened once more with every person, channel and workspace named with controls that would reverse
+// what follows them: no name's controls reach past it in anything drawn.
 #include "call_ui/call_ui_stack.h"
 #include "core/page_navigator.h"
 #include "core/update/update_dialog.h"
@@ -42,6 +44,8 @@
 #include "screen_fit/screen_sources.h"
 #include "signin/signin_harness.h"
 #include "support/call_windows/call_window_rig.h"
+#include "support/chat_test_support.h"
+#include "support/drawn_texts.h"
 #include "support/main_window_harness.h"
 #include "support/screen_artifacts.h"
 #include "support/screen_checks.h"
@@ -50,6 +54,7 @@
 #include "tulvane/tulvane_theme.h"
 
 #include <QAction>
+#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -262,6 +267,8 @@ private Q_SLOTS:
     void everyScreenFits();
     void textsReadWholeAsShown_data();
     void textsReadWholeAsShown();
+    void namesStayIsolated_data();
+    void namesStayIsolated();
 
 private:
     // Opens `screen` in a window of `size`; the window to picture, and what to check in it (the open
@@ -280,6 +287,8 @@ private:
     std::unique_ptr<HttpClient> _http;
     std::optional<qint64> _callWindow;
     std::unique_ptr<fakes::FakeFrameServer> _sharedScreen;
+    // The names the local service and the screens' own fixtures give people, channels and workspaces.
+    DemoSeed::Names _names = DemoSeed::Names::plain;
 };
 
 void ScreenFitTest::everyScreenFits_data()
@@ -470,6 +479,80 @@ void ScreenFitTest::textsReadWholeAsShown()
     }
 }
 
+void ScreenFitTest::namesStayIsolated_data()
+{
+    if (doubleScale())
+        QSKIP("the order of a drawn text does not change with the scale: the runs at scale 1 check it");
+    everyScreenFits_data();
+}
+
+namespace {
+
+// Announced to the signed-in window, from people and places of the service's names: a message in a
+// channel not open (the in-app banner) and a call into a huddle (its overlay). The group invite the
+// service holds for Ana shows already. False when they do not show.
+bool announceTo(MainWindowHarness &harness)
+{
+    const QString company = QLatin1String(DemoSeed::kCompanyId);
+    const auto named
+        = [&harness](const char *name) { return DemoSeed::named(harness.names(), QString::fromUtf8(name)); };
+    const int announced = harness.state().notificationTriggerCount;
+    harness.service.chat().sendToAll(testing::frame(QStringLiteral("chat_message"),
+                                                    QJsonObject {{"id", "isolated-1"},
+                                                                 {"sender_name", named("Diego Martins")},
+                                                                 {"sender_avatar", "🐼"},
+                                                                 {"content", "Podemos publicar amanhã?"},
+                                                                 {"kind", "text"},
+                                                                 {"workspace_scope", company}},
+                                                    DemoSeed::diretoriaId(),
+                                                    QStringLiteral("diego@vesk.local")));
+    harness.service.chat().sendToAll(testing::frame(QStringLiteral("huddle_invite"),
+                                                    QJsonObject {{"inviter_name", named("Elisa Prado")},
+                                                                 {"inviter_avatar", "🦉"},
+                                                                 {"channel_id", DemoSeed::voiceRoomId()},
+                                                                 {"channel_name", named("Sala de Voz")},
+                                                                 {"workspace_scope", company}},
+                                                    {}, QStringLiteral("elisa@vesk.local")));
+    if (!harness.waitForState([announced](const ChatState &state) {
+            return state.notificationTriggerCount > announced && state.incomingHuddleInviteInviterId;
+        }))
+        return false;
+    // The banner slides in fading: drawn through a picture of itself until it is whole.
+    return QTest::qWaitFor([&harness] {
+        auto *card = harness.window().findChild<QWidget *>(QStringLiteral("bannerCard"));
+        auto *fade = card ? qobject_cast<QGraphicsOpacityEffect *>(card->graphicsEffect()) : nullptr;
+        return !card || !card->isVisible() || !fade || fade->opacity() >= 1.0;
+    });
+}
+
+} // namespace
+
+// Each screen with every name hostile, and what announces itself over the signed-in window.
+void ScreenFitTest::namesStayIsolated()
+{
+    QFETCH(QString, screen);
+    QFETCH(QSize, size);
+    _names = DemoSeed::Names::hostile;
+    QWidget *checked = open(screen, size);
+    _names = DemoSeed::Names::plain;
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(checked, "the screen did not open");
+    const bool popup = checked->isWindow() && checked->windowType() == Qt::Popup;
+    QWidget *window = popup ? checked->parentWidget()->window() : checked->window();
+    if (_main && window == &_main->window() && !popup && mainView(*_main))
+        QVERIFY2(announceTo(*_main), "the announcements did not show");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    QList<testsupport::DrawnText> drawn = testsupport::drawnTexts(window);
+    if (popup)
+        drawn += testsupport::drawnTexts(checked);
+    const QStringList reordered = testsupport::runsReordered(drawn);
+    QVERIFY2(reordered.isEmpty(),
+             qPrintable(QStringLiteral("drawn with a name's controls reaching past it:\n")
+                        + reordered.join(QLatin1Char('\n'))));
+}
+
 void ScreenFitTest::cleanup()
 {
     _call.reset();
@@ -517,7 +600,7 @@ QWidget *ScreenFitTest::openSignIn(const QString &screen, QSize size)
 
 QWidget *ScreenFitTest::openSignedIn(const QString &screen, QSize size)
 {
-    _main = std::make_unique<MainWindowHarness>();
+    _main = std::make_unique<MainWindowHarness>(_names);
     MainWindowHarness &harness = *_main;
     if (screen == QStringLiteral("complete seu perfil"))
         harness.askProfileCompletion();
@@ -694,7 +777,7 @@ QWidget *ScreenFitTest::openCallWindow(QSize size)
 {
     _callHost = std::make_unique<testing::MainWindowEngine>(1000);
     _call = std::make_unique<testing::CallUiStack>(testing::CallUiSetup {.mainWindowId = 1000});
-    if (!_call->signIn() || !_call->inCallWithBia())
+    if (!_call->signIn() || !_call->inCallWithBia(DemoSeed::named(_names, QStringLiteral("Bia"))))
         return nullptr;
     CallControlWindowDriver *driver = _call->cubit.callControlWindowDriver();
     if (!driver)
@@ -712,8 +795,9 @@ QWidget *ScreenFitTest::openShareViewer(QSize size)
     _sharedScreen = std::make_unique<fakes::FakeFrameServer>();
     if (!_sharedScreen->listen())
         return nullptr;
-    const QJsonObject launch {
-        {"kind", "remote_screen"}, {"port", _sharedScreen->port()}, {"currentUserName", "Bruno Costa"}};
+    const QJsonObject launch {{"kind", "remote_screen"},
+                              {"port", _sharedScreen->port()},
+                              {"currentUserName", DemoSeed::named(_names, QStringLiteral("Bruno Costa"))}};
     const qint64 id = MultiWindowPlugin::instance().createWindow(
         QString::fromUtf8(QJsonDocument(launch).toJson(QJsonDocument::Compact)));
     if (id <= 0)

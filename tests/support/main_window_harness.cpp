@@ -25,10 +25,11 @@
 
 namespace vesk {
 
-MainWindowHarness::MainWindowHarness()
-    : _ownService(std::make_unique<fakes::DemoService>(fakes::DemoService::Data::demo))
+MainWindowHarness::MainWindowHarness(fakes::DemoSeed::Names names)
+    : _ownService(std::make_unique<fakes::DemoService>(fakes::DemoService::Data::demo, nullptr, names))
     , service(*_ownService)
     , listening(service.listen({}))
+    , _names(names)
 {
     // The look the entry point installs process-wide.
     tulvane::TulvaneTheme::install();
@@ -39,6 +40,7 @@ MainWindowHarness::MainWindowHarness()
 MainWindowHarness::MainWindowHarness(MainWindowHarness &first)
     : service(first.service)
     , listening(first.listening)
+    , _names(first._names)
 { }
 
 MainWindowHarness::~MainWindowHarness()
@@ -95,7 +97,7 @@ void MainWindowHarness::addPairedDependent()
 {
     fakes::FakeAccountServer::User dependent;
     dependent.id = dependent.username = QLatin1String(kPairedDependent);
-    dependent.name = QStringLiteral("Lia");
+    dependent.name = fakes::DemoSeed::named(_names, QStringLiteral("Lia"));
     dependent.dependentType = QStringLiteral("CHILD");
     dependent.guardianId = QLatin1String(kAna);
     dependent.role = QStringLiteral("DEPENDENT");

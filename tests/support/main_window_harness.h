@@ -2,6 +2,7 @@
 
 #include "core/services/in_memory_data_protector.h"
 #include "corvanek_zorp_app.h"
+#include "fakes/demo_seed.h"
 #include "fakes/demo_service.h"
 #include "features/chat/presentation/cubit/chat_state.h"
 #include "zorp_auth_gate.h"
@@ -30,7 +31,9 @@ public:
     // An account made by a pairing code, Ana's dependent: no e-mail, and a face the directory does not name.
     static constexpr const char *kPairedDependent = "dep-1";
 
-    MainWindowHarness();
+    // With `names` hostile, every person, company and channel of the local service has a name of
+    // fakes::DemoSeed::Names::hostile.
+    explicit MainWindowHarness(fakes::DemoSeed::Names names = fakes::DemoSeed::Names::plain);
     // A second window on the local service of `first`: two people side by side. The session file is one
     // per process, so start the windows one after the other; what a window reads from it after its start
     // (a download's token, a reconnection) is the last started window's.
@@ -56,6 +59,7 @@ public:
     // for the chat server's channel list. False (with a test failure) when any step does not happen.
     bool start(const QString &userId = QLatin1String(kAna), QSize size = {1280, 720});
 
+    fakes::DemoSeed::Names names() const { return _names; }
     CorvanekZorpApp &root() const { return *_root; }
     AppScope &scope() const { return _root->scope(); }
     ZorpAuthGate &gate() const { return *_root->gate(); }
@@ -95,6 +99,7 @@ public:
 private:
     bool storeSession(const QString &userId);
 
+    fakes::DemoSeed::Names _names = fakes::DemoSeed::Names::plain;
     QHash<QString, QJsonValue> _preferences;
     bool _askPersonalEmail = false;
     QString _preferencesFile;

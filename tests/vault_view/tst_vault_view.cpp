@@ -323,7 +323,7 @@ private Q_SLOTS:
         harness.chat().openSelfVault();
         QVERIFY(QTest::qWaitFor([&] { return view->isVisible(); }));
         QCOMPARE(view->currentTab(), int(PersonalVaultView::Home));
-        QCOMPARE(view->titleLabel()->text(), QStringLiteral("Vesk Demo"));
+        QCOMPARE(view->titleLabel()->text(), QStringLiteral("\u2068Vesk Demo\u2069"));
         shortcuts = view->home()->shortcuts();
         QCOMPARE(shortcuts.size(), 4);
         // The company's members replace the personal contacts once their list arrives.

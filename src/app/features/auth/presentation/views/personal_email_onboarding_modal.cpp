@@ -6,6 +6,7 @@
 #include "features/auth/presentation/auth_cubit.h"
 #include "tulvane/tulvane_busy_button.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_role.h"
@@ -57,7 +58,7 @@ QWidget *header(const QString &userName)
         QStringLiteral("Configure seu Acesso Pessoal"),
         QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(colors::nearWhite.name())));
     titles->addWidget(
-        plainLabel(QStringLiteral("Primeiro acesso de ") + userName,
+        plainLabel(QStringLiteral("Primeiro acesso de ") + tulvane::isolatedName(userName),
                    QStringLiteral("font-size: 13px; color: %1;").arg(colors::mutedText.name())));
     layout->addLayout(titles, 1);
     return row;

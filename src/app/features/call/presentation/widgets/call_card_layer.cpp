@@ -5,6 +5,7 @@
 #include "tulvane/tulvane_call_colors.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -107,7 +108,7 @@ void CallCardLayer::setPhotoCache(MediaImageCache *cache)
 void CallCardLayer::showCard(const Content &content, const QList<RoundActionButton *> &buttons)
 {
     _avatar->setAvatar(content.avatar, content.photoUrl);
-    _name->setText(content.name);
+    _name->setText(tulvane::isolatedName(content.name));
     _line->setText(content.line);
     dropButtons();
     _buttons = buttons;

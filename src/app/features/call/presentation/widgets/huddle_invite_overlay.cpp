@@ -4,6 +4,7 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "round_action_button.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 namespace vesk {
 
@@ -36,12 +37,13 @@ void HuddleInviteOverlay::refresh()
                                        colors::onlineGreen, QStringLiteral("Entrar"));
     connect(decline, &QAbstractButton::clicked, chat, [chat] { chat->declineHuddleInvite(); });
     connect(join, &QAbstractButton::clicked, chat, [chat] { chat->acceptHuddleInvite(); });
-    showCard({state.incomingHuddleInviteInviterAvatar.value_or(QString()),
-              textOr(state.incomingHuddleInviteInviterName, QStringLiteral("Alguém")),
-              QStringLiteral("Chamando você pro Huddle em #")
-                  + textOr(state.incomingHuddleInviteChannelName, QStringLiteral("Huddle")),
-              QString()},
-             {decline, join});
+    showCard(
+        {state.incomingHuddleInviteInviterAvatar.value_or(QString()),
+         textOr(state.incomingHuddleInviteInviterName, QStringLiteral("Alguém")),
+         QStringLiteral("Chamando você pro Huddle em #")
+             + tulvane::isolatedName(textOr(state.incomingHuddleInviteChannelName, QStringLiteral("Huddle"))),
+         QString()},
+        {decline, join});
 }
 
 } // namespace vesk

@@ -4,7 +4,26 @@
 #include "features/chat/data/zorp_server_client.h"
 #include "millisecond_ids.h"
 
+#include <algorithm>
+
 namespace vesk {
+
+namespace {
+
+// The invites without the one to `channelId`; the same list when it holds none, so nothing changes.
+QList<QJsonObject> withoutInvite(const QList<QJsonObject> &invites, const QString &channelId)
+{
+    const auto names = [&channelId](const QJsonObject &invite) {
+        return invite.value(QLatin1String("channel_id")) == QJsonValue(channelId);
+    };
+    if (std::none_of(invites.cbegin(), invites.cend(), names))
+        return invites;
+    QList<QJsonObject> kept = invites;
+    kept.removeIf(names);
+    return kept;
+}
+
+} // namespace
 
 ChatChannels::ChatChannels(ChatStatePort &state, ZorpServerClient &serverClient, MillisecondIds &ids,
                            Hooks hooks)
@@ -129,9 +148,11 @@ void ChatChannels::removeEverywhere(const QString &channelId)
     QString selected = current.selectedChannelId;
     if (selected == channelId)
         selected = QStringLiteral("chan-geral");
-    _state.apply(current.copyWith({.channelsByWorkspace = channels,
-                                   .selectedChannelId = selected,
-                                   .clearActiveHuddle = current.activeHuddleChannelId == channelId}));
+    _state.apply(
+        current.copyWith({.channelsByWorkspace = channels,
+                          .selectedChannelId = selected,
+                          .pendingGroupInvites = withoutInvite(current.pendingGroupInvites, channelId),
+                          .clearActiveHuddle = current.activeHuddleChannelId == channelId}));
 }
 
 void ChatChannels::leaveGroup(const QString &channelId)
@@ -176,11 +197,8 @@ void ChatChannels::updateGroupPrivacy(const QString &channelId, const GroupPriva
 void ChatChannels::respondToGroupInvite(const QString &channelId, bool accept)
 {
     _serverClient.respondToGroupInvite(accept, channelId);
-    QList<QJsonObject> invites = _state.current().pendingGroupInvites;
-    invites.removeIf([&channelId](const QJsonObject &invite) {
-        return invite.value(QLatin1String("channel_id")) == QJsonValue(channelId);
-    });
-    _state.apply(_state.current().copyWith({.pendingGroupInvites = invites}));
+    _state.apply(_state.current().copyWith(
+        {.pendingGroupInvites = withoutInvite(_state.current().pendingGroupInvites, channelId)}));
 }
 
 } // namespace vesk

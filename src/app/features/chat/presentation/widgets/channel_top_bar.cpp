@@ -14,6 +14,7 @@
 #include "tulvane/tulvane_elidable_name.h"
 #include "tulvane/tulvane_elided_label.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -208,7 +209,8 @@ void ChannelTopBar::refresh()
     const ChannelTopBarModel &model = *_model;
     _back->setVisible(model.narrow);
     _chip->setFullText(model.personal ? model.workspaceEmoji
-                                      : model.workspaceEmoji + QLatin1Char(' ') + model.workspaceName);
+                                      : model.workspaceEmoji + QLatin1Char(' ')
+                               + tulvane::isolatedName(model.workspaceName));
     _title->setModel(model);
     _stack->setMembers(model.stack, model.stackMore);
     const QColor searchColour = model.searchOpen ? colors::accent : colors::mutedText;

@@ -6,6 +6,7 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_overlay.h"
 
 #include <QHBoxLayout>
@@ -67,7 +68,9 @@ QWidget *menuHeader(MediaImageCache *cache, const WorkspaceMemberEntity &member,
     top->setSpacing(10);
     top->addWidget(new AvatarWidget(cache, {member.avatar, member.avatarUrl.value_or(QString()), {}, {}, 1},
                                     32, header));
-    top->addWidget(line(member.name, TulvaneFonts::font(14, QFont::Bold), colors::nearWhite, header), 1);
+    top->addWidget(line(tulvane::isolatedName(member.name), TulvaneFonts::font(14, QFont::Bold),
+                        colors::nearWhite, header),
+                   1);
     column->addLayout(top);
     column->addWidget(detailRow(QStringLiteral("✉"), member.email, header));
     if (member.role && !member.role->isEmpty() && *member.role != QLatin1String("Contato"))

@@ -4,6 +4,7 @@
 #include "features/chat/presentation/cubit/chat_cubit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -87,7 +88,8 @@ void QuickSwitchStrip::refresh()
         }
         _chips.clear();
         for (const ChannelEntity &channel : channels) {
-            auto *chip = new QPushButton(chipIcon(channel.type) + QStringLiteral("  ") + channel.name, _row);
+            auto *chip = new QPushButton(
+                chipIcon(channel.type) + QStringLiteral("  ") + tulvane::isolatedName(channel.name), _row);
             chip->setObjectName(QStringLiteral("quickSwitchChip"));
             chip->setProperty("channelId", channel.id);
             chip->setCheckable(true);

@@ -242,7 +242,8 @@ void SidebarDelegate::paintRequest(QPainter &painter, const SidebarRow &row, con
     const QString name = received ? requestText(row.request, "sender_name", QStringLiteral("Novo Usuário"))
                                   : requestText(row.request, "name");
     const QString email = requestText(row.request, received ? "sender_email" : "email");
-    elided(painter, layout.title, name, TulvaneFonts::font(13, QFont::Bold), colors::nearWhite);
+    elided(painter, layout.title, tulvane::isolatedName(name), TulvaneFonts::font(13, QFont::Bold),
+           colors::nearWhite);
     elided(painter, layout.subtitle, email, TulvaneFonts::font(11), colors::mutedText);
     if (received) {
         roundedBox(painter, layout.accept, 8, colors::onlineGreen);

@@ -3,6 +3,7 @@
 #include "enter_clicks.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_text_line.h"
 
 #include <QPainter>
@@ -70,7 +71,7 @@ void SidebarHeader::paintEvent(QPaintEvent *)
     const QFont nameFont = TulvaneFonts::font(15, QFont::Bold);
     const QFontMetrics metrics(nameFont);
     const qreal room = box.right() - 8 - left - 20;
-    const QString name = tulvane::elidedTextLine(_workspace.name, nameFont, int(room));
+    const QString name = tulvane::elidedTextLine(tulvane::isolatedName(_workspace.name), nameFont, int(room));
     painter.setFont(nameFont);
     painter.setPen(colors::nearWhite);
     const QRectF nameRect(left, box.top() + 8, room, 22);

@@ -13,6 +13,7 @@
 #include "settings/my_profile_dialog.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 
@@ -90,7 +91,7 @@ QMenu *UserProfileBadge::showMenu()
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(14, 10, 14, 8);
     column->setSpacing(2);
-    auto *nameLabel = new QLabel(name(), header);
+    auto *nameLabel = new QLabel(tulvane::isolatedName(name()), header);
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setFont(TulvaneFonts::font(14, QFont::Bold));
     nameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colors::nearWhite.name()));

@@ -8,6 +8,7 @@
 #include "tulvane/tulvane_drawn_icon.h"
 #include "tulvane/tulvane_elided_label.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -166,7 +167,8 @@ void CallControlBar::setState(QToolButton *button, const QIcon &icon, const QStr
 void CallControlBar::refresh(bool showShare)
 {
     const QVariantMap &snapshot = _model.snapshot();
-    _title->setFullText(_model.title());
+    // A direct call is titled with the peer's name.
+    _title->setFullText(tulvane::isolatedName(_model.title()));
     const QDateTime started = QDateTime::fromString(
         CallControlLayout::text(snapshot, QStringLiteral("startedAt")), Qt::ISODateWithMs);
     if (started.isValid())

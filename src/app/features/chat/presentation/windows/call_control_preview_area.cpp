@@ -6,6 +6,7 @@
 #include "presenter_broadcasting_card.h"
 #include "screen_preview.h"
 #include "tulvane/tulvane_call_colors.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QPainter>
 
@@ -55,7 +56,7 @@ void CallControlPreviewArea::refresh()
     _own->setLayoutControl(_compact && cameraOn, _model.overlayOnScreen());
 
     CallPersonCard::Content peer;
-    peer.caption = _model.peerName();
+    peer.caption = tulvane::isolatedName(_model.peerName());
     peer.picturePath = CallControlLayout::text(snapshot, QStringLiteral("avatarFilePath"));
     peer.stream = camerasInCards ? remoteCamera : nullptr;
     _peer->setContent(peer);

@@ -13,6 +13,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_family_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -155,7 +156,7 @@ void ZorpJuniorView::rebuild()
             row->addWidget(icon);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
-            auto *name = new ElidingLabel(request.contactName);
+            auto *name = new ElidingLabel(tulvane::isolatedName(request.contactName));
             name->setObjectName(QStringLiteral("waitingName"));
             name->setFont(tulvane::TulvaneFonts::font(15, QFont::Bold));
             QPalette namePalette = name->palette();
@@ -179,12 +180,12 @@ void ZorpJuniorView::rebuild()
     contactsHeading->setObjectName(QStringLiteral("juniorContactsHeading"));
     list->addWidget(contactsHeading);
     for (const ZorpFamilyMemberEntity &manager : state.managers())
-        list->addWidget(contactCard(manager.avatar, colors::page, manager.name,
+        list->addWidget(contactCard(manager.avatar, colors::page, tulvane::isolatedName(manager.name),
                                     QStringLiteral("Responsável Autorizado"), colors::emerald));
     for (const ZorpContactPermissionEntity &friendship : state.approvedPermissions())
-        list->addWidget(contactCard(QStringLiteral("\U0001F392"), colors::familyBlue, friendship.contactName,
-                                    friendship.contactZorpTag.value_or(QStringLiteral("Amigo Aprovado")),
-                                    colors::skyBlue));
+        list->addWidget(contactCard(
+            QStringLiteral("\U0001F392"), colors::familyBlue, tulvane::isolatedName(friendship.contactName),
+            friendship.contactZorpTag.value_or(QStringLiteral("Amigo Aprovado")), colors::skyBlue));
     list->addStretch(1);
     delete _scroll->takeWidget();
     _scroll->setWidget(content);

@@ -13,6 +13,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_family_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_overlay.h"
 
 #include <QHBoxLayout>
@@ -162,7 +163,7 @@ void ZorpSeniorView::rebuild()
 QString ZorpSeniorView::speedDialNotice(const QString &lead, const QString &name,
                                         const std::optional<QString> &phone)
 {
-    QString text = lead + name + QLatin1Char('.');
+    QString text = lead + tulvane::isolatedName(name) + QLatin1Char('.');
     if (phone && !phone->trimmed().isEmpty())
         text += QStringLiteral(" Telefone: ") + *phone;
     return text;

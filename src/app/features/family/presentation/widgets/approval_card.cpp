@@ -6,6 +6,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_family_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,7 +59,7 @@ ApprovalCard::ApprovalCard(const ZorpContactPermissionEntity &request, QWidget *
     middle->addWidget(personIcon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *contact = new ElidingLabel(request.contactName);
+    auto *contact = new ElidingLabel(tulvane::isolatedName(request.contactName));
     contact->setObjectName(QStringLiteral("approvalContact"));
     contact->setFont(tulvane::TulvaneFonts::font(16, QFont::Bold));
     QPalette palette = contact->palette();
@@ -70,8 +71,9 @@ ApprovalCard::ApprovalCard(const ZorpContactPermissionEntity &request, QWidget *
         tag->setObjectName(QStringLiteral("approvalTag"));
         texts->addWidget(tag);
     }
-    QLabel *by = family::label(QStringLiteral("Solicitado por: ") + request.dependentName, 13, QFont::Normal,
-                               colors::mutedText);
+    QLabel *by
+        = family::label(QStringLiteral("Solicitado por: ") + tulvane::isolatedName(request.dependentName), 13,
+                        QFont::Normal, colors::mutedText);
     by->setObjectName(QStringLiteral("approvalBy"));
     texts->addWidget(by);
     middle->addLayout(texts, 1);
@@ -95,7 +97,7 @@ ApprovalCard::ApprovalCard(const ZorpContactPermissionEntity &request, QWidget *
     } else if (request.handshakeStage == Stage::waitingTargetParent) {
         column->addLayout(middle);
         // Nothing leaves this device, so the other family's approval can never arrive: say so.
-        const QString other = request.contactZorpTag.value_or(request.contactName);
+        const QString other = tulvane::isolatedName(request.contactZorpTag.value_or(request.contactName));
         QLabel *info = family::label(
             QStringLiteral("Você autorizou! A autorização ficou registrada neste aparelho. A aprovação dos "
                            "responsáveis de ")

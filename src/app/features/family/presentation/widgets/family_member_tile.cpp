@@ -7,6 +7,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_flow_layout.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_plain_label.h"
 #include "tulvane/tulvane_wrapping_label.h"
 
@@ -58,7 +59,7 @@ FamilyMemberTile::FamilyMemberTile(const ZorpFamilyMemberEntity &member, QWidget
     texts->setSpacing(2);
     // The name, the role and the handle wrap in a narrow window rather than widening the tile past it or
     // being cut: the tile grows downwards.
-    QLabel *name = wrappingLabel(member.name, 15, QFont::Bold, colors::white);
+    QLabel *name = wrappingLabel(tulvane::isolatedName(member.name), 15, QFont::Bold, colors::white);
     name->setObjectName(QStringLiteral("memberName"));
     texts->addWidget(name);
     auto *line = new tulvane::TulvaneFlowLayout(8, 2);

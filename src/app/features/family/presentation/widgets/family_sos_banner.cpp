@@ -5,6 +5,7 @@
 #include "features/family/presentation/sos_cubit.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_family_colors.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,8 +52,8 @@ void FamilySosBanner::rebuild()
     icon->setPixmap(FamilyIcons::warning(colors::white).pixmap(QSize(26, 26), devicePixelRatioF()));
     titleRow->addWidget(icon);
     const auto &alert = state.activeAlert;
-    const QString name
-        = alert && !alert->memberName.isEmpty() ? alert->memberName : QStringLiteral("Membro da Família");
+    const QString name = alert && !alert->memberName.isEmpty() ? tulvane::isolatedName(alert->memberName)
+                                                               : QStringLiteral("Membro da Família");
     QLabel *title
         = family::label(QStringLiteral("ALERTA SOS: ") + name, 17, QFont::Bold, colors::white, true);
     title->setObjectName(QStringLiteral("sosAlertTitle"));

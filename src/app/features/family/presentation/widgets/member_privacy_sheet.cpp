@@ -7,6 +7,7 @@
 #include "privacy_toggle_tile.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_family_colors.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_sheet_handle.h"
 
@@ -75,8 +76,9 @@ MemberPrivacySheet::MemberPrivacySheet(FamilyCubit &family, const ZorpFamilyMemb
     titles->setSpacing(2);
     titles->addWidget(
         family::label(QStringLiteral("Privacidade & Proteção"), 19, QFont::Bold, colors::white, true));
-    QLabel *who = family::label(member.name + QStringLiteral(" • ") + roleCaption(member.role), 13,
-                                QFont::DemiBold, colors::skyBlue, true);
+    QLabel *who
+        = family::label(tulvane::isolatedName(member.name) + QStringLiteral(" • ") + roleCaption(member.role),
+                        13, QFont::DemiBold, colors::skyBlue, true);
     who->setObjectName(QStringLiteral("privacyWho"));
     titles->addWidget(who);
     header->addLayout(titles, 1);
@@ -232,9 +234,10 @@ void MemberPrivacySheet::save()
     if (auto *layer = tulvane::TulvaneModalLayer::enclosing(this))
         layer->dismiss(1);
     if (stored) {
-        tulvane::TulvaneOverlay::of(window).showSnackbar(tulvane::TulvaneNotice(
-            QStringLiteral("Configurações de privacidade de ") + _member.name + QStringLiteral(" salvas!"),
-            tulvane::TulvaneNotice::Kind::Success, 4000, colors::successSurface));
+        tulvane::TulvaneOverlay::of(window).showSnackbar(
+            tulvane::TulvaneNotice(QStringLiteral("Configurações de privacidade de ")
+                                       + tulvane::isolatedName(_member.name) + QStringLiteral(" salvas!"),
+                                   tulvane::TulvaneNotice::Kind::Success, 4000, colors::successSurface));
     } else {
         tulvane::TulvaneOverlay::of(window).showSnackbar(tulvane::TulvaneNotice(
             _family.state().errorMessage.value_or(QString()), tulvane::TulvaneNotice::Kind::Failure));

@@ -8,6 +8,7 @@
 #include "tulvane/tulvane_elevation.h"
 #include "tulvane/tulvane_family_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,7 @@ SeniorSpeedDialCard::SeniorSpeedDialCard(const ZorpFamilyMemberEntity &member, Q
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *name = new ElidingLabel(member.name, this);
+    auto *name = new ElidingLabel(tulvane::isolatedName(member.name), this);
     name->setObjectName(QStringLiteral("speedDialName"));
     name->setFont(tulvane::TulvaneFonts::font(20, QFont::Bold));
     QPalette palette = name->palette();
@@ -52,13 +53,13 @@ SeniorSpeedDialCard::SeniorSpeedDialCard(const ZorpFamilyMemberEntity &member, Q
     actions->setSpacing(10);
     actions->addWidget(actionButton(FamilyIcons::chat(colors::white), colors::chatBlue,
                                     QStringLiteral("speedDialChat"),
-                                    QStringLiteral("Conversar com ") + member.name));
+                                    QStringLiteral("Conversar com ") + tulvane::isolatedName(member.name)));
     actions->addWidget(actionButton(FamilyIcons::phone(colors::white), colors::emerald,
                                     QStringLiteral("speedDialVoice"),
-                                    QStringLiteral("Ligar para ") + member.name));
-    actions->addWidget(actionButton(FamilyIcons::video(colors::white), colors::videoViolet,
-                                    QStringLiteral("speedDialVideo"),
-                                    QStringLiteral("Chamada de vídeo com ") + member.name));
+                                    QStringLiteral("Ligar para ") + tulvane::isolatedName(member.name)));
+    actions->addWidget(
+        actionButton(FamilyIcons::video(colors::white), colors::videoViolet, QStringLiteral("speedDialVideo"),
+                     QStringLiteral("Chamada de vídeo com ") + tulvane::isolatedName(member.name)));
     actions->addStretch(1);
     texts->addSpacing(6);
     texts->addLayout(actions);

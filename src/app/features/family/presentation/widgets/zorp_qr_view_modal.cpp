@@ -7,6 +7,7 @@
 #include "sheet_scroll_area.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_family_colors.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_sheet_handle.h"
 
@@ -42,8 +43,8 @@ ZorpQrViewModal::ZorpQrViewModal(const ZorpFamilyMemberEntity &member, QWidget *
     titleRow->addStretch(1);
     titleRow->addWidget(family::label(member.avatar, 26, QFont::Normal, colors::white));
     // Whose code this is, whole: a long name wraps.
-    QLabel *title
-        = family::label(QStringLiteral("QR Code de ") + member.name, 18, QFont::Bold, colors::white, true);
+    QLabel *title = family::label(QStringLiteral("QR Code de ") + tulvane::isolatedName(member.name), 18,
+                                  QFont::Bold, colors::white, true);
     title->setObjectName(QStringLiteral("friendQrTitle"));
     titleRow->addWidget(title);
     titleRow->addStretch(1);

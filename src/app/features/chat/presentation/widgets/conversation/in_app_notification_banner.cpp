@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <utility>
 
 namespace vesk {
 
@@ -197,6 +198,24 @@ void InAppNotificationBanner::resizeEvent(QResizeEvent *event)
 
 void InAppNotificationBanner::follow()
 {
+    // Announcements that come in the same turn as another one (a burst of invites) are drawn once, the
+    // last of them, at the end of the turn; the first one of a turn, and one cleared, at once.
+    if (_turnBusy && _chat.state().incomingNotificationMessage) {
+        _catchUpDue = true;
+        return;
+    }
+    if (!std::exchange(_turnBusy, true)) {
+        QTimer::singleShot(0, this, [this] {
+            _turnBusy = false;
+            if (std::exchange(_catchUpDue, false))
+                catchUp();
+        });
+    }
+    catchUp();
+}
+
+void InAppNotificationBanner::catchUp()
+{
     const ChatState &state = _chat.state();
     if (!state.incomingNotificationMessage) {
         // Cleared elsewhere (the conversation was opened): gone at once; the timer then changes nothing.
@@ -224,10 +243,12 @@ void InAppNotificationBanner::draw()
     _channelId = state.incomingNotificationChannelId;
     _selectedWorkspaceId = state.selectedWorkspaceId;
     _avatar->setText(message.senderAvatar.isEmpty() ? QStringLiteral("👤") : message.senderAvatar);
-    _sender->setText(tulvane::oneLine(message.senderName));
+    _sender->setText(tulvane::isolatedName(tulvane::oneLine(message.senderName)));
     const QString where = state.incomingNotificationChannelName.value_or(QString());
     _card->layout()->activate();
-    setElided(_place, QStringLiteral("em ") + (where.isEmpty() ? QStringLiteral("Chat") : where));
+    setElided(_place,
+              QStringLiteral("em ")
+                  + (where.isEmpty() ? QStringLiteral("Chat") : tulvane::isolatedName(where)));
     QFont lineFont = _line->font();
     lineFont.setItalic(message.isDeletedForEveryone);
     _line->setFont(lineFont);

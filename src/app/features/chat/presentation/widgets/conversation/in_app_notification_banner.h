@@ -63,6 +63,7 @@ protected:
 
 private:
     void follow();
+    void catchUp();
     void draw();
     void show();
     // Runs the exit, then dismisses; `thenOpen` opens the announced conversation.
@@ -84,6 +85,9 @@ private:
     int _lastTrigger;
     std::optional<MessageEntity> _drawnMessage;
     int _drawnTrigger = -1;
+    // Within a turn that followed a change already; a change came after it.
+    bool _turnBusy = false;
+    bool _catchUpDue = false;
     // The announcement's ids and the selected workspace of the state the card was drawn from.
     std::optional<QString> _workspaceId;
     std::optional<QString> _channelId;

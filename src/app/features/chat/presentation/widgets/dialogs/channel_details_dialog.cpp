@@ -267,8 +267,9 @@ void ChannelDetailsDialog::followState()
     const bool creator = !me.isEmpty() && live.creatorId == me;
 
     _kindIcon->setText(isGroup() ? QStringLiteral("👥") : QStringLiteral("📢"));
-    _name->setText(_name->fontMetrics().elidedText(live.name, Qt::ElideRight, kNameWidth));
-    _name->setToolTip(live.name);
+    const QString name = tulvane::isolatedName(live.name);
+    _name->setText(_name->fontMetrics().elidedText(name, Qt::ElideRight, kNameWidth));
+    _name->setToolTip(name);
     const bool isPrivate = live.privacySettings.isPrivate;
     _badge->setText(isPrivate ? QStringLiteral("Privado") : QStringLiteral("Público"));
     _badge->setStyleSheet(badgeStyle(isPrivate ? tc::amber : tc::accent));
@@ -294,7 +295,7 @@ void ChannelDetailsDialog::fillLists(const ChannelEntity &live, const QString &m
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setData(targetOf(member), kTargetRole);
         if (member.status == GroupMemberStatus::pending) {
-            item->setText(member.email);
+            item->setText(tulvane::isolatedName(member.email));
             item->setData(true, GroupMemberDelegate::InviteRole);
             item->setData(QStringLiteral("📩"), GroupMemberDelegate::EmojiRole);
             item->setData(isAdmin, GroupMemberDelegate::ActionRole);
@@ -303,7 +304,8 @@ void ChannelDetailsDialog::fillLists(const ChannelEntity &live, const QString &m
         }
         const bool self = isSelf(member, me);
         const bool isCreatorRow = !creatorId.isEmpty() && member.userId == creatorId;
-        item->setText(member.userName + (self ? QStringLiteral(" (Você)") : QString()));
+        item->setText(tulvane::isolatedName(member.userName)
+                      + (self ? QStringLiteral(" (Você)") : QString()));
         item->setData(member.avatar.isEmpty() ? QStringLiteral("👤") : member.avatar,
                       GroupMemberDelegate::EmojiRole);
         item->setData(member.email, GroupMemberDelegate::EmailRole);
@@ -337,7 +339,7 @@ void ChannelDetailsDialog::openRowMenu(const QModelIndex &index, const QPoint &g
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("memberMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *header = menu->addAction(dialogs::menuText(name));
+    QAction *header = menu->addAction(dialogs::menuText(tulvane::isolatedName(name)));
     header->setEnabled(false);
     menu->addSeparator();
     if (isAdminRow) {

@@ -7,6 +7,7 @@
 #include "features/chat/presentation/widgets/screen_style.h"
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_overlay.h"
 
 #include <QHBoxLayout>
@@ -64,7 +65,7 @@ tulvane::TulvaneModalLayer *showWorkspacePickerBottomSheet(QWidget *from, ChatCu
         line->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *name = screenStyle::label(workspace.name, 15, QFont::Bold,
+        QLabel *name = screenStyle::label(tulvane::isolatedName(workspace.name), 15, QFont::Bold,
                                           selected ? colors::accent : colors::white, row);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(name);

@@ -16,6 +16,7 @@
 #include "tulvane/tulvane_colors.h"
 #include "tulvane/tulvane_elidable_name.h"
 #include "tulvane/tulvane_fonts.h"
+#include "tulvane/tulvane_isolated_name.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -252,8 +253,9 @@ bool MobileChatHub::eventFilter(QObject *watched, QEvent *event)
 
 void MobileChatHub::elideName()
 {
-    _workspaceName->setText(_workspaceName->fontMetrics().elidedText(
-        _workspaceName->accessibleName(), Qt::ElideRight, std::max(0, _workspaceName->width())));
+    _workspaceName->setText(
+        _workspaceName->fontMetrics().elidedText(tulvane::isolatedName(_workspaceName->accessibleName()),
+                                                 Qt::ElideRight, std::max(0, _workspaceName->width())));
 }
 
 void MobileChatHub::rebuildChips()

@@ -16,6 +16,7 @@
 #include "features/chat/presentation/widgets/enter_clicks.h"
 #include "tulvane/tulvane_busy_button.h"
 #include "tulvane/tulvane_colors.h"
+#include "tulvane/tulvane_isolated_name.h"
 #include "tulvane/tulvane_modal_layer.h"
 #include "tulvane/tulvane_overlay.h"
 #include "tulvane/tulvane_role.h"
@@ -399,7 +400,7 @@ QString MyProfileDialog::sessionEmail() const
 void MyProfileDialog::follow()
 {
     const auto &session = _scope.authCubit().state().session;
-    _name->setText(session ? session->name : QStringLiteral("Você"));
+    _name->setText(session ? tulvane::isolatedName(session->name) : QStringLiteral("Você"));
     const QString email = sessionEmail();
     _email->setText(email);
     _email->setVisible(!email.isEmpty());

@@ -218,6 +218,7 @@ void PersonalVaultView::follow()
     QString name = workspace ? workspace->name : QString();
     if (name.isEmpty())
         name = personal ? QStringLiteral("Espaço Pessoal") : QStringLiteral("Workspace");
+    name = tulvane::isolatedName(name);
     _crest->setPixmap(crest(personal));
     _title->setText(personal ? QStringLiteral("Meu Espaço") : name);
     _badge->setText(personal ? QStringLiteral("🏠 Pessoal") : QStringLiteral("🏢 ") + name);
