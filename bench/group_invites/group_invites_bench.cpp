@@ -9,6 +9,7 @@
 //
 //   bench_group_invites   (goals: the window's thread never waits over 100 ms; at most 60 MB more)
 
+#include "../bench_cpu_time.h"
 #include "../bench_steps.h"
 #include "../bench_verdict.h"
 #include "app_scope.h"
@@ -26,7 +27,6 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <utility>
 
@@ -38,14 +38,6 @@ namespace {
 constexpr int kInvites = 300;
 constexpr double kGoalWaitMs = 100;
 constexpr double kGoalGrowthMb = 60;
-
-// The CPU time this thread has used, in ns.
-qint64 threadCpuNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // The longest waits between two ticks of a 10 ms timer on this thread until `done` holds, in ms: in
 // wall-clock time, and in the thread's own CPU time (what the window did, however busy the machine).
@@ -60,13 +52,13 @@ Wait longestWait(const std::function<bool()> &done, int timeoutMs = 120000)
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
-    qint64 lastCpu = threadCpuNs();
+    double lastCpu = threadCpuMs();
     Wait longest;
     const auto tick = [&] {
         const qint64 now = clock.nsecsElapsed();
-        const qint64 cpu = threadCpuNs();
+        const double cpu = threadCpuMs();
         longest.wall = std::max(longest.wall, double(now - last) / 1e6);
-        longest.cpu = std::max(longest.cpu, double(cpu - lastCpu) / 1e6);
+        longest.cpu = std::max(longest.cpu, cpu - lastCpu);
         last = now;
         lastCpu = cpu;
     };

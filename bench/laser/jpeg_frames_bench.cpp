@@ -3,6 +3,7 @@
 // time per painted frame as a ratio to decoding the same frames alone (goal at most 1.3) and the
 // frames painted per second (goal at least 29), and the CPU time of all threads per painted frame.
 
+#include "../bench_cpu_time.h"
 #include "../bench_verdict.h"
 #include "app_entry.h"
 #include "fakes/encoded_picture.h"
@@ -33,18 +34,6 @@ namespace {
 constexpr int kFrameIntervalMs = 33;
 constexpr int kRunMs = 4000;
 constexpr int kDistinctFrames = 30;
-
-double cpuMs(clockid_t clock)
-{
-    timespec now {};
-    clock_gettime(clock, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double threadCpuMs()
-{
-    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
-}
 
 // Slides with a moving block and some text, as a shared screen changes from frame to frame.
 QList<QByteArray> frames()

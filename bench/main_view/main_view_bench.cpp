@@ -16,6 +16,7 @@
 //   bench_main_view      (goal: each step's CPU p95 under 2 times that of the full repaints taken in
 //                         turns with it; the wall-clock figures are shown beside)
 
+#include "../bench_cpu_time.h"
 #include "../bench_percentile.h"
 #include "../bench_verdict.h"
 #include "app_scope.h"
@@ -33,7 +34,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -79,14 +79,6 @@ Figures figuresOf(const Samples &samples)
     const auto [median, p95] = medianAndP95(samples.wall);
     const auto [cpuMedian, cpuP95] = medianAndP95(samples.cpu);
     return {median, p95, cpuMedian, cpuP95, medianAndP95(samples.changeCpu).first};
-}
-
-// The CPU time this thread has used, in ms.
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Lets answers from the fakes (histories, joins) land between two rounds.
