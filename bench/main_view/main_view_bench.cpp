@@ -13,7 +13,7 @@
 // count, the channel's messages, the colleague's online flag) and deliver a paint event to the window,
 // or the bench fails instead of timing no work.
 //
-//   bench_main_view      (goal: each step's CPU p95 under 2 times that of the full repaints taken in
+//   bench_main_view      (goal: each step's CPU p95 under 1.5 times that of the full repaints taken in
 //                         turns with it; the wall-clock figures are shown beside)
 
 #include "../bench_cpu_time.h"
@@ -48,9 +48,10 @@ constexpr int kRounds = 200;
 constexpr int kWarmUpRounds = 20;
 constexpr int kChannels = 200;
 constexpr int kMembers = 500;
-// A step, its repaint included, within two full repaints of the window: the frame's 16.7 ms where a full
-// repaint takes 8 ms, as on a quiet development machine, whatever the machine.
-constexpr double kGoalRatio = 2.0;
+// A step, its repaint included, within one and a half full repaints of the window: inside the frame's
+// 16.7 ms where a full repaint takes 8 ms, as on a quiet development machine, whatever the machine, with
+// room left; a step that does its work twice, or once for every channel, goes past it.
+constexpr double kGoalRatio = 1.5;
 
 struct Figures
 {
